@@ -1,0 +1,27 @@
+# The two commands of the README: `make run` and `make test`; `make bench` runs the benchmarks.
+JOBS ?= $(shell nproc)
+CMAKE_GENERATOR ?= Ninja
+
+# ccache finds the same objects from any checkout of the project.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: deps run test bench
+
+deps:
+	scripts/install-deps.sh
+
+run: deps
+	cmake -S . -B build/run -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLICERLY_TESTS=OFF
+	cmake --build build/run --target splicerly -j $(JOBS)
+	build/run/src/application/splicerly
+
+test: deps
+	cmake -S . -B build/test -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DSPLICERLY_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Release -DSPLICERLY_TESTS=OFF -DSPLICERLY_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	cmake --build build/bench --target run_benchmarks

@@ -1,0 +1,17 @@
+# Every outside library, all from Debian 12 packages (scripts/install-deps.sh).
+
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml XmlPatterns Svg Multimedia OpenGL Test)
+find_package(Boost 1.74 REQUIRED)
+find_package(glog REQUIRED)
+find_package(QuaZip-Qt5 1.4 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+
+if(SPLICERLY_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()
+if(SPLICERLY_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,19 @@
+# Compiler settings shared by every target: warnings, ccache and the sanitizer build.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(SPLICERLY_SANITIZE)
+    # -O1 keeps the sanitized test build fast enough to run the whole suite.
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Qt's code generators run per target.
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTOUIC ON)
+set(CMAKE_AUTORCC ON)

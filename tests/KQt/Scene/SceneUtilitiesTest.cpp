@@ -1,0 +1,58 @@
+#include "KQt/Scene/SceneUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <QRectF>
+
+namespace {
+
+struct RescaleCase {
+    QSizeF from;
+    QSizeF to;
+    QRectF expected; // where the from frame lands
+};
+
+class RescaleTransformTest : public ::testing::TestWithParam<RescaleCase> {};
+
+TEST_P(RescaleTransformTest, FitsAndCentres)
+{
+    const RescaleCase& c = GetParam();
+    const QRectF mapped = RescaleTransform(c.from, c.to).mapRect(QRectF(QPointF(0, 0), c.from));
+    EXPECT_NEAR(mapped.x(), c.expected.x(), 1e-9);
+    EXPECT_NEAR(mapped.y(), c.expected.y(), 1e-9);
+    EXPECT_NEAR(mapped.width(), c.expected.width(), 1e-9);
+    EXPECT_NEAR(mapped.height(), c.expected.height(), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RescaleTransformTest,
+    ::testing::Values(
+        RescaleCase { { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } }, // wider: letterboxed
+        RescaleCase { { 50, 100 }, { 200, 200 }, { 50, 0, 100, 200 } }, // taller: pillarboxed
+        RescaleCase { { 640, 480 }, { 320, 240 }, { 0, 0, 320, 240 } }, // same aspect, shrunk
+        RescaleCase { { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } }));
+
+TEST(RescaleTransform, NullOrEqualSizesGiveIdentity)
+{
+    EXPECT_TRUE(RescaleTransform(QSizeF(0, 0), QSizeF(100, 100)).isIdentity());
+    EXPECT_TRUE(RescaleTransform(QSizeF(100, 100), QSizeF(0, 0)).isIdentity());
+    EXPECT_TRUE(RescaleTransform(QSizeF(1920, 1080), QSizeF(1920, 1080)).isIdentity());
+}
+
+TEST(ExtractScale, RemovesRotation)
+{
+    QTransform t; // an item rotated by 30 degrees, seen through a view zoomed 2x
+    t.scale(2, 2);
+    t.rotate(30);
+    const QSizeF scale = ExtractScale(t, QPointF(5, 5));
+    EXPECT_NEAR(scale.width(), 2.0, 1e-9);
+    EXPECT_NEAR(scale.height(), 2.0, 1e-9);
+}
+
+TEST(ExtractScale, PlainScaleIsReturnedAsIs)
+{
+    const QSizeF scale = ExtractScale(QTransform::fromScale(0.5, 4), QPointF(10, 10));
+    EXPECT_NEAR(scale.width(), 0.5, 1e-9);
+    EXPECT_NEAR(scale.height(), 4.0, 1e-9);
+}
+
+} // namespace
