@@ -1,0 +1,110 @@
+#include "Korrin/Util/LambdaQt4.h"
+#include "Korrin/Util/Paths.h"
+#include "Korrin/Util/StringConversions.h"
+#include "Korrin/Util/WidgetHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+using namespace Korrin::Util;
+
+namespace {
+
+TEST(StringConversions, Utf8RoundTripsKeepEveryCharacter)
+{
+    const std::string utf8 = "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xac"; // é, 日本, a clapper board
+    const QString text = Utf8ToQString(utf8);
+    EXPECT_EQ(text, QString::fromUtf8("Café 日本 🎬"));
+    EXPECT_EQ(QStringToUtf8(text), utf8);
+
+    const std::string withNul("a\0b", 3);
+    EXPECT_EQ(Utf8ToQString(withNul).size(), 3);
+    EXPECT_EQ(QStringToUtf8(Utf8ToQString(withNul)), withNul);
+    EXPECT_TRUE(QStringToUtf8(QString()).empty());
+}
+
+TEST(StringConversions, BytesRoundTripExactlyWithZeros)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    bytes.append('\0');
+    const std::vector<unsigned char> vector = QByteArrayToVectorByte(bytes);
+    ASSERT_EQ(vector.size(), size_t(257));
+    EXPECT_EQ(vector[0], 0);
+    EXPECT_EQ(vector[255], 255);
+    EXPECT_EQ(VectorByteToQByteArray(vector), bytes);
+    EXPECT_TRUE(VectorByteToQByteArray({}).isEmpty());
+}
+
+TEST(LambdaQt4, RunsOnEveryTickOfARepeatingTimer)
+{
+    QTimer timer;
+    int runs = 0;
+    auto* lambda = new LambdaQt4([&] { ++runs; }, &timer);
+    QObject::connect(&timer, SIGNAL(timeout()), lambda, SLOT(execute()));
+    timer.start(1);
+    while (runs < 3)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    timer.stop();
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(LambdaQt4, DeleteAfterExecuteRunsOnceThenGoes)
+{
+    QObject parent;
+    int runs = 0;
+    QPointer<LambdaQt4> lambda = new LambdaQt4([&] { ++runs; }, &parent, true);
+    lambda->execute();
+    lambda->execute(); // before the deferred deletion
+    EXPECT_EQ(runs, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lambda.isNull());
+}
+
+TEST(LambdaQt4, DiesWithItsParentWithoutRunning)
+{
+    int runs = 0;
+    QPointer<LambdaQt4> lambda;
+    {
+        QObject parent;
+        lambda = new LambdaQt4([&] { ++runs; }, &parent);
+        QTimer::singleShot(0, lambda.data(), SLOT(execute()));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(lambda.isNull());
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(Paths, LibraryFolderIsInTheMoviesLocation)
+{
+    const QString movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation).value(0);
+    EXPECT_EQ(GetKorrinLibraryPath("Korrin Library"), movies + "/Korrin Library");
+}
+
+TEST(WidgetHelpers, ZoomButtonGoesFromDialogsOnly)
+{
+    QDialog dialog;
+    disableWidgetZoomButton(dialog.winId());
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+
+    QDialog withButton(nullptr, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    disableWidgetZoomButton(withButton.winId());
+    EXPECT_FALSE(withButton.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(withButton.windowFlags() & Qt::WindowCloseButtonHint);
+
+    disableWidgetZoomButton(WId(0)); // no such window: nothing happens
+
+    QWidget widget;
+    RemoveMacFocusBorder(&widget);
+    EXPECT_FALSE(widget.testAttribute(Qt::WA_MacShowFocusRect));
+}
+
+} // namespace
