@@ -1,0 +1,150 @@
+#include "FrameData.h"
+
+#include "Korrin/Conf/Codes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace Korrin {
+namespace Proc {
+
+DataVideo::DataVideo(AVFrame* frame)
+    : m_frame(frame)
+{
+    if (m_frame->sample_aspect_ratio.num <= 0 || m_frame->sample_aspect_ratio.den <= 0)
+        m_frame->sample_aspect_ratio = AVRational { 1, 1 };
+}
+
+DataVideo::~DataVideo() { av_frame_free(&m_frame); }
+
+boost::intrusive_ptr<DataVideo> DataVideo::Adopt(AVFrame* frame)
+{
+    if (!frame)
+        throw std::invalid_argument("DataVideo: null frame");
+    return new DataVideo(frame);
+}
+
+uint32_t DataVideo::GetWidth() const { return static_cast<uint32_t>(m_frame->width); }
+
+uint32_t DataVideo::GetHeight() const { return static_cast<uint32_t>(m_frame->height); }
+
+int DataVideo::GetPixelFormat() const { return Conf::PixelFormatFromAV(static_cast<AVPixelFormat>(m_frame->format)); }
+
+uint8_t* DataVideo::GetData(int plane)
+{
+    return plane >= 0 && plane < AV_NUM_DATA_POINTERS ? m_frame->data[plane] : nullptr;
+}
+
+int DataVideo::GetLineSize(int plane) const
+{
+    return plane >= 0 && plane < AV_NUM_DATA_POINTERS ? m_frame->linesize[plane] : 0;
+}
+
+void DataVideo::Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t, const ColorRGB& colour)
+{
+    const uint32_t width = GetWidth();
+    const uint32_t height = GetHeight();
+    if (top >= height || left >= width)
+        return;
+    const uint32_t lastRow = std::min<uint64_t>(height, static_cast<uint64_t>(top) + rows);
+    const int code = GetPixelFormat();
+    if (code == Conf::PIXEL_FORMAT_BGRA || code == Conf::PIXEL_FORMAT_RGB24) {
+        const int bytes = code == Conf::PIXEL_FORMAT_BGRA ? 4 : 3;
+        uint8_t pixel[4] = { colour.r, colour.g, colour.b, 255 };
+        if (code == Conf::PIXEL_FORMAT_BGRA)
+            std::swap(pixel[0], pixel[2]);
+        for (uint32_t y = top; y < lastRow; ++y) {
+            uint8_t* row = m_frame->data[0] + static_cast<ptrdiff_t>(y) * m_frame->linesize[0];
+            for (uint32_t x = left; x < width; ++x)
+                std::memcpy(row + static_cast<size_t>(x) * bytes, pixel, bytes);
+        }
+        return;
+    }
+    if (code == Conf::PIXEL_FORMAT_YUV420P) {
+        // BT.601 limited range, as the decoders' usual output.
+        const int luma = (66 * colour.r + 129 * colour.g + 25 * colour.b + 128) / 256 + 16;
+        const int cb = (-38 * colour.r - 74 * colour.g + 112 * colour.b + 128) / 256 + 128;
+        const int cr = (112 * colour.r - 94 * colour.g - 18 * colour.b + 128) / 256 + 128;
+        for (uint32_t y = top; y < lastRow; ++y)
+            std::memset(m_frame->data[0] + static_cast<ptrdiff_t>(y) * m_frame->linesize[0] + left, luma,
+                width - left);
+        for (uint32_t y = top / 2; y < (lastRow + 1) / 2; ++y) {
+            std::memset(m_frame->data[1] + static_cast<ptrdiff_t>(y) * m_frame->linesize[1] + left / 2, cb,
+                (width + 1) / 2 - left / 2);
+            std::memset(m_frame->data[2] + static_cast<ptrdiff_t>(y) * m_frame->linesize[2] + left / 2, cr,
+                (width + 1) / 2 - left / 2);
+        }
+        return;
+    }
+    throw std::invalid_argument("Fill: the frame's pixel format has no code of the layer");
+}
+
+DataAudio::DataAudio(AVFrame* frame)
+    : m_frame(frame)
+{
+}
+
+DataAudio::~DataAudio() { av_frame_free(&m_frame); }
+
+boost::intrusive_ptr<DataAudio> DataAudio::Adopt(AVFrame* frame)
+{
+    if (!frame)
+        throw std::invalid_argument("DataAudio: null frame");
+    return new DataAudio(frame);
+}
+
+Conf::SampleInfo DataAudio::GetSampleInfo() const
+{
+    Conf::SampleInfo info;
+    info.Init(Conf::SampleFormatFromAV(static_cast<AVSampleFormat>(m_frame->format)), m_frame->sample_rate,
+        Conf::LayoutRecord::FindByChannels(m_frame->ch_layout.nb_channels).layout);
+    return info;
+}
+
+uint8_t* DataAudio::GetData(int plane)
+{
+    return plane >= 0 && plane < m_frame->ch_layout.nb_channels ? m_frame->extended_data[plane] : nullptr;
+}
+
+DataPacket::DataPacket(AVPacket* packet)
+    : m_packet(packet)
+{
+}
+
+DataPacket::~DataPacket() { av_packet_free(&m_packet); }
+
+boost::intrusive_ptr<DataPacket> DataPacket::Adopt(AVPacket* packet)
+{
+    if (!packet)
+        throw std::invalid_argument("DataPacket: null packet");
+    return new DataPacket(packet);
+}
+
+boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width, int height, int ratioN, int ratioD)
+{
+    const AVPixelFormat format = Conf::PixelFormatToAV(pixelFormat);
+    if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
+        throw std::invalid_argument("DataVideoFF: bad frame size");
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        throw std::bad_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
+    if (av_frame_get_buffer(frame, 32) < 0) {
+        av_frame_free(&frame);
+        throw std::bad_alloc();
+    }
+    return DataVideo::Adopt(frame);
+}
+
+} // namespace Proc
+} // namespace Korrin
