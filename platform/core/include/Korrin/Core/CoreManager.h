@@ -1,0 +1,43 @@
+// The media core: set up once at start-up, then the source of the processing factories. Callable from any thread.
+#pragma once
+
+#include "Korrin/Core/Property.h"
+
+#include <atomic>
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <string>
+
+namespace Korrin {
+namespace Proc {
+class ICodecFactory;
+}
+
+namespace Core {
+
+class CoreManager {
+public:
+    static CoreManager* Instance();
+
+    static const std::string LOCALIZATION_PATH; // property key: the folder of the catalogues (UTF-8)
+    static const std::string MESSAGE_DOMAIN; // the core's own translation domain
+
+    // Synchronous: routes FFmpeg's log into glog, checks the FFmpeg libraries, hands the catalogue folder to the
+    // localization manager, sets the initialised flag, then calls `callback` (if any) on this thread. A library
+    // of another major version leaves the core uninitialised and logs an ERROR.
+    void Initialize(boost::function<void()> callback, const Property& properties);
+    void WaitUntilInitialized(); // returns at once: initialisation is synchronous
+    bool IsInitialized() const;
+    void Uninitialize(); // factories already handed out stay valid
+
+    // Stateless factories, defined with the processing library (link korrin_proc to use them).
+    boost::intrusive_ptr<Proc::ICodecFactory> GetCodecFactory() const;
+
+private:
+    CoreManager() = default;
+
+    std::atomic<bool> m_initialized { false };
+};
+
+} // namespace Core
+} // namespace Korrin

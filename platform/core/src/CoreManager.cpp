@@ -1,0 +1,86 @@
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Core/Localization.h"
+
+#include <glog/logging.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <cstring>
+
+namespace Korrin {
+namespace Core {
+
+const std::string CoreManager::LOCALIZATION_PATH = "localizationPath";
+const std::string CoreManager::MESSAGE_DOMAIN = "core";
+
+namespace {
+
+// The FFmpeg major versions the layer is written against.
+constexpr unsigned kAvCodecMajor = 59;
+constexpr unsigned kAvFormatMajor = 59;
+
+// FFmpeg's messages into glog: fatal ones as ERROR, errors as WARNING, the rest only in verbose runs.
+void LogBridge(void* object, int level, const char* format, va_list arguments)
+{
+    if ((level > AV_LOG_INFO && !VLOG_IS_ON(3)) || (level > AV_LOG_WARNING && !VLOG_IS_ON(2))
+        || (level > AV_LOG_ERROR && !VLOG_IS_ON(1)))
+        return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
+    std::size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        line[--length] = '\0';
+    if (length == 0)
+        return;
+    if (level <= AV_LOG_FATAL)
+        LOG(ERROR) << "FFmpeg: " << line;
+    else if (level <= AV_LOG_ERROR)
+        LOG(WARNING) << "FFmpeg: " << line;
+    else if (level <= AV_LOG_WARNING)
+        VLOG(1) << "FFmpeg: " << line;
+    else if (level <= AV_LOG_INFO)
+        VLOG(2) << "FFmpeg: " << line;
+    else
+        VLOG(3) << "FFmpeg: " << line;
+}
+
+} // namespace
+
+CoreManager* CoreManager::Instance()
+{
+    static CoreManager instance;
+    return &instance;
+}
+
+void CoreManager::Initialize(boost::function<void()> callback, const Property& properties)
+{
+    av_log_set_callback(&LogBridge);
+    if (properties.ChildExists(LOCALIZATION_PATH))
+        GetLocalizationManager()->SetLocalesPath(properties[LOCALIZATION_PATH].GetString());
+
+    const unsigned codecMajor = AV_VERSION_MAJOR(avcodec_version());
+    const unsigned formatMajor = AV_VERSION_MAJOR(avformat_version());
+    if (codecMajor != kAvCodecMajor || formatMajor != kAvFormatMajor) {
+        LOG(ERROR) << "The media core needs libavcodec " << kAvCodecMajor << " and libavformat " << kAvFormatMajor
+                   << ", found " << codecMajor << " and " << formatMajor << "; media stays unavailable";
+        m_initialized = false;
+    } else {
+        m_initialized = true;
+    }
+    if (callback)
+        callback();
+}
+
+void CoreManager::WaitUntilInitialized() { }
+
+bool CoreManager::IsInitialized() const { return m_initialized; }
+
+void CoreManager::Uninitialize() { m_initialized = false; }
+
+} // namespace Core
+} // namespace Korrin
