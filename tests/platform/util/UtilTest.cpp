@@ -108,3 +108,53 @@ TEST(WidgetHelpers, ZoomButtonGoesFromDialogsOnly)
 }
 
 } // namespace
+
+#include "Korrin/Util/OneTimeExecutor.h"
+
+#include <stdexcept>
+
+namespace {
+
+class Emitter : public QObject {
+    Q_OBJECT
+signals:
+    void ready();
+};
+
+TEST(OneTimeExecutor, RunsAtTheFirstEmissionOnlyWithTheSender)
+{
+    Emitter emitter;
+    int runs = 0;
+    QObject* seen = nullptr;
+    new OneTimeExecutor(&emitter, SIGNAL(ready()), [&](QObject* sender) {
+        ++runs;
+        seen = sender;
+        emit emitter.ready(); // re-entrant emission from inside the call adds nothing
+    });
+    emit emitter.ready();
+    emit emitter.ready();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, &emitter);
+}
+
+TEST(OneTimeExecutor, DiesWithItsSenderAndRejectsUnknownSignals)
+{
+    int runs = 0;
+    {
+        Emitter emitter;
+        new OneTimeExecutor(&emitter, SIGNAL(ready()), [&](QObject*) { ++runs; });
+    }
+    EXPECT_EQ(runs, 0);
+
+    Emitter emitter;
+    try {
+        OneTimeExecutor executor(&emitter, SIGNAL(noSuchSignal()), [&](QObject*) { ++runs; });
+        FAIL() << "an unknown signal was accepted";
+    } catch (const std::logic_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Failed to connect signal and slot\n", 0), 0u) << error.what();
+    }
+}
+
+} // namespace
+
+#include "UtilTest.moc"
