@@ -2,6 +2,7 @@
 
 #include "Korrin/App/Application.h"
 #include "Korrin/App/CustomizationManager.h"
+#include "Korrin/Core/Localization.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +87,7 @@ bool LookAndFeelManager::ApplyLocaleAndTheme(const std::string& locale, const st
 {
     m_locale = chooseLocale(locale);
     installCatalogues();
+    Core::GetLocalizationManager()->SetLocale(m_locale);
 
     m_theme = theme;
     auto* application = qobject_cast<Application*>(QCoreApplication::instance());
@@ -133,12 +135,14 @@ void LookAndFeelManager::removeCatalogues()
 std::vector<std::pair<std::string, std::string>> LookAndFeelManager::GetAvailableLocales() const
 {
     std::vector<std::pair<std::string, std::string>> locales;
+    const auto languages = Core::GetLocalizationManagerForDomain("languages");
     const QStringList folders = QDir(text(localesFolder())).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& folder : folders) {
-        QString name = QLocale(folder).nativeLanguageName();
-        if (name.isEmpty())
-            name = folder;
-        locales.emplace_back(utf8(folder), utf8(name));
+        const std::string key = utf8(folder);
+        std::string name = languages->Translate(key); // the key itself when the catalogue has no name for it
+        if (name == key && !QLocale(folder).nativeLanguageName().isEmpty())
+            name = utf8(QLocale(folder).nativeLanguageName());
+        locales.emplace_back(key, name);
     }
     return locales;
 }

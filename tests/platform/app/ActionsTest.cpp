@@ -1,0 +1,212 @@
+#include "AppFixture.h"
+
+#include "Korrin/App/ActionParser.h"
+#include "Korrin/App/HotkeyHandler.h"
+#include "Korrin/App/LinksActionHandler.h"
+#include "Korrin/App/LookAndFeelActionHandler.h"
+#include "Korrin/App/LookAndFeelManager.h"
+#include "Korrin/App/PlatformActionHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <boost/make_shared.hpp>
+
+using namespace Korrin::App;
+
+namespace {
+
+// A menu bar like the main window's: File with a nested Recent menu, a macOS-only menu, Help with links.
+struct FixtureMenus {
+    QMenuBar bar;
+    QMenu* file;
+    QMenu* recent;
+    QMenu* mac;
+    QAction* save;
+    QAction* exit;
+    QAction* nested;
+    QAction* hide;
+    QAction* help;
+    QAction* macAbout;
+
+    FixtureMenus()
+    {
+        file = bar.addMenu("File");
+        save = file->addAction(" &Save");
+        save->setProperty("hotkeyTag", "save");
+        recent = file->addMenu("Recent");
+        nested = recent->addAction("Split");
+        nested->setProperty("hotkeyTag", "zoomIn");
+        exit = file->addAction(" E&xit");
+        exit->setProperty("platformTag", "win");
+        exit->setVisible(false);
+        hide = file->addAction("Hide");
+        hide->setProperty("macSpecificTag", "hide");
+        mac = bar.addMenu("MacOSMenu");
+        mac->setProperty("platformTag", "mac");
+        macAbout = mac->addAction("About");
+        macAbout->setProperty("hotkeyTag", "preferences");
+        QMenu* helpMenu = bar.addMenu("Help");
+        help = helpMenu->addAction("Help");
+        help->setProperty("linkTag", "HELP_URL");
+    }
+};
+
+TEST(ActionParser, PlatformTagsShowTheDesktopEntriesAndHideMacOnes)
+{
+    FixtureMenus menus;
+    ActionParser parser(nullptr);
+    parser.addHandler(new PlatformActionHandler);
+    parser.parseMenuBar(&menus.bar);
+    EXPECT_TRUE(menus.exit->isVisible());
+    EXPECT_FALSE(menus.hide->isVisible());
+    EXPECT_FALSE(menus.mac->menuAction()->isVisible());
+    EXPECT_TRUE(menus.save->isVisible());
+}
+
+TEST(ActionParser, HotkeysReachNestedActionsAndFollowTableChanges)
+{
+    FixtureMenus menus;
+    ActionParser parser(nullptr);
+    auto* hotkeys = new HotkeyActionHandler;
+    parser.addHandler(hotkeys);
+    parser.parseMenuBar(&menus.bar);
+
+    EXPECT_EQ(menus.save->shortcut(), QKeySequence(QKeySequence::Save));
+    ASSERT_EQ(menus.nested->shortcuts().size(), 2); // zoomIn: the standard key, then Ctrl+=
+    EXPECT_EQ(menus.nested->shortcuts()[1], QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    EXPECT_TRUE(menus.exit->shortcuts().isEmpty()); // untagged
+
+    HotkeyHandler<QAction>::Table table = hotkeys->table();
+    table["save"] = { QKeySequence(Qt::CTRL | Qt::Key_B) };
+    hotkeys->setTable(table);
+    delete menus.recent; // its action dies with it; the handler must not touch it
+    hotkeys->updateHotkeys();
+    EXPECT_EQ(menus.save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+}
+
+TEST(HotkeyHandler, DefaultTable)
+{
+    HotkeyActionHandler handler;
+    const auto& table = handler.table();
+    EXPECT_EQ(table.size(), 20);
+    const struct {
+        const char* tag;
+        QKeySequence first;
+    } rows[] = {
+        { "open", QKeySequence::Open },
+        { "saveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S) },
+        { "hide", QKeySequence(Qt::CTRL | Qt::Key_H) },
+        { "hideOther", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_H) },
+        { "playpause", QKeySequence(Qt::Key_Space) },
+        { "help", QKeySequence(Qt::Key_F1) },
+        { "zoomIn", QKeySequence::ZoomIn },
+        { "print", QKeySequence::Print },
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(table.contains(row.tag)) << row.tag;
+        EXPECT_EQ(table[row.tag].first(), row.first) << row.tag;
+    }
+    for (auto row = table.begin(); row != table.end(); ++row)
+        EXPECT_EQ(row.value().size(), row.key() == "zoomIn" ? 2 : 1) << row.key().toStdString();
+    EXPECT_EQ(handler.tags(), QList<QString> { "hotkeyTag" });
+}
+
+TEST(HotkeyHandler, ApplicationContextAndButtons)
+{
+    HotkeyActionHandler handler;
+    QAction action(nullptr);
+    action.setProperty("hotkeyTag", "playpause");
+    action.setProperty("hotkeyContextTag", "application");
+    handler.handle(&action);
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(action.shortcutContext(), Qt::ApplicationShortcut);
+
+    QPushButton button;
+    button.setProperty("hotkeyTag", "help");
+    handler.handle(&button);
+    EXPECT_EQ(button.shortcut(), QKeySequence(Qt::Key_F1));
+
+    QWidget plain; // neither action nor button: ignored
+    plain.setProperty("hotkeyTag", "help");
+    handler.handle(&plain);
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(LinksActionHandler, OpensTheResolvedAddressOnce)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    FixtureMenus menus;
+    ActionParser parser(nullptr);
+    auto* links = new LinksActionHandler;
+    QStringList asked;
+    links->resolver = [&](const QString& tag) {
+        asked << tag;
+        return tag == "HELP_URL" ? QString("https://example.org/help") : QString();
+    };
+    parser.addHandler(links);
+    parser.parseMenuBar(&menus.bar);
+    parser.parseMenuBar(&menus.bar); // parsing again must not connect twice
+    menus.help->trigger();
+    EXPECT_EQ(recorder.opened, QList<QUrl> { QUrl("https://example.org/help") });
+
+    QPushButton button;
+    button.setProperty("linkTag", "FAQ_URL"); // no address: nothing opens
+    parser.parseButton(&button);
+    button.click();
+    EXPECT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(asked, (QStringList { "HELP_URL", "FAQ_URL" }));
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+TEST(LookAndFeelActionHandler, LanguageMenuAppliesTheChoice)
+{
+    ResourcesFixture resources;
+    resources.write("locales/en/.keep", "");
+    resources.write("locales/de/.keep", "");
+    resources.write("themes/Default/style.qss", "");
+    auto manager = boost::make_shared<LookAndFeelManager>(Korrin::ioPath(resources.dir.path().toStdString()),
+                                                          "SplicerlyThemeName", std::list<std::string> {});
+    manager->ApplyLocaleAndTheme("en", "Default");
+
+    ActionParser parser(nullptr);
+    auto* handler = new LookAndFeelActionHandler(manager);
+    handler->setMoreLanguagesAvailable(false);
+    parser.addHandler(handler);
+    QSignalSpy changed(handler, &LookAndFeelActionHandler::localeChanged);
+
+    QMenuBar bar;
+    QMenu* language = bar.addMenu("Language");
+    language->setProperty("lafMenu", "locale");
+    parser.parseMenuBar(&bar);
+    ASSERT_EQ(language->actions().size(), 2);
+    QAction* german = language->actions()[0];
+    EXPECT_EQ(german->data().toString(), "de");
+    EXPECT_FALSE(german->isChecked());
+    EXPECT_TRUE(language->actions()[1]->isChecked());
+
+    german->trigger();
+    EXPECT_EQ(manager->GetCurrentLocale(), "de");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<std::string>(), "de");
+    EXPECT_TRUE(german->isChecked());
+}
+
+} // namespace
+
+#include "ActionsTest.moc"

@@ -1,0 +1,162 @@
+#include "Korrin/App/SingleInstance.h"
+#include "Korrin/Native/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QThread>
+#include <QUuid>
+
+#include <cstring>
+#include <memory>
+
+using Korrin::App::SingleInstance;
+
+namespace {
+
+QString uniqueId()
+{
+    return QStringLiteral("korrin-si-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+const char* const ChildIdVariable = "KORRIN_SINGLE_INSTANCE_CHILD_ID";
+
+// Run only as a child of the tests below: a copy of this very executable that holds an instance id until killed.
+TEST(SingleInstanceChild, DISABLED_HoldInstance)
+{
+    const QString id = qEnvironmentVariable(ChildIdVariable);
+    ASSERT_FALSE(id.isEmpty());
+    SingleInstance guard(id, nullptr);
+    ASSERT_TRUE(guard.holdsId());
+    QThread::sleep(30);
+}
+
+// A copy of the test executable holding id; waits until its process id stands in the segment.
+std::unique_ptr<QProcess> startHoldingCopy(const QString& id)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildIdVariable, id);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(),
+                 { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_HoldInstance" });
+    EXPECT_TRUE(child->waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (SingleInstance::storedProcessId(id) != child->processId() && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_EQ(SingleInstance::storedProcessId(id), child->processId());
+    return child;
+}
+
+std::unique_ptr<QProcess> startSleeper()
+{
+    auto child = std::make_unique<QProcess>();
+    child->start("sleep", { "30" });
+    EXPECT_TRUE(child->waitForStarted());
+    return child;
+}
+
+qint64 deadProcessId()
+{
+    QProcess child;
+    child.start("true", QStringList());
+    EXPECT_TRUE(child.waitForStarted());
+    const qint64 pid = child.processId();
+    EXPECT_TRUE(child.waitForFinished());
+    return pid;
+}
+
+// A segment as a crashed or foreign process leaves it: attached here, holding the given process id.
+struct LeftSegment {
+    QSharedMemory memory;
+    LeftSegment(const QString& id, qint64 pid)
+        : memory(id)
+    {
+        EXPECT_TRUE(memory.create(8));
+        std::memcpy(memory.data(), &pid, sizeof(pid));
+    }
+};
+
+TEST(SingleInstance, SegmentsNotHeldByALiveCopyCountAsFree)
+{
+    auto sleeper = startSleeper();
+    const struct {
+        const char* what;
+        qint64 pid;
+    } cases[] = {
+        { "dead process", deadProcessId() },
+        { "another program", sleeper->processId() },
+        { "pid 0", 0 },
+        { "pid 1", 1 },
+        { "pid -1", -1 },
+    };
+    for (const auto& c : cases) {
+        const QString id = uniqueId();
+        LeftSegment left(id, c.pid);
+        SingleInstance guard(id, nullptr);
+        EXPECT_FALSE(guard.isAnotherInstanceRunning()) << c.what;
+        EXPECT_TRUE(guard.holdsId()) << c.what;
+        EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid()) << c.what;
+    }
+    sleeper->kill();
+    sleeper->waitForFinished();
+}
+
+TEST(SingleInstance, NoSegmentIsFreeAndReleasingFreesIt)
+{
+    const QString id = uniqueId();
+    {
+        SingleInstance first(id, nullptr);
+        EXPECT_FALSE(first.isAnotherInstanceRunning());
+        EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid());
+
+        // A second guard in this same executable and user sees a live holder.
+        SingleInstance second(id, nullptr);
+        EXPECT_TRUE(second.isAnotherInstanceRunning());
+        EXPECT_FALSE(second.waitForOtherInstance(150));
+    }
+    EXPECT_EQ(SingleInstance::storedProcessId(id), 0);
+    SingleInstance again(id, nullptr);
+    EXPECT_FALSE(again.isAnotherInstanceRunning());
+}
+
+TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
+{
+    const QString id = uniqueId();
+    auto holder = startHoldingCopy(id);
+    SingleInstance guard(id, nullptr);
+    EXPECT_TRUE(guard.isAnotherInstanceRunning());
+    EXPECT_FALSE(guard.holdsId());
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(guard.waitForOtherInstance(300));
+    EXPECT_GE(clock.elapsed(), 300);
+
+    // Killed, it leaves its segment behind; the guard takes it over.
+    EXPECT_TRUE(Korrin::Native::ForceTerminate(holder->processId()));
+    EXPECT_TRUE(holder->waitForFinished(10000));
+    EXPECT_EQ(holder->exitStatus(), QProcess::CrashExit); // ended by the signal
+    EXPECT_TRUE(guard.waitForOtherInstance(5000));
+    EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid());
+}
+
+TEST(ForceTerminate, RefusesEverythingButALiveCopyOfThisProgram)
+{
+    auto sleeper = startSleeper();
+    for (qint64 pid : { qint64(0), qint64(1), qint64(-1), QCoreApplication::applicationPid(), deadProcessId(),
+                        sleeper->processId() })
+        EXPECT_FALSE(Korrin::Native::ForceTerminate(pid)) << pid;
+    EXPECT_FALSE(sleeper->waitForFinished(200)); // still alive
+    EXPECT_TRUE(Korrin::Native::HoldsInstance(QCoreApplication::applicationPid()));
+    EXPECT_FALSE(Korrin::Native::HoldsInstance(sleeper->processId()));
+    sleeper->kill();
+    sleeper->waitForFinished();
+}
+
+} // namespace
