@@ -1,0 +1,120 @@
+#include "serialize/Predeclarator.h"
+
+namespace Serialize {
+
+namespace {
+
+template <class Token>
+void put(ISerializer& archive, Token const& token)
+{
+    archive.formatter().write(token);
+}
+template <class Token>
+void put(ILogger& archive, Token const& token)
+{
+    archive.formatter().write(token);
+}
+template <class Token>
+void put(IDeserializer& archive, Token const& token)
+{
+    archive.parser().read(token);
+}
+
+// The engine's own records frame their bodies as every archived class does.
+template <class Record, class Archive>
+void body(Archive& archive, Record const& record)
+{
+    BodyStart const start{Record::NameInArchive(), &record.GetObjectId()};
+    put(archive, start);
+    const_cast<Record&>(record).InteractionWithArchive(archive);
+    put(archive, BodyEnd{&start});
+}
+
+template <class Archive, class T>
+void field(Archive& archive, char const* name, T& member)
+{
+    put(archive, Name{name, &member});
+    if constexpr (details::isReader<Archive>)
+        details::readElement(archive, member);
+    else
+        details::writeElement(archive, member);
+}
+
+} // namespace
+
+std::string Predeclare::GetNameInArchive() const { return NameInArchive(); }
+void Predeclare::Serialize(ISerializer& archive) const { body(archive, *this); }
+void Predeclare::Deserialize(IDeserializer& archive) { body(archive, *this); }
+void Predeclare::Logging(ILogger& archive) const { body(archive, *this); }
+ISerializable* Predeclare::Creator::CreateObject() const { return new Predeclare; }
+
+template <class Archive>
+void Predeclare::InteractionWithArchive(Archive& archive)
+{
+    field(archive, "typeName", typeName);
+    field(archive, "oid", oid);
+    field(archive, "poid", poid);
+    field(archive, "refs", refs);
+}
+
+std::string Predeclarator::GetNameInArchive() const { return NameInArchive(); }
+void Predeclarator::Serialize(ISerializer& archive) const { body(archive, *this); }
+void Predeclarator::Logging(ILogger& archive) const { body(archive, *this); }
+ISerializable* Predeclarator::Creator::CreateObject() const { return new Predeclarator; }
+
+void Predeclarator::Deserialize(IDeserializer& archive)
+{
+    body(archive, *this);
+    reindex();
+}
+
+template <class Archive>
+void Predeclarator::InteractionWithArchive(Archive& archive)
+{
+    field(archive, "predeclarations", m_predeclarations);
+}
+
+Predeclarator::Records::iterator Predeclarator::find(ObjectId const& oid)
+{
+    auto const found = m_index.find(oid.value());
+    return found == m_index.end() ? m_predeclarations.end() : m_predeclarations.begin() + found->second;
+}
+
+Predeclarator::Records::const_iterator Predeclarator::find(ObjectId const& oid) const
+{
+    auto const found = m_index.find(oid.value());
+    return found == m_index.end() ? m_predeclarations.end() : m_predeclarations.begin() + found->second;
+}
+
+Predeclare& Predeclarator::Append(Predeclare record)
+{
+    m_index.emplace(record.oid.value(), m_predeclarations.size());
+    m_predeclarations.push_back(record);
+    return m_predeclarations.back();
+}
+
+void Predeclarator::Merge(Predeclarator const& other)
+{
+    for (Predeclare const& record : other.m_predeclarations) {
+        auto const known = find(record.oid);
+        if (known == end())
+            Append(record);
+        else if (known->refs != record.refs)
+            known->refs = record.refs;
+    }
+}
+
+void Predeclarator::Clear()
+{
+    m_predeclarations.clear();
+    m_index.clear();
+}
+
+void Predeclarator::reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_predeclarations.size(); ++i)
+        m_index.emplace(m_predeclarations[i].oid.value(), i);
+}
+
+} // namespace Serialize

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "serialize/Predeclare.h"
+
+#include <deque>
+#include <unordered_map>
+
+namespace Serialize {
+
+// The predeclaration list at the head of every archive root: one record per object, in the order of discovery.
+class Predeclarator : public ISerializable {
+public:
+    using Records = std::deque<Predeclare>;
+
+    static char const* NameInArchive() { return "Predeclarator"; }
+    std::string GetNameInArchive() const override;
+    void Serialize(ISerializer& archive) const override;
+    void Deserialize(IDeserializer& archive) override;
+    void Logging(ILogger& archive) const override;
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive);
+
+    class Creator : public BaseCreator {
+    public:
+        ISerializable* CreateObject() const override;
+    };
+    static Registrator const s_registrator;
+
+    Records const& predeclarations() const { return m_predeclarations; }
+
+    // The first record declaring the id, or the end.
+    Records::iterator find(ObjectId const& oid);
+    Records::const_iterator find(ObjectId const& oid) const;
+    Records::iterator end() { return m_predeclarations.end(); }
+    Records::const_iterator end() const { return m_predeclarations.end(); }
+
+    // Appends a record; references to records stay valid while records are appended.
+    Predeclare& Append(Predeclare record);
+    // Takes over the records of another list: a known id takes the other's "refs" when they differ, an unknown one
+    // is appended.
+    void Merge(Predeclarator const& other);
+    void Clear();
+
+private:
+    void reindex();
+
+    Records m_predeclarations;
+    // Position of the first record of each id; keeps find and Merge cheap on lists of many thousand records.
+    std::unordered_map<unsigned long long, std::size_t> m_index;
+};
+
+} // namespace Serialize

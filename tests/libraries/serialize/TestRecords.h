@@ -1,0 +1,141 @@
+#pragma once
+
+// Small archived classes for the engine's tests: every value kind, objects held by value and by pointer, a derived
+// class with an archived base, containers, and a class that is deliberately left unregistered.
+
+#include "serialize/ISerializable.h"
+#include "serialize/ObjectFactory.h"
+
+#include <deque>
+#include <map>
+#include <string>
+
+namespace SerializeTest {
+
+// Counts live test objects, so a test can see that a failed read leaves nothing behind.
+struct Counted {
+    static int live;
+    Counted() { ++live; }
+    Counted(Counted const&) { ++live; }
+    Counted& operator=(Counted const&) = default;
+    ~Counted() { --live; }
+};
+
+template <class Archive, class Token>
+void token(Archive& archive, Token const& t)
+{
+    if constexpr (Serialize::details::isReader<Archive>)
+        archive.parser().read(t);
+    else
+        archive.formatter().write(t);
+}
+
+template <class Archive, class T>
+void field(Archive& archive, char const* name, T& member)
+{
+    token(archive, Serialize::Name{name, &member});
+    if constexpr (Serialize::details::isReader<Archive>)
+        Serialize::details::readElement(archive, member);
+    else
+        Serialize::details::writeElement(archive, member);
+}
+
+template <class Record, class Archive>
+void body(Archive& archive, Record const& record)
+{
+    Serialize::BodyStart const start{Record::NameInArchive(), &record.GetObjectId()};
+    token(archive, start);
+    const_cast<Record&>(record).InteractionWithArchive(archive);
+    token(archive, Serialize::BodyEnd{&start});
+}
+
+#define TEST_ARCHIVED(Record, archiveName)                                                                             \
+public:                                                                                                                \
+    static char const* NameInArchive() { return archiveName; }                                                        \
+    std::string GetNameInArchive() const override { return NameInArchive(); }                                        \
+    void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }                          \
+    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }                            \
+    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }                                \
+    class Creator : public Serialize::BaseCreator {                                                                    \
+    public:                                                                                                            \
+        Serialize::ISerializable* CreateObject() const override { return new Record; }                                \
+    };                                                                                                                 \
+    static Serialize::Registrator const s_registrator;
+
+class Leaf : public Serialize::ISerializable, public Counted {
+    TEST_ARCHIVED(Leaf, "Test::Leaf")
+    int number = 0;
+    double ratio = 0.0;
+
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive)
+    {
+        field(archive, "number", number);
+        field(archive, "ratio", ratio);
+    }
+};
+
+class Node : public Serialize::ISerializable, public Counted {
+    TEST_ARCHIVED(Node, "Test::Node")
+    std::string label;
+    long long count = 0;
+    bool flag = false;
+    unsigned int small = 0;
+    unsigned long long big = 0;
+    Types::String const* title = nullptr;
+    Node const* peer = nullptr;
+    Leaf const* leafPointer = nullptr;
+    Serialize::ISerializable const* anything = nullptr;
+    Leaf leaf;
+    std::deque<Node const*> children;
+    std::deque<Leaf> leaves;
+    std::map<Node const*, Leaf> placements;
+
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive)
+    {
+        field(archive, "label", label);
+        field(archive, "count", count);
+        field(archive, "flag", flag);
+        field(archive, "small", small);
+        field(archive, "big", big);
+        field(archive, "title", title);
+        field(archive, "peer", peer);
+        field(archive, "leafPointer", leafPointer);
+        field(archive, "anything", anything);
+        field(archive, "leaf", leaf);
+        field(archive, "children", children);
+        field(archive, "leaves", leaves);
+        field(archive, "placements", placements);
+    }
+};
+
+// Writes its archived base as a "BaseOfObject" body under the base's name and with its own id.
+class Derived : public Node {
+    TEST_ARCHIVED(Derived, "Test::Derived")
+    int extra = 0;
+
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive)
+    {
+        token(archive, Serialize::Name{"BaseOfObject", static_cast<Node*>(this)});
+        body<Node>(archive, static_cast<Node const&>(*this));
+        field(archive, "extra", extra);
+    }
+};
+
+// Archived but never registered: a reader cannot create it.
+class Unregistered : public Serialize::ISerializable, public Counted {
+public:
+    static char const* NameInArchive() { return "Test::Unregistered"; }
+    std::string GetNameInArchive() const override { return NameInArchive(); }
+    void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }
+    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }
+    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }
+    template <class Archive>
+    void InteractionWithArchive(Archive&)
+    {
+    }
+};
+
+} // namespace SerializeTest
