@@ -277,7 +277,7 @@ TEST_F(MComboBoxTest, WidePopupListIsAsWideAsTheLongestItem)
     for (const bool wide : { true, false }) {
         MComboBox combo;
         fill(combo);
-        for (int i = 0; i < 40; ++i) // enough items to scroll
+        for (int i = 0; i < 200; ++i) // enough items to scroll
             combo.addItem(QString("Item %1").arg(i));
         combo.setWidePopupEnabled(wide);
         combo.resize(100, combo.height());

@@ -4,6 +4,7 @@
 #include "widget/MSliderThumb.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace {
@@ -56,7 +57,8 @@ TEST_F(WidgetFormTest, ScreenshotsOfEveryWidget)
     window.resize(280, 260);
     WidgetTesting::showWindow(window);
 
-    const QDir directory(WIDGETS_SCREENSHOT_DIR);
+    // One folder per platform: the offscreen and the X11 runs may go at once.
+    const QDir directory(QString(WIDGETS_SCREENSHOT_DIR) + "/" + QGuiApplication::platformName());
     ASSERT_TRUE(directory.mkpath("."));
     const QList<QWidget*> widgets = { form.presetCombo, form.pathLabel, form.rangeSlider, form.timeSlider,
         form.volumeButton, form.timer, &window };

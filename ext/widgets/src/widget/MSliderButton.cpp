@@ -97,11 +97,20 @@ QSize MSliderButton::minimumSizeHint() const
 bool MSliderButton::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_slider) {
-        if (event->type() == QEvent::FocusIn) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
             setButtonState(true); // looks pressed while the pop-up is in use
-        } else if (event->type() == QEvent::FocusOut) {
+            break;
+        case QEvent::FocusOut:
             setButtonState(false);
             m_frame->hide();
+            break;
+        case QEvent::Hide:
+            // X11 closes a popup on a click outside without taking the focus from the slider first.
+            setButtonState(false);
+            break;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);
