@@ -1,0 +1,73 @@
+// Sending: the delivery loop and the steps of a publication (log, the object's agents, the any-object channel, and
+// for child types the parent's agents).
+//
+// Delivery is synchronous and re-entrant: a handler may send, subscribe, unsubscribe or destroy participants while a
+// message is delivered. The walk goes over a copy of the agent set taken at the start, and calls an agent only while
+// it is still in the live set and still has a receiver for the message type.
+#pragma once
+
+#include "Message/Subscriber.h"
+#include "Message/Types.h"
+
+#include <cstddef>
+#include <exception>
+#include <type_traits>
+#include <vector>
+
+namespace Message {
+namespace Details {
+
+// Marker base of object types whose messages are delivered once more to their parent's agents.
+class CanDeliver
+{
+};
+
+template <class T>
+struct Deliverer
+{
+    // Returns the number of receivers called.
+    template <class M>
+    static std::size_t deliver(const M& message, const T* object)
+    {
+        const auto& live = Subscriber<T>::byObject(object);
+        if (live.empty())
+            return 0;
+        const std::vector<Agent*> agents(live.begin(), live.end());
+        std::size_t reached = 0;
+        for (Agent* agent : agents) {
+            if (!live.count(agent))
+                continue;
+            Receiver<M>* receiver = Receiver<M>::byBase(agent);
+            if (!receiver)
+                continue;
+            ++reached;
+            try {
+                receiver->notify(message);
+            } catch (const std::exception& e) {
+                reportException(*agent, typeid(M), e.what());
+            } catch (...) {
+                reportException(*agent, typeid(M), "unknown exception");
+            }
+        }
+        return reached;
+    }
+};
+
+// Publication of `message` under `sender`: returns the number of receivers called.
+template <class M>
+std::size_t send(const Agent& sender, const M& message)
+{
+    using T = typename M::ObjectType;
+    checkGuiThread();
+    sender.log(message, levelOf(message));
+    std::size_t reached = Deliverer<T>::deliver(message, message.object);
+    reached += Deliverer<T>::deliver(message, nullptr);
+    if constexpr (std::is_base_of_v<CanDeliver, T>) {
+        if (message.object)
+            reached += message.object->deliverToParents(message);
+    }
+    return reached;
+}
+
+} // namespace Details
+} // namespace Message

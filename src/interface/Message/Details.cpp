@@ -1,0 +1,73 @@
+#include "Message/Details.h"
+#include "Message/Agent.h"
+
+#include "serialize/ILogger.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cxxabi.h>
+#include <glog/logging.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Message {
+namespace Details {
+
+// The verbose band is tested here, so `--vmodule=Details=<n>` selects the framework's traffic.
+bool isLogged(int level)
+{
+    return level < 20 || VLOG_IS_ON(level / 10);
+}
+
+void writeLine(int level, const std::string& line)
+{
+    if (level <= 9)
+        LOG(WARNING) << line;
+    else
+        LOG(INFO) << line;
+}
+
+void fullDump(std::ostream& stream, const Serialize::ISerializable* object)
+{
+    Serialize::ILogger::fullDump(stream, object);
+}
+
+void hashDump(std::ostream& stream, const Serialize::ISerializable* object)
+{
+    Serialize::ILogger::hashDump(stream, object);
+}
+
+void checkGuiThread()
+{
+#ifndef NDEBUG
+    const QCoreApplication* app = QCoreApplication::instance();
+    CHECK(!app || QThread::currentThread() == app->thread())
+        << "message framework used off the GUI thread; hand the work to the GUI thread with a queued call";
+#endif
+}
+
+namespace {
+
+std::string readableName(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+} // namespace
+
+void reportException(const Agent& receiver, const std::type_info& message, const char* what)
+{
+    LOG(ERROR) << receiver.agentName() << ": handler of " << readableName(message) << " threw: " << what;
+}
+
+void reportUnowned(const Agent& sender, const char* word)
+{
+    LOG(WARNING) << sender.agentName() << ": " << word << " request reached no owner and was dropped";
+}
+
+} // namespace Details
+} // namespace Message

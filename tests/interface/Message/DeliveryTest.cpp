@@ -1,0 +1,301 @@
+// Delivery order and re-entrant use of subscriptions while a message is being delivered.
+#include "Probe.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using Probe::Journal;
+using Probe::Ping;
+using Probe::Pong;
+using Probe::Record;
+
+class Listener : public Message::Subscriber<Ping>
+{
+public:
+    Listener(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal) {}
+    void notify(const Ping&) override
+    {
+        journal(agentName());
+        if (onPing)
+            onPing();
+    }
+    std::function<void()> onPing;
+
+private:
+    Journal& journal;
+};
+
+class Sender : public Message::Publisher<Ping, Pong>
+{
+public:
+    Sender() : Message::Details::Agent("sender", false) {}
+};
+
+// Listeners live in one array, so their addresses ascend with their index.
+struct Stage
+{
+    Journal journal;
+    Record first;
+    Record second;
+    Sender sender;
+    std::array<std::optional<Listener>, 4> slots;
+
+    Stage()
+    {
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            slots[i].emplace(journal, "a" + std::to_string(i));
+    }
+    Listener& at(std::size_t i) { return *slots[i]; }
+    void ping(const Record* object)
+    {
+        Ping message;
+        message.object = object;
+        sender.publish(message);
+    }
+};
+
+struct DeliveryCase
+{
+    const char* name;
+    std::function<void(Stage&)> arrange;
+    std::vector<const char*> publishAbout; // "first", "second" or "null", sent in order
+    std::vector<std::string> expected;
+};
+
+const Record* objectNamed(Stage& stage, const std::string& name)
+{
+    if (name == "first")
+        return &stage.first;
+    if (name == "second")
+        return &stage.second;
+    return nullptr;
+}
+
+class DeliveryOrder : public ::testing::TestWithParam<DeliveryCase>
+{
+};
+
+TEST_P(DeliveryOrder, CallsTheAgentsThePartsPromise)
+{
+    Stage stage;
+    GetParam().arrange(stage);
+    for (const char* object : GetParam().publishAbout)
+        stage.ping(objectNamed(stage, object));
+    EXPECT_EQ(stage.journal.entries, GetParam().expected);
+}
+
+const DeliveryCase deliveryCases[] = {
+    {"ObjectAgentsAscendingThenAnyObjectAscending",
+     [](Stage& s) {
+         s.at(2).subscribe(&s.first);
+         s.at(0).subscribe(&s.first);
+         s.at(3).subscribe(nullptr);
+         s.at(1).subscribe(nullptr);
+         s.at(1).subscribe(&s.second);
+     },
+     {"first"},
+     {"a0", "a2", "a1", "a3"}},
+    {"AgentOnBothChannelsReceivesTwice",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(0).subscribe(nullptr);
+     },
+     {"first"},
+     {"a0", "a0"}},
+    {"MessageAboutNoObjectReachesTheAnyObjectChannelTwice",
+     [](Stage& s) {
+         s.at(0).subscribe(nullptr);
+         s.at(1).subscribe(&s.first);
+     },
+     {"null"},
+     {"a0", "a0"}},
+    {"NobodySubscribedReachesNobody", [](Stage& s) { s.at(0).subscribe(&s.second); }, {"first"}, {}},
+    {"SubscribingTwiceIsOnce",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(0).subscribe(&s.first);
+     },
+     {"first"},
+     {"a0"}},
+    {"UnsubscribedAgentIsNotCalled",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(1).subscribe(&s.first);
+         s.at(0).unsubscribe(&s.first);
+         s.at(1).unsubscribe(&s.second); // not subscribed there: changes nothing
+     },
+     {"first"},
+     {"a1"}},
+    {"UnsubscribingANotYetReachedAgentSkipsIt",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(1).subscribe(&s.first);
+         s.at(2).subscribe(&s.first);
+         s.at(0).onPing = [&s] { s.at(2).unsubscribe(&s.first); };
+     },
+     {"first"},
+     {"a0", "a1"}},
+    {"UnsubscribingFromTheObjectKeepsTheAnyObjectDelivery",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(1).subscribe(&s.first);
+         s.at(1).subscribe(nullptr);
+         s.at(0).onPing = [&s] { s.at(1).unsubscribe(&s.first); };
+     },
+     {"first"},
+     {"a0", "a1"}},
+    {"AgentSubscribedDuringDeliveryGetsOnlyTheNextMessage",
+     [](Stage& s) {
+         s.at(1).subscribe(&s.first);
+         s.at(1).onPing = [&s] { s.at(0).subscribe(&s.first), s.at(3).subscribe(&s.first); };
+     },
+     {"first", "first"},
+     {"a1", "a0", "a1", "a3"}},
+    {"SubscriberDestroyedDuringDeliveryIsNotCalled",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(1).subscribe(&s.first);
+         s.at(0).onPing = [&s] { s.slots[1].reset(); };
+     },
+     {"first"},
+     {"a0"}},
+    {"NestedMessageIsDeliveredDepthFirst",
+     [](Stage& s) {
+         s.at(0).subscribe(&s.first);
+         s.at(2).subscribe(&s.first);
+         s.at(1).subscribe(&s.second);
+         s.at(0).onPing = [&s] { s.ping(&s.second); };
+     },
+     {"first"},
+     {"a0", "a1", "a2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeliveryOrder, ::testing::ValuesIn(deliveryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Delivery, AgentBuiltAtTheAddressOfADestroyedOneInheritsNoSubscription)
+{
+    Stage stage;
+    stage.at(0).subscribe(&stage.first);
+    stage.at(0).subscribe(nullptr);
+    Listener* before = &stage.at(0);
+    stage.slots[0].reset();
+    stage.slots[0].emplace(stage.journal, "newcomer");
+    ASSERT_EQ(before, &stage.at(0));
+
+    stage.ping(&stage.first);
+    stage.ping(nullptr);
+    EXPECT_TRUE(stage.journal.entries.empty());
+}
+
+TEST(Delivery, ParticipantIsPassedOverForAMessageTypeItDoesNotTake)
+{
+    Stage stage;
+    stage.at(0).subscribe(&stage.first);
+    Pong pong;
+    pong.object = &stage.first;
+    EXPECT_EQ(stage.sender.publish(pong), 0u);
+    EXPECT_TRUE(stage.journal.entries.empty());
+}
+
+TEST(Delivery, HandlerThatThrowsIsLoggedAndTheOthersAreStillCalled)
+{
+    Probe::LogCapture log;
+    Stage stage;
+    stage.at(0).subscribe(&stage.first);
+    stage.at(1).subscribe(&stage.first);
+    stage.at(2).subscribe(nullptr);
+    stage.at(0).onPing = [] { throw std::runtime_error("boom"); };
+    stage.at(1).onPing = [] { throw 42; };
+
+    stage.ping(&stage.first);
+
+    EXPECT_EQ(stage.journal.entries, (std::vector<std::string>{"a0", "a1", "a2"}));
+    std::vector<std::string> errors;
+    for (const auto& line : log.lines())
+        if (line.severity == google::GLOG_ERROR)
+            errors.push_back(line.text);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "a0: handler of Probe::Ping threw: boom");
+    EXPECT_EQ(errors[1], "a1: handler of Probe::Ping threw: unknown exception");
+}
+
+// A child's messages reach the child's agents, then the child type's any-object channel, then the agents of its
+// parent at that moment, and never the parent type's any-object channel.
+class ChildWatcher : public Message::Subscriber<Message::Types::Changed<Probe::Child>>
+{
+public:
+    ChildWatcher(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal)
+    {
+    }
+    void notify(const Message::Types::Changed<Probe::Child>& m) override
+    {
+        journal(agentName() + " old=" + std::to_string(m.old->value));
+    }
+
+private:
+    Journal& journal;
+};
+
+class ParentWatcher
+    : public Message::Subscriber<Message::Types::Added<Probe::Parent>, Message::Types::Changed<Probe::Child>>
+{
+public:
+    ParentWatcher(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal)
+    {
+    }
+    void notify(const Message::Types::Added<Probe::Parent>&) override {}
+    void notify(const Message::Types::Changed<Probe::Child>&) override { journal(agentName()); }
+
+private:
+    Journal& journal;
+};
+
+class ChildSender : public Message::Publisher<Message::Types::Changed<Probe::Child>>
+{
+public:
+    ChildSender() : Message::Details::Agent("child sender", false) {}
+};
+
+TEST(Delivery, ChildMessagesAreForwardedToTheParentsAgentsOnly)
+{
+    Journal journal;
+    Probe::Parent parent;
+    Probe::Parent otherParent;
+    Probe::Child child;
+    child.parent = &parent;
+    Probe::Child old;
+    old.value = 3;
+
+    ChildWatcher onChild(journal, "child");
+    ChildWatcher onAnyChild(journal, "any child");
+    ParentWatcher onParent(journal, "parent");
+    ParentWatcher onOtherParent(journal, "other parent");
+    ParentWatcher onAnyParent(journal, "any parent");
+    onChild.subscribe(&child);
+    onAnyChild.subscribe(nullptr);
+    onParent.subscribe(&parent);
+    onOtherParent.subscribe(&otherParent);
+    onAnyParent.subscribe(static_cast<const Probe::Parent*>(nullptr));
+
+    ChildSender sender;
+    sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3", "parent"}));
+
+    child.parent = &otherParent; // the parent is read at each delivery
+    sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3", "other parent"}));
+
+    child.parent = nullptr; // an orphan reaches no parent, not even the any-parent channel
+    sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
+    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3"}));
+}
+
+} // namespace

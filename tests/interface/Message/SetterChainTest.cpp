@@ -1,0 +1,156 @@
+// Setter chains: one commit per chain, applied by the owner or sent to it, and handed over when copied.
+#include "RecordingView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+using Probe::Journal;
+using Probe::Record;
+using Probe::RecordingView;
+using Chain = Message::View<Record>::SetterChain;
+using Lines = std::vector<std::string>;
+
+struct Stage
+{
+    Journal journal;
+    Probe::Names names;
+    std::optional<RecordingView> owner;
+    std::optional<RecordingView> watcher;
+    std::array<Record, 2> records{Record(1), Record(2)}; // ascending addresses
+
+    Stage()
+    {
+        owner.emplace(journal, names, "owner");
+        watcher.emplace(journal, names, "watcher");
+        names.names[&records[0]] = "r0";
+        names.names[&records[1]] = "r1";
+        for (Record& r : records) {
+            owner->doAdd(&r, true);
+            watcher->observe(&r);
+        }
+        journal.take();
+    }
+    ~Stage()
+    {
+        watcher.reset();
+        owner.reset();
+    }
+};
+
+TEST(SetterChain, SettersOnAnObservedObjectCommitOneChangeAtTheEnd)
+{
+    Stage s;
+    Record& r = s.records[1];
+    {
+        Chain chain = s.watcher->change(&r);
+        chain.value->value = 5;
+        chain.value->value += 3;
+        chain.value->value *= 2;
+        EXPECT_EQ(r.value, 2) << "observers see the old content until the commit";
+        EXPECT_TRUE(s.journal.entries.empty()) << "setters send nothing";
+    }
+    EXPECT_EQ(s.journal.take(), (Lines{"owner: changeRequested r1 2->16", "owner: changed r1 old=2",
+                                       "owner: changed r1 2->16", "watcher: changed r1 old=2",
+                                       "watcher: changed r1 2->16"}));
+    EXPECT_EQ(r.value, 16);
+}
+
+TEST(SetterChain, OwnersChainAppliesAtOnceAndAChainWithoutEditsStillCommits)
+{
+    Stage s;
+    { Chain chain = s.owner->change(&s.records[0]); }
+    EXPECT_EQ(s.journal.take(), (Lines{"owner: changed r0 old=1", "owner: changed r0 1->1", "watcher: changed r0 old=1",
+                                       "watcher: changed r0 1->1"}));
+}
+
+TEST(SetterChain, ChangeWithoutAnObjectEditsTheLowestAddress)
+{
+    Stage s;
+    {
+        Chain chain = s.watcher->change();
+        chain.value->value = 9;
+    }
+    EXPECT_EQ(s.records[0].value, 9);
+    EXPECT_EQ(s.records[1].value, 2);
+}
+
+TEST(SetterChain, CopiedChainCommitsOnceThroughTheCopy)
+{
+    Stage s;
+    std::optional<Chain> taken;
+    {
+        Chain chain = s.watcher->change(&s.records[0]);
+        chain.value->value = 5;
+        taken.emplace(chain);
+        chain.value->value = 6; // the source's own copy, which is no longer committed
+    }
+    EXPECT_TRUE(s.journal.entries.empty());
+    EXPECT_EQ(taken->value->value, 5);
+    taken->value->value += 1;
+    taken.reset();
+    EXPECT_EQ(s.journal.take(), (Lines{"owner: changeRequested r0 1->6", "owner: changed r0 old=1",
+                                       "owner: changed r0 1->6", "watcher: changed r0 old=1",
+                                       "watcher: changed r0 1->6"}));
+}
+
+TEST(SetterChain, AddChainHandsItsNewObjectToTheOwner)
+{
+    Stage s;
+    s.owner->ownAllNewObjects(true);
+    Record* created = nullptr;
+    {
+        Chain chain(&*s.watcher, nullptr, false);
+        created = chain.value;
+        s.names.names[created] = "new";
+        chain.value->value = 3;
+    }
+    EXPECT_EQ(s.journal.take(), (Lines{"owner: addRequested new", "owner: added new", "owner: changed new 0->3",
+                                       "watcher: added new", "watcher: changed new 0->3"}));
+    EXPECT_EQ(s.owner->ownerPointer(created), created);
+    s.owner->doRemove(created);
+    delete created;
+}
+
+// A change chain on a view that knows nothing adds a new object carrying the edits, never the chain's own copy.
+TEST(SetterChain, ChangeOnAnEmptyViewAddsAHeapObjectWithTheEdits)
+{
+    Stage s;
+    s.owner->ownAllNewObjects(true);
+    Journal journal;
+    Probe::Names names;
+    RecordingView empty(journal, names, "empty");
+    {
+        Chain chain = empty.change();
+        chain.value->value = 8;
+    }
+    ASSERT_EQ(s.owner->requestPointers.size(), 1u);
+    Record* added = s.owner->requestPointers[0];
+    EXPECT_EQ(added->value, 8);
+    EXPECT_TRUE(s.owner->isOwned(added));
+    EXPECT_TRUE(empty.isObserved(added));
+    added->value = 11; // still alive and writable: a heap object, not the chain's copy (AddressSanitizer checks)
+    s.owner->doRemove(added);
+    delete added;
+}
+
+TEST(SetterChain, ChainWhoseTargetWasRemovedMeanwhileChangesNothing)
+{
+    Probe::LogCapture log;
+    Stage s;
+    Record& r = s.records[0];
+    {
+        Chain chain = s.watcher->change(&r);
+        chain.value->value = 5;
+        s.owner->doRemove(&r);
+        s.journal.take();
+    }
+    EXPECT_TRUE(s.journal.entries.empty());
+    EXPECT_EQ(r.value, 1);
+    EXPECT_EQ(log.texts("watcher:"), Lines{"watcher: change request reached no owner and was dropped"});
+}
+
+} // namespace
