@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <optional>
-#include <regex>
 
 namespace {
+
+bool matches(const std::string& text, const std::string& pattern)
+{
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(QString::fromStdString(pattern)));
+    return whole.match(QString::fromStdString(text)).hasMatch();
+}
 
 using Probe::LogCapture;
 using Probe::Verbosity;
@@ -125,7 +132,7 @@ TEST(MessageLog, ViewTrafficLinesCarryTheWordAndTheDumps)
     const Lines lines = log.texts();
     ASSERT_EQ(lines.size(), patterns.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << lines[i] << "\n  !~ " << patterns[i];
+        EXPECT_TRUE(matches(lines[i], patterns[i])) << lines[i] << "\n  !~ " << patterns[i];
 }
 
 TEST(MessageLog, CustomMessagesAreWrittenAsMessageWithAShortDump)
@@ -143,9 +150,9 @@ TEST(MessageLog, CustomMessagesAreWrittenAsMessageWithAShortDump)
 
     const Lines lines = log.texts();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(sender: message \{ <Probe::Value oid=\d+> .* #[A-P]{4})")))
+    EXPECT_TRUE(matches(lines[0], R"(sender: message \{ <Probe::Value oid=\d+> .* #[A-P]{4})"))
         << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("sender: message #[A-P]{4}"))) << lines[1];
+    EXPECT_TRUE(matches(lines[1], "sender: message #[A-P]{4}")) << lines[1];
     EXPECT_EQ(lines[2], "sender: message #NULL");
 }
 
