@@ -8,6 +8,8 @@ SceneHelper::SceneHelper(QGraphicsScene* scene, QObject* parent)
     , m_scene(scene)
 {
     m_scene->setParent(this);
+    // Lets receivers connect to the time signal by its signature, also across threads.
+    qRegisterMetaType<SceneHelper::Time>("SceneHelper::Time");
 }
 
 void SceneHelper::setItemViewScale(QGraphicsItem* item, qreal scale)

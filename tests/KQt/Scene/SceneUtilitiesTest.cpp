@@ -29,7 +29,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RescaleTransformTest,
         RescaleCase { { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } }, // wider: letterboxed
         RescaleCase { { 50, 100 }, { 200, 200 }, { 50, 0, 100, 200 } }, // taller: pillarboxed
         RescaleCase { { 640, 480 }, { 320, 240 }, { 0, 0, 320, 240 } }, // same aspect, shrunk
-        RescaleCase { { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } }));
+        RescaleCase { { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } },
+        RescaleCase { { 1280, 720 }, { 640, 360 }, { 0, 0, 640, 360 } },
+        RescaleCase { { 1280, 720 }, { 800, 600 }, { 0, 75, 800, 450 } },
+        RescaleCase { { 100, 0 }, { 200, 100 }, { 0, 50, 200, 0 } })); // a zero side does not limit the scale
 
 TEST(RescaleTransform, NullOrEqualSizesGiveIdentity)
 {
@@ -46,6 +49,28 @@ TEST(ExtractScale, RemovesRotation)
     const QSizeF scale = ExtractScale(t, QPointF(5, 5));
     EXPECT_NEAR(scale.width(), 2.0, 1e-9);
     EXPECT_NEAR(scale.height(), 2.0, 1e-9);
+}
+
+TEST(ExtractScale, TableOfTransforms)
+{
+    struct Case {
+        QTransform transform;
+        QSizeF expected;
+    };
+    const Case cases[] = {
+        { QTransform().scale(2, 2).rotate(120), { 2, 2 } }, // beyond 90 degrees a half turn is left, size unchanged
+        { QTransform::fromScale(2, 3), { 2, 3 } },
+        { QTransform(), { 1, 1 } },
+        { QTransform::fromScale(-2, 1), { 2, 1 } },
+        { QTransform().translate(40, -7).scale(0.5, 0.5).rotate(-45), { 0.5, 0.5 } },
+    };
+    for (const Case& c : cases) {
+        for (const QPointF& origin : { QPointF(0, 0), QPointF(100, -20) }) {
+            const QSizeF scale = ExtractScale(c.transform, origin);
+            EXPECT_NEAR(scale.width(), c.expected.width(), 1e-9);
+            EXPECT_NEAR(scale.height(), c.expected.height(), 1e-9);
+        }
+    }
 }
 
 TEST(ExtractScale, PlainScaleIsReturnedAsIs)
