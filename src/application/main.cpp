@@ -1,5 +1,4 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "Startup.h"
 
 #include <glog/logging.h>
 
@@ -7,11 +6,6 @@ int main(int argc, char* argv[])
 {
     google::InitGoogleLogging(argv[0]);
     FLAGS_logtostderr = true;
-
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Splicerly"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    // The count lives here: the application object takes it by reference and Qt may remove the options it handles.
+    return runGuarded([&] { return runSplicerly(argc, argv); });
 }

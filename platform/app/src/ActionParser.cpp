@@ -25,8 +25,7 @@ bool carriesTag(const QObject* object, const QList<QString>& tags)
 
 ActionParser::ActionParser(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 void ActionParser::addHandler(AbstractActionHandler* handler)
 {

@@ -20,10 +20,9 @@ QMessageBox::Icon iconOfLevel(int level)
 } // namespace
 
 AlertBox::AlertBox(int level, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-                   QWidget* parent, Qt::WindowFlags flags)
+    QWidget* parent, Qt::WindowFlags flags)
     : QMessageBox(iconOfLevel(level), title, text, buttons, parent, flags)
-{
-}
+{ }
 
 int AlertBox::Exec()
 {
@@ -31,7 +30,7 @@ int AlertBox::Exec()
 }
 
 int AlertBox::Exec(int level, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-                   QWidget* parent, Qt::WindowFlags flags)
+    QWidget* parent, Qt::WindowFlags flags)
 {
     AlertBox box(level, title, text, buttons, parent, flags);
     return box.Exec();

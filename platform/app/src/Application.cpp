@@ -10,7 +10,6 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <glog/logging.h>
 
-
 namespace Korrin {
 namespace App {
 
@@ -87,7 +86,8 @@ QString Application::GetFullApplicationName() const
                        .arg(organisation, 0, QLatin1Char(' '))
                        .arg(ApplicationName(), 0, QLatin1Char(' '))
                        .arg(QCoreApplication::applicationVersion(), 0, QLatin1Char(' '));
-    const std::string customTitle = m_customizationManager ? m_customizationManager->GetAppCustomTitle() : std::string();
+    const std::string customTitle
+        = m_customizationManager ? m_customizationManager->GetAppCustomTitle() : std::string();
     if (!customTitle.empty())
         name += QLatin1Char(' ') + QString::fromStdString(customTitle);
     return name;

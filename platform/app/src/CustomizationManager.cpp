@@ -24,7 +24,7 @@ std::string utf8(const QString& text)
 
 } // namespace
 
-CustomizationManager::CustomizationManager(int&, char**) {}
+CustomizationManager::CustomizationManager(int&, char**) { }
 
 CustomizationManager::~CustomizationManager() = default;
 
@@ -47,7 +47,8 @@ void CustomizationManager::InitSettings()
     for (const QString& key : ini.allKeys()) {
         // An unquoted comma makes QSettings read a list; the customization means the text as written.
         const QVariant value = ini.value(key);
-        m_values[utf8(key)] = utf8(value.type() == QVariant::StringList ? value.toStringList().join(", ") : value.toString());
+        m_values[utf8(key)]
+            = utf8(value.type() == QVariant::StringList ? value.toStringList().join(", ") : value.toString());
     }
 }
 

@@ -13,8 +13,7 @@ const char* const HotkeyContextTag = "hotkeyContextTag";
 
 } // namespace
 
-template <class T>
-HotkeyHandler<T>::HotkeyHandler()
+template <class T> HotkeyHandler<T>::HotkeyHandler()
 {
     m_table["open"] << QKeySequence(QKeySequence::Open);
     m_table["new"] << QKeySequence(QKeySequence::New);
@@ -39,11 +38,9 @@ HotkeyHandler<T>::HotkeyHandler()
     m_tags.append(QString::fromLatin1(HotkeyTag));
 }
 
-template <class T>
-HotkeyHandler<T>::~HotkeyHandler() = default;
+template <class T> HotkeyHandler<T>::~HotkeyHandler() = default;
 
-template <class T>
-void HotkeyHandler<T>::updateHotkeys()
+template <class T> void HotkeyHandler<T>::updateHotkeys()
 {
     const QList<QPointer<T>> items = m_items; // an update may add or drop items
     for (const QPointer<T>& item : items)
@@ -51,8 +48,7 @@ void HotkeyHandler<T>::updateHotkeys()
             updateHotkey(item.data());
 }
 
-template <class T>
-void HotkeyHandler<T>::manage(T* item)
+template <class T> void HotkeyHandler<T>::manage(T* item)
 {
     m_items.removeAll(QPointer<T>());
     if (!m_items.contains(item))

@@ -49,13 +49,12 @@ bool isPlainName(const std::string& name)
 
 } // namespace
 
-LookAndFeelManager::LookAndFeelManager(const Korrin::ioPath& resources, const std::string& themeNameKey,
-                                       const std::list<std::string>& catalogues)
+LookAndFeelManager::LookAndFeelManager(
+    const Korrin::ioPath& resources, const std::string& themeNameKey, const std::list<std::string>& catalogues)
     : m_resources(resources)
     , m_themeNameKey(themeNameKey)
     , m_catalogues(catalogues)
-{
-}
+{ }
 
 LookAndFeelManager::~LookAndFeelManager()
 {
@@ -114,8 +113,8 @@ void LookAndFeelManager::installCatalogues()
         auto translator = std::make_unique<QTranslator>();
         bool loaded = translator->load(text(name), folder);
         if (!loaded && name == QtCatalogue)
-            loaded = translator->load(QStringLiteral("qt_") + text(m_locale),
-                                      QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+            loaded = translator->load(
+                QStringLiteral("qt_") + text(m_locale), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
         if (!loaded)
             continue;
         // Installing sends LanguageChange, so open forms retranslate.

@@ -72,8 +72,8 @@ int SettingsManager::GetInt(const std::string& key, int defaultValue) const
     return ok ? number : defaultValue;
 }
 
-std::vector<unsigned char> SettingsManager::GetBytes(const std::string& key,
-                                                     const std::vector<unsigned char>& defaultValue) const
+std::vector<unsigned char> SettingsManager::GetBytes(
+    const std::string& key, const std::vector<unsigned char>& defaultValue) const
 {
     const QVariant value = stored(key);
     if (value.type() != QVariant::ByteArray)

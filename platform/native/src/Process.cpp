@@ -26,7 +26,9 @@ bool HoldsInstance(qint64 pid)
     if (pid <= 1 || pid > std::numeric_limits<pid_t>::max())
         return false;
     const std::string procDir = "/proc/" + std::to_string(pid);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(procDir.c_str(), &info) != 0 || info.st_uid != ::getuid())
         return false;
     const std::string theirs = executableOf(procDir);

@@ -7,8 +7,7 @@ LambdaQt4::LambdaQt4(boost::function<void()> function, QObject* parent, bool del
     : QObject(parent)
     , m_function(std::move(function))
     , m_deleteAfterExecute(deleteAfterExecute)
-{
-}
+{ }
 
 void LambdaQt4::execute()
 {

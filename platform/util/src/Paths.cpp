@@ -8,7 +8,8 @@ namespace Util {
 QString GetKorrinLibraryPath(const QString& folderName)
 {
     const QStringList movies = QStandardPaths::standardLocations(QStandardPaths::MoviesLocation);
-    const QString root = movies.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : movies.first();
+    const QString root
+        = movies.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : movies.first();
     return root + QLatin1Char('/') + folderName;
 }
 

@@ -12,8 +12,7 @@ SchedulerBase::SchedulerBase(std::function<void()> call, int intervalMs, Qt::Tim
     , m_call(std::move(call))
     , m_interval(intervalMs)
     , m_type(type)
-{
-}
+{ }
 
 // QObject's destructor kills the timer and discards the requests still posted to us.
 SchedulerBase::~SchedulerBase() = default;

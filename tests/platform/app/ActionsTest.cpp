@@ -24,7 +24,8 @@ using namespace Korrin::App;
 namespace {
 
 // A menu bar like the main window's: File with a nested Recent menu, a macOS-only menu, Help with links.
-struct FixtureMenus {
+struct FixtureMenus
+{
     QMenuBar bar;
     QMenu* file;
     QMenu* recent;
@@ -97,7 +98,8 @@ TEST(HotkeyHandler, DefaultTable)
     HotkeyActionHandler handler;
     const auto& table = handler.table();
     EXPECT_EQ(table.size(), 20);
-    const struct {
+    const struct
+    {
         const char* tag;
         QKeySequence first;
     } rows[] = {
@@ -139,7 +141,8 @@ TEST(HotkeyHandler, ApplicationContextAndButtons)
     handler.handle(&plain);
 }
 
-class UrlRecorder : public QObject {
+class UrlRecorder : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> opened;
@@ -180,8 +183,8 @@ TEST(LookAndFeelActionHandler, LanguageMenuAppliesTheChoice)
     resources.write("locales/en/.keep", "");
     resources.write("locales/de/.keep", "");
     resources.write("themes/Default/style.qss", "");
-    auto manager = boost::make_shared<LookAndFeelManager>(Korrin::ioPath(resources.dir.path().toStdString()),
-                                                          "SplicerlyThemeName", std::list<std::string> {});
+    auto manager = boost::make_shared<LookAndFeelManager>(
+        Korrin::ioPath(resources.dir.path().toStdString()), "SplicerlyThemeName", std::list<std::string> {});
     manager->ApplyLocaleAndTheme("en", "Default");
 
     ActionParser parser(nullptr);

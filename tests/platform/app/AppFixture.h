@@ -11,7 +11,8 @@
 
 // A resources folder in a temporary directory, made the framework's resources root for the test's lifetime, and a
 // customization read from "Test.ini" in it.
-class ResourcesFixture {
+class ResourcesFixture
+{
 public:
     ResourcesFixture()
     {
@@ -35,7 +36,8 @@ public:
         file.write(content);
     }
 
-    class TestCustomization : public Korrin::App::CustomizationManager {
+    class TestCustomization : public Korrin::App::CustomizationManager
+    {
     public:
         using CustomizationManager::CustomizationManager;
         Korrin::ioPath GetCustomSettingsFileName() const override { return "Test.ini"; }

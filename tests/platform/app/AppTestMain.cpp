@@ -5,12 +5,18 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include <glog/logging.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
 
 int main(int argc, char* argv[])
 {

@@ -41,8 +41,8 @@ TEST(Customization, ValuesAndUrlsComeFromTheFile)
     EXPECT_EQ(value, "untouched");
     EXPECT_TRUE(manager->GetValue("SINGLE_INSTANCE_ID", value));
     EXPECT_EQ(value, "splicerly-test");
-    EXPECT_EQ(manager->GetValueWithDefault(Korrin::App::CustomizationManager::SUPPORT_MAIL, "x"),
-              "mailto:help@example.org");
+    EXPECT_EQ(
+        manager->GetValueWithDefault(Korrin::App::CustomizationManager::SUPPORT_MAIL, "x"), "mailto:help@example.org");
     EXPECT_EQ(manager->GetProductSettingsPath(), "Common Store");
     EXPECT_EQ(manager->GetOrganizationName(), "Org, Inc"); // a comma does not cut the text
     EXPECT_EQ(manager->GetConfigRoot(), (resources.dir.path() + "/resources").toStdString());
@@ -99,7 +99,8 @@ TEST(Application, FullNameCarriesTheCustomTitle)
     EXPECT_EQ(app->GetFullApplicationName(), plain + " Studio");
 }
 
-class Receiver : public QObject {
+class Receiver : public QObject
+{
 public:
     bool throws = false;
     int handled = 0;
@@ -130,7 +131,8 @@ TEST(Application, ExceptionsFromEventHandlersAreCaught)
     EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
 }
 
-class UrlRecorder : public QObject {
+class UrlRecorder : public QObject
+{
     Q_OBJECT
 public:
     QList<QUrl> opened;

@@ -12,7 +12,8 @@ using Korrin::App::LookAndFeelManager;
 
 namespace {
 
-class LookAndFeel : public ::testing::Test {
+class LookAndFeel : public ::testing::Test
+{
 protected:
     LookAndFeel()
     {
@@ -28,7 +29,7 @@ protected:
     LookAndFeelManager manager() const
     {
         return LookAndFeelManager(Korrin::ioPath(resources.dir.path().toStdString()), "SplicerlyThemeName",
-                                  { "qt", ILookAndFeelManager::CATALOGUE_FRAMEWORK, "Splicerly" });
+            { "qt", ILookAndFeelManager::CATALOGUE_FRAMEWORK, "Splicerly" });
     }
 
     ResourcesFixture resources;

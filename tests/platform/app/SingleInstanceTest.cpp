@@ -43,7 +43,7 @@ std::unique_ptr<QProcess> startHoldingCopy(const QString& id)
     child->setProcessEnvironment(environment);
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(),
-                 { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_HoldInstance" });
+        { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_HoldInstance" });
     EXPECT_TRUE(child->waitForStarted());
     QElapsedTimer clock;
     clock.start();
@@ -72,7 +72,8 @@ qint64 deadProcessId()
 }
 
 // A segment as a crashed or foreign process leaves it: attached here, holding the given process id.
-struct LeftSegment {
+struct LeftSegment
+{
     QSharedMemory memory;
     LeftSegment(const QString& id, qint64 pid)
         : memory(id)
@@ -85,7 +86,8 @@ struct LeftSegment {
 TEST(SingleInstance, SegmentsNotHeldByALiveCopyCountAsFree)
 {
     auto sleeper = startSleeper();
-    const struct {
+    const struct
+    {
         const char* what;
         qint64 pid;
     } cases[] = {
@@ -149,8 +151,8 @@ TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
 TEST(ForceTerminate, RefusesEverythingButALiveCopyOfThisProgram)
 {
     auto sleeper = startSleeper();
-    for (qint64 pid : { qint64(0), qint64(1), qint64(-1), QCoreApplication::applicationPid(), deadProcessId(),
-                        sleeper->processId() })
+    for (qint64 pid :
+        { qint64(0), qint64(1), qint64(-1), QCoreApplication::applicationPid(), deadProcessId(), sleeper->processId() })
         EXPECT_FALSE(Korrin::Native::ForceTerminate(pid)) << pid;
     EXPECT_FALSE(sleeper->waitForFinished(200)); // still alive
     EXPECT_TRUE(Korrin::Native::HoldsInstance(QCoreApplication::applicationPid()));

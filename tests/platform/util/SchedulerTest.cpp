@@ -31,7 +31,8 @@ void pumpFor(int ms)
     pumpUntil([] { return false; }, ms);
 }
 
-struct Owner {
+struct Owner
+{
     int calls = 0;
     std::vector<qint64> callTimes;
     std::vector<QThread*> callThreads;
@@ -139,7 +140,8 @@ TEST(Scheduler, RequestsFromWorkerThreadsRunOnTheCreatingThread)
         EXPECT_EQ(thread, QThread::currentThread());
 }
 
-struct ValueOwner {
+struct ValueOwner
+{
     int calls = 0;
     bool rebuild()
     {

@@ -115,7 +115,8 @@ TEST(WidgetHelpers, ZoomButtonGoesFromDialogsOnly)
 
 namespace {
 
-class Emitter : public QObject {
+class Emitter : public QObject
+{
     Q_OBJECT
 signals:
     void ready();

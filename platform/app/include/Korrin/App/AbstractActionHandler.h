@@ -13,7 +13,8 @@ namespace Korrin {
 namespace App {
 
 // The names of the dynamic properties ("tags") a handler reacts to.
-class TagsProvider {
+class TagsProvider
+{
 public:
     virtual ~TagsProvider() = default;
     const QList<QString>& tags() const { return m_tags; }
@@ -22,17 +23,19 @@ protected:
     QList<QString> m_tags;
 };
 
-class AbstractHandler : public QObject, public virtual TagsProvider {
+class AbstractHandler : public QObject, public virtual TagsProvider
+{
     Q_OBJECT
 public:
     virtual void handle(QObject* object) = 0;
     // Re-applies whatever the handler keeps for the objects it was given.
-    virtual void update() {}
+    virtual void update() { }
 };
 
 // Dispatches a menu bar, menu, action or button to its own operation, in that order of kinds; other objects are
 // ignored.
-class AbstractActionHandler : public AbstractHandler {
+class AbstractActionHandler : public AbstractHandler
+{
     Q_OBJECT
 public:
     void handle(QObject* object) override;

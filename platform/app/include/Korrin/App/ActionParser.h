@@ -11,7 +11,8 @@ namespace App {
 
 // Walks menu bars, menus (recursively), actions and buttons and hands each control that carries one of a handler's
 // tags to that handler, handlers in the order they were added. The parser owns its handlers.
-class ActionParser : public QObject {
+class ActionParser : public QObject
+{
     Q_OBJECT
 public:
     explicit ActionParser(QObject* parent);

@@ -21,7 +21,8 @@ class SettingsManager;
 // and feel, answers web addresses by URL key, and catches exceptions that escape event handlers. The program derives
 // its own application object from it. GUI thread only, except GetUrl and the customization getters, which read data
 // that is fixed after start-up.
-class Application : public QApplication {
+class Application : public QApplication
+{
     Q_OBJECT
 public:
     Application(int& argc, char** argv);

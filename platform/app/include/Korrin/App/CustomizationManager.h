@@ -14,7 +14,8 @@ namespace App {
 // file by InitSettings() and immutable afterwards (so processing threads may read it). Keys of the file's general
 // section are read by their name, web addresses from its [urls] section by their URL key name. Only the current
 // locale changes later, on the GUI thread.
-class CustomizationManager {
+class CustomizationManager
+{
 public:
     CustomizationManager(int& argc, char** argv);
     virtual ~CustomizationManager();

@@ -15,8 +15,8 @@ namespace App {
 
 // The hot-key table (tag to key sequences, in order) and the items it has been applied to. Items are tracked weakly:
 // an action deleted with its menu simply drops out.
-template <class T>
-class HotkeyHandler : public virtual TagsProvider {
+template <class T> class HotkeyHandler : public virtual TagsProvider
+{
 public:
     typedef QMap<QString, QList<QKeySequence>> Table;
 
@@ -44,7 +44,8 @@ extern template class HotkeyHandler<QAction>;
 
 // Applies the hot-key table to actions by their "hotkeyTag"; a "hotkeyContextTag" of "application" makes the
 // shortcut application-wide. A tag that is not in the table leaves the action's shortcuts alone.
-class HotkeyActionHandler : public AbstractActionHandler, public HotkeyHandler<QAction> {
+class HotkeyActionHandler : public AbstractActionHandler, public HotkeyHandler<QAction>
+{
     Q_OBJECT
 public:
     HotkeyActionHandler();
@@ -52,8 +53,8 @@ public:
     void update() override { updateHotkeys(); }
 
 protected:
-    void handleMenuBar(QMenuBar*) override {}
-    void handleMenu(QMenu*) override {}
+    void handleMenuBar(QMenuBar*) override { }
+    void handleMenu(QMenu*) override { }
     void handleAction(QAction* action) override { manage(action); }
     void handleButton(QAbstractButton* button) override;
     void updateHotkey(QAction* action) override;

@@ -17,7 +17,8 @@ extern const std::string URL_SRC_MENU;
 
 // Opens the web address of a control's "linkTag" when it is triggered or clicked. The address comes from the
 // resolver; an empty address opens nothing.
-class LinksActionHandler : public AbstractActionHandler {
+class LinksActionHandler : public AbstractActionHandler
+{
     Q_OBJECT
 public:
     LinksActionHandler();
@@ -25,8 +26,8 @@ public:
     boost::function<QString(const QString&)> resolver;
 
 protected:
-    void handleMenuBar(QMenuBar*) override {}
-    void handleMenu(QMenu*) override {}
+    void handleMenuBar(QMenuBar*) override { }
+    void handleMenu(QMenu*) override { }
     void handleAction(QAction* action) override;
     void handleButton(QAbstractButton* button) override;
 

@@ -19,7 +19,8 @@ class LookAndFeelManager;
 
 // Fills a menu tagged "lafMenu" = "locale" with one checkable entry per available locale; choosing one applies it
 // (with the current theme) and emits localeChanged.
-class LookAndFeelActionHandler : public AbstractActionHandler {
+class LookAndFeelActionHandler : public AbstractActionHandler
+{
     Q_OBJECT
 public:
     explicit LookAndFeelActionHandler(boost::shared_ptr<LookAndFeelManager> manager);
@@ -31,10 +32,10 @@ signals:
     void localeChanged(std::string locale);
 
 protected:
-    void handleMenuBar(QMenuBar*) override {}
+    void handleMenuBar(QMenuBar*) override { }
     void handleMenu(QMenu* menu) override;
-    void handleAction(QAction*) override {}
-    void handleButton(QAbstractButton*) override {}
+    void handleAction(QAction*) override { }
+    void handleButton(QAbstractButton*) override { }
 
 private:
     void choose(const std::string& locale);

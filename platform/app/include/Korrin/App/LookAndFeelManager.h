@@ -13,11 +13,12 @@ class QTranslator;
 namespace Korrin {
 namespace App {
 
-struct ILookAndFeelManager {
-    static const std::string ROOT;          // "resources"
-    static const std::string LOCALES;       // "locales"
-    static const std::string locale;        // settings key "locale"
-    static const std::string theme;         // settings key "theme"
+struct ILookAndFeelManager
+{
+    static const std::string ROOT; // "resources"
+    static const std::string LOCALES; // "locales"
+    static const std::string locale; // settings key "locale"
+    static const std::string theme; // settings key "theme"
     static const std::string localeUnknown; // "unknown": let the manager choose
     // Catalogues of the framework itself, of its utilities and of the update check.
     static const std::string CATALOGUE_FRAMEWORK;
@@ -28,11 +29,12 @@ struct ILookAndFeelManager {
 // Language and theme of the user interface. Locales are the folders under <resources>/resources/locales; each holds
 // the Qt catalogues "<name>.qm" of the listed catalogues (a missing one is skipped: English needs none) and the
 // localization domains of the core. Themes are <resources>/resources/themes/<name>/style.qss. GUI thread only.
-class LookAndFeelManager {
+class LookAndFeelManager
+{
 public:
     // themeNameKey names the customization value that may choose another theme than the one applied.
-    LookAndFeelManager(const Korrin::ioPath& resources, const std::string& themeNameKey,
-                       const std::list<std::string>& catalogues);
+    LookAndFeelManager(
+        const Korrin::ioPath& resources, const std::string& themeNameKey, const std::list<std::string>& catalogues);
     ~LookAndFeelManager();
 
     // Installs the catalogues of locale (localeUnknown: the system's locale when it is available, else English) and

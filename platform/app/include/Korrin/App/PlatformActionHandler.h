@@ -7,7 +7,8 @@ namespace App {
 
 // Shows and hides controls by platform. Linux counts as the non-macOS desktop: "platformTag" "win" is shown, "mac" is
 // hidden, and anything with a "macSpecificTag" is hidden.
-class PlatformActionHandler : public AbstractActionHandler {
+class PlatformActionHandler : public AbstractActionHandler
+{
     Q_OBJECT
 public:
     PlatformActionHandler();

@@ -9,15 +9,17 @@
 namespace Korrin {
 namespace App {
 
-struct ISettingsManager {
+struct ISettingsManager
+{
     static const std::string NAME_EMAIL_SETTINGS; // "Mail"
-    static const std::string KEY_STATISTICS;      // "sendStatistics"
+    static const std::string KEY_STATISTICS; // "sendStatistics"
 };
 
 // One named store of typed settings, kept as an INI file in the user's configuration folder under the organisation.
 // A missing key, or one whose stored value does not read as the asked type, yields the default. Every write goes to
 // disk at once, so a second store of the same name (in this or a later process) sees it. GUI thread only.
-class SettingsManager {
+class SettingsManager
+{
 public:
     explicit SettingsManager(const QString& name, const QString& organisation = QStringLiteral("Korrin"));
 

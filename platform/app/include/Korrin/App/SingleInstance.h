@@ -11,7 +11,8 @@ namespace App {
 // hold the holder's process id (a 64-bit integer). A segment left by a crashed copy, or naming a process that is not
 // a live copy of this executable under this user, counts as free and is taken over, so a crash never locks the
 // program out. GUI thread only.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
 public:
     SingleInstance(const QString& id, QObject* parent);
     ~SingleInstance() override;

@@ -9,7 +9,8 @@ namespace App {
 
 // Update checks. Updates come with the distribution's packages: nothing is downloaded, run or sent. An automatic check
 // only logs; a check the user asks for opens the product's home page when one is configured.
-class UpdateManager {
+class UpdateManager
+{
 public:
     static void CheckForUpdates(QWidget* parent, bool automatic, const std::list<void*>& observers);
 };

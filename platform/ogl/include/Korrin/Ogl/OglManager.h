@@ -5,7 +5,8 @@ namespace Ogl {
 
 // Process-wide OpenGL bookkeeping, asked once when the media core starts and shut down with it. It creates no OpenGL
 // context, so it works without a GPU and under the offscreen platform. GUI thread only.
-class OglManager {
+class OglManager
+{
 public:
     static OglManager* GetInstance();
 

@@ -8,7 +8,8 @@ namespace Korrin {
 namespace Util {
 
 // A function as a Qt slot: connect a signal to execute(). Lives as a child of its parent, so the call dies with it.
-class LambdaQt4 : public QObject {
+class LambdaQt4 : public QObject
+{
     Q_OBJECT
 public:
     // With deleteAfterExecute the object deletes itself (deferred) after its first run.

@@ -10,7 +10,8 @@ namespace Util {
 // Runs a function once, at the first emission of a sender's signal, with the sender as argument. A child of the
 // sender, so a sender destroyed before the signal takes the pending call with it. Throws std::logic_error when the
 // signal cannot be connected.
-class OneTimeExecutor : public QObject {
+class OneTimeExecutor : public QObject
+{
     Q_OBJECT
 public:
     // signal in Qt's string form, as SIGNAL() gives it ("2projectCreated()").

@@ -12,7 +12,8 @@ namespace Details {
 
 // The untyped half of Scheduler<T>: it turns any number of request events delivered before its timer fires into one
 // call. Kept out of the template so that every owner shares one compiled copy.
-class SchedulerBase : public QObject {
+class SchedulerBase : public QObject
+{
 public:
     // The event type a request is posted with; Qt routes it to customEvent().
     static constexpr QEvent::Type RequestEventType = QEvent::Type(1000);
@@ -41,8 +42,8 @@ private:
 // at the first delivered request and the call comes one interval later; later requests do not restart the timer.
 // Destroying the scheduler drops a pending call and any request not yet delivered. Created without a parent; the owner
 // holds it as a member so that it dies first.
-template <class T>
-class Scheduler final : public Details::SchedulerBase {
+template <class T> class Scheduler final : public Details::SchedulerBase
+{
 public:
     typedef void (T::*Method)();
 
@@ -50,8 +51,7 @@ public:
     template <class R>
     Scheduler(T* object, R (T::*method)(), int intervalMs, Qt::TimerType type = Qt::CoarseTimer)
         : SchedulerBase([object, method]() { (object->*method)(); }, intervalMs, type)
-    {
-    }
+    { }
 };
 
 } // namespace Util

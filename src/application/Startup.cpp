@@ -1,0 +1,98 @@
+#include "Startup.h"
+
+#include "Application.h"
+#include "ProjectArguments.h"
+#include "util/Customization.h"
+#include "util/OtherInstancesHandler.h"
+#include "util/Update.h"
+#include "util/Workaround.h"
+
+#include "Korrin/App/CustomizationManager.h"
+#include "Korrin/App/SingleInstance.h"
+
+#include <QFileOpenEvent>
+#include <QMainWindow>
+#include <QProcess>
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <glog/logging.h>
+
+namespace {
+
+const int FirstWaitMs = 2000;
+const int SecondWaitMs = 100000;
+
+// Another copy held the instance id when the guard was built: wait for it, ask the first waiter whether to interrupt
+// it or switch to it, then wait again. False when this copy must end.
+bool waitForRunningCopy(Application& application, Korrin::App::SingleInstance& guard)
+{
+    OtherInstancesHandler handler(application.singleInstanceId(), nullptr);
+    if (guard.waitForOtherInstance(FirstWaitMs))
+        return true;
+    handler.processInstances();
+    if (handler.switchRequested())
+        return false;
+    return guard.waitForOtherInstance(SecondWaitMs);
+}
+
+// Stands in for the main window until the editor's own one is built: an empty window that quits on close.
+QMainWindow* createMainWindow()
+{
+    auto* window = new QMainWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(Customization::applicationName());
+    if (auto customization = qobject_cast<Application*>(qApp)->GetCustomizationManager())
+        window->setWindowIcon(customization->GetApplicationIcon());
+    window->resize(1280, 800);
+    Workaround::Ui::apply(window);
+    Update::autoCheck(window);
+    return window;
+}
+
+// Project files named as bare arguments reach the open-project road as system file-open requests.
+void postProjectOpenRequests(Application& application)
+{
+    for (const QString& file : CommandParser::projectFilesToOpen(QCoreApplication::arguments()))
+        QCoreApplication::postEvent(&application, new QFileOpenEvent(file));
+}
+
+} // namespace
+
+int runSplicerly(int& argc, char** argv)
+{
+    Workaround::System::apply();
+    Workaround::DPI::apply();
+    Application application(argc, argv);
+
+    int exitCode = 0;
+    bool restart = false;
+    {
+        Korrin::App::SingleInstance guard(application.singleInstanceId(), nullptr);
+        if (guard.isAnotherInstanceRunning() && !waitForRunningCopy(application, guard))
+            return 1;
+
+        QMainWindow* window = createMainWindow();
+        if (!application.SkipStart())
+            application.Start();
+        window->show();
+        postProjectOpenRequests(application);
+
+        exitCode = application.exec();
+        restart = application.RestartRequested();
+    } // the guard releases the instance id here, so a restarted copy can take it
+
+    if (restart
+        && !QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+        LOG(ERROR) << "Could not restart " << QCoreApplication::applicationFilePath().toStdString();
+    return exitCode;
+}
+
+int runGuarded(const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        LOG(ERROR) << "Splicerly stopped on an error: " << boost::current_exception_diagnostic_information();
+        return 1;
+    }
+}

@@ -1,0 +1,166 @@
+#include "util/OtherInstancesHandler.h"
+#include "ShellFixture.h"
+
+#include "Korrin/App/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const char* const ChildIdVariable = "SPLICERLY_TEST_HOLD_ID";
+
+QString uniqueId()
+{
+    return QStringLiteral("splicerly-oih-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Run only as a child of the tests below: a running copy of this executable that holds the id until it is ended.
+TEST(RunningCopy, DISABLED_HoldInstance)
+{
+    Korrin::App::SingleInstance guard(qEnvironmentVariable(ChildIdVariable), nullptr);
+    ASSERT_TRUE(guard.holdsId());
+    QThread::sleep(30);
+}
+
+std::unique_ptr<QProcess> startRunningCopy(const QString& id)
+{
+    auto child = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildIdVariable, id);
+    child->setProcessEnvironment(environment);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests", "--gtest_filter=RunningCopy.DISABLED_HoldInstance" });
+    EXPECT_TRUE(child->waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (Korrin::App::SingleInstance::storedProcessId(id) != child->processId() && clock.elapsed() < 30000)
+        QThread::msleep(20);
+    EXPECT_EQ(Korrin::App::SingleInstance::storedProcessId(id), child->processId());
+    return child;
+}
+
+// Watches for the question; once it is shown, runs act on it. Gives up (closing any modal box) after 20 s so that
+// a fault cannot hang the test.
+class QuestionWatcher : public QObject
+{
+public:
+    explicit QuestionWatcher(std::function<void(QMessageBox*)> act)
+        : m_act(std::move(act))
+    {
+        m_clock.start();
+        startTimer(20);
+    }
+    bool seen = false;
+    QString text;
+
+protected:
+    void timerEvent(QTimerEvent*) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && !seen) {
+            seen = true;
+            text = box->text();
+            m_act(box);
+        } else if (box && m_clock.elapsed() > 20000) {
+            box->reject();
+        }
+    }
+
+private:
+    std::function<void(QMessageBox*)> m_act;
+    QElapsedTimer m_clock;
+};
+
+void click(QMessageBox* box, const QString& label)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == label)
+            button->click();
+}
+
+TEST(OtherInstancesHandler, OnlyTheFirstWaiterHoldsTheMarker)
+{
+    const QString id = uniqueId();
+    auto first = std::make_unique<OtherInstancesHandler>(id, nullptr);
+    OtherInstancesHandler later(id, nullptr);
+    EXPECT_FALSE(first->isLaterWaiter());
+    EXPECT_TRUE(later.isLaterWaiter());
+    first.reset(); // the first waiter went on starting
+    OtherInstancesHandler next(id, nullptr);
+    EXPECT_FALSE(next.isLaterWaiter());
+}
+
+TEST(OtherInstancesHandler, NoQuestionWithoutARunningCopy)
+{
+    OtherInstancesHandler handler(uniqueId(), nullptr);
+    QuestionWatcher watcher([](QMessageBox* box) { box->reject(); });
+    handler.processInstances();
+    EXPECT_FALSE(watcher.seen);
+    EXPECT_FALSE(handler.switchRequested());
+}
+
+TEST(OtherInstancesHandler, SwitchLeavesTheRunningCopyAlone)
+{
+    const QString id = uniqueId();
+    auto running = startRunningCopy(id);
+    OtherInstancesHandler handler(id, nullptr);
+    QuestionWatcher watcher([](QMessageBox* box) { click(box, "Switch"); });
+    handler.processInstances();
+    EXPECT_TRUE(watcher.seen);
+    EXPECT_EQ(watcher.text, "Running another copy. Interrupt it or switch to it");
+    EXPECT_TRUE(handler.switchRequested());
+    EXPECT_FALSE(running->waitForFinished(300)); // still running
+
+    OtherInstancesHandler later(id, nullptr); // a third copy never asks
+    QuestionWatcher unexpected([](QMessageBox* box) { box->reject(); });
+    later.processInstances();
+    EXPECT_FALSE(unexpected.seen);
+}
+
+TEST(OtherInstancesHandler, InterruptEndsTheRunningCopy)
+{
+    const QString id = uniqueId();
+    auto running = startRunningCopy(id);
+    OtherInstancesHandler handler(id, nullptr);
+    QuestionWatcher watcher([](QMessageBox* box) { click(box, "Interrupt"); });
+    handler.processInstances();
+    EXPECT_TRUE(watcher.seen);
+    EXPECT_FALSE(handler.switchRequested());
+    ASSERT_TRUE(running->waitForFinished(10000));
+    EXPECT_EQ(running->exitStatus(), QProcess::CrashExit); // ended by the signal
+
+    Korrin::App::SingleInstance guard(id, nullptr); // the dead copy's segment is free
+    EXPECT_FALSE(guard.isAnotherInstanceRunning());
+}
+
+TEST(OtherInstancesHandler, QuestionClosesItselfWhenTheRunningCopyEnds)
+{
+    const QString id = uniqueId();
+    auto running = startRunningCopy(id);
+    OtherInstancesHandler handler(id, nullptr);
+    QElapsedTimer sinceEnd;
+    QuestionWatcher watcher([&](QMessageBox*) {
+        running->kill();
+        running->waitForFinished();
+        sinceEnd.start();
+    });
+    handler.processInstances();
+    EXPECT_TRUE(watcher.seen);
+    EXPECT_LT(sinceEnd.elapsed(), 2000);
+    EXPECT_FALSE(handler.switchRequested());
+}
+
+} // namespace
