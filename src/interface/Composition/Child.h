@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Message/Forwarder.h"
+
+namespace Composition {
+
+class Object;
+
+// The base of ranges and markers: every message about a child also reaches the followers of its composition.
+class Child : public Message::Forwarder<Child, Object> {
+public:
+    const Object* parent = nullptr; // the composition to whose followers the child's traffic is forwarded
+};
+
+} // namespace Composition

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Composition/Object.h"
+#include "Media/Audio.h"
+#include "Media/Object.h"
+#include "Media/Video.h"
+#include "Types/Archived.h"
+
+#include <deque>
+
+namespace Media {
+
+// A media file as the media controller opens it. Others create a record with a path and `isOpening` and hand it over
+// with an add request; the owner opens it in the background and fills in tracks, size, format and a composition that
+// describes the whole file. A record owns none of its pointers: copies share the path, the tracks and the composition.
+class File : public Object, public Serialize::ISerializable {
+    SPLICERLY_ARCHIVED(File, "File")
+
+public:
+    // One track of an opened file.
+    class Track : public virtual Serialize::ISerializable {
+        SPLICERLY_ARCHIVED(Track, "Track")
+
+    public:
+        class Video;
+        class Audio;
+
+        const File* file = nullptr;
+        int index = 0;        // as the opener numbers the file's tracks
+        long long length = 0; // milliseconds
+        std::string codecId;
+        int bitrate = 0;
+    };
+
+    const Types::String* path = nullptr;
+    long long size = 0; // bytes
+    std::string format; // container format
+    bool isOpening = false; // the file is wanted open
+    bool isOpened = false;
+    bool isFailed = false;
+    std::deque<const Track::Video*> videoTracks;
+    std::deque<const Track::Audio*> audioTracks;
+    const Composition::Object* composition = nullptr;
+
+    // Every field back to its default; the record keeps its id.
+    void toDefaults() { *this = File(); }
+};
+
+class File::Track::Video : public File::Track, public Media::Video {
+    SPLICERLY_ARCHIVED(Video, "VideoTrack")
+
+public:
+    bool isImage = false; // a still picture
+};
+
+class File::Track::Audio : public File::Track, public Media::Audio {
+    SPLICERLY_ARCHIVED(Audio, "AudioTrack")
+};
+
+template <class Archive>
+void File::Track::InteractionWithArchive(Archive& archive)
+{
+    Types::Archived::field(archive, "file", file);
+    Types::Archived::field(archive, "index", index);
+    Types::Archived::field(archive, "length", length);
+    Types::Archived::field(archive, "codecId", codecId);
+    Types::Archived::field(archive, "bitrate", bitrate);
+}
+
+template <class Archive>
+void File::Track::Video::InteractionWithArchive(Archive& archive)
+{
+    Types::Archived::base<Media::Video>(archive, *this);
+    Types::Archived::base<File::Track>(archive, *this);
+    Types::Archived::field(archive, "isImage", isImage);
+}
+
+template <class Archive>
+void File::Track::Audio::InteractionWithArchive(Archive& archive)
+{
+    Types::Archived::base<Media::Audio>(archive, *this);
+    Types::Archived::base<File::Track>(archive, *this);
+}
+
+template <class Archive>
+void File::InteractionWithArchive(Archive& archive)
+{
+    Types::Archived::field(archive, "path", path);
+    Types::Archived::field(archive, "size", size);
+    Types::Archived::field(archive, "format", format);
+    Types::Archived::field(archive, "isOpening", isOpening);
+    Types::Archived::field(archive, "isOpened", isOpened);
+    Types::Archived::field(archive, "isFailed", isFailed);
+    Types::Archived::field(archive, "videoTracks", videoTracks);
+    Types::Archived::field(archive, "audioTracks", audioTracks);
+    Types::Archived::field(archive, "composition", composition);
+}
+
+} // namespace Media
+
+SPLICERLY_REGISTER_ARCHIVED(Media::File)
+SPLICERLY_REGISTER_ARCHIVED(Media::File::Track)
+SPLICERLY_REGISTER_ARCHIVED(Media::File::Track::Video)
+SPLICERLY_REGISTER_ARCHIVED(Media::File::Track::Audio)
