@@ -1,15 +1,14 @@
 #pragma once
 
-#include "Message/Forwarder.h"
-
 namespace Composition {
 
 class Object;
 
-// The base of ranges and markers: every message about a child also reaches the followers of its composition.
-class Child : public Message::Forwarder<Child, Object> {
+// The base of ranges and markers: the composition they belong to.
+class Child
+{
 public:
-    const Object* parent = nullptr; // the composition to whose followers the child's traffic is forwarded
+    const Object* parent = nullptr;
 };
 
 } // namespace Composition

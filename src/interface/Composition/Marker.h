@@ -6,16 +6,16 @@
 namespace Composition {
 
 // A marked time of a composition, such as the playback position. Its composition is not archived.
-class Marker : public Serialize::ISerializable, public Child {
+class Marker : public Serialize::ISerializable, public Child
+{
     SPLICERLY_ARCHIVED(Marker, "Marker")
 
 public:
     long long position = 0; // milliseconds
-    bool user = false;      // set by the user (a seek) rather than by the running playback
+    bool user = false; // set by the user (a seek) rather than by the running playback
 };
 
-template <class Archive>
-void Marker::InteractionWithArchive(Archive& archive)
+template <class Archive> void Marker::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "position", position);
     Types::Archived::field(archive, "user", user);

@@ -12,7 +12,8 @@ namespace Composition {
 
 // The render description of a timeline or a file: time ranges, each a stretch of the output in which one source
 // plays on one layer, the output formats and markers such as playback positions. It owns none of what it lists.
-class Object : public Serialize::ISerializable {
+class Object : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Object, "Composition::Object")
 
 public:
@@ -26,14 +27,13 @@ public:
     std::set<const Range*> ranges;
     std::set<const Media::Video*> videos;
     std::set<const Media::Audio*> audios;
-    const Marker* marker = nullptr;      // the principal marker
-    const Range* range = nullptr;        // the principal range, spanning the whole composition
+    const Marker* marker = nullptr; // the principal marker
+    const Range* range = nullptr; // the principal range, spanning the whole composition
     const Media::Video* video = nullptr; // the output video format
     const Media::Audio* audio = nullptr; // the output audio format
 };
 
-template <class Archive>
-void Object::InteractionWithArchive(Archive& archive)
+template <class Archive> void Object::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "marker", marker);
     Types::Archived::field(archive, "markers", markers);

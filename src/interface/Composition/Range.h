@@ -6,7 +6,8 @@
 namespace Composition {
 
 // A stretch of a composition in which one source plays on one layer.
-class Range : public Serialize::ISerializable, public Child {
+class Range : public Serialize::ISerializable, public Child
+{
     SPLICERLY_ARCHIVED(Range, "Range")
 
 public:
@@ -19,8 +20,7 @@ public:
 
 #include "Composition/Object.h"
 
-template <class Archive>
-void Composition::Range::InteractionWithArchive(Archive& archive)
+template <class Archive> void Composition::Range::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "parent", parent);
     Types::Archived::field(archive, "from", from);

@@ -6,7 +6,8 @@ namespace Effect {
 
 // The automatic picture enhancement of a clip: a combined enhancement and automatic contrast, saturation and white
 // balance, each switched on or off.
-class AutoEnhance : public VideoEffect {
+class AutoEnhance : public VideoEffect
+{
     SPLICERLY_ARCHIVED(AutoEnhance, "AutoEnhance")
 
 public:
@@ -24,8 +25,7 @@ public:
     bool autoWhiteBalance = false;
 };
 
-template <class Archive>
-void AutoEnhance::InteractionWithArchive(Archive& archive)
+template <class Archive> void AutoEnhance::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::base<VideoEffect>(archive, *this);
     Types::Archived::field(archive, "magicEnhance", magicEnhance);

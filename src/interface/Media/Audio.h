@@ -6,7 +6,8 @@
 namespace Media {
 
 // An audio format. A timeline is an audio format, and so is every audio track of a file.
-class Audio : public Object, public virtual Serialize::ISerializable {
+class Audio : public Object, public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Audio, "Audio")
 
 public:
@@ -15,8 +16,7 @@ public:
     int sampleFormat = 1;
 };
 
-template <class Archive>
-void Audio::InteractionWithArchive(Archive& archive)
+template <class Archive> void Audio::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "channelLayout", channelLayout);
     Types::Archived::field(archive, "sampleRate", sampleRate);

@@ -13,12 +13,14 @@ namespace Media {
 // A media file as the media controller opens it. Others create a record with a path and `isOpening` and hand it over
 // with an add request; the owner opens it in the background and fills in tracks, size, format and a composition that
 // describes the whole file. A record owns none of its pointers: copies share the path, the tracks and the composition.
-class File : public Object, public Serialize::ISerializable {
+class File : public Object, public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(File, "File")
 
 public:
     // One track of an opened file.
-    class Track : public virtual Serialize::ISerializable {
+    class Track : public virtual Serialize::ISerializable
+    {
         SPLICERLY_ARCHIVED(Track, "Track")
 
     public:
@@ -26,7 +28,7 @@ public:
         class Audio;
 
         const File* file = nullptr;
-        int index = 0;        // as the opener numbers the file's tracks
+        int index = 0; // as the opener numbers the file's tracks
         long long length = 0; // milliseconds
         std::string codecId;
         int bitrate = 0;
@@ -46,19 +48,20 @@ public:
     void toDefaults() { *this = File(); }
 };
 
-class File::Track::Video : public File::Track, public Media::Video {
+class File::Track::Video : public File::Track, public Media::Video
+{
     SPLICERLY_ARCHIVED(Video, "VideoTrack")
 
 public:
     bool isImage = false; // a still picture
 };
 
-class File::Track::Audio : public File::Track, public Media::Audio {
+class File::Track::Audio : public File::Track, public Media::Audio
+{
     SPLICERLY_ARCHIVED(Audio, "AudioTrack")
 };
 
-template <class Archive>
-void File::Track::InteractionWithArchive(Archive& archive)
+template <class Archive> void File::Track::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "file", file);
     Types::Archived::field(archive, "index", index);
@@ -67,23 +70,20 @@ void File::Track::InteractionWithArchive(Archive& archive)
     Types::Archived::field(archive, "bitrate", bitrate);
 }
 
-template <class Archive>
-void File::Track::Video::InteractionWithArchive(Archive& archive)
+template <class Archive> void File::Track::Video::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::base<Media::Video>(archive, *this);
     Types::Archived::base<File::Track>(archive, *this);
     Types::Archived::field(archive, "isImage", isImage);
 }
 
-template <class Archive>
-void File::Track::Audio::InteractionWithArchive(Archive& archive)
+template <class Archive> void File::Track::Audio::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::base<Media::Audio>(archive, *this);
     Types::Archived::base<File::Track>(archive, *this);
 }
 
-template <class Archive>
-void File::InteractionWithArchive(Archive& archive)
+template <class Archive> void File::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "path", path);
     Types::Archived::field(archive, "size", size);

@@ -7,7 +7,8 @@ namespace Media {
 
 // A video format: frame size, frame rate as a fraction, pixel aspect and how pictures of another size are fitted.
 // A timeline is a video format, and so is every video track of a file.
-class Video : public Object, public virtual Serialize::ISerializable {
+class Video : public Object, public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Video, "Video")
 
 public:
@@ -21,8 +22,7 @@ public:
     bool forExport = false; // the output format an export adds to a composition; logged, never archived
 };
 
-template <class Archive>
-void Video::InteractionWithArchive(Archive& archive)
+template <class Archive> void Video::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "width", width);
     Types::Archived::field(archive, "height", height);

@@ -16,7 +16,8 @@ class Object;
 
 // One clip. It owns none of what it points to: the timeline controller owns clips, files belong to the media
 // controller, and the clip's engine takes care of its transition, title preset and effects.
-class Clip : public virtual Serialize::ISerializable {
+class Clip : public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Clip, "Timeline::Clip")
 
 public:
@@ -30,12 +31,12 @@ public:
     const Types::Image* preview = nullptr;
     Overlay::Preset* overlay = nullptr; // the title preset of a title clip
     const Media::File* file = nullptr;
-    int angle = 0;    // degrees
+    int angle = 0; // degrees
     int volume = 100; // percent
     Transition::Object* transition = nullptr; // into the next clip of the video track
-    bool broken = false;                      // the clip's media is not available
-    bool unlimitedDuration = false;           // titles and still pictures: no source limits the length
-    long long sourceDuration = 0;             // full length of the source at normal speed, milliseconds
+    bool broken = false; // the clip's media is not available
+    bool unlimitedDuration = false; // titles and still pictures: no source limits the length
+    long long sourceDuration = 0; // full length of the source at normal speed, milliseconds
     std::deque<const Effect::Object*> effects; // in the order they apply
 
     // Drops every occurrence of the effect and keeps the others in order; the effect itself stays alive.
@@ -50,8 +51,7 @@ public:
 
 #include "Timeline/Object.h"
 
-template <class Archive>
-void Timeline::Clip::InteractionWithArchive(Archive& archive)
+template <class Archive> void Timeline::Clip::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "timeline", timeline);
     Types::Archived::field(archive, "type", type);

@@ -6,21 +6,21 @@
 namespace Timeline {
 
 // Where a clip stands on a timeline. Times are milliseconds.
-class ClipTiming : public virtual Serialize::ISerializable {
+class ClipTiming : public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(ClipTiming, "Timeline::ClipTiming")
 
 public:
     TrackType track = NoTrack;
-    int trackLevel = 0;              // the row within the track; overlapping clips stand on different rows
-    long long timestamp = 0;         // start on the timeline
-    long long sourceDuration = 0;    // length of the source at the clip's current speed
-    long long sourcePosition = 0;    // where in the speed-adjusted source the clip begins
-    long long duration = 0;          // length on the timeline
+    int trackLevel = 0; // the row within the track; overlapping clips stand on different rows
+    long long timestamp = 0; // start on the timeline
+    long long sourceDuration = 0; // length of the source at the clip's current speed
+    long long sourcePosition = 0; // where in the speed-adjusted source the clip begins
+    long long duration = 0; // length on the timeline
     long long transitionDuration = 0; // how far the clip's end overlaps the next clip of the video track
 };
 
-template <class Archive>
-void ClipTiming::InteractionWithArchive(Archive& archive)
+template <class Archive> void ClipTiming::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "track", track);
     Types::Archived::field(archive, "trackLevel", trackLevel);

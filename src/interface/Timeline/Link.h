@@ -7,7 +7,8 @@ namespace Timeline {
 class Clip;
 
 // Ties a linked clip to the video clip it follows; kept under the linked clip's address.
-class Link : public virtual Serialize::ISerializable {
+class Link : public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Link, "Timeline::Link")
 
 public:
@@ -19,8 +20,7 @@ public:
 
 #include "Timeline/Clip.h"
 
-template <class Archive>
-void Timeline::Link::InteractionWithArchive(Archive& archive)
+template <class Archive> void Timeline::Link::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "master", master);
     Types::Archived::field(archive, "offset", offset);

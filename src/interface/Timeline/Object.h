@@ -22,7 +22,8 @@ namespace Timeline {
 // The edit operations below work on a copy inside a setter chain. The queries that need a clip's placement
 // (canSplit, clipsAt, trackDuration) throw std::out_of_range for a clip that has none: callers pass clips of the
 // same timeline.
-class Object : public virtual Serialize::ISerializable, public virtual Media::Video, public virtual Media::Audio {
+class Object : public virtual Serialize::ISerializable, public virtual Media::Video, public virtual Media::Audio
+{
     SPLICERLY_ARCHIVED(Object, "Timeline::Object")
 
 public:
@@ -93,9 +94,8 @@ public:
         const double current = static_cast<double>(clip->sourceDuration) / static_cast<double>(timing.sourceDuration);
         const double scale = speed / current;
         // Round half up, then truncate toward zero, as stored projects expect.
-        const auto rescale = [scale](long long value) {
-            return static_cast<long long>(static_cast<double>(value) / scale + 0.5);
-        };
+        const auto rescale
+            = [scale](long long value) { return static_cast<long long>(static_cast<double>(value) / scale + 0.5); };
         timing.sourceDuration = rescale(timing.sourceDuration);
         timing.sourcePosition = rescale(timing.sourcePosition);
         timing.duration = rescale(timing.duration);
@@ -136,8 +136,7 @@ public:
     }
 };
 
-template <class Archive>
-void Object::InteractionWithArchive(Archive& archive)
+template <class Archive> void Object::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::base<Media::Video>(archive, *this);
     Types::Archived::base<Media::Audio>(archive, *this);

@@ -6,17 +6,17 @@ namespace Transition {
 
 // The base of every transition kind. A clip holds its transition into the next clip by pointer; each kind writes a
 // base part with this body, followed by its own parameters, under its own archive name.
-class Object : public virtual Serialize::ISerializable {
+class Object : public virtual Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Object, "Transition::Object")
 
 public:
-    unsigned int id = 0;     // the transition kind's type code
-    std::string tag;         // translation key of the transition's name
+    unsigned int id = 0; // the transition kind's type code
+    std::string tag; // translation key of the transition's name
     std::string description; // translation key of its description
 };
 
-template <class Archive>
-void Object::InteractionWithArchive(Archive& archive)
+template <class Archive> void Object::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "id", id);
     Types::Archived::field(archive, "tag", tag);

@@ -8,7 +8,8 @@
 namespace Types {
 
 // An outline pen as titles store it: a colour and a width, where width 0 means no outline.
-class Pen : public Serialize::ISerializable {
+class Pen : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Pen, "Types::Pen")
 
 public:
@@ -37,8 +38,7 @@ public:
     }
 };
 
-template <class Archive>
-void Pen::InteractionWithArchive(Archive& archive)
+template <class Archive> void Pen::InteractionWithArchive(Archive& archive)
 {
     Archived::field(archive, "color", color);
     Archived::field(archive, "width", width);

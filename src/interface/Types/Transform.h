@@ -8,7 +8,8 @@ namespace Types {
 
 // A 3 x 3 matrix in row order, laid out as QTransform lays it out: m31 and m32 are the translation and the third
 // column is the projective part. The default is the identity.
-class Transform : public Serialize::ISerializable {
+class Transform : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Transform, "Types::Transform")
 
 public:
@@ -28,8 +29,7 @@ public:
     QTransform toQTransform() const { return QTransform(m11, m12, m13, m21, m22, m23, m31, m32, m33); }
 };
 
-template <class Archive>
-void Transform::InteractionWithArchive(Archive& archive)
+template <class Archive> void Transform::InteractionWithArchive(Archive& archive)
 {
     Archived::field(archive, "m11", m11);
     Archived::field(archive, "m12", m12);

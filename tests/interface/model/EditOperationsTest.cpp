@@ -25,7 +25,8 @@ ClipTiming placement(TrackType track, long long timestamp, long long duration, l
 
 // canSplit: a cut leaves at least MIN_DURATION on each side, stays out of the transition at the clip's end and, on the
 // video track, out of the transition at its start.
-struct SplitCase {
+struct SplitCase
+{
     const char* what;
     TrackType track;
     long long transitionDuration;
@@ -34,7 +35,9 @@ struct SplitCase {
     bool allowed;
 };
 
-class CanSplit : public testing::TestWithParam<SplitCase> {};
+class CanSplit : public testing::TestWithParam<SplitCase>
+{
+};
 
 TEST_P(CanSplit, KeepsEveryPieceAndTransitionWhole)
 {
@@ -48,16 +51,16 @@ TEST_P(CanSplit, KeepsEveryPieceAndTransitionWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CanSplit,
-    testing::Values(SplitCase{"least offset", Timeline::LinkedAudioTrack, 0, false, 10, true},
-        SplitCase{"below the least offset", Timeline::LinkedAudioTrack, 0, false, 9, false},
-        SplitCase{"greatest offset", Timeline::LinkedAudioTrack, 0, false, 4990, true},
-        SplitCase{"beyond the greatest offset", Timeline::LinkedAudioTrack, 0, false, 4991, false},
-        SplitCase{"before the transition at the end", Timeline::LinkedAudioTrack, 1000, false, 3990, true},
-        SplitCase{"into the transition at the end", Timeline::LinkedAudioTrack, 1000, false, 3991, false},
-        SplitCase{"after the transition at the start", Timeline::VideoTrack, 0, true, 2010, true},
-        SplitCase{"into the transition at the start", Timeline::VideoTrack, 0, true, 2009, false},
-        SplitCase{"overlap off the video track is ignored", Timeline::LinkedAudioTrack, 0, true, 10, true},
-        SplitCase{"negative offset", Timeline::VideoTrack, 0, false, -10, false}));
+    testing::Values(SplitCase { "least offset", Timeline::LinkedAudioTrack, 0, false, 10, true },
+        SplitCase { "below the least offset", Timeline::LinkedAudioTrack, 0, false, 9, false },
+        SplitCase { "greatest offset", Timeline::LinkedAudioTrack, 0, false, 4990, true },
+        SplitCase { "beyond the greatest offset", Timeline::LinkedAudioTrack, 0, false, 4991, false },
+        SplitCase { "before the transition at the end", Timeline::LinkedAudioTrack, 1000, false, 3990, true },
+        SplitCase { "into the transition at the end", Timeline::LinkedAudioTrack, 1000, false, 3991, false },
+        SplitCase { "after the transition at the start", Timeline::VideoTrack, 0, true, 2010, true },
+        SplitCase { "into the transition at the start", Timeline::VideoTrack, 0, true, 2009, false },
+        SplitCase { "overlap off the video track is ignored", Timeline::LinkedAudioTrack, 0, true, 10, true },
+        SplitCase { "negative offset", Timeline::VideoTrack, 0, false, -10, false }));
 
 TEST(EditOperations, QueriesThrowForAClipWithoutPlacement)
 {
@@ -80,12 +83,12 @@ TEST(EditOperations, ClipsAtCoverStartButNotEnd)
     timeline.clips[&title] = placement(Timeline::TitleTrack, 0, 5000);
 
     using Set = std::set<const Clip*>;
-    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 0), Set{&a});
-    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 900), (Set{&a, &b}));
-    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 1000), Set{&b}); // a's end is not in a
-    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 1800), Set{});
-    EXPECT_EQ(timeline.clipsAt(Timeline::TitleTrack, 4999), Set{&title});
-    EXPECT_EQ(timeline.clipsAt(Timeline::FreeAudioTrack, 0), Set{});
+    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 0), Set { &a });
+    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 900), (Set { &a, &b }));
+    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 1000), Set { &b }); // a's end is not in a
+    EXPECT_EQ(timeline.clipsAt(Timeline::VideoTrack, 1800), Set {});
+    EXPECT_EQ(timeline.clipsAt(Timeline::TitleTrack, 4999), Set { &title });
+    EXPECT_EQ(timeline.clipsAt(Timeline::FreeAudioTrack, 0), Set {});
 }
 
 TEST(EditOperations, TrackTimingTakesEveryLevelOfOneTrackByStart)
@@ -99,21 +102,24 @@ TEST(EditOperations, TrackTimingTakesEveryLevelOfOneTrackByStart)
     timeline.clips[&clips[3]] = placement(Timeline::FreeAudioTrack, 0, 100);
 
     const Timeline::Object::Track track = timeline.trackTiming(Timeline::LinkedAudioTrack);
-    const Timeline::Object::Track expected{{200, &clips[1]}, {500, &clips[0]}, {500, &clips[2]}};
+    const Timeline::Object::Track expected { { 200, &clips[1] }, { 500, &clips[0] }, { 500, &clips[2] } };
     EXPECT_EQ(track, expected); // equal starts keep address order
     EXPECT_TRUE(timeline.trackTiming(Timeline::TitleTrack).empty());
 }
 
 // setClipSpeed divides the placement's source length, source position and duration by new speed / current speed,
 // rounding half up; an undefined ratio leaves the placement alone.
-struct SpeedCase {
+struct SpeedCase
+{
     long long clipSource;
     long long placementSource;
     double speed;
     long long source, position, duration; // expected
 };
 
-class SetClipSpeed : public testing::TestWithParam<SpeedCase> {};
+class SetClipSpeed : public testing::TestWithParam<SpeedCase>
+{
+};
 
 TEST_P(SetClipSpeed, RescalesThePlacement)
 {
@@ -138,13 +144,13 @@ TEST_P(SetClipSpeed, RescalesThePlacement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SetClipSpeed,
-    testing::Values(SpeedCase{10000, 10000, 2.0, 5000, 500, 2000}, SpeedCase{10000, 10000, 3.0, 3333, 333, 1333},
-        SpeedCase{10000, 10000, 0.5, 20000, 2000, 8000},
-        SpeedCase{10000, 5000, 1.0, 10000, 2000, 8000}, // from double speed back to normal
-        SpeedCase{0, 10000, 2.0, 10000, 1000, 4000}, SpeedCase{10000, 0, 2.0, 0, 1000, 4000},
-        SpeedCase{10000, 10000, 0.0, 10000, 1000, 4000}, SpeedCase{10000, 10000, -1.0, 10000, 1000, 4000},
-        SpeedCase{10000, 10000, std::nan(""), 10000, 1000, 4000},
-        SpeedCase{10000, 10000, std::numeric_limits<double>::infinity(), 10000, 1000, 4000}));
+    testing::Values(SpeedCase { 10000, 10000, 2.0, 5000, 500, 2000 }, SpeedCase { 10000, 10000, 3.0, 3333, 333, 1333 },
+        SpeedCase { 10000, 10000, 0.5, 20000, 2000, 8000 },
+        SpeedCase { 10000, 5000, 1.0, 10000, 2000, 8000 }, // from double speed back to normal
+        SpeedCase { 0, 10000, 2.0, 10000, 1000, 4000 }, SpeedCase { 10000, 0, 2.0, 0, 1000, 4000 },
+        SpeedCase { 10000, 10000, 0.0, 10000, 1000, 4000 }, SpeedCase { 10000, 10000, -1.0, 10000, 1000, 4000 },
+        SpeedCase { 10000, 10000, std::nan(""), 10000, 1000, 4000 },
+        SpeedCase { 10000, 10000, std::numeric_limits<double>::infinity(), 10000, 1000, 4000 }));
 
 TEST(EditOperations, SetClipSpeedOfAnUnplacedClipGivesAZeroPlacement)
 {
@@ -193,9 +199,9 @@ TEST(EditOperations, RemoveEffectDropsEveryOccurrenceInOrder)
 {
     Effect::AutoEnhance a, b, c;
     Clip clip;
-    clip.effects = {&a, &b, &a, &c, &a};
+    clip.effects = { &a, &b, &a, &c, &a };
     clip.removeEffect(&a).removeEffect(&a);
-    const std::deque<const Effect::Object*> expected{&b, &c};
+    const std::deque<const Effect::Object*> expected { &b, &c };
     EXPECT_EQ(clip.effects, expected);
 }
 

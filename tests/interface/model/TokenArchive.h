@@ -15,15 +15,17 @@
 
 namespace ModelTest {
 
-struct Token {
+struct Token
+{
     enum Kind { Value, Name, BodyStart, BodyEnd, Ref, ArrayStart, ArrayEnd, ItemStart, ItemEnd } kind;
-    std::string text;                // the value's text, the field or archive name
-    unsigned long long id = 0;       // body start, reference
-    long long number = 0;            // array count, item index
-    const void* shared = nullptr;    // a shared string or picture pointer
+    std::string text; // the value's text, the field or archive name
+    unsigned long long id = 0; // body start, reference
+    long long number = 0; // array count, item index
+    const void* shared = nullptr; // a shared string or picture pointer
 };
 
-class TokenFormatter : public Serialize::IFormatter {
+class TokenFormatter : public Serialize::IFormatter
+{
 public:
     std::vector<Token> tokens;
 
@@ -42,17 +44,17 @@ public:
     void write(std::string const& v) override { value("s:" + v); }
     void write(Types::String const* v) override { shared("S:", v); }
     void write(Types::Image const* v) override { shared("I:", v); }
-    void write(Serialize::Name const& t) override { tokens.push_back({Token::Name, t.name}); }
+    void write(Serialize::Name const& t) override { tokens.push_back({ Token::Name, t.name }); }
     void write(Serialize::BodyStart const& t) override
     {
-        tokens.push_back({Token::BodyStart, t.typeName, t.objectId->value()});
+        tokens.push_back({ Token::BodyStart, t.typeName, t.objectId->value() });
     }
-    void write(Serialize::BodyEnd const&) override { tokens.push_back({Token::BodyEnd}); }
-    void write(Serialize::ObjectRef const& t) override { tokens.push_back({Token::Ref, {}, t.objectId.value()}); }
-    void write(Serialize::ArrayStart const& t) override { tokens.push_back({Token::ArrayStart, {}, 0, t.count}); }
-    void write(Serialize::ArrayEnd const&) override { tokens.push_back({Token::ArrayEnd}); }
-    void write(Serialize::ItemStart const& t) override { tokens.push_back({Token::ItemStart, {}, 0, t.index}); }
-    void write(Serialize::ItemEnd const&) override { tokens.push_back({Token::ItemEnd}); }
+    void write(Serialize::BodyEnd const&) override { tokens.push_back({ Token::BodyEnd }); }
+    void write(Serialize::ObjectRef const& t) override { tokens.push_back({ Token::Ref, {}, t.objectId.value() }); }
+    void write(Serialize::ArrayStart const& t) override { tokens.push_back({ Token::ArrayStart, {}, 0, t.count }); }
+    void write(Serialize::ArrayEnd const&) override { tokens.push_back({ Token::ArrayEnd }); }
+    void write(Serialize::ItemStart const& t) override { tokens.push_back({ Token::ItemStart, {}, 0, t.index }); }
+    void write(Serialize::ItemEnd const&) override { tokens.push_back({ Token::ItemEnd }); }
 
     // The stream as text without ids: "Name{ field=i:1 ref=#  list=[2 (1 Data=... ) ] }". References show "#" or
     // "null"; shared strings and pictures "S:ptr" or "S:null".
@@ -63,15 +65,33 @@ public:
             if (!out.empty() && out.back() != '=')
                 out += ' ';
             switch (t.kind) {
-            case Token::Value: out += t.text; break;
-            case Token::Name: out += t.text + "="; break;
-            case Token::BodyStart: out += t.text + "{"; break;
-            case Token::BodyEnd: out += "}"; break;
-            case Token::Ref: out += t.id ? "#" : "null"; break;
-            case Token::ArrayStart: out += "[" + std::to_string(t.number); break;
-            case Token::ArrayEnd: out += "]"; break;
-            case Token::ItemStart: out += "(" + std::to_string(t.number); break;
-            case Token::ItemEnd: out += ")"; break;
+            case Token::Value:
+                out += t.text;
+                break;
+            case Token::Name:
+                out += t.text + "=";
+                break;
+            case Token::BodyStart:
+                out += t.text + "{";
+                break;
+            case Token::BodyEnd:
+                out += "}";
+                break;
+            case Token::Ref:
+                out += t.id ? "#" : "null";
+                break;
+            case Token::ArrayStart:
+                out += "[" + std::to_string(t.number);
+                break;
+            case Token::ArrayEnd:
+                out += "]";
+                break;
+            case Token::ItemStart:
+                out += "(" + std::to_string(t.number);
+                break;
+            case Token::ItemEnd:
+                out += ")";
+                break;
             }
         }
         return out;
@@ -89,15 +109,16 @@ public:
     }
 
 private:
-    void value(std::string text) { tokens.push_back({Token::Value, std::move(text)}); }
+    void value(std::string text) { tokens.push_back({ Token::Value, std::move(text) }); }
     void shared(const char* prefix, const void* p)
     {
-        tokens.push_back({Token::Value, std::string(prefix) + (p ? "ptr" : "null"), 0, 0, p});
+        tokens.push_back({ Token::Value, std::string(prefix) + (p ? "ptr" : "null"), 0, 0, p });
     }
 };
 
 // Writes a record's body in place and each pointer as a reference to the object's id.
-class TokenWriter : public Serialize::ISerializer {
+class TokenWriter : public Serialize::ISerializer
+{
 public:
     TokenFormatter tokens;
 
@@ -108,7 +129,7 @@ public:
     }
     TokenWriter& operator&(Serialize::ISerializable const* object) override
     {
-        tokens.write(Serialize::ObjectRef{object ? object->GetObjectId() : Serialize::ObjectId()});
+        tokens.write(Serialize::ObjectRef { object ? object->GetObjectId() : Serialize::ObjectId() });
         if (object)
             written[object->GetObjectId().value()] = object;
         return *this;
@@ -119,7 +140,8 @@ public:
 };
 
 // The same walk for the text log.
-class TokenLogger : public Serialize::ILogger {
+class TokenLogger : public Serialize::ILogger
+{
 public:
     TokenFormatter tokens;
 
@@ -130,7 +152,7 @@ public:
     }
     TokenLogger& operator&(Serialize::ISerializable const* object) override
     {
-        tokens.write(Serialize::ObjectRef{object ? object->GetObjectId() : Serialize::ObjectId()});
+        tokens.write(Serialize::ObjectRef { object ? object->GetObjectId() : Serialize::ObjectId() });
         return *this;
     }
     Serialize::IFormatter& formatter() const override { return const_cast<TokenFormatter&>(tokens); }
@@ -138,13 +160,13 @@ public:
 
 // Replays a token list into records. Every token must be the one the record asks for; references resolve through
 // `objects`, which the test fills (by default with what the writer referred to).
-class TokenReader : public Serialize::IDeserializer, public Serialize::IParser {
+class TokenReader : public Serialize::IDeserializer, public Serialize::IParser
+{
 public:
     TokenReader(std::vector<Token> tokens, std::map<unsigned long long, Serialize::ISerializable*> objects = {})
         : m_tokens(std::move(tokens))
         , objects(std::move(objects))
-    {
-    }
+    { }
 
     bool atEnd() const { return m_next == m_tokens.size(); }
 
@@ -162,7 +184,7 @@ public:
     TokenReader& operator&(Serialize::ISerializable const*& object) override
     {
         Serialize::ISerializable* read = nullptr;
-        *this & read;
+        *this& read;
         object = read;
         return *this;
     }
@@ -226,14 +248,14 @@ public:
 inline TokenFormatter writeBody(const Serialize::ISerializable& record)
 {
     TokenWriter writer;
-    writer & record;
+    writer& record;
     return writer.tokens;
 }
 
 inline TokenFormatter logBody(const Serialize::ISerializable& record)
 {
     TokenLogger logger;
-    logger & record;
+    logger& record;
     return logger.tokens;
 }
 

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct FromQPenCase {
+struct FromQPenCase
+{
     const char* what;
     QPen pen;
     unsigned int color;
@@ -23,11 +24,11 @@ QPen pen(QColor color, int width, Qt::PenStyle style = Qt::SolidLine)
 TEST(Pen, FromQPenKeepsTheColourAndOnlyAVisibleWidth)
 {
     const FromQPenCase cases[] = {
-        {"visible", pen(QColor(255, 0, 0, 128), 3), 0x80FF0000, 3},
-        {"no-pen style", pen(QColor(0, 255, 0), 4, Qt::NoPen), 0xFF00FF00, 0},
-        {"width 0", pen(QColor(0, 0, 255), 0), 0xFF0000FF, 0},
-        {"fully transparent", pen(QColor(10, 20, 30, 0), 5), 0x000A141E, 0},
-        {"dashed", pen(QColor(1, 2, 3), 2, Qt::DashLine), 0xFF010203, 2},
+        { "visible", pen(QColor(255, 0, 0, 128), 3), 0x80FF0000, 3 },
+        { "no-pen style", pen(QColor(0, 255, 0), 4, Qt::NoPen), 0xFF00FF00, 0 },
+        { "width 0", pen(QColor(0, 0, 255), 0), 0xFF0000FF, 0 },
+        { "fully transparent", pen(QColor(10, 20, 30, 0), 5), 0x000A141E, 0 },
+        { "dashed", pen(QColor(1, 2, 3), 2, Qt::DashLine), 0xFF010203, 2 },
     };
     for (const FromQPenCase& c : cases) {
         const Types::Pen result = Types::Pen::fromQPen(c.pen);
@@ -38,16 +39,17 @@ TEST(Pen, FromQPenKeepsTheColourAndOnlyAVisibleWidth)
 
 TEST(Pen, ToQPenDrawsNoOutlineAsATransparentHairline)
 {
-    struct {
+    struct
+    {
         unsigned int color;
         int width;
         QColor penColor;
         int penWidth;
     } const cases[] = {
-        {0xFF000000, 0, QColor(0, 0, 0, 0), 1},
-        {0xFF123456, 0, QColor(0x12, 0x34, 0x56, 0), 1},
-        {0x80FF0000, 3, QColor(255, 0, 0, 255), 3}, // half-transparent red is drawn opaque
-        {0x00FFFFFF, 1, QColor(255, 255, 255, 255), 1},
+        { 0xFF000000, 0, QColor(0, 0, 0, 0), 1 },
+        { 0xFF123456, 0, QColor(0x12, 0x34, 0x56, 0), 1 },
+        { 0x80FF0000, 3, QColor(255, 0, 0, 255), 3 }, // half-transparent red is drawn opaque
+        { 0x00FFFFFF, 1, QColor(255, 255, 255, 255), 1 },
     };
     for (const auto& c : cases) {
         Types::Pen record;
