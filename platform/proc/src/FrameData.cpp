@@ -1,5 +1,7 @@
 #include "FrameData.h"
 
+#include "Korrin/Proc/DataFF.h"
+
 #include "Korrin/Conf/Codes.h"
 
 #include <algorithm>
@@ -145,6 +147,18 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
     }
     return DataVideo::Adopt(frame);
 }
+
+} // namespace Proc
+} // namespace Korrin
+
+namespace Korrin {
+namespace Proc {
+
+boost::intrusive_ptr<IDataVideo> DataFF::AdoptVideo(AVFrame* frame) { return DataVideo::Adopt(frame); }
+
+boost::intrusive_ptr<IDataAudio> DataFF::AdoptAudio(AVFrame* frame) { return DataAudio::Adopt(frame); }
+
+boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(AVPacket* packet) { return DataPacket::Adopt(packet); }
 
 } // namespace Proc
 } // namespace Korrin

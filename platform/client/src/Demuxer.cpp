@@ -1,0 +1,134 @@
+#include "Demuxer.h"
+
+#include "Korrin/Proc/FilterException.h"
+
+#include <glog/logging.h>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace Korrin {
+namespace ClientAPI {
+
+namespace {
+
+constexpr std::size_t kMaxQueuedPackets = 64;
+
+std::string ErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
+{
+    boost::intrusive_ptr<Demuxer> demuxer(new Demuxer);
+    demuxer->m_input = std::make_unique<FileInput>(path);
+
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        KORRIN_THROW_FILTER("Out of memory", Proc::ERROR_OUT_OF_MEMORY);
+    context->pb = demuxer->m_input->Context();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Files a demuxer opens on its own (playlists, references) may only be local files.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = avformat_open_input(&context, path.utf8string().c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) // avformat_open_input frees the context on failure
+        KORRIN_THROW_FILTER("Can not open \"" + path.utf8string() + "\": " + ErrorText(result),
+            Proc::ERROR_INPUT_CORRUPT);
+    demuxer->m_context = context;
+
+    result = avformat_find_stream_info(context, nullptr);
+    if (result < 0)
+        KORRIN_THROW_FILTER("Can not read \"" + path.utf8string() + "\": " + ErrorText(result),
+            Proc::ERROR_INPUT_CORRUPT);
+    if (context->start_time != AV_NOPTS_VALUE)
+        demuxer->m_startOffset = context->start_time;
+    demuxer->m_queues.resize(context->nb_streams);
+    demuxer->m_holders.assign(context->nb_streams, 0);
+    return demuxer;
+}
+
+Demuxer::~Demuxer()
+{
+    for (std::deque<AVPacket*>& queue : m_queues)
+        for (AVPacket* packet : queue)
+            av_packet_free(&packet);
+    avformat_close_input(&m_context);
+}
+
+AVPacket* Demuxer::ReadPacket(int track)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::deque<AVPacket*>& own = m_queues.at(track);
+    if (!own.empty()) {
+        AVPacket* packet = own.front();
+        own.pop_front();
+        return packet;
+    }
+    for (;;) {
+        AVPacket* packet = av_packet_alloc();
+        if (!packet)
+            KORRIN_THROW_FILTER("Out of memory", Proc::ERROR_OUT_OF_MEMORY);
+        const int result = av_read_frame(m_context, packet);
+        if (result < 0) {
+            av_packet_free(&packet);
+            if (result != AVERROR_EOF)
+                VLOG(1) << "Reading stopped: " << ErrorText(result);
+            return nullptr;
+        }
+        if (packet->stream_index == track)
+            return packet;
+        const int sibling = packet->stream_index;
+        if (sibling >= 0 && sibling < static_cast<int>(m_queues.size()) && m_holders[sibling] > 0
+            && m_queues[sibling].size() < kMaxQueuedPackets)
+            m_queues[sibling].push_back(packet);
+        else
+            av_packet_free(&packet);
+    }
+}
+
+bool Demuxer::Seek(int track, avTime time)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (std::size_t i = 0; i < m_queues.size(); ++i)
+        DropQueue(static_cast<int>(i));
+    // Transport and program streams have no header and no key frame index: a time search lands on any packet,
+    // so their start is their first byte.
+    if (time <= 0 && (m_context->iformat->flags & AVFMT_TS_DISCONT)
+        && av_seek_frame(m_context, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        return true;
+    const AVStream* stream = m_context->streams[track];
+    const int64_t target = av_rescale_q(time + m_startOffset, AVRational { 1, AV_TIME_BASE }, stream->time_base);
+    int result = av_seek_frame(m_context, track, target, AVSEEK_FLAG_BACKWARD);
+    if (result < 0) // formats without an index: any position at or before the target
+        result = avformat_seek_file(m_context, track, INT64_MIN, target, target, 0);
+    if (result < 0)
+        VLOG(1) << "Can not seek track " << track << " to " << time << " us";
+    return result >= 0;
+}
+
+void Demuxer::DropQueue(int track)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (AVPacket* packet : m_queues.at(track))
+        av_packet_free(&packet);
+    m_queues.at(track).clear();
+}
+
+void Demuxer::SetHeld(int track, bool held)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_holders.at(track) += held ? 1 : -1;
+    if (m_holders.at(track) == 0)
+        DropQueue(track);
+}
+
+} // namespace ClientAPI
+} // namespace Korrin

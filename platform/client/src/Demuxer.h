@@ -1,0 +1,54 @@
+// One opened container, shared by the raw streams of a source. Reading for one track keeps, up to a bound, the
+// packets of the sibling tracks that are still held, so siblings can be read side by side.
+#pragma once
+
+#include "FileInput.h"
+
+#include "Korrin/IRefCountable.h"
+#include "Korrin/RefCountedObject.h"
+#include "Korrin/avTime.h"
+#include "Korrin/ioPath.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace Korrin {
+namespace ClientAPI {
+
+class Demuxer final : public RefCountedObject<IRefCountable> {
+public:
+    // Throws Proc::FilterException (code 27) for anything that does not open as media.
+    static boost::intrusive_ptr<Demuxer> Open(const ioPath& path);
+
+    const AVFormatContext* Context() const { return m_context; }
+    long long FileSize() const { return m_input->Size(); }
+    avTime StartOffset() const { return m_startOffset; }
+
+    // The next packet of the track, owned by the caller; null at the end of the file.
+    AVPacket* ReadPacket(int track);
+    // Goes to the last key frame at or before `time` (µs on the source's time line) and drops every queue.
+    bool Seek(int track, avTime time);
+    void DropQueue(int track);
+    void SetHeld(int track, bool held);
+
+private:
+    Demuxer() = default;
+    ~Demuxer() override;
+
+    std::recursive_mutex m_mutex;
+    std::unique_ptr<FileInput> m_input;
+    AVFormatContext* m_context = nullptr;
+    avTime m_startOffset = 0;
+    std::vector<std::deque<AVPacket*>> m_queues;
+    std::vector<int> m_holders;
+};
+
+} // namespace ClientAPI
+} // namespace Korrin

@@ -1,0 +1,167 @@
+#include "Demuxer.h"
+#include "RawStream.h"
+
+#include "Korrin/ClientAPI/OpenSource.h"
+#include "Korrin/RefCountedObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace Korrin {
+namespace ClientAPI {
+
+namespace {
+
+using Conf::IFormatCodec;
+using Conf::IFormatCodecAudio;
+using Conf::IFormatCodecVideo;
+using Conf::IFormatFile;
+
+constexpr avTime kOneImageFrame = AV_TIME_BASE / 25; // FFmpeg's default rate for still pictures
+
+bool IsImageDemuxer(const AVInputFormat* format)
+{
+    const std::string name = format->name;
+    const std::string pipe = "_pipe";
+    return name == "image2"
+        || (name.size() > pipe.size() && name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
+}
+
+bool IsEncrypted(const AVStream* stream)
+{
+    if (av_stream_get_side_data(stream, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr))
+        return true;
+    const uint32_t tag = stream->codecpar->codec_tag;
+    return tag == MKTAG('d', 'r', 'm', 's') || tag == MKTAG('d', 'r', 'm', 'i');
+}
+
+// One rule for the source and every raw stream, so re-openings of an unchanged file agree to the microsecond.
+avTime SourceDuration(const AVFormatContext* context, bool image)
+{
+    avTime duration = 0;
+    if (context->duration != AV_NOPTS_VALUE && context->duration > 0) {
+        duration = context->duration;
+    } else {
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            const AVStream* stream = context->streams[i];
+            if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+                duration = std::max<avTime>(duration,
+                    av_rescale_q(stream->duration, stream->time_base, AVRational { 1, AV_TIME_BASE }));
+        }
+    }
+    return image && duration <= 0 ? kOneImageFrame : duration;
+}
+
+long long Bitrate(const AVFormatContext* context, const AVStream* stream)
+{
+    if (stream->codecpar->bit_rate > 0)
+        return stream->codecpar->bit_rate;
+    if (context->nb_streams == 1 && context->bit_rate > 0)
+        return context->bit_rate;
+    return 0;
+}
+
+boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(AVFormatContext* context, AVStream* stream, bool image)
+{
+    boost::intrusive_ptr<IFormatCodecVideo> record = IFormatCodecVideo::Create();
+    Core::Property& tree = record->GetProperty();
+    tree.SetChildT(IFormatCodec::TAG_CODEC_ID, std::string(avcodec_get_name(stream->codecpar->codec_id)));
+    tree.SetChildT(IFormatCodec::TAG_BITRATE, Bitrate(context, stream));
+    tree.SetChildT(IFormatCodecVideo::TAG_IMAGE_FLAG, image);
+    AVRational rate = stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = image ? AVRational { 25, 1 } : AVRational { 0, 0 };
+    record->SetFrameRate(rate.num, rate.den);
+    const AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
+    record->InitByFrameAspect(static_cast<unsigned>(std::max(0, stream->codecpar->width)),
+        static_cast<unsigned>(std::max(0, stream->codecpar->height)), static_cast<unsigned>(std::max(0, aspect.num)),
+        static_cast<unsigned>(std::max(0, aspect.den)));
+    return record;
+}
+
+boost::intrusive_ptr<IFormatCodecAudio> AudioRecord(AVFormatContext* context, AVStream* stream)
+{
+    boost::intrusive_ptr<IFormatCodecAudio> record = IFormatCodecAudio::Create();
+    Core::Property& tree = record->GetProperty();
+    tree.SetChildT(IFormatCodec::TAG_CODEC_ID, std::string(avcodec_get_name(stream->codecpar->codec_id)));
+    tree.SetChildT(IFormatCodec::TAG_BITRATE, Bitrate(context, stream));
+    tree.SetChildT(IFormatCodecAudio::TAG_SAMPLE_RATE, static_cast<long long>(stream->codecpar->sample_rate));
+    record->SetChannelLayout(Conf::LayoutRecord::FindByChannels(stream->codecpar->ch_layout.nb_channels).layout);
+    const char* format = av_get_sample_fmt_name(static_cast<AVSampleFormat>(stream->codecpar->format));
+    record->SetSampleFormat(Conf::SampleFmtRecord::Find(std::string(format ? format : "none")).format);
+    return record;
+}
+
+class MediaSource final : public RefCountedObject<IMediaSource> {
+public:
+    explicit MediaSource(const ioPath& path)
+    {
+        boost::intrusive_ptr<Demuxer> demuxer = Demuxer::Open(path);
+        AVFormatContext* context = const_cast<AVFormatContext*>(demuxer->Context());
+        const bool image = IsImageDemuxer(context->iformat);
+        m_duration = SourceDuration(context, image);
+
+        m_file = IFormatFile::Create();
+        Core::Property& tree = m_file->GetProperty();
+        const std::string container = context->iformat->name;
+        tree.SetChildT(IFormatFile::TAG_CONTAINER, container.substr(0, container.find(',')));
+        tree.SetChildT(IFormatFile::TAG_FORMAT_FILE_SIZE, demuxer->FileSize());
+        bool encrypted = false;
+
+        for (unsigned i = 0; i < context->nb_streams; ++i) {
+            AVStream* stream = context->streams[i];
+            if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                continue; // cover art is not a track
+            encrypted = encrypted || IsEncrypted(stream);
+            int mediaType = Proc::IStreamRaw::MEDIA_NEITHER;
+            boost::intrusive_ptr<IFormatCodec> record;
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                mediaType = Proc::IStreamRaw::MEDIA_VIDEO;
+                record = VideoRecord(context, stream, image);
+            } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                mediaType = Proc::IStreamRaw::MEDIA_AUDIO;
+                record = AudioRecord(context, stream);
+            } else {
+                record = IFormatCodec::Create();
+                record->GetProperty().SetChildT(
+                    IFormatCodec::TAG_CODEC_ID, std::string(avcodec_get_name(stream->codecpar->codec_id)));
+            }
+            m_streams.push_back(new RawStream(demuxer, static_cast<int>(i), mediaType, record, m_duration,
+                image && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
+        }
+        tree.SetChildT(IFormatFile::TAG_ENCRYPTION, std::string(encrypted ? "cenc" : ""));
+    }
+
+    boost::intrusive_ptr<IFormatFile> GetFormatFile() const override { return m_file; }
+    avTime GetDuration() const override { return m_duration; }
+    int GetStreamCount() const override { return static_cast<int>(m_streams.size()); }
+
+    boost::intrusive_ptr<Proc::IStreamRaw> GetStream(int index) const override
+    {
+        if (index < 0 || index >= GetStreamCount())
+            throw std::out_of_range("No track " + std::to_string(index) + " in this source");
+        return m_streams[static_cast<std::size_t>(index)];
+    }
+
+private:
+    boost::intrusive_ptr<IFormatFile> m_file;
+    avTime m_duration = 0;
+    std::vector<boost::intrusive_ptr<Proc::IStreamRaw>> m_streams;
+};
+
+} // namespace
+
+boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path) { return new MediaSource(path); }
+
+} // namespace ClientAPI
+} // namespace Korrin

@@ -1,0 +1,59 @@
+// The undecoded packets of one track of an opened source.
+#pragma once
+
+#include "Demuxer.h"
+
+#include "Korrin/Proc/IStreamRawFF.h"
+#include "Korrin/RefCountedObject.h"
+
+#include <mutex>
+
+namespace Korrin {
+namespace ClientAPI {
+
+class RawStream final : public RefCountedObject<Proc::IStreamRawFF> {
+public:
+    RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int mediaType,
+        boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image);
+
+    void Initialize(const Core::Property& settings) override;
+    Core::Property GetSettings() const override;
+    avTime GetDuration() const override { return m_duration; }
+    avTime GetPosition() override;
+    boost::intrusive_ptr<Proc::IData> ReadStream() override;
+    void RequestSeek(avTime time, boost::intrusive_ptr<Proc::IStream> reference) override;
+    void DoSeek() override;
+    bool GetSeekResult() override;
+    Core::Statistic GetStatistic() const override;
+    void Terminate() override;
+    bool IsTerminated() const override;
+    void ReleaseInternalData() override;
+
+    int GetMediaType() const override { return m_mediaType; }
+    boost::intrusive_ptr<Conf::IFormatCodec> GetFormatCodec() const override { return m_format; }
+
+    const AVCodecParameters* GetCodecParameters() const override;
+    AVRational GetTimeBase() const override;
+    avTime GetTimeOffset() const override { return m_demuxer->StartOffset(); }
+    AVRational GetFrameRate() const override;
+    bool IsImage() const override { return m_image; }
+
+private:
+    ~RawStream() override;
+
+    mutable std::recursive_mutex m_mutex;
+    const boost::intrusive_ptr<Demuxer> m_demuxer;
+    const int m_track;
+    const int m_mediaType;
+    const boost::intrusive_ptr<Conf::IFormatCodec> m_format;
+    const avTime m_duration;
+    const bool m_image;
+    avTime m_position = 0;
+    avTime m_seekTarget = 0;
+    bool m_seekResult = true;
+    bool m_terminated = false;
+    unsigned long long m_packetsRead = 0;
+};
+
+} // namespace ClientAPI
+} // namespace Korrin

@@ -1,0 +1,25 @@
+// What a decoder needs of a raw stream beyond IStreamRaw: FFmpeg's codec parameters and timing of the track.
+#pragma once
+
+#include "Korrin/Proc/IStream.h"
+
+extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavutil/rational.h>
+}
+
+namespace Korrin {
+namespace Proc {
+
+class IStreamRawFF : public IStreamRaw {
+public:
+    virtual const AVCodecParameters* GetCodecParameters() const = 0;
+    virtual AVRational GetTimeBase() const = 0; // of the packets' pts, dts and duration
+    // Microseconds subtracted from every packet time so the source starts at 0 (the container's start time).
+    virtual avTime GetTimeOffset() const = 0;
+    virtual AVRational GetFrameRate() const = 0; // the track's average rate, {0, 1} when unknown
+    virtual bool IsImage() const = 0;
+};
+
+} // namespace Proc
+} // namespace Korrin

@@ -1,0 +1,40 @@
+#include "AudioDecoder.h"
+#include "VideoDecoder.h"
+
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Proc/ICodecFactory.h"
+#include "Korrin/RefCountedObject.h"
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+// Every implementation name gives the same software decoders.
+class CodecFactory final : public RefCountedObject<ICodecFactory> {
+public:
+    boost::intrusive_ptr<IStreamVideo> CreateVideoDecoder(boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
+    {
+        return new VideoDecoder(RequireRawFF(raw));
+    }
+
+    boost::intrusive_ptr<IStreamAudio> CreateAudioDecoder(boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
+    {
+        return new AudioDecoder(RequireRawFF(raw));
+    }
+};
+
+} // namespace
+
+} // namespace Proc
+
+namespace Core {
+
+boost::intrusive_ptr<Proc::ICodecFactory> CoreManager::GetCodecFactory() const
+{
+    static const boost::intrusive_ptr<Proc::ICodecFactory> factory(new Proc::CodecFactory);
+    return factory;
+}
+
+} // namespace Core
+} // namespace Korrin

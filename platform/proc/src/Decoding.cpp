@@ -1,0 +1,125 @@
+#include "Decoding.h"
+
+#include "Korrin/Proc/FilterException.h"
+
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+extern "C" {
+#include <libavutil/cpu.h>
+#include <libavutil/error.h>
+}
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
+
+std::string ErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStreamRaw>& raw)
+{
+    if (!raw)
+        throw std::invalid_argument("Decoder: null raw stream");
+    boost::intrusive_ptr<IStreamRawFF> ff(dynamic_cast<IStreamRawFF*>(raw.get()));
+    if (!ff)
+        throw std::invalid_argument("Decoder: the raw stream was not opened by this library");
+    return ff;
+}
+
+int DecoderThreadCount() { return std::clamp(av_cpu_count(), 1, 16); }
+
+PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
+    : m_raw(raw)
+{
+    const AVCodecParameters* parameters = raw.GetCodecParameters();
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec)
+        KORRIN_THROW_FILTER(
+            std::string("No decoder for the codec ") + avcodec_get_name(parameters->codec_id), ERROR_INPUT_CORRUPT);
+    m_context = avcodec_alloc_context3(codec);
+    if (!m_context)
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    int result = avcodec_parameters_to_context(m_context, parameters);
+    m_context->pkt_timebase = raw.GetTimeBase();
+    if (threaded) {
+        m_context->thread_count = DecoderThreadCount();
+        m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    }
+    if (result >= 0)
+        result = avcodec_open2(m_context, codec, nullptr);
+    if (result < 0) {
+        avcodec_free_context(&m_context);
+        KORRIN_THROW_FILTER(std::string("Can not open the decoder ") + codec->name + ": " + ErrorText(result),
+            ERROR_INPUT_CORRUPT);
+    }
+}
+
+PacketDecoder::~PacketDecoder() { avcodec_free_context(&m_context); }
+
+AVFrame* PacketDecoder::Next()
+{
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    for (;;) {
+        const int received = avcodec_receive_frame(m_context, frame);
+        if (received == 0)
+            return frame;
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_drained)) {
+            av_frame_free(&frame);
+            return nullptr;
+        }
+        if (received == AVERROR_INVALIDDATA) {
+            // A damaged picture: the decoder goes on with the next one.
+            VLOG(1) << "Skipping a damaged frame";
+            continue;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            av_frame_free(&frame);
+            KORRIN_THROW_FILTER("Decoding failed: " + ErrorText(received), ERROR_INPUT_CORRUPT);
+        }
+        boost::intrusive_ptr<IData> data = m_raw.ReadStream();
+        IDataPacket* packet = dynamic_cast<IDataPacket*>(data.get());
+        const int sent = avcodec_send_packet(m_context, packet ? packet->GetRawPacket() : nullptr);
+        if (!packet)
+            m_drained = true;
+        else if (sent < 0 && sent != AVERROR(EAGAIN))
+            VLOG(1) << "Skipping a damaged packet: " << ErrorText(sent);
+    }
+}
+
+void PacketDecoder::Flush()
+{
+    avcodec_flush_buffers(m_context);
+    m_drained = false;
+}
+
+avTime PacketDecoder::FrameTime(const AVFrame* frame) const
+{
+    const int64_t stamp = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    if (stamp == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(stamp, m_raw.GetTimeBase(), kMicroseconds) - m_raw.GetTimeOffset();
+}
+
+avTime PacketDecoder::FrameDuration(const AVFrame* frame) const
+{
+    if (frame->pkt_duration > 0)
+        return av_rescale_q(frame->pkt_duration, m_raw.GetTimeBase(), kMicroseconds);
+    return 0;
+}
+
+} // namespace Proc
+} // namespace Korrin

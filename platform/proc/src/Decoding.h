@@ -1,0 +1,44 @@
+// Shared steps of the decoders: opening FFmpeg's decoder for a raw stream and pulling frames from it.
+#pragma once
+
+#include "Korrin/Proc/IStreamRawFF.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace Korrin {
+namespace Proc {
+
+// The FFmpeg raw stream behind `raw`; std::invalid_argument when it is null or not one of the layer's.
+boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStreamRaw>& raw);
+
+// The threads a decoder may use (all cores, at most 16).
+int DecoderThreadCount();
+
+// Owns an opened decoder and feeds it packets from the raw stream.
+class PacketDecoder {
+public:
+    // Throws FilterException (code 27) when there is no decoder for the track or it cannot be opened.
+    PacketDecoder(IStreamRawFF& raw, bool threaded);
+    ~PacketDecoder();
+    PacketDecoder(const PacketDecoder&) = delete;
+    PacketDecoder& operator=(const PacketDecoder&) = delete;
+
+    // The next decoded frame, owned by the caller; null at the end. Damaged packets are skipped.
+    AVFrame* Next();
+    // After the raw stream was sought: forget everything buffered.
+    void Flush();
+    const AVCodecContext* Context() const { return m_context; }
+    // Microseconds on the source's time line, or AV_NOPTS_VALUE.
+    avTime FrameTime(const AVFrame* frame) const;
+    avTime FrameDuration(const AVFrame* frame) const;
+
+private:
+    IStreamRawFF& m_raw;
+    AVCodecContext* m_context = nullptr;
+    bool m_drained = false;
+};
+
+} // namespace Proc
+} // namespace Korrin

@@ -1,0 +1,255 @@
+#include "VideoDecoder.h"
+
+#include "Korrin/Proc/DataFF.h"
+#include "Korrin/Proc/FilterException.h"
+
+#include <boost/pointer_cast.hpp>
+#include <glog/logging.h>
+
+#include <stdexcept>
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+boost::intrusive_ptr<Conf::IFormatCodecVideo> VideoFormatOf(const IStreamRawFF& raw)
+{
+    boost::intrusive_ptr<Conf::IFormatCodecVideo> format
+        = boost::dynamic_pointer_cast<Conf::IFormatCodecVideo>(raw.GetFormatCodec());
+    if (!format || raw.GetMediaType() != IStreamRaw::MEDIA_VIDEO)
+        throw std::invalid_argument("Video decoder: the raw stream is not a video track");
+    return format->Clone();
+}
+
+avTime NominalLength(const IStreamRawFF& raw)
+{
+    const AVRational rate = raw.GetFrameRate();
+    if (rate.num > 0 && rate.den > 0)
+        return av_rescale(AV_TIME_BASE, rate.den, rate.num);
+    return AV_TIME_BASE / 25;
+}
+
+// A seek whose first frame starts after the target steps back further before each new try.
+constexpr avTime kSeekBackSteps[] = { 0, 1000000, 5000000, -1 };
+
+} // namespace
+
+VideoDecoder::VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
+    : m_raw(std::move(raw))
+    , m_format(VideoFormatOf(*m_raw))
+    , m_duration(m_raw->GetDuration())
+    , m_nominalLength(NominalLength(*m_raw))
+{
+    m_decoder = std::make_unique<PacketDecoder>(*m_raw, !m_raw->IsImage());
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    ClearQueue();
+    av_frame_free(&m_still);
+}
+
+void VideoDecoder::Initialize(const Core::Property&) { }
+
+Core::Property VideoDecoder::GetSettings() const { return Core::Property(); }
+
+avTime VideoDecoder::GetPosition()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_position;
+}
+
+PacketDecoder& VideoDecoder::Decoder()
+{
+    if (!m_decoder)
+        m_decoder = std::make_unique<PacketDecoder>(*m_raw, !m_raw->IsImage());
+    return *m_decoder;
+}
+
+AVFrame* VideoDecoder::NextStamped()
+{
+    PacketDecoder& decoder = Decoder();
+    AVFrame* frame = decoder.Next();
+    if (!frame)
+        return nullptr;
+    avTime time = decoder.FrameTime(frame);
+    if (time == AV_NOPTS_VALUE)
+        time = m_lastEnd;
+    avTime length = decoder.FrameDuration(frame);
+    if (length <= 0)
+        length = m_nominalLength;
+    if (m_duration > time)
+        length = std::min(length, m_duration - time);
+    frame->pts = time; // microseconds from here on
+    frame->pkt_duration = length;
+    m_lastEnd = time + length;
+    return frame;
+}
+
+void VideoDecoder::FillQueue(std::size_t count)
+{
+    while (m_queue.size() < count) {
+        AVFrame* frame = NextStamped();
+        if (!frame)
+            return;
+        if (!m_queue.empty() && frame->pts > m_queue.back()->pts)
+            m_queue.back()->pkt_duration = frame->pts - m_queue.back()->pts;
+        m_queue.push_back(frame);
+    }
+}
+
+void VideoDecoder::RequestSeek(avTime time, boost::intrusive_ptr<IStream>)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_seekTarget = time < 0 ? 0 : time;
+}
+
+void VideoDecoder::DoSeek()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_needsReposition = false;
+    m_seekResult = SeekTo(m_seekTarget);
+    m_position = m_seekTarget;
+}
+
+bool VideoDecoder::SeekTo(avTime target)
+{
+    ClearQueue();
+    m_atEnd = target >= m_duration && m_duration > 0;
+    if (m_atEnd)
+        return false;
+    if (m_raw->IsImage()) {
+        m_stillDelivered = false;
+        return true;
+    }
+    for (const avTime back : kSeekBackSteps) {
+        const avTime from = back < 0 ? 0 : std::max<avTime>(0, target - back);
+        m_raw->RequestSeek(from, nullptr);
+        m_raw->DoSeek();
+        Decoder().Flush();
+        ClearQueue();
+        FillQueue(1);
+        if ((m_queue.empty() || m_queue.front()->pts > target) && from > 0)
+            continue; // landed after the target: a key frame further back is needed
+        // The covering frame is the last one that starts at or before the target.
+        FillQueue(2);
+        while (m_queue.size() == 2 && m_queue[1]->pts <= target) {
+            AVFrame* passed = m_queue.front();
+            m_queue.pop_front();
+            av_frame_free(&passed);
+            FillQueue(2);
+        }
+        // The last frame covers only its own length: a damaged file may end before its stated duration.
+        if (m_queue.size() == 1 && m_queue.front()->pts + m_queue.front()->pkt_duration <= target)
+            ClearQueue();
+        return !m_queue.empty();
+    }
+    return false;
+}
+
+boost::intrusive_ptr<IDataVideo> VideoDecoder::Read()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_terminated || m_atEnd)
+        return nullptr;
+    if (m_raw->IsImage())
+        return ReadStill();
+    if (m_needsReposition) {
+        m_needsReposition = false;
+        SeekTo(m_position);
+    }
+    FillQueue(2);
+    if (m_queue.empty())
+        return nullptr;
+    AVFrame* frame = m_queue.front();
+    m_queue.pop_front();
+    return Deliver(frame);
+}
+
+boost::intrusive_ptr<IDataVideo> VideoDecoder::ReadStill()
+{
+    if (m_stillDelivered)
+        return nullptr;
+    if (!m_still) {
+        m_raw->RequestSeek(0, nullptr);
+        m_raw->DoSeek();
+        Decoder().Flush();
+        m_still = Decoder().Next();
+        m_decoder.reset(); // one picture: the decoder is not needed any more
+        if (!m_still)
+            return nullptr;
+    }
+    AVFrame* copy = av_frame_clone(m_still);
+    if (!copy || av_frame_make_writable(copy) < 0) {
+        av_frame_free(&copy);
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    }
+    copy->pts = 0;
+    copy->pkt_duration = m_duration;
+    m_stillDelivered = true;
+    return Deliver(copy);
+}
+
+boost::intrusive_ptr<IDataVideo> VideoDecoder::Deliver(AVFrame* frame)
+{
+    const avTime time = frame->pts;
+    const avTime length = frame->pkt_duration;
+    boost::intrusive_ptr<IDataVideo> data = DataFF::AdoptVideo(frame);
+    data->SetTime(time);
+    data->SetLength(length);
+    m_position = time + length;
+    ++m_framesRead;
+    VLOG(3) << "Video frame at " << time << " us";
+    return data;
+}
+
+bool VideoDecoder::GetSeekResult()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_seekResult;
+}
+
+Core::Statistic VideoDecoder::GetStatistic() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return Core::MakeStatistics("frames", 0, m_framesRead);
+}
+
+void VideoDecoder::Terminate()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_terminated = true;
+}
+
+bool VideoDecoder::IsTerminated() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_terminated;
+}
+
+void VideoDecoder::ReleaseInternalData()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_raw->IsImage()) {
+        av_frame_free(&m_still);
+    } else {
+        // A frame decoded ahead is where the next read must start from.
+        if (!m_queue.empty())
+            m_position = m_queue.front()->pts;
+        m_needsReposition = true;
+    }
+    ClearQueue();
+    m_decoder.reset();
+    m_raw->ReleaseInternalData();
+}
+
+void VideoDecoder::ClearQueue()
+{
+    for (AVFrame* frame : m_queue)
+        av_frame_free(&frame);
+    m_queue.clear();
+}
+
+} // namespace Proc
+} // namespace Korrin

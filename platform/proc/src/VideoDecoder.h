@@ -1,0 +1,71 @@
+// A decoded video track: frames in time order with exact seeking (the frame covering the target comes next).
+// A still picture is one frame lasting the whole duration, decoded once and handed out again after every seek.
+#pragma once
+
+#include "Decoding.h"
+
+#include "Korrin/RefCountedObject.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Korrin {
+namespace Proc {
+
+class VideoDecoder final : public RefCountedObject<IStreamVideo> {
+public:
+    explicit VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
+
+    void Initialize(const Core::Property& settings) override;
+    Core::Property GetSettings() const override;
+    avTime GetDuration() const override { return m_duration; }
+    avTime GetPosition() override;
+    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
+    void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override;
+    void DoSeek() override;
+    bool GetSeekResult() override;
+    Core::Statistic GetStatistic() const override;
+    void Terminate() override;
+    bool IsTerminated() const override;
+    void ReleaseInternalData() override;
+
+    boost::intrusive_ptr<IDataVideo> Read() override;
+    boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_format; }
+
+private:
+    ~VideoDecoder() override;
+
+    PacketDecoder& Decoder();
+    // The next decoded frame stamped with its time and length (the caller owns it); null at the end.
+    AVFrame* NextStamped();
+    // Decodes ahead until the queue holds `count` frames or the track ends.
+    void FillQueue(std::size_t count);
+    bool SeekTo(avTime target);
+    boost::intrusive_ptr<IDataVideo> ReadStill();
+    boost::intrusive_ptr<IDataVideo> Deliver(AVFrame* frame);
+    void ClearQueue();
+
+    mutable std::recursive_mutex m_mutex;
+    const boost::intrusive_ptr<IStreamRawFF> m_raw;
+    const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format;
+    const avTime m_duration;
+    const avTime m_nominalLength; // one frame at the track's rate
+    std::unique_ptr<PacketDecoder> m_decoder;
+    // Decoded frames not yet read. One frame is kept ahead: a frame lasts until the next one starts, which is what
+    // variable-rate files need (their stored frame durations can be wrong).
+    std::deque<AVFrame*> m_queue;
+    AVFrame* m_still = nullptr; // the decoded still picture
+    bool m_stillDelivered = false;
+    bool m_atEnd = false;
+    bool m_needsReposition = false; // internal data was released: go back to m_position before reading
+    avTime m_position = 0;
+    avTime m_seekTarget = 0;
+    avTime m_lastEnd = 0;
+    bool m_seekResult = true;
+    bool m_terminated = false;
+    unsigned long long m_framesRead = 0;
+};
+
+} // namespace Proc
+} // namespace Korrin
