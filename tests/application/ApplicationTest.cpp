@@ -134,6 +134,36 @@ TEST(QuitProtocol, RequestQuitQuitsOnlyWhenEveryWindowClosed)
     EXPECT_FALSE(window.isVisible());
 }
 
+// Closing this window deletes another top-level window that the protocol also collected.
+class Owner : public QWidget {
+public:
+    QWidget* other = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        delete other;
+        other = nullptr;
+        event->accept();
+    }
+};
+
+TEST(QuitProtocol, WindowsDeletedByAnotherWindowsCloseAreSkipped)
+{
+    // Several pairs, so that in whatever order the windows are visited some owner closes before its victim.
+    for (int i = 0; i < 8; ++i) {
+        auto* owner = new Owner;
+        owner->setAttribute(Qt::WA_DeleteOnClose);
+        owner->other = new QWidget;
+        owner->other->show();
+        owner->show();
+    }
+    application()->prepareToQuit(); // ASan reports a close() on a deleted window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible());
+}
+
 TEST(Application, FileOpenRequestsOnlyForProjectFiles)
 {
     QSignalSpy opened(application(), &Application::openProjectRequested);
