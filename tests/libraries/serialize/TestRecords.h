@@ -124,6 +124,36 @@ class Derived : public Node {
     }
 };
 
+// The smallest record of the archive's documentation: a colour and a width.
+class Pen : public Serialize::ISerializable, public Counted {
+    TEST_ARCHIVED(Pen, "Test::Pen")
+    unsigned int color = 0;
+    int width = 0;
+
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive)
+    {
+        field(archive, "color", color);
+        field(archive, "width", width);
+    }
+};
+
+// Two picture fields, for the content hooks.
+class Picture : public Serialize::ISerializable, public Counted {
+    TEST_ARCHIVED(Picture, "Test::Picture")
+    Types::Image const* first = nullptr;
+    Types::Image const* second = nullptr;
+    Types::String const* caption = nullptr;
+
+    template <class Archive>
+    void InteractionWithArchive(Archive& archive)
+    {
+        field(archive, "first", first);
+        field(archive, "second", second);
+        field(archive, "caption", caption);
+    }
+};
+
 // Archived but never registered: a reader cannot create it.
 class Unregistered : public Serialize::ISerializable, public Counted {
 public:

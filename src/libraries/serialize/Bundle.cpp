@@ -1,0 +1,101 @@
+#include "serialize/Bundle.h"
+
+#include "serialize/BundleReader.h"
+#include "serialize/BundleStrings.h"
+#include "serialize/BundleWriter.h"
+#include "serialize/LocalContent.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XmlArchive.h"
+
+#include <glog/logging.h>
+
+
+StringHolder const& StringHolder::Get()
+{
+    static StringHolder const holder;
+    return holder;
+}
+
+namespace State {
+
+namespace {
+
+void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serialize::ISerializable const* root)
+{
+    std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
+    std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
+    *writer& root;
+}
+
+} // namespace
+
+bool WriteBundle(QString const& path, Serialize::ISerializable const* root)
+{
+    BundleWriter writer(path);
+    QByteArray xml;
+    writeArchive(xml, writer, root);
+    writer.AddContent(StringHolder::Get().projectEntry, xml);
+    return writer.Commit();
+}
+
+void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root)
+{
+    Serialize::LocalContentReceiver receiver(images);
+    writeArchive(xml, receiver, root);
+}
+
+int GetBundleVersion(QString const& path) { return BundleReader(path).GetVersion(); }
+int GetSupportedMinVersion() { return StringHolder::Get().minVersion; }
+int GetSupportedMaxVersion() { return StringHolder::Get().maxVersion; }
+
+class DeserializeHolder::Impl {
+public:
+    // Members are destroyed in reverse: the graph reader, the parser, then the content extractor.
+    QByteArray projectXml;
+    std::unique_ptr<Serialize::IContentExtractor> extractor;
+    std::unique_ptr<Serialize::IParser> parser;
+    std::unique_ptr<Serialize::IDeserializer> reader;
+};
+
+DeserializeHolder::DeserializeHolder(QString const& path, Serialize::ObjectStorage& storage)
+    : m_impl(std::make_unique<Impl>())
+{
+    auto bundle = std::make_unique<BundleReader>(path);
+    bundle->GetProjetContent(m_impl->projectXml); // no project entry reads as a null root
+    m_impl->extractor = std::move(bundle);
+    m_impl->parser.reset(Serialize::MakeParser(m_impl->projectXml, *m_impl->extractor, storage));
+    m_impl->reader.reset(Serialize::IDeserializer::MakeDeserializer(*m_impl->parser));
+}
+
+DeserializeHolder::DeserializeHolder(
+    QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->extractor = std::make_unique<Serialize::LocalContentExtractor>(images);
+    m_impl->parser.reset(Serialize::MakeParser(xml, *m_impl->extractor, storage));
+    m_impl->reader.reset(Serialize::IDeserializer::MakeDeserializer(*m_impl->parser));
+}
+
+DeserializeHolder::~DeserializeHolder() = default;
+
+DeserializeHolder::operator Serialize::IDeserializer&() { return *m_impl->reader; }
+
+Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStorage& storage, RootCheck const& accepts)
+{
+    BundleReader bundle(path);
+    QByteArray xml;
+    if (!bundle.GetProjetContent(xml)) {
+        LOG(WARNING) << "No readable project entry in " << path.toStdString();
+        return nullptr;
+    }
+    return Serialize::ReadArchive(xml, bundle, storage, accepts);
+}
+
+Serialize::ISerializable* ReadBundle(QByteArray const& xml, QMap<QString, QByteArray> const& images,
+    Serialize::ObjectStorage& storage, RootCheck const& accepts)
+{
+    Serialize::LocalContentExtractor extractor(images);
+    return Serialize::ReadArchive(xml, extractor, storage, accepts);
+}
+
+} // namespace State

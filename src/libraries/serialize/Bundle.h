@@ -1,0 +1,74 @@
+#pragma once
+
+// The project bundle: a zip file holding "versions.xml", one PNG entry per picture and "project.xml", the XML archive
+// of the project's timeline; and its in-memory form (archive bytes plus a map of named PNG pictures) used by undo
+// data and the clipboard.
+
+#include "serialize/ISerializable.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace Serialize {
+class ObjectStorage;
+}
+
+namespace State {
+
+// Writes the bundle file for the root. The file is replaced only when every step succeeded; false leaves any earlier
+// file as it was. Exceptions of the archived classes pass through, also leaving the file as it was.
+bool WriteBundle(QString const& path, Serialize::ISerializable const* root);
+// Writes the root's archive into `xml` (handed over empty) and its pictures into `images`.
+void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root);
+
+// The file's bundle version: from "versions.xml", 1 for the old stream format, 0 when unknown. Never throws.
+int GetBundleVersion(QString const& path);
+int GetSupportedMinVersion();
+int GetSupportedMaxVersion();
+
+// The reader chain over a bundle file or an in-memory bundle: read the root through it, then destroy it. The strings
+// and pictures read belong to `storage`. For data from outside the process prefer ReadBundle, which also refuses
+// damaged archives and never leaves objects behind.
+class DeserializeHolder {
+public:
+    DeserializeHolder(QString const& path, Serialize::ObjectStorage& storage);
+    // Reads the caller's bytes and map in place: both must outlive the holder.
+    DeserializeHolder(QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage);
+    ~DeserializeHolder();
+    DeserializeHolder(DeserializeHolder const&) = delete;
+    DeserializeHolder& operator=(DeserializeHolder const&) = delete;
+
+    operator Serialize::IDeserializer&();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+using RootCheck = std::function<bool(Serialize::ISerializable const*)>;
+
+// The guarded reads: the root when the whole bundle read cleanly and `accepts` takes it, else null with every object
+// of the read deleted. Nothing is thrown.
+Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStorage& storage, RootCheck const& accepts);
+Serialize::ISerializable* ReadBundle(QByteArray const& xml, QMap<QString, QByteArray> const& images,
+    Serialize::ObjectStorage& storage, RootCheck const& accepts);
+
+template <class T>
+T* ReadBundleAs(QString const& path, Serialize::ObjectStorage& storage)
+{
+    return dynamic_cast<T*>(
+        ReadBundle(path, storage, [](auto const* root) { return dynamic_cast<T const*>(root) != nullptr; }));
+}
+
+template <class T>
+T* ReadBundleAs(QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage)
+{
+    return dynamic_cast<T*>(
+        ReadBundle(xml, images, storage, [](auto const* root) { return dynamic_cast<T const*>(root) != nullptr; }));
+}
+
+} // namespace State

@@ -1,0 +1,159 @@
+#include "serialize/BundleReader.h"
+
+#include "serialize/BundleStrings.h"
+#include "serialize/LocalContent.h"
+
+#include "Types/Image.h"
+
+#include <QAbstractMessageHandler>
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QStringList>
+#include <QXmlQuery>
+
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <glog/logging.h>
+
+#include <stdexcept>
+
+namespace {
+
+// A damaged version file is an answer ("no version"), not something to print on the console.
+class QuietMessages final : public QAbstractMessageHandler {
+protected:
+    void handleMessage(QtMsgType, QString const& description, QUrl const&, QSourceLocation const&) override
+    {
+        VLOG(1) << "versions.xml: " << description.toStdString();
+    }
+};
+
+} // namespace
+
+BundleReader::BundleReader(QString const& path)
+    : m_path(path)
+    , m_zip(path)
+{
+}
+
+BundleReader::~BundleReader() { m_zip.close(); }
+
+bool BundleReader::openArchive() const
+{
+    if (m_zip.isOpen())
+        return true;
+    if (!m_zip.open(QuaZip::mdUnzip))
+        return false;
+    if (m_zip.getEntriesCount() > StringHolder::Get().maxEntries) {
+        LOG(WARNING) << m_path.toStdString() << ": too many entries";
+        m_limitExceeded = true;
+        m_zip.close();
+        return false;
+    }
+    return true;
+}
+
+bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 limit) const
+{
+    if (!openArchive() || !m_zip.setCurrentFile(name, QuaZip::csSensitive))
+        return false;
+    QuaZipFileInfo64 info;
+    if (!m_zip.getCurrentFileInfo(&info))
+        return false;
+    // The header may lie about the size, so the reading itself stops at the limit too.
+    if (info.uncompressedSize > quint64(limit)) {
+        LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " is larger than allowed";
+        m_limitExceeded = true;
+        return false;
+    }
+    QuaZipFile entry(&m_zip);
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        qint64 const read = entry.read(buffer, sizeof buffer);
+        if (read < 0) {
+            entry.close();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (content.size() + read > limit) {
+            LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " unpacks beyond its limit";
+            m_limitExceeded = true;
+            entry.close();
+            return false;
+        }
+        content.append(buffer, int(read));
+    }
+    entry.close();
+    if (entry.getZipError() != UNZ_OK)
+        return false; // a damaged entry fails its checksum when it is closed
+    bytes = content;
+    return true;
+}
+
+QString BundleReader::DoQuery(QString const& query) const
+{
+    QByteArray versions;
+    if (!GetContent(StringHolder::Get().versionsEntry, versions, StringHolder::Get().maxVersionsSize))
+        return QString();
+    QBuffer buffer(&versions);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QString();
+    QuietMessages messages;
+    QXmlQuery xquery;
+    xquery.setMessageHandler(&messages);
+    if (!xquery.setFocus(&buffer))
+        return QString();
+    xquery.setQuery(query);
+    QStringList results;
+    if (!xquery.isValid() || !xquery.evaluateTo(&results) || results.isEmpty())
+        return QString();
+    return results.first();
+}
+
+int BundleReader::GetVersion() const
+{
+    StringHolder const& names = StringHolder::Get();
+    if (openArchive()) {
+        QString const text = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
+                                         .arg(names.versionsElement, names.projectElement, names.versionAttribute));
+        bool ok = false;
+        int const version = text.toInt(&ok, 10);
+        return ok ? version : names.unknownVersion;
+    }
+    if (m_limitExceeded)
+        return names.unknownVersion;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return names.unknownVersion;
+    QDataStream stream(&file);
+    QString marker;
+    stream >> marker;
+    return stream.status() == QDataStream::Ok && marker == names.obsoleteMarker ? 1 : names.unknownVersion;
+}
+
+bool BundleReader::GetProjetContent(QByteArray& bytes) const
+{
+    StringHolder const& names = StringHolder::Get();
+    QString const entry = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
+                                      .arg(names.versionsElement, names.projectElement, names.fileAttribute));
+    return GetContent(entry, bytes, names.maxProjectSize);
+}
+
+Types::Image* BundleReader::GetImage(QString const& name)
+{
+    if (name == StringHolder::Get().emptyImage)
+        return nullptr;
+    QByteArray bytes;
+    if (!GetContent(name, bytes, StringHolder::Get().maxImageSize)) {
+        if (m_limitExceeded)
+            throw std::length_error("picture entry over its size limit: " + name.toStdString());
+        return nullptr;
+    }
+    return Serialize::DecodePng(bytes);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "serialize/IContentExtractor.h"
+
+#include <QString>
+
+#include <quazip/quazip.h>
+
+// Reads one project bundle: its version, its project entry (named by the version file) and its pictures. Entry names
+// are only ever looked up inside the zip. Every entry is read whole into memory, so each has a size limit; an entry
+// over its limit is refused and marks the reader (LimitExceeded), and a picture over it ends the archive's read.
+class BundleReader final : public Serialize::IContentExtractor {
+public:
+    explicit BundleReader(QString const& path);
+    ~BundleReader() override;
+
+    // The version named by "versions.xml"; 1 for a file in the old stream format; 0 when neither can be found.
+    int GetVersion() const;
+    // The project entry, as named by the version file's "file" attribute.
+    bool GetProjetContent(QByteArray& bytes) const;
+    // The first string of an XQuery over "versions.xml", or an empty string.
+    QString DoQuery(QString const& query) const;
+    bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
+    // A new picture from its entry; null for "empty", a missing entry or bytes that are no PNG. Throws
+    // std::length_error for an entry over its limit.
+    Types::Image* GetImage(QString const& name) override;
+
+    bool LimitExceeded() const { return m_limitExceeded; }
+
+private:
+    bool openArchive() const;
+
+    QString m_path;
+    mutable QuaZip m_zip;
+    mutable bool m_limitExceeded = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "serialize/IContentReceiver.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <quazip/quazip.h>
+
+#include <map>
+
+// Writes one project bundle: "versions.xml" at once, then each picture as it is met, then the project entry. The
+// zip goes to a temporary file beside the target, which replaces the target only when Commit() finds that every
+// step succeeded; otherwise the target stays as it was.
+class BundleWriter final : public Serialize::IContentReceiver {
+public:
+    explicit BundleWriter(QString const& path);
+    ~BundleWriter() override; // discards the temporary file unless committed
+
+    // Adds one deflated entry; false (and the bundle will not be committed) when any part of it failed.
+    bool AddContent(QString const& name, QByteArray const& bytes);
+    // Adds a picture's PNG entry the first time the picture is met and returns its entry name; "empty" for null.
+    QString const& PutImage(Types::Image const* image) override;
+    // Finishes the zip and moves it into place; false when anything failed on the way.
+    bool Commit();
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    QuaZip m_zip;
+    std::map<Types::Image const*, QString> m_names;
+    bool m_failed = false;
+    bool m_committed = false;
+};

@@ -1,0 +1,234 @@
+#include "serialize/ParserQDS.h"
+
+#include "serialize/IContentExtractor.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XMLHelper.h"
+
+#include "Types/Image.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <glog/logging.h>
+
+#include <algorithm>
+
+bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
+{
+    QXmlStreamWriter writer(&m_xml);
+    writer.setCodec("UTF-8");
+    writer.setAutoFormatting(true);
+    int depth = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (depth >= maxDepth) {
+                if (faults)
+                    faults->tooDeep = true;
+                return false;
+            }
+            writer.writeStartElement(reader.name().toString());
+            for (QXmlStreamAttribute const& attribute : reader.attributes())
+                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            if (depth == 0) {
+                m_name = reader.name().toString();
+                m_attributes = reader.attributes();
+            }
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 0)
+                return false; // the end of the enclosing element: nothing more to copy
+            writer.writeEndElement();
+            if (--depth == 0)
+                return true;
+            break;
+        case QXmlStreamReader::DTD:
+            if (faults)
+                faults->documentType = true;
+            break;
+        default:
+            break; // declaration, text, comments, processing instructions
+        }
+    }
+    return false;
+}
+
+void ParserQDS::Chunk::SplitXml()
+{
+    QXmlStreamReader reader(m_xml);
+    while (!reader.atEnd() && !reader.hasError() && reader.readNext() != QXmlStreamReader::StartElement) {
+    }
+    for (;;) {
+        Chunk child;
+        if (!child.CopyXml(reader))
+            break;
+        m_children.push_back(std::move(child));
+    }
+    // The children now hold all of it.
+    m_xml = QByteArray();
+}
+
+ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name) const
+{
+    auto const found = std::find_if(
+        m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; });
+    return found == m_children.end() ? nullptr : &*found;
+}
+
+ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name, QXmlStreamAttributes const& required) const
+{
+    auto const found = std::find_if(m_children.begin(), m_children.end(), [&](Chunk const& child) {
+        return child.m_name == name &&
+            std::all_of(required.begin(), required.end(),
+                [&child](QXmlStreamAttribute const& attribute) { return child.m_attributes.contains(attribute); });
+    });
+    return found == m_children.end() ? nullptr : &*found;
+}
+
+ParserQDS::Chunk ParserQDS::Chunk::TakeChild(Chunk const* child)
+{
+    auto const found = std::find_if(
+        m_children.begin(), m_children.end(), [child](Chunk const& candidate) { return &candidate == child; });
+    Chunk taken = std::move(*found);
+    m_children.erase(found);
+    return taken;
+}
+
+void ParserQDS::Chunk::RemoveChild(Chunk const* child)
+{
+    m_children.remove_if([child](Chunk const& candidate) { return &candidate == child; });
+}
+
+int ParserQDS::Chunk::CountChildren(QString const& name) const
+{
+    return static_cast<int>(std::count_if(
+        m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; }));
+}
+
+ParserQDS::ParserQDS(QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage)
+    : m_storage(&storage)
+    , m_extractor(&extractor)
+{
+    QXmlStreamReader reader(bytes);
+    Chunk::Faults faults;
+    m_stack.emplace_back();
+    m_stack.back().CopyXml(reader, &faults);
+    m_stack.back().SplitXml();
+    if (reader.hasError())
+        m_error = reader.errorString();
+    else if (faults.documentType)
+        m_error = QStringLiteral("document type declarations are not accepted");
+    else if (faults.tooDeep)
+        m_error = QStringLiteral("elements nested deeper than %1").arg(Chunk::maxDepth);
+}
+
+ParserQDS::~ParserQDS() = default;
+
+template <class T>
+bool ParserQDS::chunkRead(T& value)
+{
+    if (m_skipDepth != 0) {
+        ++m_skipDepth;
+        return false;
+    }
+    QString const name = m_pendingName;
+    m_pendingName.clear();
+    Chunk& parent = m_stack.back();
+    Chunk const* const child = parent.FindChild(name, XMLHelper::MakeRequired(value));
+    if (!child) {
+        // An element of that name with other attributes is dropped unread.
+        if (Chunk const* other = parent.FindChild(name))
+            parent.RemoveChild(other);
+        ++m_skipDepth;
+        return false;
+    }
+    Chunk taken = parent.TakeChild(child);
+    bool const parsed = XMLHelper::ParseValue(value, taken.Attributes());
+    // An open element whose own attributes do not parse stays unsplit, so nothing inside it is found.
+    if (XMLHelper::IsOpenTagKind<T> && parsed)
+        taken.SplitXml();
+    m_stack.push_back(std::move(taken));
+    return parsed;
+}
+
+void ParserQDS::chunkEnd()
+{
+    if (m_skipDepth != 0) {
+        --m_skipDepth;
+        return;
+    }
+    if (m_stack.size() > 1) {
+        m_stack.pop_back();
+        return;
+    }
+    DLOG(ERROR) << "XML archive: an end without its start";
+}
+
+template <class T>
+void ParserQDS::readValue(T& value)
+{
+    chunkRead(value);
+    chunkEnd();
+}
+
+void ParserQDS::read(bool& value) { readValue(value); }
+void ParserQDS::read(int& value) { readValue(value); }
+void ParserQDS::read(unsigned int& value) { readValue(value); }
+void ParserQDS::read(long long& value) { readValue(value); }
+void ParserQDS::read(unsigned long long& value) { readValue(value); }
+void ParserQDS::read(double& value) { readValue(value); }
+void ParserQDS::read(std::string& value) { readValue(value); }
+
+void ParserQDS::read(Types::String const*& value)
+{
+    readValue(value);
+    m_storage->Obtain(value);
+}
+
+void ParserQDS::read(Types::Image const*& value)
+{
+    ImageRef ref;
+    readValue(ref);
+    Types::Image* const image = m_extractor->GetImage(ref.name);
+    value = image;
+    m_storage->Obtain(image);
+}
+
+void ParserQDS::read(Serialize::Name const& token) { m_pendingName = QString::fromUtf8(token.name); }
+
+void ParserQDS::read(Serialize::BodyStart const& token)
+{
+    if (m_pendingName.isEmpty())
+        m_pendingName = XmlStringHolder::Get().rootObject;
+    Serialize::BodyStart start = token;
+    chunkRead(start);
+}
+
+void ParserQDS::read(Serialize::BodyEnd const&) { chunkEnd(); }
+
+void ParserQDS::read(Serialize::ObjectRef& token)
+{
+    if (m_pendingName.isEmpty())
+        m_pendingName = XmlStringHolder::Get().rootRef;
+    readValue(token);
+}
+
+void ParserQDS::read(Serialize::ArrayStart& token)
+{
+    if (chunkRead(token)) {
+        // A count never exceeds the items really present, so a damaged or hostile "size" allocates nothing.
+        token.count = std::clamp(token.count, 0, m_stack.back().CountChildren(XmlStringHolder::Get().item));
+    }
+}
+
+void ParserQDS::read(Serialize::ArrayEnd const&) { chunkEnd(); }
+
+void ParserQDS::read(Serialize::ItemStart const& token)
+{
+    m_pendingName = XmlStringHolder::Get().item;
+    Serialize::ItemStart item = token;
+    chunkRead(item);
+}
+
+void ParserQDS::read(Serialize::ItemEnd const&) { chunkEnd(); }
