@@ -41,6 +41,11 @@ std::unique_ptr<T> readXml(QByteArray const& xml, Serialize::ObjectStorage& stor
     reader& root;
     EXPECT_EQ(parser.StackSize(), 1);
     EXPECT_EQ(parser.SkipDepth(), 0);
+    if (!root) {
+        // Without a root the objects created stay with the reader's caller.
+        for (auto* object : reader.CreatedObjects())
+            delete object;
+    }
     return std::unique_ptr<T>(dynamic_cast<T*>(root));
 }
 
