@@ -102,7 +102,13 @@ public:
         return m_terminated;
     }
 
-    void ReleaseInternalData() override { }
+    // Nothing to free; like the stretch above it, the stream goes back to its start.
+    void ReleaseInternalData() override
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_yielded = 0;
+        m_position = 0;
+    }
 
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_format; }
 

@@ -232,7 +232,10 @@ void VideoDecoder::ReleaseInternalData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_raw->IsImage()) {
-        av_frame_free(&m_still);
+        av_frame_free(&m_still); // decoded again on the next read, which starts over like a one-frame stream
+        m_stillDelivered = false;
+        m_atEnd = false;
+        m_position = 0;
     } else {
         // A frame decoded ahead is where the next read must start from.
         if (!m_queue.empty())

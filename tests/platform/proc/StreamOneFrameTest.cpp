@@ -33,6 +33,8 @@ TEST(StreamOneFrameVideo, YieldsTheFrameOnceAfterCreationAndEverySeekInside)
     EXPECT_TRUE(stream->GetSeekResult());
     EXPECT_EQ(frame, stream->Read());
     EXPECT_FALSE(stream->Read());
+    stream->ReleaseInternalData();
+    EXPECT_EQ(frame, stream->Read());
     stream->RequestSeek(2000000, nullptr); // the end
     stream->DoSeek();
     EXPECT_FALSE(stream->GetSeekResult());

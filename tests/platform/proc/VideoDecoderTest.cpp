@@ -181,8 +181,9 @@ TEST(VideoDecoder, StillImageIsOneFrameGivenAgainAfterEverySeek)
         frame->Fill(77, 0, 0, 0, Proc::ColorRGB {}); // a consumer's change stays its own
         EXPECT_FALSE(video->Read());
         if (round == 1)
-            video->ReleaseInternalData();
-        Seek(*video, 0);
+            video->ReleaseInternalData(); // starts over, decoding the picture again
+        else
+            Seek(*video, 0);
     }
     Seek(*video, video->GetDuration());
     EXPECT_FALSE(video->Read());

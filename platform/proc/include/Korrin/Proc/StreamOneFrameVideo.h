@@ -14,8 +14,8 @@ public:
 };
 
 struct StreamOneFrameVideo {
-    // The frame comes once after creation and once after every seek inside the duration, which is the frame's
-    // length (0 when the frame has none). A null frame throws std::invalid_argument.
+    // The frame comes once after creation, after every seek inside the duration (the frame's length, 0 when the
+    // frame has none) and after ReleaseInternalData(). A null frame throws std::invalid_argument.
     static boost::intrusive_ptr<IStreamOneFrameVideo> Create(boost::intrusive_ptr<IDataVideo> const& frame);
 };
 
