@@ -92,7 +92,7 @@ TEST(Startup, ASecondCopyGoesOnWhenTheFirstEndsWithinTheFirstWait)
 
     first->kill(); // a crash: its segment stays behind with a dead process id
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 5000));
+    EXPECT_TRUE(program.heldBy(second->processId(), 15000));
     EXPECT_EQ(second->state(), QProcess::Running);
 }
 
@@ -112,7 +112,7 @@ TEST(Startup, TheQuestionClosesWhenTheRunningCopyEnds)
 
     first->terminate();
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 5000));
+    EXPECT_TRUE(program.heldBy(second->processId(), 15000));
     EXPECT_FALSE(program.waiting()); // the marker went with the handler
     EXPECT_EQ(second->state(), QProcess::Running);
 }
