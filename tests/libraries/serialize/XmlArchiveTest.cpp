@@ -363,3 +363,24 @@ TEST(XmlArchive, GuardedReadRefusesHostileArchivesWithoutLeaks)
     ASSERT_TRUE(back->leafPointer);
     delete back->leafPointer;
 }
+
+TEST(XmlArchive, EveryRegisteredClassReadsAnEmptyBodyWithoutHandingOverStrings)
+{
+    // A shared string or picture missing from a body hands the field's current value to the storage, which deletes
+    // it later: safe only while every archived class starts with these pointers null.
+    Serialize::ObjectFactory const factory;
+    QMap<QString, QByteArray> const images;
+    Serialize::LocalContentExtractor extractor(images);
+    for (std::string const& name : factory.RegisteredNames()) {
+        std::unique_ptr<Serialize::ISerializable> object(factory.CreateObject(name.c_str()));
+        QByteArray const xml = QString(R"(<Archive><RootObject type="%1" objectId="1"/></Archive>)")
+                                   .arg(QString::fromStdString(name))
+                                   .toUtf8();
+        Serialize::ObjectStorage storage;
+        ParserQDS parser(xml, extractor, storage);
+        Serialize::Deserializer reader(parser);
+        reader& *object;
+        EXPECT_EQ(storage.StringCount(), 0) << name;
+        EXPECT_EQ(storage.ImageCount(), 0) << name;
+    }
+}

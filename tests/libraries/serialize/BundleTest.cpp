@@ -1,0 +1,344 @@
+#include "TestRecords.h"
+
+#include "serialize/Bundle.h"
+#include "serialize/ObjectStorage.h"
+
+#include "Types/Image.h"
+#include "Types/String.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <unistd.h>
+
+using namespace SerializeTest;
+
+namespace {
+
+Types::Image picture(QColor const& color)
+{
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    return Types::Image(QPixmap::fromImage(image));
+}
+
+// Writes a zip of the given entries, in order, for bundles the program would never write itself.
+void writeZip(QString const& path, std::vector<std::pair<QString, QByteArray>> const& entries)
+{
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (auto const& [name, bytes] : entries) {
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        ASSERT_EQ(entry.write(bytes), bytes.size());
+        entry.close();
+    }
+    zip.close();
+    ASSERT_EQ(zip.getZipError(), 0);
+}
+
+QStringList entriesOf(QString const& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    return zip.getFileNameList();
+}
+
+QByteArray entry(QString const& path, QString const& name)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(name))
+        return {};
+    QuaZipFile file(&zip);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QByteArray versionsFile(char const* file, char const* version)
+{
+    return QString("<?xml version=\"1.0\"?><versions><project file=\"%1\" version=\"%2\"/></versions>")
+        .arg(file, version)
+        .toUtf8();
+}
+
+QByteArray fileBytes(QString const& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+class ProjectBundle : public ::testing::Test {
+protected:
+    QString path(QString const& name) const { return folder.filePath(name); }
+    Node* read(QString const& file) { return State::ReadBundleAs<Node>(file, storage); }
+
+    QTemporaryDir folder;
+    Serialize::ObjectStorage storage;
+};
+
+} // namespace
+
+TEST_F(ProjectBundle, WrittenBundleReadsBackEqual)
+{
+    Types::Image const red = picture(Qt::red);
+    Types::Image const alsoRed = picture(Qt::red);
+    Types::String const title(QStringLiteral("Überschrift"));
+    Node root, other;
+    root.label = "project";
+    root.title = &title;
+    root.peer = &other;
+    Picture pictures;
+    pictures.first = &red;
+    pictures.second = &red;
+    Picture more;
+    more.first = &alsoRed;
+    root.anything = &pictures;
+    other.anything = &more;
+
+    QString const file = path("nested/folder/project.zvrj");
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    QStringList const entries = entriesOf(file);
+    // One entry per picture object (a picture met twice is stored once, two equal pictures twice), between the
+    // version file and the project.
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.first(), "versions.xml");
+    EXPECT_EQ(entries.last(), "project.xml");
+    EXPECT_TRUE(entries[1].startsWith("images/{") && entries[1].endsWith("}.png")) << entries[1].toStdString();
+    EXPECT_EQ(entries[1].size(), 7 + 38 + 4);
+    EXPECT_EQ(entry(file, "versions.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versions>\n"
+                                           "    <project file=\"project.xml\" version=\"3\"/>\n</versions>\n");
+    QByteArray const project = entry(file, "project.xml");
+    std::multiset<int> const references{project.count(("ref=\"" + entries[1] + "\"").toUtf8()),
+        project.count(("ref=\"" + entries[2] + "\"").toUtf8())};
+    EXPECT_EQ(references, (std::multiset<int>{1, 2}));
+    EXPECT_EQ(project.count("ref=\"empty\""), 1); // more.second
+    EXPECT_EQ(State::GetBundleVersion(file), 3);
+
+    std::unique_ptr<Node> back(read(file));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->label, "project");
+    ASSERT_TRUE(back->title);
+    EXPECT_EQ(*back->title, title);
+    auto const* backPictures = dynamic_cast<Picture const*>(back->anything);
+    ASSERT_TRUE(backPictures && backPictures->first);
+    EXPECT_EQ(backPictures->first->toImage(), red.toImage());
+    EXPECT_EQ(backPictures->second->toImage(), red.toImage());
+    auto const* backMore = dynamic_cast<Picture const*>(back->peer->anything);
+    ASSERT_TRUE(backMore);
+    EXPECT_EQ(backMore->second, nullptr);
+    delete backMore;
+    delete backPictures;
+    delete back->peer;
+
+    // The plain reader chain reads the same file.
+    Serialize::ObjectStorage plainStorage;
+    Serialize::ISerializable* plain = nullptr;
+    {
+        State::DeserializeHolder holder(file, plainStorage);
+        static_cast<Serialize::IDeserializer&>(holder) & plain;
+    }
+    auto* plainNode = dynamic_cast<Node*>(plain);
+    ASSERT_TRUE(plainNode);
+    EXPECT_EQ(plainNode->label, "project");
+    delete plainNode->anything;
+    delete plainNode->peer->anything;
+    delete plainNode->peer;
+    delete plainNode;
+}
+
+TEST_F(ProjectBundle, VersionsAreProbedAndOlderBundlesRead)
+{
+    Node node;
+    node.label = "v2";
+    QByteArray xml;
+    QMap<QString, QByteArray> images;
+    State::WriteBundle(xml, images, &node);
+
+    struct Case {
+        char const* what;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        int version;
+        bool readable;
+    };
+    std::vector<Case> const cases{
+        {"version 2", {{"versions.xml", versionsFile("project.xml", "2")}, {"project.xml", xml}}, 2, true},
+        {"entry named by the version file",
+            {{"versions.xml", versionsFile("other.xml", "3")}, {"other.xml", xml}, {"project.xml", "junk"}}, 3, true},
+        {"version 4", {{"versions.xml", versionsFile("project.xml", "4")}, {"project.xml", xml}}, 4, true},
+        {"version abc", {{"versions.xml", versionsFile("project.xml", "abc")}, {"project.xml", xml}}, 0, true},
+        {"no version file", {{"project.xml", xml}}, 0, false},
+        {"version file not XML", {{"versions.xml", "<versions><project"}, {"project.xml", xml}}, 0, false},
+        {"corrupt project", {{"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", "\x01garbage"}}, 3,
+            false},
+        {"entry outside the zip", {{"versions.xml", versionsFile("../../etc/passwd", "3")}}, 3, false},
+    };
+    for (Case const& c : cases) {
+        QString const file = path(QString(c.what) + ".zvrj");
+        writeZip(file, c.entries);
+        EXPECT_EQ(State::GetBundleVersion(file), c.version) << c.what;
+        std::unique_ptr<Node> back(read(file));
+        EXPECT_EQ(back != nullptr, c.readable) << c.what;
+        if (back) {
+            EXPECT_EQ(back->label, "v2") << c.what;
+        }
+    }
+    EXPECT_EQ(State::GetSupportedMinVersion(), 2);
+    EXPECT_EQ(State::GetSupportedMaxVersion(), 3);
+}
+
+TEST_F(ProjectBundle, FilesThatAreNoBundleHaveVersionZeroOrOne)
+{
+    QString const old = path("old.zvrj");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream stream(&file);
+        stream << QString("v0.0001") << QString("the rest of an old project");
+    }
+    EXPECT_EQ(fileBytes(old).left(4), QByteArray("\0\0\0\x0e", 4));
+    EXPECT_EQ(State::GetBundleVersion(old), 1);
+
+    QString const empty = path("empty.zvrj");
+    QFile(empty).open(QIODevice::WriteOnly);
+    QString const text = path("text.zvrj");
+    {
+        QFile file(text);
+        file.open(QIODevice::WriteOnly);
+        file.write("just some text that happens to be long enough to be read as a length");
+    }
+    for (QString const& file : {empty, text, path("missing.zvrj")}) {
+        EXPECT_EQ(State::GetBundleVersion(file), 0) << file.toStdString();
+        EXPECT_EQ(read(file), nullptr) << file.toStdString();
+    }
+}
+
+TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
+{
+    Types::Image const red = picture(Qt::red);
+    Picture pictures;
+    pictures.first = &red;
+    Node root;
+    root.anything = &pictures;
+    QString const good = path("good.zvrj");
+    ASSERT_TRUE(State::WriteBundle(good, &root));
+    QByteArray const bytes = fileBytes(good);
+    QString const imageName = entriesOf(good)[1];
+    QByteArray xml = entry(good, "project.xml");
+
+    std::vector<std::pair<QString, QByteArray>> const bomb{
+        {"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", QByteArray(65 << 20, ' ')}};
+    QByteArray const bigPicture(65 << 20, '\0');
+    struct Case {
+        char const* what;
+        std::function<void(QString const&)> make;
+    };
+    std::vector<Case> const cases{
+        {"cut in half", [&](QString const& file) {
+             QFile out(file);
+             out.open(QIODevice::WriteOnly);
+             out.write(bytes.left(bytes.size() / 2));
+         }},
+        {"cut short of its directory", [&](QString const& file) {
+             QFile out(file);
+             out.open(QIODevice::WriteOnly);
+             out.write(bytes.left(bytes.size() - 30));
+         }},
+        {"flipped bytes in the project", [&](QString const& file) {
+             QByteArray damaged = bytes;
+             int const at = damaged.lastIndexOf("project.xml") - 200;
+             for (int i = at; i < at + 40; ++i)
+                 damaged[i] = char(damaged[i] ^ 0x5a);
+             QFile out(file);
+             out.open(QIODevice::WriteOnly);
+             out.write(damaged);
+         }},
+        {"project entry over its limit", [&](QString const& file) { writeZip(file, bomb); }},
+        {"picture entry over its limit", [&](QString const& file) {
+             writeZip(file, {{"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", xml},
+                                {imageName, bigPicture}});
+         }},
+    };
+    int const liveBefore = Counted::live;
+    for (Case const& c : cases) {
+        QString const file = path(QString(c.what) + ".zvrj");
+        c.make(file);
+        EXPECT_EQ(read(file), nullptr) << c.what;
+        EXPECT_EQ(Counted::live, liveBefore) << c.what;
+    }
+}
+
+TEST_F(ProjectBundle, FailedWritesLeaveThePreviousFile)
+{
+    Node root;
+    root.label = "first";
+    QString const file = path("project.zvrj");
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    QByteArray const before = fileBytes(file);
+
+    // A folder that cannot be made, a target that is a folder.
+    {
+        QFile blocker(path("plain-file"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(State::WriteBundle(path("plain-file/inside/project.zvrj"), &root));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("a-folder"));
+    EXPECT_FALSE(State::WriteBundle(path("a-folder"), &root));
+    EXPECT_TRUE(QFileInfo(path("a-folder")).isDir());
+
+    // A class that fails while it is written: the exception passes and the old file stays.
+    struct Failing : Node {
+        void Serialize(Serialize::ISerializer&) const override { throw std::runtime_error("disk gone"); }
+    } failing;
+    root.peer = &failing;
+    EXPECT_THROW(State::WriteBundle(file, &root), std::runtime_error);
+    EXPECT_EQ(fileBytes(file), before);
+
+    if (geteuid() != 0) {
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        root.peer = nullptr;
+        EXPECT_FALSE(State::WriteBundle(file, &root));
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(fileBytes(file), before);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 2); // no temporary file left behind
+}
+
+TEST_F(ProjectBundle, InMemoryBundleKeepsPicturesByUuid)
+{
+    Types::Image const blue = picture(Qt::blue);
+    Picture source;
+    source.first = &blue;
+    QByteArray xml;
+    QMap<QString, QByteArray> images;
+    State::WriteBundle(xml, images, &source);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_TRUE(images.firstKey().startsWith("{") && images.firstKey().size() == 38);
+    EXPECT_TRUE(xml.contains("ref=\"Empty\""));
+
+    std::unique_ptr<Picture> back(State::ReadBundleAs<Picture>(xml, images, storage));
+    ASSERT_TRUE(back && back->first);
+    EXPECT_EQ(back->first->toImage(), blue.toImage());
+    EXPECT_EQ(back->second, nullptr);
+    EXPECT_EQ(State::ReadBundleAs<Node>(xml, images, storage), nullptr);
+
+    Serialize::ISerializable* plain = nullptr;
+    {
+        State::DeserializeHolder holder(xml, images, storage);
+        static_cast<Serialize::IDeserializer&>(holder) & plain;
+    }
+    std::unique_ptr<Serialize::ISerializable> owned(plain);
+    EXPECT_TRUE(dynamic_cast<Picture*>(plain));
+}
