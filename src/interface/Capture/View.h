@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Capture/Audio.h"
+#include "Capture/CountDown.h"
+#include "Model/ViewBase.h"
+
+namespace Capture {
+
+namespace Details {
+
+class AudioViewBase : protected Message::View<Audio> {
+    SPLICERLY_VIEW_BASE(audio, Audio)
+};
+
+class CountDownViewBase : protected Message::View<CountDown> {
+    SPLICERLY_VIEW_BASE(countDown, CountDown)
+};
+
+} // namespace Details
+
+// Turns state changes of a recording into its three events: entering recording, leaving it, entering failure. A
+// recording that breaks off therefore reports stopped, then errored.
+class AudioView : public Details::AudioViewBase {
+protected:
+    void audioChanged(const Audio* record, const Audio* old, const Audio* now) override
+    {
+        using State = Audio::State;
+        if (old->state != State::Recording && now->state == State::Recording)
+            captureStarted();
+        if (old->state == State::Recording && now->state != State::Recording)
+            captureStopped();
+        if (old->state != State::Failed && now->state == State::Failed)
+            captureErrored();
+    }
+    using Details::AudioViewBase::audioChanged;
+
+    virtual void captureStarted() {}
+    virtual void captureStopped() {}
+    virtual void captureErrored() {}
+};
+
+} // namespace Capture

@@ -1,0 +1,62 @@
+// The model's archive unit: registers the archive names of the run-time records and the collections with the object
+// factory, in this order, before main starts; then builds the drag-and-drop mime types. The records of the timeline,
+// the composition, media, effects, transitions and titles register themselves next to their classes.
+// Definitions within one unit are initialised in the order they appear, so the order below is the registration order.
+
+#include "Capture/Audio.h"
+#include "Device/Output.h"
+#include "EditorCollection/Container.h"
+#include "Model/StaticData.h"
+#include "Playback/Object.h"
+#include "Preview/Object.h"
+#include "State/ExportState.h"
+#include "State/LoadState.h"
+#include "State/Object.h"
+#include "Stream/Object.h"
+#include "Task/Object.h"
+#include "Timeline/Object.h"
+
+#include "Korrin/Proc/IStream.h"
+
+namespace {
+
+template <class Record>
+Serialize::Registrator registration()
+{
+    return Serialize::Registrator(Record::NameInArchive(), new typename Record::Creator);
+}
+
+using VideoStream = Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
+using AudioStream = Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;
+
+} // namespace
+
+const Serialize::Registrator Device::Output<Media::Video>::s_registrator = registration<Output<Media::Video>>();
+const Serialize::Registrator Device::Output<Media::Audio>::s_registrator = registration<Output<Media::Audio>>();
+const Serialize::Registrator Playback::Object::s_registrator = registration<Playback::Object>();
+const Serialize::Registrator Task::Object::s_registrator = registration<Task::Object>();
+const Serialize::Registrator Capture::Audio::s_registrator = registration<Capture::Audio>();
+template <>
+const Serialize::Registrator State::Object<Timeline::Object>::s_registrator = registration<Object>();
+template <>
+const Serialize::Registrator State::LoadState<Timeline::Object>::s_registrator = registration<LoadState>();
+template <>
+const Serialize::Registrator State::ExportState<Timeline::Object>::s_registrator = registration<ExportState>();
+template <>
+const Serialize::Registrator AudioStream::s_registrator = registration<AudioStream>();
+template <>
+const Serialize::Registrator VideoStream::s_registrator = registration<VideoStream>();
+template <>
+const Serialize::Registrator EditorCollection::Container<Transition::Object>::s_registrator
+    = registration<Container>();
+template <>
+const Serialize::Registrator EditorCollection::Container<Media::File>::s_registrator = registration<Container>();
+template <>
+const Serialize::Registrator EditorCollection::Container<Overlay::Preset>::s_registrator = registration<Container>();
+template <>
+const Serialize::Registrator Preview::Object<Transition::Object>::s_registrator = registration<Object>();
+template <>
+const Serialize::Registrator Preview::Object<Overlay::Preset>::s_registrator = registration<Object>();
+
+const Types::String StaticData::transitionMimeType(QStringLiteral("x-application/TransitionObject-serialized"));
+const Types::String StaticData::overlayMimeType(QStringLiteral("x-application/OverlayPreset-serialized"));
