@@ -15,7 +15,8 @@ namespace Capture {
 // recording engine it makes for the record, and every 100 ms writes duration, volume and peakValue. Requesters move
 // the state: 0 to 3 (prepare, while the count-down runs), 3 to 1 (record), back to 0 (stop); the controller alone
 // sets 2 on a failure. A run-time record: archives hold an empty body, only the log shows fields.
-class Audio : public Serialize::ISerializable, public Object<Audio> {
+class Audio : public Serialize::ISerializable, public Object<Audio>
+{
     SPLICERLY_ARCHIVED(Audio, "Capture::Audio")
 
 public:
@@ -26,13 +27,12 @@ public:
     const Types::String* filePath = nullptr;
     const Types::String* errorString = nullptr;
     long long duration = 0; // milliseconds recorded so far
-    int quality = 5;        // the audio library's level 0 to 7; any other value records at 5
-    int volume = 100;       // the input's master volume, percent
+    int quality = 5; // the audio library's level 0 to 7; any other value records at 5
+    int volume = 100; // the input's master volume, percent
     double peakValue = 0.0; // the input's current peak, 0.0 to 1.0
 };
 
-template <class Archive>
-void Audio::InteractionWithArchive(Archive& archive)
+template <class Archive> void Audio::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "state", state);

@@ -8,11 +8,13 @@ namespace Capture {
 
 namespace Details {
 
-class AudioViewBase : protected Message::View<Audio> {
+class AudioViewBase : protected Message::View<Audio>
+{
     SPLICERLY_VIEW_BASE(audio, Audio)
 };
 
-class CountDownViewBase : protected Message::View<CountDown> {
+class CountDownViewBase : protected Message::View<CountDown>
+{
     SPLICERLY_VIEW_BASE(countDown, CountDown)
 };
 
@@ -20,7 +22,8 @@ class CountDownViewBase : protected Message::View<CountDown> {
 
 // Turns state changes of a recording into its three events: entering recording, leaving it, entering failure. A
 // recording that breaks off therefore reports stopped, then errored.
-class AudioView : public Details::AudioViewBase {
+class AudioView : public Details::AudioViewBase
+{
 protected:
     void audioChanged(const Audio* record, const Audio* old, const Audio* now) override
     {
@@ -34,9 +37,9 @@ protected:
     }
     using Details::AudioViewBase::audioChanged;
 
-    virtual void captureStarted() {}
-    virtual void captureStopped() {}
-    virtual void captureErrored() {}
+    virtual void captureStarted() { }
+    virtual void captureStopped() { }
+    virtual void captureErrored() { }
 };
 
 } // namespace Capture

@@ -15,11 +15,10 @@ namespace Device {
 // A preview output bound to the playback it shows: the video output area or the audio output. The user-interface part
 // that shows the output owns the record as a member; the device and playback controllers observe it. Run-time records:
 // archives hold an empty body, only the log shows fields.
-template <class M>
-class Output;
+template <class M> class Output;
 
-template <>
-class Output<Media::Video> : public Serialize::ISerializable {
+template <> class Output<Media::Video> : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Output, "VideoOutput")
 
 public:
@@ -30,8 +29,7 @@ public:
     bool fullScreen = false;
 };
 
-template <class Archive>
-void Output<Media::Video>::InteractionWithArchive(Archive& archive)
+template <class Archive> void Output<Media::Video>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "width", width);
@@ -42,8 +40,8 @@ void Output<Media::Video>::InteractionWithArchive(Archive& archive)
     }
 }
 
-template <>
-class Output<Media::Audio> : public Serialize::ISerializable {
+template <> class Output<Media::Audio> : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Output, "AudioOutput")
 
 public:
@@ -51,8 +49,7 @@ public:
     double volume = 0.0; // fraction 0.0 to 1.0
 };
 
-template <class Archive>
-void Output<Media::Audio>::InteractionWithArchive(Archive& archive)
+template <class Archive> void Output<Media::Audio>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "volume", volume);

@@ -5,17 +5,16 @@
 
 namespace Device {
 
-template <class M>
-class OutputViewBase : protected Message::View<Output<M>> {
+template <class M> class OutputViewBase : protected Message::View<Output<M>>
+{
     SPLICERLY_VIEW_BASE(output, Output<M>)
 };
 
-template <class R>
-class View;
+template <class R> class View;
 
 // Reports which aspect of the video output changed; a new size fires geometryChanged once for both sides.
-template <>
-class View<Output<Media::Video>> : public OutputViewBase<Media::Video> {
+template <> class View<Output<Media::Video>> : public OutputViewBase<Media::Video>
+{
     using Record = Output<Media::Video>;
 
 protected:
@@ -36,14 +35,14 @@ protected:
     virtual void paddingChanged(const Record* record) { paddingChanged(); }
     virtual void geometryChanged(const Record* record) { geometryChanged(); }
     virtual void fullScreenChanged(const Record* record) { fullScreenChanged(); }
-    virtual void playbackChanged() {}
-    virtual void paddingChanged() {}
-    virtual void geometryChanged() {}
-    virtual void fullScreenChanged() {}
+    virtual void playbackChanged() { }
+    virtual void paddingChanged() { }
+    virtual void geometryChanged() { }
+    virtual void fullScreenChanged() { }
 };
 
-template <>
-class View<Output<Media::Audio>> : public OutputViewBase<Media::Audio> {
+template <> class View<Output<Media::Audio>> : public OutputViewBase<Media::Audio>
+{
     using Record = Output<Media::Audio>;
 
 protected:
@@ -58,8 +57,8 @@ protected:
 
     virtual void playbackChanged(const Record* record) { playbackChanged(); }
     virtual void volumeChanged(const Record* record) { volumeChanged(); }
-    virtual void playbackChanged() {}
-    virtual void volumeChanged() {}
+    virtual void playbackChanged() { }
+    virtual void volumeChanged() { }
 };
 
 } // namespace Device

@@ -25,13 +25,13 @@ namespace EditorCollection {
 // A collection of items (transitions, title presets; media files only as an archive type): the items in registration
 // order, their categories and their thumbnails. Items and thumbnails are borrowed, never deleted. The archive holds the
 // items, the stock flag and the category map; the category list and the thumbnails are not stored.
-template <class T>
-class Container : public Serialize::ISerializable {
-    static_assert(std::is_same_v<T, Transition::Object> || std::is_same_v<T, Overlay::Preset>
-            || std::is_same_v<T, Media::File>,
+template <class T> class Container : public Serialize::ISerializable
+{
+    static_assert(
+        std::is_same_v<T, Transition::Object> || std::is_same_v<T, Overlay::Preset> || std::is_same_v<T, Media::File>,
         "collections hold transitions, title presets or media files");
     SPLICERLY_ARCHIVED(Container,
-        (std::is_same_v<T, Transition::Object> ? "TransitionCollection"
+        (std::is_same_v<T, Transition::Object>       ? "TransitionCollection"
                 : std::is_same_v<T, Overlay::Preset> ? "OverlayCollection"
                                                      : "FileCollection"))
 
@@ -52,9 +52,7 @@ public:
     std::map<const T*, const Types::Image*> thumbnails;
 };
 
-template <class T>
-template <class Archive>
-void Container<T>::InteractionWithArchive(Archive& archive)
+template <class T> template <class Archive> void Container<T>::InteractionWithArchive(Archive& archive)
 {
     Types::Archived::field(archive, "items", items);
     Types::Archived::field(archive, "stock", stock);

@@ -19,12 +19,30 @@ public:                                                                         
     using ViewRecord = __VA_ARGS__;                                                                                    \
     using ViewChain = typename ::Message::View<ViewRecord>::SetterChain;                                               \
                                                                                                                        \
-    void prefix##Observe(const ViewRecord* record) { this->observe(record); }                                          \
-    void prefix##Forget(const ViewRecord* record) { this->forget(record); }                                            \
-    bool prefix##IsObserved(const ViewRecord* record) const { return this->isObserved(record); }                       \
-    bool prefix##IsOwned(const ViewRecord* record) const { return this->isOwned(record); }                             \
-    ViewRecord* prefix##OwnerPointer(const ViewRecord* record) const { return this->ownerPointer(record); }           \
-    ViewChain prefix##Change(const ViewRecord* record = nullptr) { return this->change(record); }                      \
+    void prefix##Observe(const ViewRecord* record)                                                                     \
+    {                                                                                                                  \
+        this->observe(record);                                                                                         \
+    }                                                                                                                  \
+    void prefix##Forget(const ViewRecord* record)                                                                      \
+    {                                                                                                                  \
+        this->forget(record);                                                                                          \
+    }                                                                                                                  \
+    bool prefix##IsObserved(const ViewRecord* record) const                                                            \
+    {                                                                                                                  \
+        return this->isObserved(record);                                                                               \
+    }                                                                                                                  \
+    bool prefix##IsOwned(const ViewRecord* record) const                                                               \
+    {                                                                                                                  \
+        return this->isOwned(record);                                                                                  \
+    }                                                                                                                  \
+    ViewRecord* prefix##OwnerPointer(const ViewRecord* record) const                                                   \
+    {                                                                                                                  \
+        return this->ownerPointer(record);                                                                             \
+    }                                                                                                                  \
+    ViewChain prefix##Change(const ViewRecord* record = nullptr)                                                       \
+    {                                                                                                                  \
+        return this->change(record);                                                                                   \
+    }                                                                                                                  \
                                                                                                                        \
 protected:                                                                                                             \
     void added(const ViewRecord* record) override                                                                      \
@@ -50,16 +68,28 @@ protected:                                                                      
     using ::Message::View<ViewRecord>::removed;                                                                        \
     using ::Message::View<ViewRecord>::changed;                                                                        \
                                                                                                                        \
-    virtual void prefix##Added(const ViewRecord* record) { prefix##Added(); }                                          \
-    virtual void prefix##Removed(const ViewRecord* record) { prefix##Removed(); }                                      \
-    virtual void prefix##Changed(const ViewRecord* record) { prefix##Changed(); }                                      \
-    virtual void prefix##Changed(const ViewRecord* record, const ViewRecord* old) { prefix##Changed(record); }         \
+    virtual void prefix##Added(const ViewRecord* record)                                                               \
+    {                                                                                                                  \
+        prefix##Added();                                                                                               \
+    }                                                                                                                  \
+    virtual void prefix##Removed(const ViewRecord* record)                                                             \
+    {                                                                                                                  \
+        prefix##Removed();                                                                                             \
+    }                                                                                                                  \
+    virtual void prefix##Changed(const ViewRecord* record)                                                             \
+    {                                                                                                                  \
+        prefix##Changed();                                                                                             \
+    }                                                                                                                  \
+    virtual void prefix##Changed(const ViewRecord* record, const ViewRecord* old)                                      \
+    {                                                                                                                  \
+        prefix##Changed(record);                                                                                       \
+    }                                                                                                                  \
     virtual void prefix##Changed(const ViewRecord* record, const ViewRecord* old, const ViewRecord* now)               \
     {                                                                                                                  \
         prefix##Changed(record);                                                                                       \
     }                                                                                                                  \
-    virtual void prefix##Added() {}                                                                                    \
-    virtual void prefix##Removed() {}                                                                                  \
-    virtual void prefix##Changed() {}                                                                                  \
+    virtual void prefix##Added() { }                                                                                   \
+    virtual void prefix##Removed() { }                                                                                 \
+    virtual void prefix##Changed() { }                                                                                 \
                                                                                                                        \
 private:

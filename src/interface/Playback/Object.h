@@ -16,7 +16,8 @@ namespace Playback {
 // add request; from then on the controller owns it, sets isBusy and isWaiting and writes the actual transport state.
 // The position marker belongs to the player control panel. A run-time record: archives hold an empty body, only the
 // log shows fields.
-class Object : public Serialize::ISerializable {
+class Object : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Object, "Playback")
 
 public:
@@ -26,12 +27,11 @@ public:
     const Media::Audio* audio = nullptr;
     const Composition::Marker* position = nullptr;
     State state = State::None;
-    bool isBusy = false;    // a player task of this playback runs
+    bool isBusy = false; // a player task of this playback runs
     bool isWaiting = false; // its video or audio stream exists but is not available yet
 };
 
-template <class Archive>
-void Object::InteractionWithArchive(Archive& archive)
+template <class Archive> void Object::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "video", video);

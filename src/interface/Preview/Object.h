@@ -22,8 +22,8 @@ namespace Preview {
 // One preview job of a collection panel: show a transition or a title preset on sample media files. The preview
 // controller builds the composition and writes it back into the record. The record owns none of what it points at.
 // A run-time record: archives hold an empty body, only the log shows fields.
-template <class T>
-class Object : public Serialize::ISerializable {
+template <class T> class Object : public Serialize::ISerializable
+{
     static_assert(std::is_same_v<T, Transition::Object> || std::is_same_v<T, Overlay::Preset>,
         "previews show transitions or title presets");
     SPLICERLY_ARCHIVED(Object, (std::is_same_v<T, Transition::Object> ? "TransitionPreview" : "OverlayPreview"))
@@ -35,9 +35,7 @@ public:
     const Composition::Object* composition = nullptr; // null until built
 };
 
-template <class T>
-template <class Archive>
-void Object<T>::InteractionWithArchive(Archive& archive)
+template <class T> template <class Archive> void Object<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "files", files);

@@ -7,19 +7,18 @@ namespace Preview {
 
 namespace Details {
 
-template <class P>
-class ObjectViewBase;
+template <class P> class ObjectViewBase;
 
-template <class T>
-class ObjectViewBase<Object<T>> : protected Message::View<Object<T>> {
+template <class T> class ObjectViewBase<Object<T>> : protected Message::View<Object<T>>
+{
     SPLICERLY_VIEW_BASE(preview, Object<T>)
 };
 
 } // namespace Details
 
 // Reports a new target or a new composition of a preview; files and duration fire nothing.
-template <class T>
-class View : public Details::ObjectViewBase<Object<T>> {
+template <class T> class View : public Details::ObjectViewBase<Object<T>>
+{
     using Record = Object<T>;
 
 protected:
@@ -33,8 +32,8 @@ protected:
     }
     using Details::ObjectViewBase<Record>::previewChanged;
 
-    virtual void targetChanged(const Record* record, const T* previous) {}
-    virtual void compositionChanged(const Record* record, const Composition::Object* previous) {}
+    virtual void targetChanged(const Record* record, const T* previous) { }
+    virtual void compositionChanged(const Record* record, const Composition::Object* previous) { }
 };
 
 } // namespace Preview

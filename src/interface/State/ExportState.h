@@ -10,8 +10,8 @@ namespace State {
 // One export in progress: the chosen preset's identifiers, the output frame size, progress, size and time figures and
 // the error text. The export dialog owns it and resets it before each export. A run-time record: archives hold an
 // empty body, only the log shows fields.
-template <class T>
-class ExportState : public Serialize::ISerializable {
+template <class T> class ExportState : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(ExportState, "ExportState")
 
 public:
@@ -28,26 +28,23 @@ public:
     std::string videoCodecId;
     std::string audioCodecId;
     std::string errorMessage; // UTF-8
-    double progress = 0.0;    // 0.0 to 1.0
+    double progress = 0.0; // 0.0 to 1.0
     int width = 0;
     int height = 0;
     long long estimatedSize = 0; // bytes
-    long long elapsedTime = 0;   // seconds
+    long long elapsedTime = 0; // seconds
 };
 
-template <class T>
-bool ExportState<T>::isSignificantChange(const ExportState* old, const ExportState* now)
+template <class T> bool ExportState<T>::isSignificantChange(const ExportState* old, const ExportState* now)
 {
     return old->target != now->target || old->isStarted != now->isStarted || old->isFinished != now->isFinished
         || old->isAborted != now->isAborted || old->isFailed != now->isFailed || old->presetId != now->presetId
         || old->formatId != now->formatId || old->videoCodecId != now->videoCodecId
-        || old->audioCodecId != now->audioCodecId || old->errorMessage != now->errorMessage
-        || old->width != now->width || old->height != now->height || old->estimatedSize != now->estimatedSize;
+        || old->audioCodecId != now->audioCodecId || old->errorMessage != now->errorMessage || old->width != now->width
+        || old->height != now->height || old->estimatedSize != now->estimatedSize;
 }
 
-template <class T>
-template <class Archive>
-void ExportState<T>::InteractionWithArchive(Archive& archive)
+template <class T> template <class Archive> void ExportState<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "target", target);
@@ -72,8 +69,8 @@ void ExportState<T>::InteractionWithArchive(Archive& archive)
 
 namespace Message::Types::Details {
 // Export traffic belongs in the informational log; routine progress changes fall to level 20.
-template <class T>
-struct BaseLevel<State::ExportState<T>> {
+template <class T> struct BaseLevel<State::ExportState<T>>
+{
     static constexpr int value = 10;
 };
 } // namespace Message::Types::Details

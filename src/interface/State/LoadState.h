@@ -14,8 +14,8 @@ namespace State {
 // One project load in progress: its file, its outcome flags, and a replacement for each missing media file. The load
 // engine owns the record and the strings it points at; the view that answers fills the replacements and turns on
 // isFinished, or turns on isAborted. A run-time record: archives hold an empty body, only the log shows fields.
-template <class T>
-class LoadState : public Serialize::ISerializable {
+template <class T> class LoadState : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(LoadState, "LoadState")
 
 public:
@@ -30,9 +30,7 @@ public:
     std::map<const Types::String*, const Types::String*> invalidPath2updatedPath;
 };
 
-template <class T>
-template <class Archive>
-void LoadState<T>::InteractionWithArchive(Archive& archive)
+template <class T> template <class Archive> void LoadState<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "target", target);
@@ -50,8 +48,8 @@ void LoadState<T>::InteractionWithArchive(Archive& archive)
 
 namespace Message::Types::Details {
 // Load traffic belongs in the informational log.
-template <class T>
-struct BaseLevel<State::LoadState<T>> {
+template <class T> struct BaseLevel<State::LoadState<T>>
+{
     static constexpr int value = 10;
 };
 } // namespace Message::Types::Details

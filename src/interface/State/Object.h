@@ -11,8 +11,8 @@ namespace State {
 // The document state of one document: where it is saved and autosaved, whether undo, redo and paste are possible and
 // whether its content is stored. The project-state controller owns these records and keeps every record of a document
 // equal; everybody else only reads them. A run-time record: archives hold an empty body, only the log shows fields.
-template <class T>
-class Object : public Serialize::ISerializable {
+template <class T> class Object : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Object, "State")
 
 public:
@@ -28,9 +28,7 @@ public:
     bool isAutoSaved = false; // stored in the save file or in the autosave file
 };
 
-template <class T>
-template <class Archive>
-void Object<T>::InteractionWithArchive(Archive& archive)
+template <class T> template <class Archive> void Object<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "target", target);

@@ -11,18 +11,18 @@ namespace State {
 
 namespace Details {
 
-template <class T>
-class ObjectViewBase : protected Message::View<Object<T>> {
+template <class T> class ObjectViewBase : protected Message::View<Object<T>>
+{
     SPLICERLY_VIEW_BASE(state, Object<T>)
 };
 
-template <class T>
-class LoadStateViewBase : protected Message::View<LoadState<T>> {
+template <class T> class LoadStateViewBase : protected Message::View<LoadState<T>>
+{
     SPLICERLY_VIEW_BASE(loadState, LoadState<T>)
 };
 
-template <class T>
-class ExportStateViewBase : protected Message::View<ExportState<T>> {
+template <class T> class ExportStateViewBase : protected Message::View<ExportState<T>>
+{
     SPLICERLY_VIEW_BASE(exportState, ExportState<T>)
 };
 
@@ -32,15 +32,16 @@ class ExportStateViewBase : protected Message::View<ExportState<T>> {
 // publish it; the project-state controller answers.
 template <class T>
 class View : public Details::ObjectViewBase<T>,
-             public Message::Publisher<SaveLoad<T>, UndoRedo<T>, CopyPaste<T>, Transaction<T>> {
+             public Message::Publisher<SaveLoad<T>, UndoRedo<T>, CopyPaste<T>, Transaction<T>>
+{
 };
 
-template <class T>
-class LoadStateView : public Details::LoadStateViewBase<T> {
+template <class T> class LoadStateView : public Details::LoadStateViewBase<T>
+{
 };
 
-template <class T>
-class ExportStateView : public Details::ExportStateViewBase<T> {
+template <class T> class ExportStateView : public Details::ExportStateViewBase<T>
+{
 };
 
 } // namespace State

@@ -20,8 +20,8 @@ namespace Stream {
 //  3. a consumer takes the stream by turning `isUsing` on and gives it back by turning it off;
 //  4. before a rebuild the owner turns `isAvailable` off, and it never replaces `impl` while `isUsing` is on.
 // The record holds one reference on each stream and never calls them. A run-time record: archives hold an empty body.
-template <class M, class I>
-class Object : public Serialize::ISerializable {
+template <class M, class I> class Object : public Serialize::ISerializable
+{
     static_assert(std::is_same_v<M, Media::Video> || std::is_same_v<M, Media::Audio>, "streams carry video or audio");
     SPLICERLY_ARCHIVED(Object, (std::is_same_v<M, Media::Video> ? "StreamObjectVideo" : "StreamObjectAudio"))
 
@@ -37,14 +37,12 @@ public:
     bool isUsing = false;
     boost::intrusive_ptr<I> impl;
     boost::intrusive_ptr<I> preview; // shows the source at previewTime, when the owner has one
-    long long previewTime = 0;       // milliseconds
+    long long previewTime = 0; // milliseconds
     bool isAvailable = false;
     long long version = 0; // the owner adds 1 for every new impl
 };
 
-template <class M, class I>
-template <class Archive>
-void Object<M, I>::InteractionWithArchive(Archive& archive)
+template <class M, class I> template <class Archive> void Object<M, I>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "source", source);

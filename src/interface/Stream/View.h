@@ -5,18 +5,17 @@
 
 namespace Stream {
 
-template <class S>
-class ObjectViewBase;
+template <class S> class ObjectViewBase;
 
-template <class M, class I>
-class ObjectViewBase<Object<M, I>> : protected Message::View<Object<M, I>> {
+template <class M, class I> class ObjectViewBase<Object<M, I>> : protected Message::View<Object<M, I>>
+{
     SPLICERLY_VIEW_BASE(stream, Object<M, I>)
 };
 
 // Reports which fields of a stream record changed, so that providers and consumers react to the hand-over steps
 // they care about. Hooks fire in field order, several for one change; preview and previewTime fire none.
-template <class M, class I>
-class View : public ObjectViewBase<Object<M, I>> {
+template <class M, class I> class View : public ObjectViewBase<Object<M, I>>
+{
     using Record = Object<M, I>;
 
 protected:
@@ -41,11 +40,11 @@ protected:
     virtual void versionChanged(const Record* record) { versionChanged(); }
     virtual void isUsing(const Record* record, bool on) { isUsing(on); }
     virtual void isAvailable(const Record* record, bool on) { isAvailable(on); }
-    virtual void sourceChanged() {}
-    virtual void implChanged() {}
-    virtual void versionChanged() {}
-    virtual void isUsing(bool on) {}
-    virtual void isAvailable(bool on) {}
+    virtual void sourceChanged() { }
+    virtual void implChanged() { }
+    virtual void versionChanged() { }
+    virtual void isUsing(bool on) { }
+    virtual void isAvailable(bool on) { }
 };
 
 } // namespace Stream

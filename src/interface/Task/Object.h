@@ -9,29 +9,34 @@ namespace Task {
 // and executor set and starts it by turning isStarted on. The executor runs on a pool thread and reaches the owner
 // only through its reporter; the record itself stays on the GUI thread. A run-time record: archives hold an empty
 // body, only the log shows fields.
-class Object : public Serialize::ISerializable {
+class Object : public Serialize::ISerializable
+{
     SPLICERLY_ARCHIVED(Object, "Task")
 
 public:
-    class Base {
+    class Base
+    {
     public:
         virtual ~Base() = default;
     };
 
     // Thrown by a reporter to unwind the executor of a cancelled task; the task runner catches it.
-    class Cancelled {
+    class Cancelled
+    {
     };
 
-    class Reporter : public Base {
+    class Reporter : public Base
+    {
     public:
         // Progress from 0.0 to 1.0; throws Cancelled once the task has been cancelled.
         virtual void report(double progress) = 0;
     };
 
-    class Executor : public Base {
+    class Executor : public Base
+    {
     public:
-        template <class T>
-        class Factory {
+        template <class T> class Factory
+        {
         public:
             virtual ~Factory() = default;
             // A new executor, owned by the caller.
@@ -47,14 +52,13 @@ public:
 
     int type = Playing;
     Executor* executor = nullptr; // not owned by the record
-    double progress = 0.0;        // 0.0 to 1.0
+    double progress = 0.0; // 0.0 to 1.0
     bool isStarted = false;
     bool isCancelled = false;
     bool isFinished = false; // the executor has returned
 };
 
-template <class Archive>
-void Object::InteractionWithArchive(Archive& archive)
+template <class Archive> void Object::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
         Types::Archived::field(archive, "type", type);

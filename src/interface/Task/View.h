@@ -7,14 +7,16 @@ namespace Task {
 
 namespace Details {
 
-class ObjectViewBase : protected Message::View<Object> {
+class ObjectViewBase : protected Message::View<Object>
+{
     SPLICERLY_VIEW_BASE(task, Object)
 };
 
 } // namespace Details
 
 // Reports which fields of a task changed. The three flags fire only when they turn on.
-class View : public Details::ObjectViewBase {
+class View : public Details::ObjectViewBase
+{
 protected:
     // Replaces the framework's forwarding: taskChanged with three arguments is never called for a task view.
     void changed(const Object* record, const Object* old, const Object* now) override
@@ -40,12 +42,12 @@ protected:
     virtual void isStarted(const Object* record) { isStarted(); }
     virtual void isCancelled(const Object* record) { isCancelled(); }
     virtual void isFinished(const Object* record) { isFinished(); }
-    virtual void typeChanged() {}
-    virtual void executorChanged() {}
-    virtual void progressChanged() {}
-    virtual void isStarted() {}
-    virtual void isCancelled() {}
-    virtual void isFinished() {}
+    virtual void typeChanged() { }
+    virtual void executorChanged() { }
+    virtual void progressChanged() { }
+    virtual void isStarted() { }
+    virtual void isCancelled() { }
+    virtual void isFinished() { }
 };
 
 } // namespace Task

@@ -7,10 +7,12 @@
 
 namespace Fake {
 
-class Stream : public virtual Korrin::IRefCountable {
+class Stream : public virtual Korrin::IRefCountable
+{
 };
 
-class CountedStream final : public Korrin::RefCountedObject<Stream> {
+class CountedStream final : public Korrin::RefCountedObject<Stream>
+{
 };
 
 inline boost::intrusive_ptr<CountedStream> makeStream()

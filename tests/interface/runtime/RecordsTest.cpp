@@ -52,14 +52,14 @@ std::string fullDump(const Serialize::ISerializable& record)
     return text.str();
 }
 
-struct RecordCase {
+struct RecordCase
+{
     const char* archiveName;
     std::function<std::unique_ptr<Serialize::ISerializable>()> make;
     std::string loggedFields;
 };
 
-template <class Record>
-std::unique_ptr<Serialize::ISerializable> make()
+template <class Record> std::unique_ptr<Serialize::ISerializable> make()
 {
     return std::make_unique<Record>();
 }
@@ -128,7 +128,8 @@ const std::vector<RecordCase>& recordCases()
         { "OverlayPreview", make<Preview::Object<Overlay::Preset>>,
             " files: [(0) ] duration: 0 target: #NULL composition: #NULL" },
         { "Capture::Audio", make<Capture::Audio>,
-            " state: 0 deviceId:  filePath: <NULL> errorString: <NULL> duration: 0 quality: 5 volume: 100 peakValue: 0" },
+            " state: 0 deviceId:  filePath: <NULL> errorString: <NULL> duration: 0 quality: 5 volume: 100 peakValue: "
+            "0" },
         { "Capture::CountDown", make<Capture::CountDown>, " value: 0" },
         { "VideoOutput", make<Device::Output<Media::Video>>,
             " width: 0 height: 0 paddingColor: 0 fullScreen: N playback: #NULL" },
@@ -167,12 +168,14 @@ TEST(RuntimeRecords, LogDumpRefersToTheModelObjectsARecordPointsAt)
     fullDump(playback); // the logger now knows the playback and refers to it by its id
 
     EXPECT_EQ(fullDump(output),
-        expectedDump(output, " volume: 0.5 playback: #" + Serialize::FormatterLog::hash(playback.GetObjectId().value())));
+        expectedDump(
+            output, " volume: 0.5 playback: #" + Serialize::FormatterLog::hash(playback.GetObjectId().value())));
 }
 
 TEST(RuntimeRecords, ExportStateSignificanceIgnoresProgressAndElapsedTimeOnly)
 {
-    const struct {
+    const struct
+    {
         const char* field;
         std::function<void(ExportState&)> change;
         bool significant;
@@ -209,7 +212,8 @@ TEST(RuntimeRecords, StreamSignificanceIgnoresTheHandOverFlagsOnly)
 {
     const auto stream = Fake::makeStream();
     const Media::Video source;
-    const struct {
+    const struct
+    {
         const char* field;
         std::function<void(FakeStreamRecord&)> change;
         bool significant;
@@ -230,8 +234,10 @@ TEST(RuntimeRecords, StreamSignificanceIgnoresTheHandOverFlagsOnly)
         FakeStreamRecord now(old);
         c.change(now);
         EXPECT_EQ(FakeStreamRecord::isSignificantChange(&old, &now), c.significant);
-        EXPECT_EQ(Message::Types::levelOf(Message::Types::Changed<FakeStreamRecord>(&now, &old)), c.significant ? 25 : 35);
-        EXPECT_EQ(Message::Types::levelOf(Message::Types::Change<FakeStreamRecord>(&old, &now)), c.significant ? 25 : 35);
+        EXPECT_EQ(
+            Message::Types::levelOf(Message::Types::Changed<FakeStreamRecord>(&now, &old)), c.significant ? 25 : 35);
+        EXPECT_EQ(
+            Message::Types::levelOf(Message::Types::Change<FakeStreamRecord>(&old, &now)), c.significant ? 25 : 35);
     }
 }
 
@@ -273,9 +279,11 @@ TEST(RuntimeRecords, StreamRecordsHoldOneReferencePerStreamAndPointer)
 
         FakeStreamRecord other;
         other.impl = preview;
-        other = record; // drops its own reference on `preview`, takes one on `video`
+        other.preview = preview;
+        EXPECT_EQ(preview->GetRefCount(), 4);
+        other = record; // its impl lets go of `preview` and takes `video`
         EXPECT_EQ(video->GetRefCount(), 3);
-        EXPECT_EQ(preview->GetRefCount(), 2);
+        EXPECT_EQ(preview->GetRefCount(), 3);
         std::swap(other, record);
         EXPECT_EQ(video->GetRefCount(), 3);
     }

@@ -25,13 +25,12 @@ namespace {
 using Journal = std::vector<std::string>;
 
 // Owns one record and runs each case's edit through a change chain.
-template <class View, class Record>
-class Recorder : public View {
+template <class View, class Record> class Recorder : public View
+{
 public:
     Recorder()
         : Message::Details::Agent("Recorder", false)
-    {
-    }
+    { }
     void start(const std::function<void(Record&)>& setUp)
     {
         setUp(record);
@@ -48,16 +47,15 @@ public:
     Journal journal;
 };
 
-template <class Record>
-struct Case {
+template <class Record> struct Case
+{
     const char* name;
     std::function<void(Record&)> before;
     std::function<void(Record&)> change;
     Journal expected;
 };
 
-template <class Recorder, class Record>
-void runCases(const std::vector<Case<Record>>& cases)
+template <class Recorder, class Record> void runCases(const std::vector<Case<Record>>& cases)
 {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,16 +66,14 @@ void runCases(const std::vector<Case<Record>>& cases)
     }
 }
 
-template <class Record>
-void nothing(Record&)
-{
-}
+template <class Record> void nothing(Record&) { }
 
 // Streams ---------------------------------------------------------------------------------------------------------
 
 using StreamRecord = Stream::Object<Media::Video, Fake::Stream>;
 
-class StreamRecorder : public Recorder<Stream::View<Media::Video, Fake::Stream>, StreamRecord> {
+class StreamRecorder : public Recorder<Stream::View<Media::Video, Fake::Stream>, StreamRecord>
+{
 protected:
     void sourceChanged() override { journal.push_back("sourceChanged"); }
     void implChanged() override { journal.push_back("implChanged"); }
@@ -126,8 +122,7 @@ TEST(StreamViews, OneChangeFiresAHookPerChangedFieldInFieldOrder)
             },
             { "implChanged", "versionChanged", "isAvailable on" } },
         { "taking the stream", available, [](StreamRecord& r) { r.isUsing = true; }, { "isUsing on" } },
-        { "a new source", nothing<StreamRecord>, [](StreamRecord& r) { r.source = &someVideo; },
-            { "sourceChanged" } },
+        { "a new source", nothing<StreamRecord>, [](StreamRecord& r) { r.source = &someVideo; }, { "sourceChanged" } },
         { "preview and its time only", available,
             [](StreamRecord& r) {
                 r.preview = otherStream;
@@ -148,13 +143,14 @@ TEST(StreamViews, ForgettingAnAvailableStreamInUseReportsEveryHandOverField)
 
     view.streamForget(&owned);
 
-    EXPECT_EQ(view.journal,
-        Journal({ "sourceChanged", "implChanged", "versionChanged", "isUsing off", "isAvailable off" }));
+    EXPECT_EQ(
+        view.journal, Journal({ "sourceChanged", "implChanged", "versionChanged", "isUsing off", "isAvailable off" }));
     EXPECT_FALSE(view.streamIsObserved(&owned));
 }
 
 // An owner of every new stream record, as the providers are.
-class StreamOwner : public Stream::View<Media::Video, Fake::Stream> {
+class StreamOwner : public Stream::View<Media::Video, Fake::Stream>
+{
 public:
     StreamOwner()
         : Message::Details::Agent("StreamOwner", false)
@@ -199,7 +195,8 @@ const Transition::Object firstTransition;
 const Transition::Object secondTransition;
 const Composition::Object firstComposition;
 
-class PreviewRecorder : public Recorder<Preview::View<Transition::Object>, PreviewRecord> {
+class PreviewRecorder : public Recorder<Preview::View<Transition::Object>, PreviewRecord>
+{
 protected:
     void targetChanged(const PreviewRecord*, const Transition::Object* previous) override
     {
@@ -232,7 +229,8 @@ TEST(PreviewViews, TargetAndCompositionChangesReportWhatWasThereBefore)
 
 // Capture ---------------------------------------------------------------------------------------------------------
 
-class CaptureRecorder : public Recorder<Capture::AudioView, Capture::Audio> {
+class CaptureRecorder : public Recorder<Capture::AudioView, Capture::Audio>
+{
 protected:
     void captureStarted() override { journal.push_back("started"); }
     void captureStopped() override { journal.push_back("stopped"); }
@@ -266,7 +264,8 @@ TEST(CaptureViews, StateTransitionsBecomeStartedStoppedAndErrored)
 using VideoOutput = Device::Output<Media::Video>;
 using AudioOutput = Device::Output<Media::Audio>;
 
-class VideoOutputRecorder : public Recorder<Device::View<VideoOutput>, VideoOutput> {
+class VideoOutputRecorder : public Recorder<Device::View<VideoOutput>, VideoOutput>
+{
 protected:
     void playbackChanged(const VideoOutput* r) override { journal.push_back(r == &record ? "playback" : "?"); }
     void paddingChanged() override { journal.push_back("padding"); }
@@ -274,7 +273,8 @@ protected:
     void fullScreenChanged() override { journal.push_back("fullScreen"); }
 };
 
-class AudioOutputRecorder : public Recorder<Device::View<AudioOutput>, AudioOutput> {
+class AudioOutputRecorder : public Recorder<Device::View<AudioOutput>, AudioOutput>
+{
 protected:
     void playbackChanged() override { journal.push_back("playback"); }
     void volumeChanged(const AudioOutput* r) override { journal.push_back(r == &record ? "volume" : "?"); }
@@ -305,8 +305,7 @@ TEST(DeviceViews, OutputChangesAreReportedPerAspect)
     runCases<AudioOutputRecorder, AudioOutput>({
         { "volume", nothing<AudioOutput>, [](AudioOutput& r) { r.volume = 0.5; }, { "volume" } },
         { "same volume", [](AudioOutput& r) { r.volume = 0.5; }, [](AudioOutput& r) { r.volume = 0.5; }, {} },
-        { "NaN volume stays NaN", [](AudioOutput& r) { r.volume = std::nan(""); }, nothing<AudioOutput>,
-            { "volume" } },
+        { "NaN volume stays NaN", [](AudioOutput& r) { r.volume = std::nan(""); }, nothing<AudioOutput>, { "volume" } },
         { "playback and volume", nothing<AudioOutput>,
             [](AudioOutput& r) {
                 r.volume = 1.0;
@@ -318,7 +317,8 @@ TEST(DeviceViews, OutputChangesAreReportedPerAspect)
 
 // Tasks -----------------------------------------------------------------------------------------------------------
 
-class TaskRecorder : public Recorder<Task::View, Task::Object> {
+class TaskRecorder : public Recorder<Task::View, Task::Object>
+{
 protected:
     void typeChanged() override { journal.push_back("type"); }
     void executorChanged() override { journal.push_back("executor"); }
@@ -332,8 +332,9 @@ protected:
     }
 };
 
-class NoWork : public Task::Object::Executor {
-    void execute() override {}
+class NoWork : public Task::Object::Executor
+{
+    void execute() override { }
 };
 NoWork someExecutor;
 
@@ -366,7 +367,8 @@ TEST(TaskViews, FlagsFireWhenTheyTurnOnAndValuesWhenTheyDiffer)
 
 TEST(TaskRecords, DefaultExecutorRunsTheJobAndIgnoresTheReporter)
 {
-    struct Counting : Task::Object::Executor {
+    struct Counting : Task::Object::Executor
+    {
         void execute() override { ++runs; }
         int runs = 0;
     } executor;
@@ -382,7 +384,8 @@ using Timeline_ = Timeline::Object;
 
 // Hears the four state requests on one timeline, as the project-state controller does.
 class StateRequestReceiver : public Message::Subscriber<State::SaveLoad<Timeline_>, State::UndoRedo<Timeline_>,
-                                 State::CopyPaste<Timeline_>, State::Transaction<Timeline_>> {
+                                 State::CopyPaste<Timeline_>, State::Transaction<Timeline_>>
+{
 public:
     explicit StateRequestReceiver(const Timeline_* timeline)
         : Message::Details::Agent("StateRequestReceiver", false)
@@ -408,12 +411,12 @@ public:
     Journal journal;
 };
 
-class StateSender : public State::View<Timeline_> {
+class StateSender : public State::View<Timeline_>
+{
 public:
     StateSender()
         : Message::Details::Agent("StateSender", false)
-    {
-    }
+    { }
 };
 
 TEST(StateViews, RequestsReachTheAgentsOfTheirTimelineWithTheirFields)
@@ -432,11 +435,12 @@ TEST(StateViews, RequestsReachTheAgentsOfTheirTimelineWithTheirFields)
     sender.publish(State::UndoRedo<Timeline_>(&otherTimeline, State::UndoRedo<Timeline_>::Undo));
 
     EXPECT_EQ(receiver.journal,
-        Journal({ "saveLoad 0 /projects/a.zvrj", "saveLoad 5 -", "undoRedo 1", "copyPaste 2 at 4200",
-            "transaction 2" }));
+        Journal(
+            { "saveLoad 0 /projects/a.zvrj", "saveLoad 5 -", "undoRedo 1", "copyPaste 2 at 4200", "transaction 2" }));
 }
 
-class StateRecorder : public Recorder<State::View<Timeline_>, State::Object<Timeline_>> {
+class StateRecorder : public Recorder<State::View<Timeline_>, State::Object<Timeline_>>
+{
 protected:
     void stateAdded() override { journal.push_back("added"); }
     void stateChanged() override { journal.push_back("changed"); }

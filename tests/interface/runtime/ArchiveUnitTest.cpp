@@ -1,0 +1,101 @@
+// The model's archive names: every record the factory must rebuild is registered under its name, the records that
+// must never be rebuilt are refused, and a name cannot be taken twice.
+#include "Model/StaticData.h"
+#include "State/Object.h"
+#include "Timeline/Object.h"
+
+#include "serialize/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The table of the model's names; the relation record's "Connection" is registered by the relation layer.
+const char* const registeredNames[] = {
+    "Marker",
+    "Range",
+    "Composition::Object",
+    "VideoOutput",
+    "AudioOutput",
+    "Audio",
+    "Video",
+    "File",
+    "Track",
+    "VideoTrack",
+    "AudioTrack",
+    "Playback",
+    "Task",
+    "Transition::Object",
+    "Effect::Object",
+    "Timeline::Link",
+    "Timeline::ClipTiming",
+    "Timeline::Clip",
+    "Timeline::Object",
+    "Types::Transform",
+    "Types::Pen",
+    "Overlay::Item",
+    "Overlay::Preset",
+    "Capture::Audio",
+    "State",
+    "LoadState",
+    "ExportState",
+    "StreamObjectAudio",
+    "StreamObjectVideo",
+    "TransitionCollection",
+    "FileCollection",
+    "OverlayCollection",
+    "TransitionPreview",
+    "OverlayPreview",
+};
+
+std::string refusal(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::domain_error& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+TEST(ArchiveNames, TheFactoryBuildsADefaultRecordForEveryModelName)
+{
+    const Serialize::ObjectFactory factory;
+    for (const char* name : registeredNames) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<Serialize::ISerializable> record(factory.CreateObject(name));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetNameInArchive(), name);
+    }
+}
+
+TEST(ArchiveNames, RecordsThatAreNeverRebuiltAreRefused)
+{
+    const Serialize::ObjectFactory factory;
+    for (const char* name : { "MediaSourceVideo", "MediaSourceAudio", "Capture::CountDown", "state", "" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(refusal([&] { delete factory.CreateObject(name); }),
+            std::string("Unregistred object type detected: ") + name);
+    }
+}
+
+TEST(ArchiveNames, ANameIsRegisteredOnlyOnce)
+{
+    Serialize::ObjectFactory factory;
+    EXPECT_EQ(refusal([&] { factory.RegisterType("State", new State::Object<Timeline::Object>::Creator); }),
+        "Some class already registered with name State");
+    const std::unique_ptr<Serialize::ISerializable> record(factory.CreateObject("State"));
+    EXPECT_EQ(record->GetNameInArchive(), "State");
+}
+
+TEST(ArchiveNames, DragAndDropTypes)
+{
+    EXPECT_EQ(StaticData::transitionMimeType, QStringLiteral("x-application/TransitionObject-serialized"));
+    EXPECT_EQ(StaticData::overlayMimeType, QStringLiteral("x-application/OverlayPreset-serialized"));
+}
+
+} // namespace
