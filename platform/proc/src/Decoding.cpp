@@ -92,6 +92,10 @@ AVFrame* PacketDecoder::Next()
         }
         boost::intrusive_ptr<IData> data = m_raw.ReadStream();
         IDataPacket* packet = dynamic_cast<IDataPacket*>(data.get());
+        if (packet)
+            m_context->skip_frame = m_skipBefore != AV_NOPTS_VALUE && packet->GetTime() < m_skipBefore
+                ? AVDISCARD_NONREF
+                : AVDISCARD_DEFAULT;
         const int sent = avcodec_send_packet(m_context, packet ? packet->GetRawPacket() : nullptr);
         if (!packet)
             m_drained = true;

@@ -29,6 +29,9 @@ public:
     AVFrame* Next();
     // After the raw stream was sought: forget everything buffered.
     void Flush();
+    // Pictures of packets that start before `time` and that no other picture refers to are not decoded: a seek
+    // skips them on its way to the target. AV_NOPTS_VALUE decodes everything.
+    void SkipUnreferencedBefore(avTime time) { m_skipBefore = time; }
     const AVCodecContext* Context() const { return m_context; }
     // Microseconds on the source's time line, or AV_NOPTS_VALUE.
     avTime FrameTime(const AVFrame* frame) const;
@@ -38,6 +41,7 @@ private:
     IStreamRawFF& m_raw;
     AVCodecContext* m_context = nullptr;
     bool m_drained = false;
+    avTime m_skipBefore = AV_NOPTS_VALUE;
 };
 
 } // namespace Proc

@@ -123,11 +123,18 @@ bool VideoDecoder::SeekTo(avTime target)
         m_stillDelivered = false;
         return true;
     }
+    // Far enough before the target no skipped picture can be the one covering it.
+    const avTime skipBefore = target - std::max<avTime>(AV_TIME_BASE, 8 * m_nominalLength);
+    struct SkipGuard {
+        PacketDecoder& decoder;
+        ~SkipGuard() { decoder.SkipUnreferencedBefore(AV_NOPTS_VALUE); }
+    } guard { Decoder() };
     for (const avTime back : kSeekBackSteps) {
         const avTime from = back < 0 ? 0 : std::max<avTime>(0, target - back);
         m_raw->RequestSeek(from, nullptr);
         m_raw->DoSeek();
         Decoder().Flush();
+        Decoder().SkipUnreferencedBefore(skipBefore);
         ClearQueue();
         FillQueue(1);
         if ((m_queue.empty() || m_queue.front()->pts > target) && from > 0)
