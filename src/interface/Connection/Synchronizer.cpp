@@ -1,0 +1,191 @@
+#include "Connection/Synchronizer.h"
+
+#include <glog/logging.h>
+
+namespace Connection {
+
+namespace {
+
+bool sameType(const std::type_info* a, const std::type_info* b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+bool holds(const RawObject& record, const void* source, const void* target)
+{
+    const auto found = record.src2tgt.find(source);
+    return found != record.src2tgt.end() && found->second.count(target);
+}
+
+} // namespace
+
+bool Synchronizer::TypeInfoComparator::operator()(const std::type_info* a, const std::type_info* b) const
+{
+    if (!a || !b)
+        return !a && b;
+    return a->before(*b);
+}
+
+class Synchronizer::Applying
+{
+public:
+    Applying(Synchronizer& synchronizer, RawObject* record, bool propagate)
+        : synchronizer(synchronizer), savedCurrent(synchronizer.current), savedPropagate(synchronizer.propagate)
+    {
+        synchronizer.current = record;
+        synchronizer.propagate = propagate;
+    }
+    ~Applying()
+    {
+        synchronizer.current = savedCurrent;
+        synchronizer.propagate = savedPropagate;
+    }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+
+private:
+    Synchronizer& synchronizer;
+    RawObject* savedCurrent;
+    bool savedPropagate;
+};
+
+Synchronizer::Synchronizer() : Message::Details::Agent("Connection::Synchronizer", true)
+{
+    ownAllNewObjects(true);
+}
+
+Synchronizer::~Synchronizer() = default;
+
+std::vector<std::pair<const void*, const void*>> Synchronizer::storedConnections(const void* address) const
+{
+    std::vector<std::pair<const void*, const void*>> found;
+    for (const auto& [type, connections] : store)
+        for (const auto& [source, targets] : connections)
+            for (const void* target : targets)
+                if (source == address || target == address)
+                    found.emplace_back(source, target);
+    return found;
+}
+
+// Inserts the stored targets of every source that `into` lists and `except` does not.
+void Synchronizer::mergeKnown(RawObject& into, const RawObject* except) const
+{
+    const auto ofType = store.find(into.targetType);
+    if (ofType == store.end())
+        return;
+    for (auto& [source, targets] : into.src2tgt) {
+        if (except && except->src2tgt.count(source))
+            continue;
+        const auto known = ofType->second.find(source);
+        if (known != ofType->second.end())
+            targets.insert(known->second.begin(), known->second.end());
+    }
+}
+
+std::set<const void*>& Synchronizer::stored(const void* source)
+{
+    return store[current->targetType][source];
+}
+
+void Synchronizer::addRequested(RawObject* record)
+{
+    mergeKnown(*record, nullptr);
+    Applying applying(*this, record, true);
+    RawView::addRequested(record);
+    publishChanges();
+}
+
+void Synchronizer::changeRequested(RawObject* record, RawObject* value)
+{
+    mergeKnown(*value, record);
+    Applying applying(*this, record, true);
+    RawView::changeRequested(record, value);
+    publishChanges();
+}
+
+// Withdrawing a record from its sources leaves their connections known and in the other records.
+void Synchronizer::removeRequested(RawObject* record)
+{
+    Applying applying(*this, record, false);
+    RawView::removeRequested(record);
+}
+
+void Synchronizer::sourceAdded(const void* source)
+{
+    auto& records = bySource[source];
+#ifndef NDEBUG
+    // Legitimate when an object comes back to a relation; a fault when the object was destroyed without its
+    // connections being removed and another object now lives at its address.
+    if (records.empty()) {
+        const auto ofType = store.find(current->targetType);
+        if (ofType != store.end()) {
+            const auto known = ofType->second.find(source);
+            if (known != ofType->second.end() && !known->second.empty())
+                LOG(WARNING) << agentName() << ": source " << source << " is listed again with "
+                             << known->second.size() << " stored connection(s); stale if its object was destroyed";
+        }
+    }
+#endif
+    records.insert(current);
+}
+
+void Synchronizer::sourceRemoved(const void* source)
+{
+    bySource[source].erase(current);
+}
+
+void Synchronizer::connectionAdded(const void* source, const void* target)
+{
+    auto& known = stored(source);
+    if (!known.insert(target).second)
+        return;
+    for (const RawObject* record : bySource[source]) {
+        if (!sameType(record->targetType, current->targetType) || holds(*record, source, target))
+            continue;
+        dirty.insert(record);
+        pendingAdd[record][source].insert(target);
+    }
+}
+
+void Synchronizer::connectionRemoved(const void* source, const void* target)
+{
+    auto& known = stored(source);
+    if (!propagate || !known.count(target) || !current->src2tgt.count(source))
+        return;
+    known.erase(target);
+    for (const RawObject* record : bySource[source]) {
+        if (!sameType(record->targetType, current->targetType) || !holds(*record, source, target))
+            continue;
+        dirty.insert(record);
+        pendingRemove[record][source].insert(target);
+    }
+}
+
+void Synchronizer::publishChanges()
+{
+    const auto records = std::exchange(dirty, {});
+    const auto adds = std::exchange(pendingAdd, {});
+    const auto removes = std::exchange(pendingRemove, {});
+    for (const RawObject* record : records) {
+        if (!isOwned(record))
+            continue; // withdrawn by a notification of this pass
+        SetterChain chain = change(record);
+        auto& content = chain.value->src2tgt;
+        const auto apply = [&content](const Queue& queue, const RawObject* r, bool add) {
+            const auto queued = queue.find(r);
+            if (queued == queue.end())
+                return;
+            for (const auto& [source, targets] : queued->second) {
+                const auto listed = content.find(source);
+                if (listed == content.end())
+                    continue; // withdrawn meanwhile: the record no longer takes part
+                for (const void* target : targets)
+                    add ? (void)listed->second.insert(target) : (void)listed->second.erase(target);
+            }
+        };
+        apply(adds, record, true);
+        apply(removes, record, false);
+    }
+}
+
+} // namespace Connection

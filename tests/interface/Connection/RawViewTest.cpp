@@ -1,0 +1,183 @@
+// The raw diff of two relation records: six runs of hooks, each in ascending address order.
+#include "Connection/RawView.h"
+
+#include "serialize/ILogger.h"
+#include "serialize/ObjectFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Objects whose addresses ascend with their names: s1 < s2 < s3 < t1 < t2 < t3.
+struct Objects
+{
+    char cells[6] = {};
+    const void* operator()(const std::string& name) const
+    {
+        static const std::map<std::string, int> index = {{"s1", 0}, {"s2", 1}, {"s3", 2},
+                                                          {"t1", 3}, {"t2", 4}, {"t3", 5}};
+        return &cells[index.at(name)];
+    }
+    std::string name(const void* p) const
+    {
+        static const char* names[] = {"s1", "s2", "s3", "t1", "t2", "t3"};
+        return names[static_cast<const char*>(p) - cells];
+    }
+};
+
+using Listing = std::map<std::string, std::vector<std::string>>; // source -> targets
+
+class Differ : public Connection::RawView
+{
+public:
+    explicit Differ(const Objects& objects) : Message::Details::Agent("differ", false), objects(objects) {}
+    using RawView::process;
+    Lines seen;
+
+protected:
+    void sourceAdded(const void* s) override { seen.push_back("sourceAdded " + objects.name(s)); }
+    void sourceRemoved(const void* s) override { seen.push_back("sourceRemoved " + objects.name(s)); }
+    void targetAdded(const void* t) override { seen.push_back("targetAdded " + objects.name(t)); }
+    void targetRemoved(const void* t) override { seen.push_back("targetRemoved " + objects.name(t)); }
+    void connectionAdded(const void* s, const void* t) override
+    {
+        seen.push_back("connectionAdded " + objects.name(s) + " " + objects.name(t));
+    }
+    void connectionRemoved(const void* s, const void* t) override
+    {
+        seen.push_back("connectionRemoved " + objects.name(s) + " " + objects.name(t));
+    }
+
+private:
+    const Objects& objects;
+};
+
+struct DiffCase
+{
+    const char* name;
+    std::unique_ptr<Listing> now; // null: no record
+    std::unique_ptr<Listing> old;
+    Lines expected;
+};
+
+std::unique_ptr<Listing> listing(std::initializer_list<Listing::value_type> entries)
+{
+    return std::make_unique<Listing>(entries);
+}
+
+Connection::RawObject record(const Objects& objects, const Listing& entries)
+{
+    Connection::RawObject r;
+    // Inserted in reverse, so an order that followed insertion would show.
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        auto& targets = r.src2tgt[objects(entry->first)];
+        for (auto t = entry->second.rbegin(); t != entry->second.rend(); ++t)
+            targets.insert(objects(*t));
+    }
+    return r;
+}
+
+TEST(RawDiff, ReportsEveryCombinationInRunOrder)
+{
+    std::vector<DiffCase> cases;
+    cases.push_back({"no records", nullptr, nullptr, {}});
+    cases.push_back({"unchanged", listing({{"s1", {"t1"}}, {"s2", {}}}), listing({{"s1", {"t1"}}, {"s2", {}}}), {}});
+    cases.push_back({"source without targets appears", listing({{"s1", {}}}), listing({}), {"sourceAdded s1"}});
+    cases.push_back({"source without targets goes", nullptr, listing({{"s1", {}}}), {"sourceRemoved s1"}});
+    cases.push_back({"first record reports sources, then targets, then connections",
+                     listing({{"s2", {"t1"}}, {"s1", {"t2", "t1"}}}),
+                     nullptr,
+                     {"sourceAdded s1", "sourceAdded s2", "targetAdded t1", "targetAdded t2", "connectionAdded s1 t1",
+                      "connectionAdded s1 t2", "connectionAdded s2 t1"}});
+    cases.push_back({"target of two sources is added once", listing({{"s1", {"t1"}}, {"s2", {"t1"}}}),
+                     listing({{"s1", {}}, {"s2", {}}}), {"targetAdded t1", "connectionAdded s1 t1",
+                                                         "connectionAdded s2 t1"}});
+    cases.push_back({"target moves between listed sources", listing({{"s1", {}}, {"s2", {"t1"}}}),
+                     listing({{"s1", {"t1"}}, {"s2", {}}}), {"connectionAdded s2 t1", "connectionRemoved s1 t1"}});
+    cases.push_back({"source goes with its only connection and target", listing({}), listing({{"s1", {"t1"}}}),
+                     {"connectionRemoved s1 t1", "sourceRemoved s1", "targetRemoved t1"}});
+    cases.push_back({"added, removed and kept together",
+                     listing({{"s1", {"t1", "t2"}}, {"s3", {"t3"}}}),
+                     listing({{"s1", {"t1"}}, {"s2", {"t2"}}}),
+                     {"sourceAdded s3", "targetAdded t3", "connectionAdded s1 t2", "connectionAdded s3 t3",
+                      "connectionRemoved s2 t2", "sourceRemoved s2"}});
+    cases.push_back({"everything removed", nullptr, listing({{"s1", {"t1", "t2"}}, {"s2", {"t2"}}}),
+                     {"connectionRemoved s1 t1", "connectionRemoved s1 t2", "connectionRemoved s2 t2",
+                      "sourceRemoved s1", "sourceRemoved s2", "targetRemoved t1", "targetRemoved t2"}});
+
+    Objects objects;
+    for (const DiffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Differ differ(objects);
+        const auto now = c.now ? std::make_unique<Connection::RawObject>(record(objects, *c.now)) : nullptr;
+        const auto old = c.old ? std::make_unique<Connection::RawObject>(record(objects, *c.old)) : nullptr;
+        differ.process(now.get(), old.get());
+        EXPECT_EQ(differ.seen, c.expected);
+    }
+}
+
+TEST(RawDiff, RecordComparedWithItselfReportsNothing)
+{
+    Objects objects;
+    Differ differ(objects);
+    const auto r = record(objects, {{"s1", {"t1"}}});
+    differ.process(&r, &r);
+    EXPECT_TRUE(differ.seen.empty());
+}
+
+TEST(RawRecord, EditsKeepOrDropListingAsSpecified)
+{
+    Objects objects;
+    auto r = record(objects, {{"s1", {"t1", "t2"}}});
+    r.removeConnection(objects("s1"), objects("t1")).removeConnection(objects("s1"), objects("t2"));
+    r.removeConnection(objects("s2"), objects("t1")); // an unlisted source becomes listed
+    r.removeSource(objects("s3"));                    // ignored
+    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources{{objects("s1"), {}}, {objects("s2"), {}}}));
+    r.removeSource(objects("s1"));
+    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources{{objects("s2"), {}}}));
+}
+
+TEST(RawRecord, CopiesExchangeContentButKeepTheirIds)
+{
+    Objects objects;
+    auto a = record(objects, {{"s1", {"t1"}}});
+    a.targetType = &typeid(int);
+    Connection::RawObject b;
+    const auto idA = a.GetObjectId();
+    const auto idB = b.GetObjectId();
+    std::swap(a, b);
+    EXPECT_EQ(a.GetObjectId(), idA);
+    EXPECT_EQ(b.GetObjectId(), idB);
+    EXPECT_TRUE(a.src2tgt.empty());
+    EXPECT_EQ(a.targetType, nullptr);
+    EXPECT_EQ(b.src2tgt.size(), 1u);
+    EXPECT_EQ(b.targetType, &typeid(int));
+}
+
+TEST(RawRecord, IsRegisteredEmptyAndDumpsItsConnections)
+{
+    std::unique_ptr<Serialize::ISerializable> created(Serialize::ObjectFactory().CreateObject("Connection"));
+    auto* fresh = dynamic_cast<Connection::RawObject*>(created.get());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->src2tgt.empty());
+    EXPECT_EQ(fresh->targetType, nullptr);
+
+    Objects objects;
+    const auto r = record(objects, {{"s1", {"t1", "t2"}}});
+    std::ostringstream dump;
+    Serialize::ILogger::fullDump(dump, &r);
+    EXPECT_NE(dump.str().find("<Connection oid="), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find(" src2tgt: [(1) Key: ?"), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find("Value: [(2)"), std::string::npos) << dump.str();
+}
+
+} // namespace
