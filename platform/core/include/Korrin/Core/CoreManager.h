@@ -11,6 +11,8 @@
 namespace Korrin {
 namespace Proc {
 class ICodecFactory;
+class IFilterFactory;
+class IEffectFactory;
 }
 
 namespace Core {
@@ -32,6 +34,8 @@ public:
 
     // Stateless factories, defined with the processing library (link korrin_proc to use them).
     boost::intrusive_ptr<Proc::ICodecFactory> GetCodecFactory() const;
+    boost::intrusive_ptr<Proc::IFilterFactory> GetFilterFactory() const;
+    boost::intrusive_ptr<Proc::IEffectFactory> GetEffectFactory() const;
 
 private:
     CoreManager() = default;
