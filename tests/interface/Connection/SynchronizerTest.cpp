@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../Message/Probe.h"
+
 #include <array>
 #include <functional>
 #include <map>
@@ -359,6 +361,28 @@ TEST(Synchronizer, NotificationDuringAReplayKeepsTheCacheEqualToTheRecord)
     EXPECT_EQ(s.targetsOf(0, 1), std::set<const Tgt*>{s.objects.t(1)});
     EXPECT_EQ(s.targetsOf(0, 2), std::set<const Tgt*>{s.objects.t(2)});
     s.expectConsistent();
+}
+
+// Connections of an object that left every record stay known; when its address is listed again, debug builds say so,
+// since a destroyed object whose connections were not removed would pass them on to its successor.
+TEST(Synchronizer, SourceListedAgainWithStoredConnectionsIsReportedInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds only";
+#endif
+    Stage s;
+    s[0].addConnection(s.objects.s(0), s.objects.t(0));
+    s[0].removeSource(s.objects.s(0));
+    s.list(1, 1); // never connected: nothing to report
+    Probe::LogCapture log;
+
+    s.list(1, 0);
+
+    const Lines warnings = log.texts("Connection::Synchronizer: source ");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("listed again with 1 stored connection(s)"), std::string::npos) << warnings[0];
+    EXPECT_EQ(s.synchronizer.storedConnections(s.objects.t(0)),
+              (std::vector<std::pair<const void*, const void*>>{{s.objects.s(0), s.objects.t(0)}}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -296,6 +297,28 @@ TEST(Delivery, ChildMessagesAreForwardedToTheParentsAgentsOnly)
     child.parent = nullptr; // an orphan reaches no parent, not even the any-parent channel
     sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
     EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3"}));
+}
+
+} // namespace
+
+namespace {
+
+// Work that arrives on another thread is handed to the GUI thread first; debug builds stop at the first misuse.
+TEST(DeliveryDeathTest, PublishingOffTheGuiThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds only";
+#endif
+    Sender sender;
+    Record record;
+    Ping ping;
+    ping.object = &record;
+    EXPECT_DEATH(
+        {
+            std::thread foreign([&] { sender.publish(ping); });
+            foreign.join();
+        },
+        "off the GUI thread");
 }
 
 } // namespace
