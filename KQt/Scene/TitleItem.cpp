@@ -14,6 +14,8 @@ TitleItem::TitleItem(const QSizeF&, QTextDocument* document, QGraphicsItem* pare
     : QGraphicsTextItem(parent)
     , m_layoutDevice(1, 1, QImage::Format_ARGB32)
 {
+    // Receivers connect to the format signal by its signature, also across threads.
+    qRegisterMetaType<QTextCharFormat>("QTextCharFormat");
     if (document)
         setDocument(document);
     connect(this->document(), &QTextDocument::contentsChanged, this, [this] { m_edited = true; });
@@ -103,8 +105,21 @@ void TitleItem::checkFormatChanges(int type)
         && type != QEvent::GraphicsSceneContextMenu;
     if (!mouseOrHover && format.font() != document()->defaultFont()) {
         document()->setDefaultFont(format.font());
-        setHtml(toHtml());
+        relayout();
     }
+}
+
+// Lays the text out again from its own HTML. Setting the HTML would put the cursor at the start, so the user's
+// cursor and selection are put back: typing goes on where it was.
+void TitleItem::relayout()
+{
+    const QTextCursor before = textCursor();
+    setHtml(toHtml());
+    const int last = document()->characterCount() - 1;
+    QTextCursor cursor(document());
+    cursor.setPosition(qBound(0, before.anchor(), last));
+    cursor.setPosition(qBound(0, before.position(), last), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
 void TitleItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)

@@ -8,6 +8,8 @@
 
 class QTextDocument;
 
+Q_DECLARE_METATYPE(QTextCharFormat)
+
 // The rich-text title: a text item of a fixed text width, edited in place over the player picture. Idle until a
 // double click or setEditable turns editing on; reports the end of an edit once, when the text changed; keeps one
 // remembered character format for new and replaced text; and can refuse rich text on paste.
@@ -49,6 +51,7 @@ private slots:
 
 private:
     void reportEditEnd();
+    void relayout();
     void pastePlainText(QKeyEvent* event);
 
     bool m_edited = false;
