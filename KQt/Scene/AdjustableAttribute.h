@@ -6,7 +6,8 @@
 #include <QString>
 
 // An attribute of one element of an SVG title that may be rewritten, with the text it had when the title loaded.
-class KQTSCENE_EXPORT AdjustableAttribute {
+class KQTSCENE_EXPORT AdjustableAttribute
+{
 public:
     AdjustableAttribute(const QDomNode& element, const QDomNode& root, QString attributeName);
 

@@ -19,8 +19,7 @@ QString numberText(double value)
 
 AnimatableAttribute::AnimatableAttribute(const QDomNode& element, const QDomNode& root, QString attributeName)
     : AdjustableAttribute(element, root, std::move(attributeName))
-{
-}
+{ }
 
 void AnimatableAttribute::setParams(int begin, int end, int repeatCount, bool freeze, CalcModes calcMode)
 {
@@ -82,8 +81,8 @@ QString AnimatableAttributeColor::valueForTime(int t) const
     const QColor c0 = m_values.at(index0).isValid() ? m_values.at(index0) : QColor(Qt::black);
     const QColor c1 = m_values.at(index1).isValid() ? m_values.at(index1) : QColor(Qt::black);
     auto mix = [f](int a, int b) { return int(std::trunc(a + (b - a) * f)); };
-    const QColor color(mix(c0.red(), c1.red()), mix(c0.green(), c1.green()), mix(c0.blue(), c1.blue()),
-        mix(c0.alpha(), c1.alpha()));
+    const QColor color(
+        mix(c0.red(), c1.red()), mix(c0.green(), c1.green()), mix(c0.blue(), c1.blue()), mix(c0.alpha(), c1.alpha()));
     return color.name();
 }
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 // An attribute driven by one SVG "animate" element: turns a document time in ms into the attribute's text.
-class KQTSCENE_EXPORT AnimatableAttribute : public AdjustableAttribute {
+class KQTSCENE_EXPORT AnimatableAttribute : public AdjustableAttribute
+{
 public:
     enum CalcModes { Discrete = 0, Linear = 1 };
 
@@ -39,7 +40,8 @@ private:
     CalcModes m_calcMode = Linear;
 };
 
-class KQTSCENE_EXPORT AnimatableAttributeColor : public AnimatableAttribute {
+class KQTSCENE_EXPORT AnimatableAttributeColor : public AnimatableAttribute
+{
 public:
     AnimatableAttributeColor(const QDomNode& element, const QDomNode& root, QString attributeName, QStringList values);
     QString valueForTime(int t) const override;
@@ -48,7 +50,8 @@ private:
     QVector<QColor> m_values;
 };
 
-class KQTSCENE_EXPORT AnimatableAttributeFloat : public AnimatableAttribute {
+class KQTSCENE_EXPORT AnimatableAttributeFloat : public AnimatableAttribute
+{
 public:
     AnimatableAttributeFloat(const QDomNode& element, const QDomNode& root, QString attributeName, QStringList values);
     QString valueForTime(int t) const override;
@@ -57,7 +60,8 @@ private:
     QVector<double> m_values;
 };
 
-class KQTSCENE_EXPORT AnimatableAttributeText : public AnimatableAttribute {
+class KQTSCENE_EXPORT AnimatableAttributeText : public AnimatableAttribute
+{
 public:
     AnimatableAttributeText(const QDomNode& element, const QDomNode& root, QString attributeName, QStringList values);
     QString valueForTime(int t) const override;
@@ -67,7 +71,8 @@ private:
 };
 
 // Texts holding several numbers, such as point lists and path data: the numbers move, the text between them stays.
-class KQTSCENE_EXPORT AnimatableAttributeFloatList : public AnimatableAttribute {
+class KQTSCENE_EXPORT AnimatableAttributeFloatList : public AnimatableAttribute
+{
 public:
     AnimatableAttributeFloatList(
         const QDomNode& element, const QDomNode& root, QString attributeName, QStringList values);

@@ -6,8 +6,7 @@
 GraphicsEffectClip::GraphicsEffectClip(QRectF clipRect, QObject* parent)
     : QGraphicsEffect(parent)
     , m_clipRect(clipRect)
-{
-}
+{ }
 
 void GraphicsEffectClip::draw(QPainter* painter)
 {

@@ -6,7 +6,8 @@
 #include <QRectF>
 
 // Clips the item it is set on to a rectangle in the item's coordinates. Title animations drive "clipRect".
-class KQTSCENE_EXPORT GraphicsEffectClip : public QGraphicsEffect {
+class KQTSCENE_EXPORT GraphicsEffectClip : public QGraphicsEffect
+{
     Q_OBJECT
     Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect)
 public:

@@ -5,8 +5,7 @@
 
 GraphicsViewportMouseGuard::GraphicsViewportMouseGuard(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 bool GraphicsViewportMouseGuard::eventFilter(QObject* watched, QEvent* event)
 {

@@ -13,7 +13,8 @@ class QGraphicsScene;
 // Owns the graphics scene laid over the player picture. Tracks the edit items added through it (without owning
 // them), and carries the scene time, the background picture, the styling object and the view scale, which it pushes
 // into its items by the slot "setViewScale(qreal)". GUI thread only.
-class KQTSCENE_EXPORT SceneHelper : public QObject {
+class KQTSCENE_EXPORT SceneHelper : public QObject
+{
     Q_OBJECT
 public:
     typedef qint64 Time;

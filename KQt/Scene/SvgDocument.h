@@ -22,7 +22,8 @@ class QPainter;
 // from the text, and every change to the DOM is written back into the text at once. Qt's renderer draws the text; the
 // document applies the "animate" elements itself, while the renderer's own animations ("animateColor",
 // "animateTransform") are evaluated at the drawn time by Korrin::Svg. Used by one thread at a time, any thread.
-class KQTSCENE_EXPORT SvgDocument {
+class KQTSCENE_EXPORT SvgDocument
+{
 public:
     explicit SvgDocument(const QString& svgText);
     SvgDocument(const SvgDocument&) = delete;

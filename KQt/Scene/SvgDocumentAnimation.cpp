@@ -54,7 +54,8 @@ bool allLetters(const QString& text)
 
 } // namespace
 
-struct SvgDocument::NodeTimeParams {
+struct SvgDocument::NodeTimeParams
+{
     QDomNode node;
     QString reference;
     bool referencesBegin = false;
@@ -172,8 +173,8 @@ void SvgDocument::detectAnimatableAttibutes(int& latestEnd)
         const QString values = element.attribute(QStringLiteral("values"));
         int begin = 0;
         int end = 0;
-        getBeginEndParams(element.attribute(QStringLiteral("begin")), element.attribute(QStringLiteral("dur")), begin,
-            end);
+        getBeginEndParams(
+            element.attribute(QStringLiteral("begin")), element.attribute(QStringLiteral("dur")), begin, end);
 
         QString sample = from.isEmpty() ? to : from;
         if (!values.isEmpty())

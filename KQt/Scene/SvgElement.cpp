@@ -45,8 +45,8 @@ void SvgElement::show(const QDomNode& root, bool visible) const
 {
     QDomElement element = findNode(root).toElement();
     if (!element.isNull() && !m_ancestorVisibility)
-        element.setAttribute(QStringLiteral("visibility"),
-            visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
+        element.setAttribute(
+            QStringLiteral("visibility"), visible ? QStringLiteral("visible") : QStringLiteral("hidden"));
 }
 
 void SvgElement::setAttribute(const QDomNode& root, const QString& name, const QString& value) const

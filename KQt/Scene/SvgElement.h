@@ -8,7 +8,8 @@
 
 // Where a node stands in an SVG title: the child indices from the document element down to it. Titles re-read their
 // DOM from text at every step, so nodes never outlive a step; the path finds the same node in any DOM of that text.
-class KQTSCENE_EXPORT SvgElement {
+class KQTSCENE_EXPORT SvgElement
+{
 public:
     SvgElement(const QDomNode& node, const QDomNode& root);
 

@@ -13,7 +13,8 @@ Q_DECLARE_METATYPE(QTextCharFormat)
 // The rich-text title: a text item of a fixed text width, edited in place over the player picture. Idle until a
 // double click or setEditable turns editing on; reports the end of an edit once, when the text changed; keeps one
 // remembered character format for new and replaced text; and can refuse rich text on paste.
-class KQTSCENE_EXPORT TitleItem : public QGraphicsTextItem {
+class KQTSCENE_EXPORT TitleItem : public QGraphicsTextItem
+{
     Q_OBJECT
 public:
     // When a document is given, the item shows it and the caller keeps it. The creator sets the text width.

@@ -79,9 +79,10 @@ void TitleSvgItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
 
     if (m_stylingObject) {
         painter->save();
-        const QPen decoratorPen = m_stylingObject->property(m_highlighted ? "decoratorSelectedPen" : "decoratorPen")
-                                      .value<QPen>();
-        const QPen strokePen = m_stylingObject->property(m_highlighted ? "strokeSelectedPen" : "strokePen").value<QPen>();
+        const QPen decoratorPen
+            = m_stylingObject->property(m_highlighted ? "decoratorSelectedPen" : "decoratorPen").value<QPen>();
+        const QPen strokePen
+            = m_stylingObject->property(m_highlighted ? "strokeSelectedPen" : "strokePen").value<QPen>();
         const QRectF frame = boundingRect().adjusted(1, 1, -1, -1);
         painter->setPen(strokePen);
         painter->drawRect(frame);

@@ -14,7 +14,8 @@ class SvgDocument;
 // Shows an animated SVG title at its current time. The item stretches its own time: the main part plays, the final
 // state is held (at least 1000 ms), and the conclusion plays at the end of the item's duration. Drawn by one thread
 // at a time: the GUI thread in the editor, the overlay's render thread when titles become video frames.
-class KQTSCENE_EXPORT TitleSvgItem : public QGraphicsSvgItem {
+class KQTSCENE_EXPORT TitleSvgItem : public QGraphicsSvgItem
+{
     Q_OBJECT
     Q_PROPERTY(int currentTime READ currentTime WRITE setCurrentTime)
 public:

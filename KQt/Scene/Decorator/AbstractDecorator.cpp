@@ -100,9 +100,9 @@ void AbstractDecorator::adjustToChild()
 
 void AbstractDecorator::setUpChildConnections()
 {
-    for (const char* signal : { SIGNAL(enabledChanged()), SIGNAL(opacityChanged()), SIGNAL(rotationChanged()),
-             SIGNAL(scaleChanged()), SIGNAL(visibleChanged()), SIGNAL(xChanged()), SIGNAL(yChanged()),
-             SIGNAL(zChanged()) })
+    for (const char* signal :
+        { SIGNAL(enabledChanged()), SIGNAL(opacityChanged()), SIGNAL(rotationChanged()), SIGNAL(scaleChanged()),
+            SIGNAL(visibleChanged()), SIGNAL(xChanged()), SIGNAL(yChanged()), SIGNAL(zChanged()) })
         connect(m_child, signal, this, SLOT(updateDecoration()));
     if (m_child->metaObject()->indexOfSignal("decorationChanged()") != -1)
         connect(m_child, SIGNAL(decorationChanged()), this, SLOT(updateDecoration()));

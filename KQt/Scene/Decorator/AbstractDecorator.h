@@ -9,7 +9,8 @@
 // placement, forwards edit mode, size, view scale and highlight to the child by slot name (a child without the slot
 // is skipped), follows the child's changes and reports a finished drag. Decorators nest: only the outermost one moves
 // and is selected. GUI thread only.
-class KQTSCENE_EXPORT AbstractDecorator : public QGraphicsObject {
+class KQTSCENE_EXPORT AbstractDecorator : public QGraphicsObject
+{
     Q_OBJECT
 public:
     // The child must not be null; it becomes a child item and is deleted with the decorator.

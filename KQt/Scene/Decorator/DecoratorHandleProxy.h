@@ -5,7 +5,8 @@
 #include <QGraphicsProxyWidget>
 
 // A widget serving as a decorator handle: it never takes the mouse press, which goes on to the decorator below.
-class KQTSCENE_EXPORT DecoratorHandleProxy : public QGraphicsProxyWidget {
+class KQTSCENE_EXPORT DecoratorHandleProxy : public QGraphicsProxyWidget
+{
 public:
     DecoratorHandleProxy(QWidget* widget, QGraphicsItem* parent);
 

@@ -6,7 +6,8 @@
 
 // Turns focus changes of the items it filters into a highlight of the outermost decorator around its item.
 // It works once installed with QGraphicsItem::installSceneEventFilter on items of the same scene.
-class KQTSCENE_EXPORT FocusHandler : public QGraphicsObject {
+class KQTSCENE_EXPORT FocusHandler : public QGraphicsObject
+{
     Q_OBJECT
 public:
     // Created as a child item of item.

@@ -9,7 +9,8 @@
 // Resizes its child with square handles at the corners and the middles of the edges, optionally keeping the aspect
 // ratio. The new size reaches the child through setSize; one finished drag that changed the size gives one
 // itemResized(). Used inside a rotate decorator, which carries the placement: moving a fixed edge relies on it.
-class KQTSCENE_EXPORT ResizeDecorator : public AbstractDecorator {
+class KQTSCENE_EXPORT ResizeDecorator : public AbstractDecorator
+{
     Q_OBJECT
 public:
     ResizeDecorator(QGraphicsObject* child, QGraphicsItem* parent, bool keepAspect);

@@ -4,8 +4,7 @@
 
 ResizeHandleItem::ResizeHandleItem(const QRectF& rect, QGraphicsItem* parent)
     : QGraphicsRectItem(rect, parent)
-{
-}
+{ }
 
 ResizeHandleItem::~ResizeHandleItem() = default;
 

@@ -6,7 +6,8 @@
 #include <QPen>
 
 // A square handle stroked twice: the inner pen first, the pen over it.
-class KQTSCENE_EXPORT ResizeHandleItem : public QGraphicsRectItem {
+class KQTSCENE_EXPORT ResizeHandleItem : public QGraphicsRectItem
+{
 public:
     ResizeHandleItem(const QRectF& rect, QGraphicsItem* parent);
     ~ResizeHandleItem() override;

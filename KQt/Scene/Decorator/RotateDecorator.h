@@ -5,7 +5,8 @@
 // Turns its child about the centre of the child's rectangle with one handle above the middle of the top edge; the
 // angle is absolute, the handle points at the mouse. A drag elsewhere moves the decorator. The outermost decorator
 // of the title editors.
-class KQTSCENE_EXPORT RotateDecorator : public AbstractDecorator {
+class KQTSCENE_EXPORT RotateDecorator : public AbstractDecorator
+{
     Q_OBJECT
 public:
     RotateDecorator(QGraphicsObject* child, QGraphicsItem* parent);

@@ -171,8 +171,8 @@ QString effectiveProperty(const QDomElement& element, const QString& property, c
 void bakeColor(QDomElement& element, const ClockAnimation& animation, qint64 t)
 {
     const QString property = animation.targetsFill() ? QStringLiteral("fill") : QStringLiteral("stroke");
-    const QString paint
-        = effectiveProperty(element, property, animation.targetsFill() ? QStringLiteral("black") : QStringLiteral("none"));
+    const QString paint = effectiveProperty(
+        element, property, animation.targetsFill() ? QStringLiteral("black") : QStringLiteral("none"));
     // The renderer only recolours a solid paint: no paint and paint servers stay as they are.
     if (paint == QLatin1String("none") || paint.startsWith(QLatin1String("url")))
         return;

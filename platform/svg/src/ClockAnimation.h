@@ -13,7 +13,8 @@ namespace Svg {
 
 // One "animateColor" or "animateTransform" element, read and evaluated by the rules of Qt 5.15's SVG renderer,
 // but against an explicit time instead of the renderer's wall clock.
-class ClockAnimation {
+class ClockAnimation
+{
 public:
     enum class Kind { Color, Transform };
     enum class TransformType { Translate, Scale, Rotate, SkewX, SkewY };

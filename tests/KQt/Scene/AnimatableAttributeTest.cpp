@@ -9,7 +9,8 @@
 namespace {
 
 // One element to animate; the attribute objects write through their path into whatever DOM they are given.
-class AnimatableAttributeTest : public ::testing::Test {
+class AnimatableAttributeTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dom.setContent(QByteArray("<svg><rect fill=\"#ff0000\" x=\"\"/></svg>"))); }
     QDomElement root() const { return dom.documentElement(); }
@@ -29,7 +30,8 @@ protected:
 
 TEST_F(AnimatableAttributeTest, ValuesAtChosenTimes)
 {
-    struct Case {
+    struct Case
+    {
         std::shared_ptr<AnimatableAttribute> attribute;
         int t;
         QString expected;
@@ -37,8 +39,7 @@ TEST_F(AnimatableAttributeTest, ValuesAtChosenTimes)
     const Case cases[] = {
         { make<AnimatableAttributeFloat>({ "0", "10" }), 2000, "5.000" },
         { make<AnimatableAttributeFloat>({ "0", "10" }, 1000, 3000, 1, AnimatableAttribute::Discrete), 2000, "0.000" },
-        { make<AnimatableAttributeFloat>({ "0", "10" }, 1000, 3000, 1, AnimatableAttribute::Discrete), 2001,
-            "10.000" },
+        { make<AnimatableAttributeFloat>({ "0", "10" }, 1000, 3000, 1, AnimatableAttribute::Discrete), 2001, "10.000" },
         { make<AnimatableAttributeFloat>({ " 7 " }), 2500, "7.000" }, // a single key holds at every time
         { make<AnimatableAttributeText>({ "a", "b" }), 1999, "a" },
         { make<AnimatableAttributeText>({ "a", "b" }), 2000, "b" },
@@ -64,7 +65,8 @@ TEST_F(AnimatableAttributeTest, ValuesAtChosenTimes)
 
 TEST_F(AnimatableAttributeTest, DegenerateTimingStaysWithinTheKeys)
 {
-    struct Case {
+    struct Case
+    {
         int begin, end, t;
     };
     for (const Case& c : { Case { 5, 5, 5 }, Case { 5, 5, 10 }, Case { 5, 3, 4 }, Case { 0, 10, -1 } }) {
@@ -72,7 +74,8 @@ TEST_F(AnimatableAttributeTest, DegenerateTimingStaysWithinTheKeys)
             const QString number
                 = make<AnimatableAttributeFloat>({ "0", "4", "10" }, c.begin, c.end, 1, mode)->valueForTime(c.t);
             EXPECT_TRUE(number == "0.000" || number == "4.000" || number == "10.000") << qPrintable(number);
-            const QString word = make<AnimatableAttributeText>({ "a", "b" }, c.begin, c.end, 1, mode)->valueForTime(c.t);
+            const QString word
+                = make<AnimatableAttributeText>({ "a", "b" }, c.begin, c.end, 1, mode)->valueForTime(c.t);
             EXPECT_TRUE(word == "a" || word == "b");
         }
     }

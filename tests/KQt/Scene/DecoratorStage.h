@@ -9,7 +9,8 @@
 
 // A shown graphics view (offscreen platform) whose scene coordinates equal viewport pixels at zoom 1, and mouse
 // gestures synthesized at scene points.
-class DecoratorStage {
+class DecoratorStage
+{
 public:
     DecoratorStage()
         : scene(0, 0, 600, 400)
@@ -52,7 +53,8 @@ public:
 };
 
 // A stand-in title item: takes sizes, edit requests and highlights by slot, and reports its geometry.
-class Box : public QGraphicsObject {
+class Box : public QGraphicsObject
+{
     Q_OBJECT
 public:
     explicit Box(QSizeF size)

@@ -18,7 +18,8 @@
 namespace {
 
 // The editors' nest: a title (here a 200 x 100 box at (100, 100)) in a resize decorator in a rotate decorator.
-class DecoratorTest : public ::testing::Test {
+class DecoratorTest : public ::testing::Test
+{
 protected:
     void build(bool keepAspect, QPointF boxPos = QPointF(100, 100))
     {
@@ -39,15 +40,32 @@ protected:
         const qreal side = 21;
         QPointF topLeft;
         switch (section) {
-        case Qt::TopLeftSection: topLeft = r.topLeft() - QPointF(o, o); break;
-        case Qt::TopRightSection: topLeft = r.topRight() - QPointF(o, o); break;
-        case Qt::BottomLeftSection: topLeft = r.bottomLeft() - QPointF(o, o); break;
-        case Qt::BottomRightSection: topLeft = r.bottomRight() - QPointF(o, o); break;
-        case Qt::TopSection: topLeft = QPointF(r.center().x() - o, r.top() - 2 * o); break;
-        case Qt::BottomSection: topLeft = QPointF(r.center().x() - o, r.bottom()); break;
-        case Qt::LeftSection: topLeft = QPointF(r.left() - side, r.center().y() - o); break;
-        case Qt::RightSection: topLeft = QPointF(r.right(), r.center().y() - o); break;
-        default: break;
+        case Qt::TopLeftSection:
+            topLeft = r.topLeft() - QPointF(o, o);
+            break;
+        case Qt::TopRightSection:
+            topLeft = r.topRight() - QPointF(o, o);
+            break;
+        case Qt::BottomLeftSection:
+            topLeft = r.bottomLeft() - QPointF(o, o);
+            break;
+        case Qt::BottomRightSection:
+            topLeft = r.bottomRight() - QPointF(o, o);
+            break;
+        case Qt::TopSection:
+            topLeft = QPointF(r.center().x() - o, r.top() - 2 * o);
+            break;
+        case Qt::BottomSection:
+            topLeft = QPointF(r.center().x() - o, r.bottom());
+            break;
+        case Qt::LeftSection:
+            topLeft = QPointF(r.left() - side, r.center().y() - o);
+            break;
+        case Qt::RightSection:
+            topLeft = QPointF(r.right(), r.center().y() - o);
+            break;
+        default:
+            break;
         }
         return resize->mapToScene(topLeft + QPointF(10, 10));
     }
@@ -83,11 +101,27 @@ TEST_F(DecoratorTest, TakesOverTheChildsPlacement)
     EXPECT_EQ(child->sceneBoundingRect(), before);
     EXPECT_FALSE(child->flags() & QGraphicsItem::ItemIsMovable);
     EXPECT_FALSE(child->flags() & QGraphicsItem::ItemIsSelectable);
+
+    // A rotation and scale of the child's own are folded into the placement: it stays where it was on the screen.
+    auto* turned = new Box(QSizeF(50, 20));
+    turned->setPos(300, 200);
+    turned->setRotation(30);
+    turned->setScale(1.5);
+    stage.scene.addItem(turned);
+    const QRectF turnedBefore = turned->sceneBoundingRect();
+    stage.scene.addItem(new RotateDecorator(turned, nullptr));
+    EXPECT_EQ(turned->rotation(), 0);
+    EXPECT_EQ(turned->scale(), 1);
+    const QRectF turnedAfter = turned->sceneBoundingRect();
+    EXPECT_NEAR(turnedAfter.x(), turnedBefore.x(), 1e-9);
+    EXPECT_NEAR(turnedAfter.y(), turnedBefore.y(), 1e-9);
+    EXPECT_NEAR(turnedAfter.width(), turnedBefore.width(), 1e-9);
 }
 
 TEST_F(DecoratorTest, EightHandlesResizeAsDragged)
 {
-    struct Case {
+    struct Case
+    {
         bool keepAspect;
         Qt::WindowFrameSection section;
         QPointF drag;
@@ -295,7 +329,8 @@ TEST_F(DecoratorTest, HandlePlacementWithoutAView)
 
 TEST_F(DecoratorTest, ForwardsByNameAndSkipsChildrenWithoutSlots)
 {
-    struct Plain : QGraphicsObject {
+    struct Plain : QGraphicsObject
+    {
         QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
         void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
     };

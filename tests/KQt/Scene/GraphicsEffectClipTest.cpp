@@ -9,7 +9,8 @@ using namespace SvgTest;
 
 namespace {
 
-class GraphicsEffectClipTest : public ::testing::Test {
+class GraphicsEffectClipTest : public ::testing::Test
+{
 protected:
     GraphicsEffectClipTest()
     {

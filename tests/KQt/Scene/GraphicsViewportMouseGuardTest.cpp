@@ -9,7 +9,8 @@
 namespace {
 
 // Counts the mouse events that reach the widget after the guard.
-class Viewport : public QWidget {
+class Viewport : public QWidget
+{
 public:
     int mouseEvents = 0;
 

@@ -13,7 +13,8 @@
 namespace {
 
 // An edit item that, like a decorator, takes the view scale by slot; it records what reached it and when.
-class ScaledItem : public QGraphicsObject {
+class ScaledItem : public QGraphicsObject
+{
     Q_OBJECT
 public:
     QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
@@ -30,12 +31,12 @@ public slots:
     }
 };
 
-class SceneHelperTest : public ::testing::Test {
+class SceneHelperTest : public ::testing::Test
+{
 protected:
     SceneHelperTest()
         : helper(std::make_unique<SceneHelper>(new QGraphicsScene, nullptr))
-    {
-    }
+    { }
     std::unique_ptr<SceneHelper> helper;
 };
 

@@ -6,13 +6,16 @@
 
 namespace {
 
-struct RescaleCase {
+struct RescaleCase
+{
     QSizeF from;
     QSizeF to;
     QRectF expected; // where the from frame lands
 };
 
-class RescaleTransformTest : public ::testing::TestWithParam<RescaleCase> {};
+class RescaleTransformTest : public ::testing::TestWithParam<RescaleCase>
+{
+};
 
 TEST_P(RescaleTransformTest, FitsAndCentres)
 {
@@ -25,8 +28,7 @@ TEST_P(RescaleTransformTest, FitsAndCentres)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RescaleTransformTest,
-    ::testing::Values(
-        RescaleCase { { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } }, // wider: letterboxed
+    ::testing::Values(RescaleCase { { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } }, // wider: letterboxed
         RescaleCase { { 50, 100 }, { 200, 200 }, { 50, 0, 100, 200 } }, // taller: pillarboxed
         RescaleCase { { 640, 480 }, { 320, 240 }, { 0, 0, 320, 240 } }, // same aspect, shrunk
         RescaleCase { { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } },
@@ -53,7 +55,8 @@ TEST(ExtractScale, RemovesRotation)
 
 TEST(ExtractScale, TableOfTransforms)
 {
-    struct Case {
+    struct Case
+    {
         QTransform transform;
         QSizeF expected;
     };

@@ -50,7 +50,8 @@ TEST(SvgDocumentAnimation, TimeValues)
 
 TEST(SvgDocumentAnimation, BeginTimesThatReferToOtherAnimations)
 {
-    struct Case {
+    struct Case
+    {
         QString body;
         QString id;
         QString expected;
@@ -82,7 +83,8 @@ TEST(SvgDocumentAnimation, BeginTimesThatReferToOtherAnimations)
 
 TEST(SvgDocumentAnimation, ConclusionAndTotalDuration)
 {
-    struct Case {
+    struct Case
+    {
         QString body;
         int total;
         int conclusion;
@@ -94,11 +96,13 @@ TEST(SvgDocumentAnimation, ConclusionAndTotalDuration)
         { "<animate attributeName=\"x\" dur=\"1s\" from=\"0\" to=\"1\" repeatCount=\"indefinite\"/>", 1000, 0 },
         // The renderer's duration is read before references are resolved: a colour animation that begins
         // after another one does not lengthen the title.
-        { animate("a", "1s", "2s") + "<animateColor id=\"CONCLUSION\" attributeName=\"fill\" begin=\"a.end\" "
-                                     "dur=\"2s\" from=\"red\" to=\"blue\"/>",
+        { animate("a", "1s", "2s")
+                + "<animateColor id=\"CONCLUSION\" attributeName=\"fill\" begin=\"a.end\" "
+                  "dur=\"2s\" from=\"red\" to=\"blue\"/>",
             3000, 0 },
-        { animate("a", "1s", "2s") + "<animateColor id=\"CONCLUSION\" attributeName=\"fill\" begin=\"2s\" "
-                                     "dur=\"2s\" from=\"red\" to=\"blue\"/>",
+        { animate("a", "1s", "2s")
+                + "<animateColor id=\"CONCLUSION\" attributeName=\"fill\" begin=\"2s\" "
+                  "dur=\"2s\" from=\"red\" to=\"blue\"/>",
             4000, 2000 },
     };
     for (const Case& c : cases) {
@@ -112,7 +116,8 @@ TEST(SvgDocumentAnimation, WinningAnimationPerAttribute)
 {
     // Two animations of one attribute: while both run the later in the document wins; when both are frozen the one
     // that ended last does, the earlier on equal ends; with none running or frozen the loaded value is back.
-    struct Case {
+    struct Case
+    {
         QString first;
         QString second;
         int t;
@@ -168,7 +173,8 @@ TEST(SvgDocumentAnimation, AnimatedVisibilityOfADefinitionMovesToItsUses)
     SvgDocument document(svg("<defs><rect id=\"d\" width=\"100\" height=\"100\" fill=\"#ff0000\">"
                              "<animate attributeName=\"visibility\" begin=\"1s\" dur=\"1s\" values=\"hidden\"/>"
                              "</rect></defs><use xlink:href=\"#d\"/>"));
-    struct Case {
+    struct Case
+    {
         int t;
         QString use;
         int alpha;
@@ -197,7 +203,8 @@ const QString everyKind = svg(
 
 TEST(SvgDocumentAnimation, PixelsAtChosenTimes)
 {
-    struct Case {
+    struct Case
+    {
         int t;
         QColor top;
         QColor bottom;
@@ -291,8 +298,9 @@ TEST(SvgDocumentClipping, ClipShapesBecomeADocumentOfTheirOwn)
 
 TEST(SvgDocumentClipping, AnimatedClipShapeFollowsTheTime)
 {
-    SvgDocument document(svg("<clipPath><rect width=\"10\" height=\"100\" fill=\"#000000\"><animate "
-                             "attributeName=\"x\" dur=\"1s\" from=\"0\" to=\"90\" fill=\"freeze\"/></rect></clipPath>"));
+    SvgDocument document(
+        svg("<clipPath><rect width=\"10\" height=\"100\" fill=\"#000000\"><animate "
+            "attributeName=\"x\" dur=\"1s\" from=\"0\" to=\"90\" fill=\"freeze\"/></rect></clipPath>"));
     const auto clipping = document.makeClippingDocument();
     ASSERT_NE(clipping, nullptr);
     EXPECT_EQ(clipping->animationDurationTotal(), 1000);

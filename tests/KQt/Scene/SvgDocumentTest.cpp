@@ -18,7 +18,8 @@ QString attributeOf(const SvgDocument& document, const QString& name, int index,
 
 TEST(SvgDocument, ColorNormalisation)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray in;
         QByteArray out;
     };
@@ -26,7 +27,8 @@ TEST(SvgDocument, ColorNormalisation)
         { "fill=\"rgba(255, 0, 16, 0.5)\"", "fill=\"#ff0010\"" },
         { "fill=\"rgba(0,0,0,0)\"", "fill=\"#000000\"" },
         { "fill=\"rgba(10,20,30,0.5)\" stroke=\"rgba(1,2,3,1)\"", "fill=\"#0a141e\" stroke=\"#010203\"" },
-        { "a=\"rgba(1,2,3,1)\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"", "a=\"#010203\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"" },
+        { "a=\"rgba(1,2,3,1)\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"",
+            "a=\"#010203\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"" },
         { "fill=\"rgba(300,0,0,1)\"", "fill=\"#12c0000\"" },
         { "style=\"fill:rgba(1,2,3,1)\"", "style=\"fill:rgba(1,2,3,1)\"" },
         { "fill='rgba(1,2,3,1)'", "fill='rgba(1,2,3,1)'" },
@@ -41,7 +43,8 @@ TEST(SvgDocument, ColorNormalisation)
 
 TEST(SvgDocument, DrawingRectangleFromTheViewBox)
 {
-    struct Case {
+    struct Case
+    {
         QString viewBox;
         QRectF expected;
     };
@@ -70,13 +73,16 @@ TEST(SvgDocument, TextThatDoesNotLoadLeavesAnEmptyDocument)
 
 TEST(SvgDocument, UseElementsFollowTheVisibilityOfTheirDefinition)
 {
-    struct Case {
+    struct Case
+    {
         QString visibility;
         QString expected;
     };
-    for (const Case& c : { Case { "hidden", "hidden" }, Case { "visible", "visible" }, Case { "collapse", "hidden" } }) {
-        SvgDocument document(svg("<defs><rect id=\"a\" width=\"50\" height=\"50\" fill=\"red\" visibility=\""
-            + c.visibility + "\"/></defs><use xlink:href=\"#a\"/><g visibility=\"visible\"><use xlink:href=\"#a\"/></g>"));
+    for (const Case& c :
+        { Case { "hidden", "hidden" }, Case { "visible", "visible" }, Case { "collapse", "hidden" } }) {
+        SvgDocument document(
+            svg("<defs><rect id=\"a\" width=\"50\" height=\"50\" fill=\"red\" visibility=\"" + c.visibility
+                + "\"/></defs><use xlink:href=\"#a\"/><g visibility=\"visible\"><use xlink:href=\"#a\"/></g>"));
         EXPECT_EQ(attributeOf(document, "use", 0, "visibility"), c.expected);
         EXPECT_TRUE(attributeOf(document, "use", 1, "visibility").isNull()); // its group decides
         EXPECT_EQ(attributeOf(document, "rect", 0, "visibility"), c.visibility);
@@ -105,7 +111,8 @@ TEST(SvgDocument, AdjustableColoursSkipPaintsThatAreNotColours)
 
 TEST(SvgDocument, DetectionOfAnimationAndClippingIsOnTheText)
 {
-    struct Case {
+    struct Case
+    {
         QString body;
         bool clipping;
         int duration;

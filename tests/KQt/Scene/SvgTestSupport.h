@@ -19,8 +19,7 @@ inline QString svg(const QString& body, const QString& viewBox = QStringLiteral(
         .arg(body, viewBox);
 }
 
-template <class Drawable>
-QImage render(Drawable&& draw, int size = 100)
+template <class Drawable> QImage render(Drawable&& draw, int size = 100)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

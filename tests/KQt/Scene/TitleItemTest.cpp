@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -19,7 +19,8 @@ namespace {
 const QString twoFormats = "<span style=\"font-weight:700\">Bold</span>"
                            "<span style=\"font-weight:400; font-style:italic\">it</span>";
 
-class TitleItemTest : public ::testing::Test {
+class TitleItemTest : public ::testing::Test
+{
 protected:
     TitleItemTest()
     {

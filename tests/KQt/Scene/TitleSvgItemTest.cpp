@@ -18,7 +18,8 @@ const QString concluded = svg("<rect width=\"100\" height=\"100\" fill=\"#0000ff
 
 TEST(TitleSvgItem, StretchesItsTimeAroundTheHeldState)
 {
-    struct Case {
+    struct Case
+    {
         double speed;
         int duration;
         int itemTime;
@@ -125,9 +126,8 @@ TEST(TitleSvgItem, EditFrameUsesTheStylingPens)
     styling.setProperty("decoratorSelectedPen", QPen(Qt::yellow, 1));
     styling.setProperty("strokeSelectedPen", QPen(Qt::black, 3));
     TitleSvgItem item(svg(""));
-    auto frameAt = [&](QPoint point) {
-        return render([&](QPainter& p) { item.paint(&p, nullptr, nullptr); }).pixel(point);
-    };
+    auto frameAt
+        = [&](QPoint point) { return render([&](QPainter& p) { item.paint(&p, nullptr, nullptr); }).pixel(point); };
     EXPECT_EQ(qAlpha(frameAt({ 1, 50 })), 0); // no styling object, no frame
     item.setStylingObject(&styling);
     EXPECT_TRUE(colorNear(frameAt({ 1, 50 }), Qt::green));

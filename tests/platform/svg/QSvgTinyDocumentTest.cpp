@@ -82,7 +82,8 @@ TEST(QSvgTinyDocument, DurationAgreesWithQtsOwnParser)
 
 TEST(QSvgTinyDocument, ColorAnimationAtChosenTimes)
 {
-    struct Case {
+    struct Case
+    {
         QString extra;
         qint64 t;
         QColor expected;
@@ -101,8 +102,8 @@ TEST(QSvgTinyDocument, ColorAnimationAtChosenTimes)
     for (const Case& c : cases) {
         auto document = QSvgTinyDocument::load(svg(QString(colorRamp).arg(c.extra)));
         ASSERT_NE(document, nullptr);
-        EXPECT_TRUE(colorNear(drawAt(*document, c.t).pixel(50, 50), c.expected)) << "t=" << c.t << " "
-                                                                                  << qPrintable(c.extra);
+        EXPECT_TRUE(colorNear(drawAt(*document, c.t).pixel(50, 50), c.expected))
+            << "t=" << c.t << " " << qPrintable(c.extra);
     }
 }
 
@@ -129,7 +130,8 @@ TEST(QSvgTinyDocument, ColorLeavesNoPaintAlone)
 TEST(QSvgTinyDocument, TransformAnimationsAtChosenTimes)
 {
     // A 10 x 10 square; the probe points tell where it is.
-    struct Case {
+    struct Case
+    {
         QString animations;
         QString ownTransform;
         qint64 t;
@@ -149,10 +151,10 @@ TEST(QSvgTinyDocument, TransformAnimationsAtChosenTimes)
           "fill=\"freeze\" additive=\"sum\"/>",
             "translate(50 50)", 1000, { 45, 45 }, { 55, 55 } },
         // Three keys: the renderer mixes the pair around the position by the progress of the whole run.
-        { "<animateTransform attributeName=\"transform\" type=\"translate\" dur=\"4s\" values=\"0 0;10 0;90 0\"/>",
-            "", 2000, { 10, 5 }, { 25, 5 } },
-        { "<animateTransform attributeName=\"transform\" type=\"translate\" dur=\"4s\" values=\"0 0;10 0;90 0\"/>",
-            "", 3000, { 75, 5 }, { 65, 5 } },
+        { "<animateTransform attributeName=\"transform\" type=\"translate\" dur=\"4s\" values=\"0 0;10 0;90 0\"/>", "",
+            2000, { 10, 5 }, { 25, 5 } },
+        { "<animateTransform attributeName=\"transform\" type=\"translate\" dur=\"4s\" values=\"0 0;10 0;90 0\"/>", "",
+            3000, { 75, 5 }, { 65, 5 } },
         { "<animateTransform attributeName=\"transform\" type=\"scale\" dur=\"2s\" from=\"1\" to=\"5\" "
           "fill=\"freeze\"/>",
             "", 2000, { 45, 45 }, { 55, 55 } },
@@ -189,9 +191,9 @@ TEST(QSvgTinyDocument, ExternalImagesAreNotRead)
 {
     QElapsedTimer timer;
     timer.start();
-    auto document = QSvgTinyDocument::load(
-        svg("<image x=\"0\" y=\"0\" width=\"50\" height=\"50\" xlink:href=\"/dev/zero\"/>"
-            "<rect x=\"50\" width=\"50\" height=\"50\" fill=\"red\"/>"));
+    auto document
+        = QSvgTinyDocument::load(svg("<image x=\"0\" y=\"0\" width=\"50\" height=\"50\" xlink:href=\"/dev/zero\"/>"
+                                     "<rect x=\"50\" width=\"50\" height=\"50\" fill=\"red\"/>"));
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(colorNear(drawAt(*document, 0).pixel(75, 25), Qt::red));
     EXPECT_LT(timer.elapsed(), 5000);

@@ -20,7 +20,8 @@ class ClockAnimation;
 // animations. The renderer's wall clock is never used: each drawing evaluates those animations at the time set with
 // setCurrentTime, writes the results into a copy of the document and renders that static copy. Drawing creates no
 // timers and keeps no state between drawings, so it is deterministic and works on any thread.
-class QSvgTinyDocument {
+class QSvgTinyDocument
+{
 public:
     ~QSvgTinyDocument();
     QSvgTinyDocument(const QSvgTinyDocument&) = delete;
