@@ -8,6 +8,7 @@
 #include "Composition/Marker.h"
 #include "Composition/Object.h"
 #include "Composition/Range.h"
+#include "Connection/RawObject.h"
 #include "Device/Output.h"
 #include "EditorCollection/Container.h"
 #include "Effect/Object.h"
@@ -45,6 +46,11 @@ using VideoStream = Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
 using AudioStream = Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;
 
 } // namespace
+
+// The relation record registers itself in its own unit of the relation library. This reference to its registration
+// keeps that unit in every program that links this one; it has external linkage so that no build drops it.
+extern const void* const relationRegistration;
+const void* const relationRegistration = &Connection::RawObject::s_registrator;
 
 const Serialize::Registrator Device::Output<Media::Video>::s_registrator = registration<Output<Media::Video>>();
 const Serialize::Registrator Device::Output<Media::Audio>::s_registrator = registration<Output<Media::Audio>>();

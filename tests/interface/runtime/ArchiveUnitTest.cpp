@@ -14,11 +14,11 @@
 
 namespace {
 
-// The table of the model's names; the relation record's "Connection" is registered by the relation layer.
 const char* const registeredNames[] = {
     "Marker",
     "Range",
     "Composition::Object",
+    "Connection",
     "VideoOutput",
     "AudioOutput",
     "Audio",
