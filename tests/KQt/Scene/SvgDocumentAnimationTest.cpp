@@ -64,6 +64,8 @@ TEST(SvgDocumentAnimation, BeginTimesThatReferToOtherAnimations)
         { a + color.arg("a.begin"), "c", "1000ms" },
         { a + color.arg("a.end-1s"), "c", "2000ms" },
         { animate("x1", "x.end+2s"), "x1", "2000ms" }, // no animation has the id x
+        { animate("n", "-1ms") + animate("m", "n.begin"), "n", "-1ms" }, // an absolute -1 ms is not a reference
+        { animate("n", "-1ms") + animate("m", "n.begin"), "m", "-1ms" },
         // A chain resolves whichever element comes first in the document.
         { animate("C", "b.begin+1s") + animate("b", "a.end") + animate("a", "2s"), "C", "4000ms" },
         { animate("C", "b.begin+1s") + animate("b", "a.end") + animate("a", "2s"), "b", "3000ms" },
