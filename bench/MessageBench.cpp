@@ -13,16 +13,18 @@ namespace {
 struct Item : Serialize::ISerializable
 {
     std::string GetNameInArchive() const override { return "Bench::Item"; }
-    void Serialize(Serialize::ISerializer&) const override {}
-    void Deserialize(Serialize::IDeserializer&) override {}
-    void Logging(Serialize::ILogger&) const override {}
+    void Serialize(Serialize::ISerializer&) const override { }
+    void Deserialize(Serialize::IDeserializer&) override { }
+    void Logging(Serialize::ILogger&) const override { }
     int value = 0;
 };
 
 class Watcher : public Message::View<Item>
 {
 public:
-    Watcher() : Message::Details::Agent("watcher", false) {}
+    Watcher()
+        : Message::Details::Agent("watcher", false)
+    { }
     long seen = 0;
 
 protected:
@@ -45,8 +47,8 @@ void publishOneChange(benchmark::State& state)
         value.value = item.value + 1;
         owner.doChange(&item, &value);
     }
-    state.counters["per_delivery"] = benchmark::Counter(static_cast<double>(state.iterations() * observers),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_delivery"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * observers), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     owner.doRemove(&item);
 }
 

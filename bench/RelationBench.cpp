@@ -20,7 +20,9 @@ struct Target
 class Link : public Connection::View<Source, Target>
 {
 public:
-    Link() : Message::Details::Agent("link", false) {}
+    Link()
+        : Message::Details::Agent("link", false)
+    { }
 };
 
 void changeOneConnection(benchmark::State& state)

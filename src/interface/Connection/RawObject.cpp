@@ -2,7 +2,7 @@
 
 namespace Connection {
 
-const Serialize::Registrator RawObject::s_registrator{RawObject::NameInArchive(), new RawObject::Creator};
+const Serialize::Registrator RawObject::s_registrator { RawObject::NameInArchive(), new RawObject::Creator };
 
 RawObject& RawObject::removeSource(const void* source)
 {
@@ -23,25 +23,25 @@ std::string RawObject::GetNameInArchive() const
 
 void RawObject::Serialize(Serialize::ISerializer& archive) const
 {
-    const Serialize::BodyStart start{NameInArchive(), &GetObjectId()};
+    const Serialize::BodyStart start { NameInArchive(), &GetObjectId() };
     archive.formatter().write(start);
-    archive.formatter().write(Serialize::BodyEnd{&start});
+    archive.formatter().write(Serialize::BodyEnd { &start });
 }
 
 void RawObject::Deserialize(Serialize::IDeserializer& archive)
 {
-    const Serialize::BodyStart start{NameInArchive(), &GetObjectId()};
+    const Serialize::BodyStart start { NameInArchive(), &GetObjectId() };
     archive.parser().read(start);
-    archive.parser().read(Serialize::BodyEnd{&start});
+    archive.parser().read(Serialize::BodyEnd { &start });
 }
 
 void RawObject::Logging(Serialize::ILogger& archive) const
 {
-    const Serialize::BodyStart start{NameInArchive(), &GetObjectId()};
+    const Serialize::BodyStart start { NameInArchive(), &GetObjectId() };
     archive.formatter().write(start);
-    archive.formatter().write(Serialize::Name{"src2tgt", &src2tgt});
-    archive & src2tgt;
-    archive.formatter().write(Serialize::BodyEnd{&start});
+    archive.formatter().write(Serialize::Name { "src2tgt", &src2tgt });
+    archive& src2tgt;
+    archive.formatter().write(Serialize::BodyEnd { &start });
 }
 
 Serialize::ISerializable* RawObject::Creator::CreateObject() const

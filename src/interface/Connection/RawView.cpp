@@ -37,7 +37,7 @@ struct Diff
             sources[address(source)] |= bit;
             for (const void* target : targetSet) {
                 targets[address(target)] |= bit;
-                connections[{address(source), address(target)}] |= bit;
+                connections[{ address(source), address(target) }] |= bit;
             }
         }
     }

@@ -20,12 +20,12 @@ protected:
     // first hook runs, so hooks may change either record, and a hook may enter process again.
     virtual void process(const RawObject* now, const RawObject* old);
 
-    virtual void sourceAdded(const void* source) {}
-    virtual void sourceRemoved(const void* source) {}
-    virtual void targetAdded(const void* target) {}
-    virtual void targetRemoved(const void* target) {}
-    virtual void connectionAdded(const void* source, const void* target) {}
-    virtual void connectionRemoved(const void* source, const void* target) {}
+    virtual void sourceAdded(const void* source) { }
+    virtual void sourceRemoved(const void* source) { }
+    virtual void targetAdded(const void* target) { }
+    virtual void targetRemoved(const void* target) { }
+    virtual void connectionAdded(const void* source, const void* target) { }
+    virtual void connectionRemoved(const void* source, const void* target) { }
 };
 
 } // namespace Connection

@@ -30,7 +30,9 @@ class Synchronizer::Applying
 {
 public:
     Applying(Synchronizer& synchronizer, RawObject* record, bool propagate)
-        : synchronizer(synchronizer), savedCurrent(synchronizer.current), savedPropagate(synchronizer.propagate)
+        : synchronizer(synchronizer)
+        , savedCurrent(synchronizer.current)
+        , savedPropagate(synchronizer.propagate)
     {
         synchronizer.current = record;
         synchronizer.propagate = propagate;
@@ -49,7 +51,8 @@ private:
     bool savedPropagate;
 };
 
-Synchronizer::Synchronizer() : Message::Details::Agent("Connection::Synchronizer", true)
+Synchronizer::Synchronizer()
+    : Message::Details::Agent("Connection::Synchronizer", true)
 {
     ownAllNewObjects(true);
 }
@@ -121,8 +124,8 @@ void Synchronizer::sourceAdded(const void* source)
         if (ofType != store.end()) {
             const auto known = ofType->second.find(source);
             if (known != ofType->second.end() && !known->second.empty())
-                LOG(WARNING) << agentName() << ": source " << source << " is listed again with "
-                             << known->second.size() << " stored connection(s); stale if its object was destroyed";
+                LOG(WARNING) << agentName() << ": source " << source << " is listed again with " << known->second.size()
+                             << " stored connection(s); stale if its object was destroyed";
         }
     }
 #endif

@@ -20,8 +20,7 @@
 
 namespace Connection {
 
-template <class A, class B>
-class View : public RawView
+template <class A, class B> class View : public RawView
 {
 public:
     using Chain = Message::View<RawObject>::SetterChain;
@@ -88,14 +87,14 @@ protected:
         replay();
         connectionChanged(nullptr, nullptr);
     }
-    virtual void sourceAdded(const A*) {}
-    virtual void targetAdded(const B*) {}
-    virtual void connectionAdded(const A*, const B*) {}
-    virtual void connectionRemoved(const A*, const B*) {}
-    virtual void sourceRemoved(const A*) {}
-    virtual void targetRemoved(const B*) {}
+    virtual void sourceAdded(const A*) { }
+    virtual void targetAdded(const B*) { }
+    virtual void connectionAdded(const A*, const B*) { }
+    virtual void connectionRemoved(const A*, const B*) { }
+    virtual void sourceRemoved(const A*) { }
+    virtual void targetRemoved(const B*) { }
     virtual void connectionChanged(const A*, const B*) { connectionChanged(); }
-    virtual void connectionChanged() {}
+    virtual void connectionChanged() { }
 
     // Runs the typed hooks over the difference between the record and the one the last notification compared it with.
     void replay()
@@ -164,8 +163,7 @@ protected:
     int replaying = 0;
 
 private:
-    template <class Map, class Key, class Value>
-    static void eraseFrom(Map& map, Key key, Value value)
+    template <class Map, class Key, class Value> static void eraseFrom(Map& map, Key key, Value value)
     {
         const auto found = map.find(key);
         if (found == map.end())

@@ -21,8 +21,7 @@ public:
 
     // One line: the name, ": ", then `x` as its stream operator writes it (a message or a plain text). Nothing is
     // formatted when the level's band is switched off.
-    template <class X>
-    void log(const X& x, int level) const
+    template <class X> void log(const X& x, int level) const
     {
         if (!isLogged(level))
             return;
@@ -33,7 +32,8 @@ public:
 
 protected:
     explicit Agent(std::string agentName = {}, bool announceLifetime = false)
-        : announce(announceLifetime), name(std::move(agentName))
+        : announce(announceLifetime)
+        , name(std::move(agentName))
     {
         if (announce)
             log("created", 25);

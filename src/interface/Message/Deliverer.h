@@ -22,12 +22,10 @@ class CanDeliver
 {
 };
 
-template <class T>
-struct Deliverer
+template <class T> struct Deliverer
 {
     // Returns the number of receivers called.
-    template <class M>
-    static std::size_t deliver(const M& message, const T* object)
+    template <class M> static std::size_t deliver(const M& message, const T* object)
     {
         const auto& live = Subscriber<T>::byObject(object);
         if (live.empty())
@@ -54,8 +52,7 @@ struct Deliverer
 };
 
 // Publication of `message` under `sender`: returns the number of receivers called.
-template <class M>
-std::size_t send(const Agent& sender, const M& message)
+template <class M> std::size_t send(const Agent& sender, const M& message)
 {
     using T = typename M::ObjectType;
     checkGuiThread();

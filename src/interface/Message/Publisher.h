@@ -10,8 +10,7 @@
 namespace Message {
 namespace Details {
 
-template <class M>
-class Publisher : protected virtual Agent
+template <class M> class Publisher : protected virtual Agent
 {
 public:
     // Returns the number of receivers called.
@@ -20,11 +19,9 @@ public:
 
 // Delivers a child's messages to the agents subscribed to its parent `P`, named by the child's `parent` field.
 // Only the parent's own agents are reached, not the parent type's any-object channel.
-template <class Child, class P>
-struct Forwarder
+template <class Child, class P> struct Forwarder
 {
-    template <class M>
-    static std::size_t deliver(const M& message, const Child& child)
+    template <class M> static std::size_t deliver(const M& message, const Child& child)
     {
         const P* parent = child.parent;
         return parent ? Deliverer<P>::deliver(message, parent) : 0;
@@ -33,23 +30,20 @@ struct Forwarder
 
 } // namespace Details
 
-template <class... Ms>
-class Publisher : public Details::Publisher<Ms>...
+template <class... Ms> class Publisher : public Details::Publisher<Ms>...
 {
 public:
     using Details::Publisher<Ms>::publish...;
 };
 
 // Base of a child object type (CRTP): every message about a `Child` also reaches the agents of its parents.
-template <class Child, class... Parents>
-class Forwarder : public Details::CanDeliver
+template <class Child, class... Parents> class Forwarder : public Details::CanDeliver
 {
 public:
-    template <class M>
-    std::size_t deliverToParents(const M& message) const
+    template <class M> std::size_t deliverToParents(const M& message) const
     {
         const Child& child = static_cast<const Child&>(*this);
-        return (std::size_t{0} + ... + Details::Forwarder<Child, Parents>::deliver(message, child));
+        return (std::size_t { 0 } + ... + Details::Forwarder<Child, Parents>::deliver(message, child));
     }
 };
 

@@ -12,25 +12,33 @@
 
 namespace Message {
 
-template <class T>
-class View<T>::SetterChain
+template <class T> class View<T>::SetterChain
 {
 public:
     // An add chain: `object`, or a new default object when null, is handed to the view at the commit.
     SetterChain(View* view, T* object, bool own)
-        : value(object ? object : new T()), view(view), own(own), target(nullptr)
-    {
-    }
+        : value(object ? object : new T())
+        , view(view)
+        , own(own)
+        , target(nullptr)
+    { }
 
     // A change chain over a copy of `object`'s content (a default content when null).
     SetterChain(View* view, const T* object)
-        : value(&copy), view(view), own(false), target(object), copy(object ? T(*object) : T())
-    {
-    }
+        : value(&copy)
+        , view(view)
+        , own(false)
+        , target(object)
+        , copy(object ? T(*object) : T())
+    { }
 
     SetterChain(const SetterChain& other)
-        : value(other.value == &other.copy ? &copy : other.value), view(other.view), active(other.active),
-          own(other.own), target(other.target), copy(other.copy)
+        : value(other.value == &other.copy ? &copy : other.value)
+        , view(other.view)
+        , active(other.active)
+        , own(other.own)
+        , target(other.target)
+        , copy(other.copy)
     {
         other.active = false;
     }
@@ -59,8 +67,7 @@ private:
     T copy;
 };
 
-template <class T>
-typename View<T>::SetterChain View<T>::change(const T* object)
+template <class T> typename View<T>::SetterChain View<T>::change(const T* object)
 {
     if (!object && !known.empty())
         object = known.begin()->first;

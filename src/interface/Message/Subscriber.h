@@ -17,8 +17,7 @@ namespace Message {
 namespace Details {
 
 // The object side of one agent for one object type; all receivers of that type in one participant share it.
-template <class T>
-class Subscriber : protected virtual Agent
+template <class T> class Subscriber : protected virtual Agent
 {
 public:
     using Agents = std::set<Agent*>;
@@ -63,8 +62,7 @@ private:
 };
 
 // The handler of one message type, registered under its agent for as long as it lives.
-template <class M>
-class Receiver : public virtual Subscriber<typename M::ObjectType>
+template <class M> class Receiver : public virtual Subscriber<typename M::ObjectType>
 {
 public:
     static Receiver* byBase(Agent* agent)
@@ -94,21 +92,17 @@ private:
     }
 };
 
-template <class... Ts>
-struct TypeList
+template <class... Ts> struct TypeList
 {
 };
 
-template <class List, class T>
-struct AppendUnique;
-template <class... Ts, class T>
-struct AppendUnique<TypeList<Ts...>, T>
+template <class List, class T> struct AppendUnique;
+template <class... Ts, class T> struct AppendUnique<TypeList<Ts...>, T>
 {
     using type = std::conditional_t<(std::is_same_v<T, Ts> || ...), TypeList<Ts...>, TypeList<Ts..., T>>;
 };
 
-template <class List, class... Ts>
-struct Unique
+template <class List, class... Ts> struct Unique
 {
     using type = List;
 };
@@ -118,10 +112,8 @@ struct Unique<List, T, Ts...> : Unique<typename AppendUnique<List, T>::type, Ts.
 };
 
 // Brings subscribe and unsubscribe of every object type of a participant into one scope.
-template <class List>
-class SubscriptionOf;
-template <class... Ts>
-class SubscriptionOf<TypeList<Ts...>> : public virtual Subscriber<Ts>...
+template <class List> class SubscriptionOf;
+template <class... Ts> class SubscriptionOf<TypeList<Ts...>> : public virtual Subscriber<Ts>...
 {
 public:
     using Subscriber<Ts>::subscribe...;
@@ -132,10 +124,9 @@ public:
 } // namespace Details
 
 template <class... Ms>
-class Subscriber
-    : public virtual Details::SubscriptionOf<
-          typename Details::Unique<Details::TypeList<>, typename Ms::ObjectType...>::type>,
-      public Details::Receiver<Ms>...
+class Subscriber : public virtual Details::SubscriptionOf<
+                       typename Details::Unique<Details::TypeList<>, typename Ms::ObjectType...>::type>,
+                   public Details::Receiver<Ms>...
 {
 };
 

@@ -21,13 +21,15 @@
 
 namespace Message {
 
-template <class T>
-class View : protected virtual Details::Agent
+template <class T> class View : protected virtual Details::Agent
 {
 public:
     class SetterChain;
 
-    View() : observer(*this), owner(*this) {}
+    View()
+        : observer(*this)
+        , owner(*this)
+    { }
     // Forgets every object silently: only this class's hooks run (the derived parts are gone); nothing is sent.
     virtual ~View()
     {
@@ -75,10 +77,10 @@ protected:
     virtual void added(const T* object) { added(); }
     virtual void removed(const T* object) { removed(); }
     virtual void changed(const T* object, const T* old) { changed(object); }
-    virtual void changed(const T* object, const T* old, const T* now) {}
-    virtual void added() {}
-    virtual void removed() {}
-    virtual void changed() {}
+    virtual void changed(const T* object, const T* old, const T* now) { }
+    virtual void added() { }
+    virtual void removed() { }
+    virtual void changed() { }
     virtual void changed(const T* object) { changed(); }
     virtual void addRequested(T* object);
     virtual void changeRequested(T* owned, T* value);
@@ -92,7 +94,10 @@ private:
         class Adder : public Subscriber<Types::Added<T>>
         {
         public:
-            explicit Adder(View& v) : Details::Agent(v.agentName(), false), view(v) {}
+            explicit Adder(View& v)
+                : Details::Agent(v.agentName(), false)
+                , view(v)
+            { }
             void notify(const Types::Added<T>& message) override
             {
                 if (!view.observer.isSubscribed(message.object))
@@ -103,7 +108,11 @@ private:
             View& view;
         };
 
-        explicit Observer(View& v) : Details::Agent(v.agentName(), false), adder(v), view(v) {}
+        explicit Observer(View& v)
+            : Details::Agent(v.agentName(), false)
+            , adder(v)
+            , view(v)
+        { }
         void notify(const Types::Added<T>& message) override { view.notify(message); }
         void notify(const Types::Changed<T>& message) override
         {
@@ -112,8 +121,7 @@ private:
         }
         void notify(const Types::Removed<T>& message) override { view.notify(message); }
         // A request that reached nobody is dropped; it is worth a warning.
-        template <class M>
-        void request(const M& message, const char* word)
+        template <class M> void request(const M& message, const char* word)
         {
             if (this->publish(message) == 0)
                 Details::reportUnowned(*this->agent(), word);
@@ -132,7 +140,10 @@ private:
         class Adder : public Subscriber<Types::Add<T>>
         {
         public:
-            explicit Adder(View& v) : Details::Agent(v.agentName(), false), view(v) {}
+            explicit Adder(View& v)
+                : Details::Agent(v.agentName(), false)
+                , view(v)
+            { }
             // The owner itself has handled an add of an object it owns, on the object's own channel.
             void notify(const Types::Add<T>& message) override
             {
@@ -144,7 +155,11 @@ private:
             View& view;
         };
 
-        explicit Owner(View& v) : Details::Agent(v.agentName(), false), adder(v), view(v) {}
+        explicit Owner(View& v)
+            : Details::Agent(v.agentName(), false)
+            , adder(v)
+            , view(v)
+        { }
         void notify(const Types::Add<T>& message) override { view.addRequested(message.pointer); }
         void notify(const Types::Change<T>& message) override { view.notify(message); }
         void notify(const Types::Remove<T>& message) override
@@ -159,8 +174,7 @@ private:
         View& view;
     };
 
-    template <class Adder>
-    static void subscribeAdder(Adder& adder, bool on)
+    template <class Adder> static void subscribeAdder(Adder& adder, bool on)
     {
         if (on)
             adder.subscribe(nullptr);
@@ -182,14 +196,14 @@ private:
 
     void runAddHooks(const T* object)
     {
-        const T none{};
+        const T none {};
         added(object);
         changed(object, &none, object);
     }
 
     void runRemoveHooks(const T* object)
     {
-        const T none{};
+        const T none {};
         changed(object, object, &none);
         removed(object);
     }
@@ -199,24 +213,21 @@ private:
     std::map<const T*, T*> known;
 };
 
-template <class T>
-void View<T>::observe(const T* object)
+template <class T> void View<T>::observe(const T* object)
 {
     enterObserved(object);
     observer.subscribe(object);
     runAddHooks(object);
 }
 
-template <class T>
-void View<T>::forget(const T* object)
+template <class T> void View<T>::forget(const T* object)
 {
     known.erase(object);
     observer.unsubscribe(object);
     runRemoveHooks(object);
 }
 
-template <class T>
-void View<T>::doAdd(T* object, bool own)
+template <class T> void View<T>::doAdd(T* object, bool own)
 {
     if (own) {
         known[object] = object;
@@ -229,8 +240,7 @@ void View<T>::doAdd(T* object, bool own)
     observer.request(Types::Add<T>(object), "add");
 }
 
-template <class T>
-void View<T>::doChange(const T* object, T* value)
+template <class T> void View<T>::doChange(const T* object, T* value)
 {
     const auto found = known.find(object);
     if (found == known.end() || !found->second) {
@@ -239,7 +249,7 @@ void View<T>::doChange(const T* object, T* value)
     }
     using std::swap;
     T* owned = found->second;
-    T old{};
+    T old {};
     swap(old, *owned);
     swap(*owned, *value);
     changed(owned, &old);
@@ -247,8 +257,7 @@ void View<T>::doChange(const T* object, T* value)
     owner.publish(Types::Changed<T>(owned, &old));
 }
 
-template <class T>
-void View<T>::doRemove(const T* object)
+template <class T> void View<T>::doRemove(const T* object)
 {
     const auto found = known.find(object);
     if (found == known.end() || !found->second) {
@@ -262,24 +271,21 @@ void View<T>::doRemove(const T* object)
     known.erase(object);
 }
 
-template <class T>
-void View<T>::notify(const Types::Added<T>& message)
+template <class T> void View<T>::notify(const Types::Added<T>& message)
 {
     observer.subscribe(message.object);
     enterObserved(message.object);
     runAddHooks(message.object);
 }
 
-template <class T>
-void View<T>::notify(const Types::Removed<T>& message)
+template <class T> void View<T>::notify(const Types::Removed<T>& message)
 {
     runRemoveHooks(message.object);
     known.erase(message.object);
     observer.unsubscribe(message.object);
 }
 
-template <class T>
-void View<T>::notify(const Types::Change<T>& message)
+template <class T> void View<T>::notify(const Types::Change<T>& message)
 {
     T* owned = ownedOrWarn(message.object, "change");
     if (!owned || !message.value)
@@ -288,8 +294,7 @@ void View<T>::notify(const Types::Change<T>& message)
     changeRequested(owned, &value);
 }
 
-template <class T>
-void View<T>::addRequested(T* object)
+template <class T> void View<T>::addRequested(T* object)
 {
     known[object] = object;
     runAddHooks(object);
@@ -297,8 +302,7 @@ void View<T>::addRequested(T* object)
     owner.publish(Types::Added<T>(object));
 }
 
-template <class T>
-void View<T>::changeRequested(T* owned, T* value)
+template <class T> void View<T>::changeRequested(T* owned, T* value)
 {
     using std::swap;
     swap(*owned, *value);
@@ -307,8 +311,7 @@ void View<T>::changeRequested(T* owned, T* value)
     owner.publish(Types::Changed<T>(owned, value));
 }
 
-template <class T>
-void View<T>::removeRequested(T* object)
+template <class T> void View<T>::removeRequested(T* object)
 {
     owner.publish(Types::Removed<T>(object));
     runRemoveHooks(object);

@@ -15,8 +15,7 @@
 
 namespace Selection {
 
-template <class T>
-class View : protected virtual Message::Details::Agent
+template <class T> class View : protected virtual Message::Details::Agent
 {
     class Impl;
 
@@ -25,7 +24,10 @@ public:
     class Chain : public Message::View<Connection::RawObject>::SetterChain
     {
     public:
-        Chain(const SetterChain& chain, const Group* group) : SetterChain(chain), group(group) {}
+        Chain(const SetterChain& chain, const Group* group)
+            : SetterChain(chain)
+            , group(group)
+        { }
 
         Chain& select(const T* object)
         {
@@ -48,7 +50,10 @@ public:
         return &group;
     }
 
-    View() : group(defaultGroup()), impl(*this) {}
+    View()
+        : group(defaultGroup())
+        , impl(*this)
+    { }
     virtual ~View() = default;
 
     // Makes the objects only in the new range selectable and withdraws those only in the old range, in one request.
@@ -78,18 +83,21 @@ public:
 
 protected:
     virtual void changed(const Object<T>* now, const Object<T>* old);
-    virtual void selectableAdded(const T*) {}
-    virtual void selected(const T*, bool) {}
-    virtual void selectableRemoved(const T*) {}
+    virtual void selectableAdded(const T*) { }
+    virtual void selected(const T*, bool) { }
+    virtual void selectableRemoved(const T*) { }
     virtual void selectionChanged(const T*) { selectionChanged(); }
-    virtual void selectionChanged() {}
+    virtual void selectionChanged() { }
 
 private:
     // The relation view that holds this view's record; it logs under the selection view's name.
     class Impl : public Connection::View<T, Group>
     {
     public:
-        explicit Impl(View& view) : Message::Details::Agent(view.agentName(), true), view(view) {}
+        explicit Impl(View& view)
+            : Message::Details::Agent(view.agentName(), true)
+            , view(view)
+        { }
 
     protected:
         void changed(const Connection::Object<T, Group>*, const Connection::Object<T, Group>*) override
@@ -134,8 +142,7 @@ private:
     Impl impl;
 };
 
-template <class T>
-void View<T>::changed(const Object<T>* now, const Object<T>* old)
+template <class T> void View<T>::changed(const Object<T>* now, const Object<T>* old)
 {
     enum : unsigned char { SelectableNow = 1, SelectableBefore = 2, SelectedNow = 4, SelectedBefore = 8 };
     std::map<const T*, unsigned char> marks;
@@ -148,7 +155,8 @@ void View<T>::changed(const Object<T>* now, const Object<T>* old)
     for (const T* x : old->selected)
         marks[x] |= SelectedBefore;
 
-    const auto only = [](unsigned char mark, unsigned char in, unsigned char out) { return (mark & in) && !(mark & out); };
+    const auto only
+        = [](unsigned char mark, unsigned char in, unsigned char out) { return (mark & in) && !(mark & out); };
     for (const auto& [x, mark] : marks)
         if (only(mark, SelectableNow, SelectableBefore))
             selectableAdded(x);

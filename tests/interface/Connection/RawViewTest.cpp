@@ -23,13 +23,13 @@ struct Objects
     char cells[6] = {};
     const void* operator()(const std::string& name) const
     {
-        static const std::map<std::string, int> index = {{"s1", 0}, {"s2", 1}, {"s3", 2},
-                                                          {"t1", 3}, {"t2", 4}, {"t3", 5}};
+        static const std::map<std::string, int> index
+            = { { "s1", 0 }, { "s2", 1 }, { "s3", 2 }, { "t1", 3 }, { "t2", 4 }, { "t3", 5 } };
         return &cells[index.at(name)];
     }
     std::string name(const void* p) const
     {
-        static const char* names[] = {"s1", "s2", "s3", "t1", "t2", "t3"};
+        static const char* names[] = { "s1", "s2", "s3", "t1", "t2", "t3" };
         return names[static_cast<const char*>(p) - cells];
     }
 };
@@ -39,7 +39,10 @@ using Listing = std::map<std::string, std::vector<std::string>>; // source -> ta
 class Differ : public Connection::RawView
 {
 public:
-    explicit Differ(const Objects& objects) : Message::Details::Agent("differ", false), objects(objects) {}
+    explicit Differ(const Objects& objects)
+        : Message::Details::Agent("differ", false)
+        , objects(objects)
+    { }
     using RawView::process;
     Lines seen;
 
@@ -89,30 +92,29 @@ Connection::RawObject record(const Objects& objects, const Listing& entries)
 TEST(RawDiff, ReportsEveryCombinationInRunOrder)
 {
     std::vector<DiffCase> cases;
-    cases.push_back({"no records", nullptr, nullptr, {}});
-    cases.push_back({"unchanged", listing({{"s1", {"t1"}}, {"s2", {}}}), listing({{"s1", {"t1"}}, {"s2", {}}}), {}});
-    cases.push_back({"source without targets appears", listing({{"s1", {}}}), listing({}), {"sourceAdded s1"}});
-    cases.push_back({"source without targets goes", nullptr, listing({{"s1", {}}}), {"sourceRemoved s1"}});
-    cases.push_back({"first record reports sources, then targets, then connections",
-                     listing({{"s2", {"t1"}}, {"s1", {"t2", "t1"}}}),
-                     nullptr,
-                     {"sourceAdded s1", "sourceAdded s2", "targetAdded t1", "targetAdded t2", "connectionAdded s1 t1",
-                      "connectionAdded s1 t2", "connectionAdded s2 t1"}});
-    cases.push_back({"target of two sources is added once", listing({{"s1", {"t1"}}, {"s2", {"t1"}}}),
-                     listing({{"s1", {}}, {"s2", {}}}), {"targetAdded t1", "connectionAdded s1 t1",
-                                                         "connectionAdded s2 t1"}});
-    cases.push_back({"target moves between listed sources", listing({{"s1", {}}, {"s2", {"t1"}}}),
-                     listing({{"s1", {"t1"}}, {"s2", {}}}), {"connectionAdded s2 t1", "connectionRemoved s1 t1"}});
-    cases.push_back({"source goes with its only connection and target", listing({}), listing({{"s1", {"t1"}}}),
-                     {"connectionRemoved s1 t1", "sourceRemoved s1", "targetRemoved t1"}});
-    cases.push_back({"added, removed and kept together",
-                     listing({{"s1", {"t1", "t2"}}, {"s3", {"t3"}}}),
-                     listing({{"s1", {"t1"}}, {"s2", {"t2"}}}),
-                     {"sourceAdded s3", "targetAdded t3", "connectionAdded s1 t2", "connectionAdded s3 t3",
-                      "connectionRemoved s2 t2", "sourceRemoved s2"}});
-    cases.push_back({"everything removed", nullptr, listing({{"s1", {"t1", "t2"}}, {"s2", {"t2"}}}),
-                     {"connectionRemoved s1 t1", "connectionRemoved s1 t2", "connectionRemoved s2 t2",
-                      "sourceRemoved s1", "sourceRemoved s2", "targetRemoved t1", "targetRemoved t2"}});
+    cases.push_back({ "no records", nullptr, nullptr, {} });
+    cases.push_back({ "unchanged", listing({ { "s1", { "t1" } }, { "s2", {} } }),
+        listing({ { "s1", { "t1" } }, { "s2", {} } }), {} });
+    cases.push_back({ "source without targets appears", listing({ { "s1", {} } }), listing({}), { "sourceAdded s1" } });
+    cases.push_back({ "source without targets goes", nullptr, listing({ { "s1", {} } }), { "sourceRemoved s1" } });
+    cases.push_back({ "first record reports sources, then targets, then connections",
+        listing({ { "s2", { "t1" } }, { "s1", { "t2", "t1" } } }), nullptr,
+        { "sourceAdded s1", "sourceAdded s2", "targetAdded t1", "targetAdded t2", "connectionAdded s1 t1",
+            "connectionAdded s1 t2", "connectionAdded s2 t1" } });
+    cases.push_back({ "target of two sources is added once", listing({ { "s1", { "t1" } }, { "s2", { "t1" } } }),
+        listing({ { "s1", {} }, { "s2", {} } }),
+        { "targetAdded t1", "connectionAdded s1 t1", "connectionAdded s2 t1" } });
+    cases.push_back({ "target moves between listed sources", listing({ { "s1", {} }, { "s2", { "t1" } } }),
+        listing({ { "s1", { "t1" } }, { "s2", {} } }), { "connectionAdded s2 t1", "connectionRemoved s1 t1" } });
+    cases.push_back({ "source goes with its only connection and target", listing({}), listing({ { "s1", { "t1" } } }),
+        { "connectionRemoved s1 t1", "sourceRemoved s1", "targetRemoved t1" } });
+    cases.push_back({ "added, removed and kept together", listing({ { "s1", { "t1", "t2" } }, { "s3", { "t3" } } }),
+        listing({ { "s1", { "t1" } }, { "s2", { "t2" } } }),
+        { "sourceAdded s3", "targetAdded t3", "connectionAdded s1 t2", "connectionAdded s3 t3",
+            "connectionRemoved s2 t2", "sourceRemoved s2" } });
+    cases.push_back({ "everything removed", nullptr, listing({ { "s1", { "t1", "t2" } }, { "s2", { "t2" } } }),
+        { "connectionRemoved s1 t1", "connectionRemoved s1 t2", "connectionRemoved s2 t2", "sourceRemoved s1",
+            "sourceRemoved s2", "targetRemoved t1", "targetRemoved t2" } });
 
     Objects objects;
     for (const DiffCase& c : cases) {
@@ -129,7 +131,7 @@ TEST(RawDiff, RecordComparedWithItselfReportsNothing)
 {
     Objects objects;
     Differ differ(objects);
-    const auto r = record(objects, {{"s1", {"t1"}}});
+    const auto r = record(objects, { { "s1", { "t1" } } });
     differ.process(&r, &r);
     EXPECT_TRUE(differ.seen.empty());
 }
@@ -137,19 +139,19 @@ TEST(RawDiff, RecordComparedWithItselfReportsNothing)
 TEST(RawRecord, EditsKeepOrDropListingAsSpecified)
 {
     Objects objects;
-    auto r = record(objects, {{"s1", {"t1", "t2"}}});
+    auto r = record(objects, { { "s1", { "t1", "t2" } } });
     r.removeConnection(objects("s1"), objects("t1")).removeConnection(objects("s1"), objects("t2"));
     r.removeConnection(objects("s2"), objects("t1")); // an unlisted source becomes listed
-    r.removeSource(objects("s3"));                    // ignored
-    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources{{objects("s1"), {}}, {objects("s2"), {}}}));
+    r.removeSource(objects("s3")); // ignored
+    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources { { objects("s1"), {} }, { objects("s2"), {} } }));
     r.removeSource(objects("s1"));
-    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources{{objects("s2"), {}}}));
+    EXPECT_EQ(r.src2tgt, (Connection::RawObject::Sources { { objects("s2"), {} } }));
 }
 
 TEST(RawRecord, CopiesExchangeContentButKeepTheirIds)
 {
     Objects objects;
-    auto a = record(objects, {{"s1", {"t1"}}});
+    auto a = record(objects, { { "s1", { "t1" } } });
     a.targetType = &typeid(int);
     Connection::RawObject b;
     const auto idA = a.GetObjectId();
@@ -172,7 +174,7 @@ TEST(RawRecord, IsRegisteredEmptyAndDumpsItsConnections)
     EXPECT_EQ(fresh->targetType, nullptr);
 
     Objects objects;
-    const auto r = record(objects, {{"s1", {"t1", "t2"}}});
+    const auto r = record(objects, { { "s1", { "t1", "t2" } } });
     std::ostringstream dump;
     Serialize::ILogger::fullDump(dump, &r);
     EXPECT_NE(dump.str().find("<Connection oid="), std::string::npos) << dump.str();

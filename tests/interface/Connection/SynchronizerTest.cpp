@@ -56,14 +56,14 @@ struct Journal
     Lines take() { return std::exchange(lines, {}); }
 };
 
-template <class B>
-class Linker : public Connection::View<Src, B>
+template <class B> class Linker : public Connection::View<Src, B>
 {
 public:
     Linker(Journal& journal, const Objects& objects, std::string name)
-        : Message::Details::Agent(std::move(name), false), journal(journal), objects(objects)
-    {
-    }
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+        , objects(objects)
+    { }
 
     std::function<void(const Src*, const B*)> onConnectionAdded;
 
@@ -94,7 +94,10 @@ protected:
         if (onConnectionAdded)
             onConnectionAdded(s, t);
     }
-    void connectionRemoved(const Src* s, const B* t) override { note("connectionRemoved " + objects(s) + " " + objects(t)); }
+    void connectionRemoved(const Src* s, const B* t) override
+    {
+        note("connectionRemoved " + objects(s) + " " + objects(t));
+    }
     void sourceRemoved(const Src* s) override { note("sourceRemoved " + objects(s)); }
     void targetRemoved(const B* t) override { note("targetRemoved " + objects(t)); }
     void connectionChanged() override { note("connectionChanged"); }
@@ -149,16 +152,16 @@ TEST(Synchronizer, FirstChangeMergesTheKnownConnectionsOfItsSources)
 {
     Stage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
-    EXPECT_EQ(s.journal.take(), (Lines{"X: sourceAdded s0", "X: targetAdded t0", "X: connectionAdded s0 t0",
-                                       "X: connectionChanged"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "X: sourceAdded s0", "X: targetAdded t0", "X: connectionAdded s0 t0", "X: connectionChanged" }));
     {
         auto chain = s[1].change();
         chain.value->src2tgt[s.objects.s(0)];
         chain.value->src2tgt[s.objects.s(1)].insert(s.objects.t(1));
     }
-    EXPECT_EQ(s.journal.take(), (Lines{"Y: sourceAdded s0", "Y: sourceAdded s1", "Y: targetAdded t0",
-                                       "Y: targetAdded t1", "Y: connectionAdded s0 t0", "Y: connectionAdded s1 t1",
-                                       "Y: connectionChanged"}))
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "Y: sourceAdded s0", "Y: sourceAdded s1", "Y: targetAdded t0", "Y: targetAdded t1",
+            "Y: connectionAdded s0 t0", "Y: connectionAdded s1 t1", "Y: connectionChanged" }))
         << "the other view is not notified: nothing changed for s0";
     s.expectConsistent();
 }
@@ -175,9 +178,9 @@ TEST(Synchronizer, AdditionReachesEveryOtherRecordOfTheSourceOnceInRecordOrder)
     s[1].addConnection(s.objects.s(0), s.objects.t(2));
 
     EXPECT_EQ(s.journal.take(),
-              (Lines{"Y: targetAdded t2", "Y: connectionAdded s0 t2", "Y: connectionChanged", "X: targetAdded t2",
-                     "X: connectionAdded s0 t2", "X: connectionChanged", "W: targetAdded t2",
-                     "W: connectionAdded s0 t2", "W: connectionChanged"}));
+        (Lines { "Y: targetAdded t2", "Y: connectionAdded s0 t2", "Y: connectionChanged", "X: targetAdded t2",
+            "X: connectionAdded s0 t2", "X: connectionChanged", "W: targetAdded t2", "W: connectionAdded s0 t2",
+            "W: connectionChanged" }));
     EXPECT_TRUE(s.targetsOf(2, 0).empty());
     s.expectConsistent();
 }
@@ -187,13 +190,14 @@ TEST(Synchronizer, RemovalWhileListedReachesTheOthersAndLeavesTheStore)
     Stage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.list(1, 0);
-    ASSERT_EQ(s.targetsOf(1, 0), std::set<const Tgt*>{s.objects.t(0)});
+    ASSERT_EQ(s.targetsOf(1, 0), std::set<const Tgt*> { s.objects.t(0) });
     s.journal.take();
 
     s[0].removeConnection(s.objects.s(0), s.objects.t(0));
 
-    EXPECT_EQ(s.journal.take(), (Lines{"X: connectionRemoved s0 t0", "X: targetRemoved t0", "X: connectionChanged",
-                                       "Y: connectionRemoved s0 t0", "Y: targetRemoved t0", "Y: connectionChanged"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "X: connectionRemoved s0 t0", "X: targetRemoved t0", "X: connectionChanged",
+            "Y: connectionRemoved s0 t0", "Y: targetRemoved t0", "Y: connectionChanged" }));
     EXPECT_TRUE(s.synchronizer.storedConnections(s.objects.s(0)).empty());
     s.list(2, 0);
     EXPECT_TRUE(s.targetsOf(2, 0).empty());
@@ -209,13 +213,13 @@ TEST(Synchronizer, RemovingTheSourceWithdrawsOnlyThisRecord)
 
     s[0].removeSource(s.objects.s(0));
 
-    EXPECT_EQ(s.journal.take(), (Lines{"X: connectionRemoved s0 t0", "X: sourceRemoved s0", "X: targetRemoved t0",
-                                       "X: connectionChanged"}));
-    EXPECT_EQ(s.targetsOf(1, 0), std::set<const Tgt*>{s.objects.t(0)});
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "X: connectionRemoved s0 t0", "X: sourceRemoved s0", "X: targetRemoved t0", "X: connectionChanged" }));
+    EXPECT_EQ(s.targetsOf(1, 0), std::set<const Tgt*> { s.objects.t(0) });
     s.list(2, 0);
-    EXPECT_EQ(s.targetsOf(2, 0), std::set<const Tgt*>{s.objects.t(0)}) << "a later view still finds it";
+    EXPECT_EQ(s.targetsOf(2, 0), std::set<const Tgt*> { s.objects.t(0) }) << "a later view still finds it";
     s.list(0, 0);
-    EXPECT_EQ(s.targetsOf(0, 0), std::set<const Tgt*>{s.objects.t(0)}) << "and so does the view that withdrew";
+    EXPECT_EQ(s.targetsOf(0, 0), std::set<const Tgt*> { s.objects.t(0) }) << "and so does the view that withdrew";
     s.expectConsistent();
 }
 
@@ -234,7 +238,7 @@ TEST(Synchronizer, DestroyedViewLeavesItsConnectionsKnownAndNotifiesNobody)
     EXPECT_FALSE(s.synchronizer.isOwned(record));
     EXPECT_EQ(s.synchronizer.storedConnections(s.objects.s(0)).size(), 1u);
     s[1].addConnection(s.objects.s(0), s.objects.t(1)); // the withdrawn record is no longer visited
-    EXPECT_EQ(s.targetsOf(1, 0), (std::set<const Tgt*>{s.objects.t(0), s.objects.t(1)}));
+    EXPECT_EQ(s.targetsOf(1, 0), (std::set<const Tgt*> { s.objects.t(0), s.objects.t(1) }));
 }
 
 TEST(Synchronizer, OnlyAnnouncedViewsSendARemoveRequest)
@@ -270,10 +274,12 @@ TEST(Synchronizer, EditsThatChangeNothingStillNotifyTheRequesterOnly)
     s.list(1, 0);
     s.journal.take();
 
-    { auto unchanged = s[0].change(); }
+    {
+        auto unchanged = s[0].change();
+    }
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
 
-    EXPECT_EQ(s.journal.take(), (Lines{"X: connectionChanged", "X: connectionChanged"}));
+    EXPECT_EQ(s.journal.take(), (Lines { "X: connectionChanged", "X: connectionChanged" }));
 }
 
 TEST(Synchronizer, TypedHooksOfSourceEdits)
@@ -282,7 +288,7 @@ TEST(Synchronizer, TypedHooksOfSourceEdits)
     s.list(1, 0);
     {
         auto chain = s[0].addConnection(s.objects.s(0), s.objects.t(0));
-        chain.value->src2tgt[s.objects.s(0)].insert({s.objects.t(1), s.objects.t(2)});
+        chain.value->src2tgt[s.objects.s(0)].insert({ s.objects.t(1), s.objects.t(2) });
         chain.value->src2tgt[s.objects.s(1)];
     }
     EXPECT_TRUE(s[0].relation().sources.count(s.objects.s(1)));
@@ -291,10 +297,10 @@ TEST(Synchronizer, TypedHooksOfSourceEdits)
 
     s[0].removeConnection(s.objects.s(0));
     EXPECT_EQ(s.journal.take(),
-              (Lines{"X: connectionRemoved s0 t0", "X: connectionRemoved s0 t1", "X: connectionRemoved s0 t2",
-                     "X: targetRemoved t0", "X: targetRemoved t1", "X: targetRemoved t2", "X: connectionChanged",
-                     "Y: connectionRemoved s0 t0", "Y: connectionRemoved s0 t1", "Y: connectionRemoved s0 t2",
-                     "Y: targetRemoved t0", "Y: targetRemoved t1", "Y: targetRemoved t2", "Y: connectionChanged"}))
+        (Lines { "X: connectionRemoved s0 t0", "X: connectionRemoved s0 t1", "X: connectionRemoved s0 t2",
+            "X: targetRemoved t0", "X: targetRemoved t1", "X: targetRemoved t2", "X: connectionChanged",
+            "Y: connectionRemoved s0 t0", "Y: connectionRemoved s0 t1", "Y: connectionRemoved s0 t2",
+            "Y: targetRemoved t0", "Y: targetRemoved t1", "Y: targetRemoved t2", "Y: connectionChanged" }))
         << "the source stays listed; the three removals reach the other view in one notification";
     EXPECT_TRUE(s[0].relation().sources.count(s.objects.s(0)));
     s.expectConsistent();
@@ -307,14 +313,14 @@ TEST(Synchronizer, SeveralTargetsOfOneSourceInOneRequestReachTheOthersWhole)
     s.list(1, 0);
     {
         auto chain = s[0].change();
-        chain.value->src2tgt[s.objects.s(0)] = {s.objects.t(0), s.objects.t(1), s.objects.t(2)};
+        chain.value->src2tgt[s.objects.s(0)] = { s.objects.t(0), s.objects.t(1), s.objects.t(2) };
     }
-    EXPECT_EQ(s.targetsOf(1, 0), (std::set<const Tgt*>{s.objects.t(0), s.objects.t(1), s.objects.t(2)}));
+    EXPECT_EQ(s.targetsOf(1, 0), (std::set<const Tgt*> { s.objects.t(0), s.objects.t(1), s.objects.t(2) }));
     {
         auto chain = s[0].change();
-        chain.value->src2tgt[s.objects.s(0)] = {s.objects.t(1)};
+        chain.value->src2tgt[s.objects.s(0)] = { s.objects.t(1) };
     }
-    EXPECT_EQ(s.targetsOf(1, 0), std::set<const Tgt*>{s.objects.t(1)});
+    EXPECT_EQ(s.targetsOf(1, 0), std::set<const Tgt*> { s.objects.t(1) });
     s.expectConsistent();
 }
 
@@ -334,8 +340,8 @@ TEST(Synchronizer, RequestNestedInPublishingLeavesTheOuterPassIntact)
 
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
 
-    EXPECT_EQ(s.targetsOf(2, 0), std::set<const Tgt*>{s.objects.t(0)});
-    EXPECT_EQ(otherWatcher.connection(s.objects.s(3)), std::set<const Other*>{&target});
+    EXPECT_EQ(s.targetsOf(2, 0), std::set<const Tgt*> { s.objects.t(0) });
+    EXPECT_EQ(otherWatcher.connection(s.objects.s(3)), std::set<const Other*> { &target });
     Linker<Other> late(s.journal, s.objects, "late");
     late.change().value->src2tgt[s.objects.s(0)];
     EXPECT_TRUE(late.connection(s.objects.s(0)).empty()) << "no connection was stored under the wrong target type";
@@ -358,8 +364,8 @@ TEST(Synchronizer, NotificationDuringAReplayKeepsTheCacheEqualToTheRecord)
         auto chain = s[0].addConnection(s.objects.s(0), s.objects.t(0));
         chain.value->src2tgt[s.objects.s(2)].insert(s.objects.t(2));
     }
-    EXPECT_EQ(s.targetsOf(0, 1), std::set<const Tgt*>{s.objects.t(1)});
-    EXPECT_EQ(s.targetsOf(0, 2), std::set<const Tgt*>{s.objects.t(2)});
+    EXPECT_EQ(s.targetsOf(0, 1), std::set<const Tgt*> { s.objects.t(1) });
+    EXPECT_EQ(s.targetsOf(0, 2), std::set<const Tgt*> { s.objects.t(2) });
     s.expectConsistent();
 }
 
@@ -382,7 +388,7 @@ TEST(Synchronizer, SourceListedAgainWithStoredConnectionsIsReportedInDebugBuilds
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("listed again with 1 stored connection(s)"), std::string::npos) << warnings[0];
     EXPECT_EQ(s.synchronizer.storedConnections(s.objects.t(0)),
-              (std::vector<std::pair<const void*, const void*>>{{s.objects.s(0), s.objects.t(0)}}));
+        (std::vector<std::pair<const void*, const void*>> { { s.objects.s(0), s.objects.t(0) } }));
 }
 
 } // namespace

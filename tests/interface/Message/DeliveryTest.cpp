@@ -20,7 +20,10 @@ using Probe::Record;
 class Listener : public Message::Subscriber<Ping>
 {
 public:
-    Listener(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal) {}
+    Listener(Journal& journal, std::string name)
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+    { }
     void notify(const Ping&) override
     {
         journal(agentName());
@@ -36,7 +39,9 @@ private:
 class Sender : public Message::Publisher<Ping, Pong>
 {
 public:
-    Sender() : Message::Details::Agent("sender", false) {}
+    Sender()
+        : Message::Details::Agent("sender", false)
+    { }
 };
 
 // Listeners live in one array, so their addresses ascend with their index.
@@ -93,93 +98,83 @@ TEST_P(DeliveryOrder, CallsTheAgentsThePartsPromise)
 }
 
 const DeliveryCase deliveryCases[] = {
-    {"ObjectAgentsAscendingThenAnyObjectAscending",
-     [](Stage& s) {
-         s.at(2).subscribe(&s.first);
-         s.at(0).subscribe(&s.first);
-         s.at(3).subscribe(nullptr);
-         s.at(1).subscribe(nullptr);
-         s.at(1).subscribe(&s.second);
-     },
-     {"first"},
-     {"a0", "a2", "a1", "a3"}},
-    {"AgentOnBothChannelsReceivesTwice",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(0).subscribe(nullptr);
-     },
-     {"first"},
-     {"a0", "a0"}},
-    {"MessageAboutNoObjectReachesTheAnyObjectChannelTwice",
-     [](Stage& s) {
-         s.at(0).subscribe(nullptr);
-         s.at(1).subscribe(&s.first);
-     },
-     {"null"},
-     {"a0", "a0"}},
-    {"NobodySubscribedReachesNobody", [](Stage& s) { s.at(0).subscribe(&s.second); }, {"first"}, {}},
-    {"SubscribingTwiceIsOnce",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(0).subscribe(&s.first);
-     },
-     {"first"},
-     {"a0"}},
-    {"UnsubscribedAgentIsNotCalled",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(1).subscribe(&s.first);
-         s.at(0).unsubscribe(&s.first);
-         s.at(1).unsubscribe(&s.second); // not subscribed there: changes nothing
-     },
-     {"first"},
-     {"a1"}},
-    {"UnsubscribingANotYetReachedAgentSkipsIt",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(1).subscribe(&s.first);
-         s.at(2).subscribe(&s.first);
-         s.at(0).onPing = [&s] { s.at(2).unsubscribe(&s.first); };
-     },
-     {"first"},
-     {"a0", "a1"}},
-    {"UnsubscribingFromTheObjectKeepsTheAnyObjectDelivery",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(1).subscribe(&s.first);
-         s.at(1).subscribe(nullptr);
-         s.at(0).onPing = [&s] { s.at(1).unsubscribe(&s.first); };
-     },
-     {"first"},
-     {"a0", "a1"}},
-    {"AgentSubscribedDuringDeliveryGetsOnlyTheNextMessage",
-     [](Stage& s) {
-         s.at(1).subscribe(&s.first);
-         s.at(1).onPing = [&s] { s.at(0).subscribe(&s.first), s.at(3).subscribe(&s.first); };
-     },
-     {"first", "first"},
-     {"a1", "a0", "a1", "a3"}},
-    {"SubscriberDestroyedDuringDeliveryIsNotCalled",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(1).subscribe(&s.first);
-         s.at(0).onPing = [&s] { s.slots[1].reset(); };
-     },
-     {"first"},
-     {"a0"}},
-    {"NestedMessageIsDeliveredDepthFirst",
-     [](Stage& s) {
-         s.at(0).subscribe(&s.first);
-         s.at(2).subscribe(&s.first);
-         s.at(1).subscribe(&s.second);
-         s.at(0).onPing = [&s] { s.ping(&s.second); };
-     },
-     {"first"},
-     {"a0", "a1", "a2"}},
+    { "ObjectAgentsAscendingThenAnyObjectAscending",
+        [](Stage& s) {
+            s.at(2).subscribe(&s.first);
+            s.at(0).subscribe(&s.first);
+            s.at(3).subscribe(nullptr);
+            s.at(1).subscribe(nullptr);
+            s.at(1).subscribe(&s.second);
+        },
+        { "first" }, { "a0", "a2", "a1", "a3" } },
+    { "AgentOnBothChannelsReceivesTwice",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(0).subscribe(nullptr);
+        },
+        { "first" }, { "a0", "a0" } },
+    { "MessageAboutNoObjectReachesTheAnyObjectChannelTwice",
+        [](Stage& s) {
+            s.at(0).subscribe(nullptr);
+            s.at(1).subscribe(&s.first);
+        },
+        { "null" }, { "a0", "a0" } },
+    { "NobodySubscribedReachesNobody", [](Stage& s) { s.at(0).subscribe(&s.second); }, { "first" }, {} },
+    { "SubscribingTwiceIsOnce",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(0).subscribe(&s.first);
+        },
+        { "first" }, { "a0" } },
+    { "UnsubscribedAgentIsNotCalled",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(1).subscribe(&s.first);
+            s.at(0).unsubscribe(&s.first);
+            s.at(1).unsubscribe(&s.second); // not subscribed there: changes nothing
+        },
+        { "first" }, { "a1" } },
+    { "UnsubscribingANotYetReachedAgentSkipsIt",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(1).subscribe(&s.first);
+            s.at(2).subscribe(&s.first);
+            s.at(0).onPing = [&s] { s.at(2).unsubscribe(&s.first); };
+        },
+        { "first" }, { "a0", "a1" } },
+    { "UnsubscribingFromTheObjectKeepsTheAnyObjectDelivery",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(1).subscribe(&s.first);
+            s.at(1).subscribe(nullptr);
+            s.at(0).onPing = [&s] { s.at(1).unsubscribe(&s.first); };
+        },
+        { "first" }, { "a0", "a1" } },
+    { "AgentSubscribedDuringDeliveryGetsOnlyTheNextMessage",
+        [](Stage& s) {
+            s.at(1).subscribe(&s.first);
+            s.at(1).onPing = [&s] { s.at(0).subscribe(&s.first), s.at(3).subscribe(&s.first); };
+        },
+        { "first", "first" }, { "a1", "a0", "a1", "a3" } },
+    { "SubscriberDestroyedDuringDeliveryIsNotCalled",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(1).subscribe(&s.first);
+            s.at(0).onPing = [&s] { s.slots[1].reset(); };
+        },
+        { "first" }, { "a0" } },
+    { "NestedMessageIsDeliveredDepthFirst",
+        [](Stage& s) {
+            s.at(0).subscribe(&s.first);
+            s.at(2).subscribe(&s.first);
+            s.at(1).subscribe(&s.second);
+            s.at(0).onPing = [&s] { s.ping(&s.second); };
+        },
+        { "first" }, { "a0", "a1", "a2" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeliveryOrder, ::testing::ValuesIn(deliveryCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Delivery, AgentBuiltAtTheAddressOfADestroyedOneInheritsNoSubscription)
 {
@@ -218,7 +213,7 @@ TEST(Delivery, HandlerThatThrowsIsLoggedAndTheOthersAreStillCalled)
 
     stage.ping(&stage.first);
 
-    EXPECT_EQ(stage.journal.entries, (std::vector<std::string>{"a0", "a1", "a2"}));
+    EXPECT_EQ(stage.journal.entries, (std::vector<std::string> { "a0", "a1", "a2" }));
     std::vector<std::string> errors;
     for (const auto& line : log.lines())
         if (line.severity == google::GLOG_ERROR)
@@ -233,9 +228,10 @@ TEST(Delivery, HandlerThatThrowsIsLoggedAndTheOthersAreStillCalled)
 class ChildWatcher : public Message::Subscriber<Message::Types::Changed<Probe::Child>>
 {
 public:
-    ChildWatcher(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal)
-    {
-    }
+    ChildWatcher(Journal& journal, std::string name)
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+    { }
     void notify(const Message::Types::Changed<Probe::Child>& m) override
     {
         journal(agentName() + " old=" + std::to_string(m.old->value));
@@ -249,10 +245,11 @@ class ParentWatcher
     : public Message::Subscriber<Message::Types::Added<Probe::Parent>, Message::Types::Changed<Probe::Child>>
 {
 public:
-    ParentWatcher(Journal& journal, std::string name) : Message::Details::Agent(std::move(name), false), journal(journal)
-    {
-    }
-    void notify(const Message::Types::Added<Probe::Parent>&) override {}
+    ParentWatcher(Journal& journal, std::string name)
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+    { }
+    void notify(const Message::Types::Added<Probe::Parent>&) override { }
     void notify(const Message::Types::Changed<Probe::Child>&) override { journal(agentName()); }
 
 private:
@@ -262,7 +259,9 @@ private:
 class ChildSender : public Message::Publisher<Message::Types::Changed<Probe::Child>>
 {
 public:
-    ChildSender() : Message::Details::Agent("child sender", false) {}
+    ChildSender()
+        : Message::Details::Agent("child sender", false)
+    { }
 };
 
 TEST(Delivery, ChildMessagesAreForwardedToTheParentsAgentsOnly)
@@ -288,15 +287,15 @@ TEST(Delivery, ChildMessagesAreForwardedToTheParentsAgentsOnly)
 
     ChildSender sender;
     sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3", "parent"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> { "child old=3", "any child old=3", "parent" }));
 
     child.parent = &otherParent; // the parent is read at each delivery
     sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3", "other parent"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> { "child old=3", "any child old=3", "other parent" }));
 
     child.parent = nullptr; // an orphan reaches no parent, not even the any-parent channel
     sender.publish(Message::Types::Changed<Probe::Child>(&child, &old));
-    EXPECT_EQ(journal.take(), (std::vector<std::string>{"child old=3", "any child old=3"}));
+    EXPECT_EQ(journal.take(), (std::vector<std::string> { "child old=3", "any child old=3" }));
 }
 
 } // namespace

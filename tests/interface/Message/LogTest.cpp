@@ -22,7 +22,10 @@ using Lines = std::vector<std::string>;
 // Export-state-like progress: INFO traffic, with changes inside one tens band insignificant.
 struct Progress : Probe::Value<3>
 {
-    static bool isSignificantChange(const Progress* old, const Progress* now) { return old->value / 10 != now->value / 10; }
+    static bool isSignificantChange(const Progress* old, const Progress* now)
+    {
+        return old->value / 10 != now->value / 10;
+    }
 };
 // Marker-like: no change is significant.
 struct Mark : Probe::Value<4>
@@ -32,8 +35,7 @@ struct Mark : Probe::Value<4>
 
 } // namespace
 
-template <>
-struct Message::Types::Details::BaseLevel<Progress>
+template <> struct Message::Types::Details::BaseLevel<Progress>
 {
     static constexpr int value = 10;
 };
@@ -42,7 +44,9 @@ namespace {
 
 struct Speaker : Message::Details::Agent
 {
-    explicit Speaker(std::string name, bool announce = false) : Message::Details::Agent(std::move(name), announce) {}
+    explicit Speaker(std::string name, bool announce = false)
+        : Message::Details::Agent(std::move(name), announce)
+    { }
 };
 
 struct BandCase
@@ -55,9 +59,14 @@ struct BandCase
 TEST(MessageLog, LevelChoosesTheBand)
 {
     const BandCase cases[] = {
-        {9, 0, google::GLOG_WARNING}, {10, 0, google::GLOG_INFO}, {19, 0, google::GLOG_INFO},
-        {20, 1, std::nullopt},        {20, 2, google::GLOG_INFO},  {29, 2, google::GLOG_INFO},
-        {30, 2, std::nullopt},        {35, 3, google::GLOG_INFO},
+        { 9, 0, google::GLOG_WARNING },
+        { 10, 0, google::GLOG_INFO },
+        { 19, 0, google::GLOG_INFO },
+        { 20, 1, std::nullopt },
+        { 20, 2, google::GLOG_INFO },
+        { 29, 2, google::GLOG_INFO },
+        { 30, 2, std::nullopt },
+        { 35, 3, google::GLOG_INFO },
     };
     for (const BandCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " at verbosity " + std::to_string(c.verbosity));
@@ -79,26 +88,33 @@ TEST(MessageLog, AnnouncingAgentsWriteCreatedAndDestroyed)
 {
     Verbosity verbosity(2);
     LogCapture log;
-    { Speaker quiet("quiet", false); }
+    {
+        Speaker quiet("quiet", false);
+    }
     {
         Speaker named("named", true);
         named.log("traffic", 25);
     }
-    { Speaker("muted", false).log("traffic", 25); }
-    EXPECT_EQ(log.texts(), (Lines{"named: created", "named: traffic", "named: destroyed", "muted: traffic"}));
+    {
+        Speaker("muted", false).log("traffic", 25);
+    }
+    EXPECT_EQ(log.texts(), (Lines { "named: created", "named: traffic", "named: destroyed", "muted: traffic" }));
 }
 
-template <class T>
-class Keeper : public Message::View<T>
+template <class T> class Keeper : public Message::View<T>
 {
 public:
-    explicit Keeper(std::string name) : Message::Details::Agent(std::move(name), false) {}
+    explicit Keeper(std::string name)
+        : Message::Details::Agent(std::move(name), false)
+    { }
 };
 
 class Sender : public Message::Publisher<Probe::Ping>
 {
 public:
-    Sender() : Message::Details::Agent("sender", false) {}
+    Sender()
+        : Message::Details::Agent("sender", false)
+    { }
 };
 
 // Each dump is the engine's: a body opens with " { <", a reference is " #" and four letters.
@@ -150,8 +166,7 @@ TEST(MessageLog, CustomMessagesAreWrittenAsMessageWithAShortDump)
 
     const Lines lines = log.texts();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(matches(lines[0], R"(sender: message \{ <Probe::Value oid=\d+> .* #[A-P]{4})"))
-        << lines[0];
+    EXPECT_TRUE(matches(lines[0], R"(sender: message \{ <Probe::Value oid=\d+> .* #[A-P]{4})")) << lines[0];
     EXPECT_TRUE(matches(lines[1], "sender: message #[A-P]{4}")) << lines[1];
     EXPECT_EQ(lines[2], "sender: message #NULL");
 }
@@ -166,8 +181,7 @@ struct LevelCase
     Lines expected; // "<severity letter> <word>"
 };
 
-template <class T>
-Lines trafficAt(const LevelCase& c)
+template <class T> Lines trafficAt(const LevelCase& c)
 {
     Verbosity verbosity(c.verbosity);
     LogCapture log;
@@ -189,26 +203,26 @@ Lines trafficAt(const LevelCase& c)
 TEST(MessageLog, TrafficLevelsFollowTheTypeAndTheSignificanceOfTheChange)
 {
     const LevelCase progress[] = {
-        {"significant change at INFO", 0, 5, 15, {"I added", "I changed"}},
-        {"insignificant change needs verbosity 2", 0, 5, 7, {"I added"}},
-        {"insignificant change at verbosity 2", 2, 5, 7, {"I added", "I changed"}},
+        { "significant change at INFO", 0, 5, 15, { "I added", "I changed" } },
+        { "insignificant change needs verbosity 2", 0, 5, 7, { "I added" } },
+        { "insignificant change at verbosity 2", 2, 5, 7, { "I added", "I changed" } },
     };
     for (const LevelCase& c : progress) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(trafficAt<Progress>(c), c.expected);
     }
     const LevelCase marks[] = {
-        {"nothing by default", 0, 1, 2, {}},
-        {"add at 25, change at 35", 2, 1, 2, {"I added"}},
-        {"changes at verbosity 3", 3, 1, 2, {"I added", "I changed"}},
+        { "nothing by default", 0, 1, 2, {} },
+        { "add at 25, change at 35", 2, 1, 2, { "I added" } },
+        { "changes at verbosity 3", 3, 1, 2, { "I added", "I changed" } },
     };
     for (const LevelCase& c : marks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(trafficAt<Mark>(c), c.expected);
     }
     const LevelCase plain[] = {
-        {"ordinary traffic needs verbosity 2", 1, 1, 2, {}},
-        {"every change is significant", 2, 1, 1, {"I added", "I changed"}},
+        { "ordinary traffic needs verbosity 2", 1, 1, 2, {} },
+        { "every change is significant", 2, 1, 1, { "I added", "I changed" } },
     };
     for (const LevelCase& c : plain) {
         SCOPED_TRACE(c.name);
@@ -237,7 +251,7 @@ TEST(MessageLog, ChangeRequestIsJudgedAgainstTheCurrentContent)
     Lines words;
     for (const std::string& line : log.texts())
         words.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
-    EXPECT_EQ(words, (Lines{"owner: added", "watcher: change", "owner: changed"}));
+    EXPECT_EQ(words, (Lines { "owner: added", "watcher: change", "owner: changed" }));
 }
 
 } // namespace

@@ -19,22 +19,23 @@ namespace Probe {
 template <class Archive>
 void dumpBody(Archive& archive, const Serialize::ISerializable& object, const char* name, const int& value)
 {
-    const Serialize::BodyStart start{name, &object.GetObjectId()};
+    const Serialize::BodyStart start { name, &object.GetObjectId() };
     archive.formatter().write(start);
-    archive.formatter().write(Serialize::Name{"value", &value});
+    archive.formatter().write(Serialize::Name { "value", &value });
     archive.formatter().write(value);
-    archive.formatter().write(Serialize::BodyEnd{&start});
+    archive.formatter().write(Serialize::BodyEnd { &start });
 }
 
 // A model record with one field. It is only sent and logged, never read from an archive.
-template <int Kind>
-struct Value : Serialize::ISerializable
+template <int Kind> struct Value : Serialize::ISerializable
 {
     Value() = default;
-    explicit Value(int v) : value(v) {}
+    explicit Value(int v)
+        : value(v)
+    { }
     std::string GetNameInArchive() const override { return "Probe::Value"; }
     void Serialize(Serialize::ISerializer& archive) const override { dumpBody(archive, *this, "Probe::Value", value); }
-    void Deserialize(Serialize::IDeserializer&) override {}
+    void Deserialize(Serialize::IDeserializer&) override { }
     void Logging(Serialize::ILogger& archive) const override { dumpBody(archive, *this, "Probe::Value", value); }
     int value = 0;
 };
@@ -78,10 +79,10 @@ public:
     ~LogCapture() override { google::RemoveLogSink(this); }
 
     void send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
-              const char* message, size_t length) override
+        const char* message, size_t length) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        captured.push_back({severity, std::string(message, length)});
+        captured.push_back({ severity, std::string(message, length) });
     }
 
     std::vector<Line> lines()
@@ -109,7 +110,9 @@ private:
 class Verbosity
 {
 public:
-    explicit Verbosity(int v) : savedV(FLAGS_v), savedMin(FLAGS_minloglevel)
+    explicit Verbosity(int v)
+        : savedV(FLAGS_v)
+        , savedMin(FLAGS_minloglevel)
     {
         FLAGS_v = v;
         FLAGS_minloglevel = google::GLOG_INFO;

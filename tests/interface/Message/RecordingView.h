@@ -22,9 +22,11 @@ class RecordingView : public Message::View<Record>
 {
 public:
     RecordingView(Journal& journal, const Names& names, std::string name, bool deletesRemoved = false)
-        : Message::Details::Agent(std::move(name), false), journal(journal), names(names), deletes(deletesRemoved)
-    {
-    }
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+        , names(names)
+        , deletes(deletesRemoved)
+    { }
 
     std::vector<Record*> requestPointers; // what the request hooks received
 
@@ -47,8 +49,8 @@ protected:
     }
     void changeRequested(Record* owned, Record* value) override
     {
-        note("changeRequested " + names(owned) + " " + std::to_string(owned->value) + "->" +
-             std::to_string(value->value));
+        note("changeRequested " + names(owned) + " " + std::to_string(owned->value) + "->"
+            + std::to_string(value->value));
         requestPointers.push_back(owned);
         Message::View<Record>::changeRequested(owned, value);
     }

@@ -20,7 +20,7 @@ struct Stage
     Probe::Names names;
     std::optional<RecordingView> owner;
     std::optional<RecordingView> watcher;
-    std::array<Record, 2> records{Record(1), Record(2)}; // ascending addresses
+    std::array<Record, 2> records { Record(1), Record(2) }; // ascending addresses
 
     Stage()
     {
@@ -53,18 +53,21 @@ TEST(SetterChain, SettersOnAnObservedObjectCommitOneChangeAtTheEnd)
         EXPECT_EQ(r.value, 2) << "observers see the old content until the commit";
         EXPECT_TRUE(s.journal.entries.empty()) << "setters send nothing";
     }
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changeRequested r1 2->16", "owner: changed r1 old=2",
-                                       "owner: changed r1 2->16", "watcher: changed r1 old=2",
-                                       "watcher: changed r1 2->16"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changeRequested r1 2->16", "owner: changed r1 old=2", "owner: changed r1 2->16",
+            "watcher: changed r1 old=2", "watcher: changed r1 2->16" }));
     EXPECT_EQ(r.value, 16);
 }
 
 TEST(SetterChain, OwnersChainAppliesAtOnceAndAChainWithoutEditsStillCommits)
 {
     Stage s;
-    { Chain chain = s.owner->change(&s.records[0]); }
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changed r0 old=1", "owner: changed r0 1->1", "watcher: changed r0 old=1",
-                                       "watcher: changed r0 1->1"}));
+    {
+        Chain chain = s.owner->change(&s.records[0]);
+    }
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changed r0 old=1", "owner: changed r0 1->1", "watcher: changed r0 old=1",
+            "watcher: changed r0 1->1" }));
 }
 
 TEST(SetterChain, ChangeWithoutAnObjectEditsTheLowestAddress)
@@ -92,9 +95,9 @@ TEST(SetterChain, CopiedChainCommitsOnceThroughTheCopy)
     EXPECT_EQ(taken->value->value, 5);
     taken->value->value += 1;
     taken.reset();
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changeRequested r0 1->6", "owner: changed r0 old=1",
-                                       "owner: changed r0 1->6", "watcher: changed r0 old=1",
-                                       "watcher: changed r0 1->6"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changeRequested r0 1->6", "owner: changed r0 old=1", "owner: changed r0 1->6",
+            "watcher: changed r0 old=1", "watcher: changed r0 1->6" }));
 }
 
 TEST(SetterChain, AddChainHandsItsNewObjectToTheOwner)
@@ -108,8 +111,9 @@ TEST(SetterChain, AddChainHandsItsNewObjectToTheOwner)
         s.names.names[created] = "new";
         chain.value->value = 3;
     }
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: addRequested new", "owner: added new", "owner: changed new 0->3",
-                                       "watcher: added new", "watcher: changed new 0->3"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: addRequested new", "owner: added new", "owner: changed new 0->3", "watcher: added new",
+            "watcher: changed new 0->3" }));
     EXPECT_EQ(s.owner->ownerPointer(created), created);
     s.owner->doRemove(created);
     delete created;
@@ -150,7 +154,7 @@ TEST(SetterChain, ChainWhoseTargetWasRemovedMeanwhileChangesNothing)
     }
     EXPECT_TRUE(s.journal.entries.empty());
     EXPECT_EQ(r.value, 1);
-    EXPECT_EQ(log.texts("watcher:"), Lines{"watcher: change request reached no owner and was dropped"});
+    EXPECT_EQ(log.texts("watcher:"), Lines { "watcher: change request reached no owner and was dropped" });
 }
 
 } // namespace

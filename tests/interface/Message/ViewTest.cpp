@@ -43,8 +43,8 @@ TEST(View, OwnAddRunsTheOwnersHooksBeforeObserversSeeAdded)
 
     owner.doAdd(r, true);
 
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: added r", "owner: changed r 0->5", "watcher: added r",
-                                       "watcher: changed r 0->5"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: added r", "owner: changed r 0->5", "watcher: added r", "watcher: changed r 0->5" }));
     EXPECT_TRUE(owner.isOwned(r));
     EXPECT_EQ(owner.ownerPointer(r), r);
     EXPECT_TRUE(watcher.isObserved(r));
@@ -63,15 +63,17 @@ TEST(View, AddRequestIsTakenByTheOwnerOfNewObjectsAndAnnouncedToTheRequester)
     Record* r = s.record("r", 7);
 
     requester.doAdd(r, false);
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: addRequested r", "owner: added r", "owner: changed r 0->7",
-                                       "requester: added r", "requester: changed r 0->7"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: addRequested r", "owner: added r", "owner: changed r 0->7", "requester: added r",
+            "requester: changed r 0->7" }));
     EXPECT_TRUE(owner.isOwned(r));
     EXPECT_TRUE(requester.isObserved(r));
 
     // A second add of an owned object is handled once, by the owner rather than its adder, and runs the add again.
     requester.doAdd(r, false);
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: addRequested r", "owner: added r", "owner: changed r 0->7",
-                                       "requester: added r", "requester: changed r 0->7"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: addRequested r", "owner: added r", "owner: changed r 0->7", "requester: added r",
+            "requester: changed r 0->7" }));
     s.views[0].reset(); // the owner still holds r: it forgets it silently
     delete r;
 }
@@ -99,12 +101,12 @@ TEST(View, ChangeRequestIsAppliedByTheOwnerFromACopyAndSeenByEveryObserver)
 
     s[2].doChange(s.r, &proposed);
 
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changeRequested r 1->9", "owner: changed r old=1", "owner: changed r 1->9",
-                                       "first: changed r old=1", "first: changed r 1->9", "second: changed r old=1",
-                                       "second: changed r 1->9"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changeRequested r 1->9", "owner: changed r old=1", "owner: changed r 1->9",
+            "first: changed r old=1", "first: changed r 1->9", "second: changed r old=1", "second: changed r 1->9" }));
     EXPECT_EQ(s.r->value, 9);
     EXPECT_EQ(proposed.value, 9) << "the requester's value is never modified";
-    EXPECT_EQ(s[0].requestPointers, std::vector<Record*>{s.r});
+    EXPECT_EQ(s[0].requestPointers, std::vector<Record*> { s.r });
 }
 
 TEST(View, OwnerChangeAppliesAtOnceAndLeavesTheValueDefault)
@@ -114,8 +116,9 @@ TEST(View, OwnerChangeAppliesAtOnceAndLeavesTheValueDefault)
 
     s[0].doChange(s.r, &value);
 
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changed r old=1", "owner: changed r 1->4", "first: changed r old=1",
-                                       "first: changed r 1->4", "second: changed r old=1", "second: changed r 1->4"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changed r old=1", "owner: changed r 1->4", "first: changed r old=1", "first: changed r 1->4",
+            "second: changed r old=1", "second: changed r 1->4" }));
     EXPECT_EQ(s.r->value, 4);
     EXPECT_EQ(value.value, 0);
     EXPECT_TRUE(s[0].requestPointers.empty()) << "the owner's own change does not go through changeRequested";
@@ -127,9 +130,9 @@ TEST(View, RemoveRequestLetsEveryObserverDropTheObjectBeforeTheOwnersHooks)
 
     s[1].doRemove(s.r); // the owner deletes r in its removeRequested
 
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: removeRequested r", "first: changed r 1->0", "first: removed r",
-                                       "second: changed r 1->0", "second: removed r", "owner: changed r 1->0",
-                                       "owner: removed r"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: removeRequested r", "first: changed r 1->0", "first: removed r", "second: changed r 1->0",
+            "second: removed r", "owner: changed r 1->0", "owner: removed r" }));
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_FALSE(s[i].isObserved(s.r));
 }
@@ -141,8 +144,9 @@ TEST(View, OwnerRemoveAnnouncesFirstAndDeletesNothing)
 
     s[0].doRemove(r);
 
-    EXPECT_EQ(s.journal.take(), (Lines{"first: changed r 1->0", "first: removed r", "second: changed r 1->0",
-                                       "second: removed r", "owner: changed r 1->0", "owner: removed r"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "first: changed r 1->0", "first: removed r", "second: changed r 1->0", "second: removed r",
+            "owner: changed r 1->0", "owner: removed r" }));
     EXPECT_FALSE(s[0].isObserved(r));
     EXPECT_EQ(r->value, 1);
     delete r;
@@ -156,7 +160,7 @@ TEST(View, ObserveAndForgetRunTheAddAndRemoveHooksOnly)
     late.observe(s.r);
     late.forget(s.r);
     EXPECT_EQ(s.journal.take(),
-              (Lines{"late: added r", "late: changed r 0->1", "late: changed r 1->0", "late: removed r"}));
+        (Lines { "late: added r", "late: changed r 0->1", "late: changed r 1->0", "late: removed r" }));
 
     Record value(3);
     s[0].doChange(s.r, &value);
@@ -175,8 +179,9 @@ TEST(View, ObserverAdderFollowsNewObjectsOnceEach)
     Record* q = s.record("q", 3);
 
     watcher.doAdd(r, false); // the watcher's observer is subscribed to r already: its adder leaves it alone
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: addRequested r", "owner: added r", "owner: changed r 0->2",
-                                       "watcher: added r", "watcher: changed r 0->2"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: addRequested r", "owner: added r", "owner: changed r 0->2", "watcher: added r",
+            "watcher: changed r 0->2" }));
 
     owner.doAdd(q, true); // observed before the add returns
     EXPECT_TRUE(watcher.isObserved(q));
@@ -184,8 +189,9 @@ TEST(View, ObserverAdderFollowsNewObjectsOnceEach)
 
     Record value(5);
     owner.doChange(q, &value);
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: changed q old=3", "owner: changed q 3->5", "watcher: changed q old=3",
-                                       "watcher: changed q 3->5"}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "owner: changed q old=3", "owner: changed q 3->5", "watcher: changed q old=3",
+            "watcher: changed q 3->5" }));
     owner.doRemove(r);
     owner.doRemove(q);
     delete r;
@@ -224,9 +230,10 @@ TEST(View, RequestsWithoutAnOwnerAreDroppedWithAWarning)
     EXPECT_FALSE(lonely.isObserved(r));
     EXPECT_EQ(r->value, 1);
     EXPECT_EQ(value.value, 2);
-    EXPECT_EQ(log.texts("lonely:"), (Lines{"lonely: add request reached no owner and was dropped",
-                                          "lonely: change request reached no owner and was dropped",
-                                          "lonely: remove request reached no owner and was dropped"}));
+    EXPECT_EQ(log.texts("lonely:"),
+        (Lines { "lonely: add request reached no owner and was dropped",
+            "lonely: change request reached no owner and was dropped",
+            "lonely: remove request reached no owner and was dropped" }));
     delete r;
 }
 
@@ -243,15 +250,15 @@ TEST(View, ViewWithBothAddersKeepsItsOwnedPointer)
 
     requester.doAdd(r, false);
     EXPECT_EQ(s.journal.take(),
-              (Lines{"both: addRequested r", "both: added r", "both: changed r 0->1", "requester: added r",
-                     "requester: changed r 0->1", "both: added r", "both: changed r 0->1"}));
+        (Lines { "both: addRequested r", "both: added r", "both: changed r 0->1", "requester: added r",
+            "requester: changed r 0->1", "both: added r", "both: changed r 0->1" }));
     EXPECT_TRUE(both.isOwned(r));
 
     Record value(6);
     requester.doChange(r, &value);
     requester.doRemove(r);
 
-    EXPECT_EQ(both.requestPointers, (std::vector<Record*>{r, r, r}));
+    EXPECT_EQ(both.requestPointers, (std::vector<Record*> { r, r, r }));
     EXPECT_FALSE(both.isObserved(r));
     EXPECT_FALSE(requester.isObserved(r));
 }
@@ -260,7 +267,9 @@ TEST(View, DefaultHooksForwardToTheShorterForms)
 {
     struct Shorthand : Message::View<Record>
     {
-        Shorthand() : Message::Details::Agent("shorthand", false) {}
+        Shorthand()
+            : Message::Details::Agent("shorthand", false)
+        { }
         Lines seen;
         void added() override { seen.push_back("added()"); }
         void removed() override { seen.push_back("removed()"); }
@@ -278,7 +287,7 @@ TEST(View, DefaultHooksForwardToTheShorterForms)
     view.doChange(&r, &value);
     view.doRemove(&r);
 
-    EXPECT_EQ(view.seen, (Lines{"added()", "changed(2)", "changed()", "removed()"}));
+    EXPECT_EQ(view.seen, (Lines { "added()", "changed(2)", "changed()", "removed()" }));
 }
 
 } // namespace

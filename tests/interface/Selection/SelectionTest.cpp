@@ -46,9 +46,10 @@ class Picker : public Selection::View<Clip>
 {
 public:
     Picker(Journal& journal, const Clips& clips, std::string name)
-        : Message::Details::Agent(std::move(name), false), journal(journal), clips(clips)
-    {
-    }
+        : Message::Details::Agent(std::move(name), false)
+        , journal(journal)
+        , clips(clips)
+    { }
     // Lists exactly these clips.
     void show(std::vector<const Clip*> now)
     {
@@ -79,7 +80,7 @@ struct Stage
 
     Stage()
     {
-        const char* names[] = {"scene", "inspector", "panel"};
+        const char* names[] = { "scene", "inspector", "panel" };
         for (std::size_t i = 0; i < views.size(); ++i)
             views[i].emplace(journal, clips, names[i]);
     }
@@ -89,78 +90,83 @@ struct Stage
 TEST(Selection, SelectingReachesEveryViewThatListsTheObject)
 {
     Stage s;
-    s[0].show({s.clips[0], s.clips[1]});
-    s[1].show({s.clips[1]});
-    s[2].show({s.clips[2]});
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selectableAdded c0", "scene: selectableAdded c1", "scene: selectionChanged",
-                                       "inspector: selectableAdded c1", "inspector: selectionChanged",
-                                       "panel: selectableAdded c2", "panel: selectionChanged"}));
+    s[0].show({ s.clips[0], s.clips[1] });
+    s[1].show({ s.clips[1] });
+    s[2].show({ s.clips[2] });
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selectableAdded c0", "scene: selectableAdded c1", "scene: selectionChanged",
+            "inspector: selectableAdded c1", "inspector: selectionChanged", "panel: selectableAdded c2",
+            "panel: selectionChanged" }));
 
     s[0].change().select(s.clips[1]);
 
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selected c1 true", "scene: selectionChanged",
-                                       "inspector: selected c1 true", "inspector: selectionChanged"}));
-    EXPECT_EQ(s[1].selection().selected, std::set<const Clip*>{s.clips[1]});
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selected c1 true", "scene: selectionChanged", "inspector: selected c1 true",
+            "inspector: selectionChanged" }));
+    EXPECT_EQ(s[1].selection().selected, std::set<const Clip*> { s.clips[1] });
     EXPECT_TRUE(s[1].selection().unselected.empty());
-    EXPECT_EQ(s[0].selection().unselected, std::set<const Clip*>{s.clips[0]});
+    EXPECT_EQ(s[0].selection().unselected, std::set<const Clip*> { s.clips[0] });
 }
 
 TEST(Selection, UnselectionsAreReportedBeforeSelectionsWhateverTheAddresses)
 {
     Stage s;
-    s[0].show({s.clips[0], s.clips[3]});
+    s[0].show({ s.clips[0], s.clips[3] });
     s[0].change().select(s.clips[3]);
     s.journal.take();
 
     s[0].selectionChange().unselect(s.clips[3]).select(s.clips[0]);
 
-    EXPECT_EQ(s.journal.take(),
-              (Lines{"scene: selected c3 false", "scene: selected c0 true", "scene: selectionChanged"}));
+    EXPECT_EQ(
+        s.journal.take(), (Lines { "scene: selected c3 false", "scene: selected c0 true", "scene: selectionChanged" }));
 }
 
 TEST(Selection, NewContentAddsAndWithdrawsSelectablesInOneRequest)
 {
     Stage s;
-    s[0].show({s.clips[0], s.clips[3]});
+    s[0].show({ s.clips[0], s.clips[3] });
     s[0].change().select(s.clips[3]);
     s.journal.take();
 
-    s[0].show({s.clips[0], s.clips[2]}); // adds c2, drops the selected c3
+    s[0].show({ s.clips[0], s.clips[2] }); // adds c2, drops the selected c3
 
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selectableAdded c2", "scene: selected c3 false",
-                                       "scene: selectableRemoved c3", "scene: selectionChanged"}));
-    EXPECT_EQ(s[0].selection().selectables, (std::set<const Clip*>{s.clips[0], s.clips[2]}));
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selectableAdded c2", "scene: selected c3 false", "scene: selectableRemoved c3",
+            "scene: selectionChanged" }));
+    EXPECT_EQ(s[0].selection().selectables, (std::set<const Clip*> { s.clips[0], s.clips[2] }));
 
-    s[0].show({s.clips[0], s.clips[2]}); // unchanged content: still one request
-    EXPECT_EQ(s.journal.take(), Lines{"scene: selectionChanged"});
+    s[0].show({ s.clips[0], s.clips[2] }); // unchanged content: still one request
+    EXPECT_EQ(s.journal.take(), Lines { "scene: selectionChanged" });
 }
 
 TEST(Selection, LateViewFindsEarlierSelectionsAndWithdrawingKeepsThemElsewhere)
 {
     Stage s;
-    s[0].show({s.clips[1]});
+    s[0].show({ s.clips[1] });
     s[0].change().select(s.clips[1]);
     s.journal.take();
 
-    s[2].show({s.clips[0], s.clips[1]});
-    EXPECT_EQ(s.journal.take(), (Lines{"panel: selectableAdded c0", "panel: selectableAdded c1",
-                                       "panel: selected c1 true", "panel: selectionChanged"}));
+    s[2].show({ s.clips[0], s.clips[1] });
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "panel: selectableAdded c0", "panel: selectableAdded c1", "panel: selected c1 true",
+            "panel: selectionChanged" }));
 
     s[0].show({});
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selected c1 false", "scene: selectableRemoved c1",
-                                       "scene: selectionChanged"}));
-    EXPECT_EQ(s[2].selection().selected, std::set<const Clip*>{s.clips[1]}) << "still selected in the panel";
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selected c1 false", "scene: selectableRemoved c1", "scene: selectionChanged" }));
+    EXPECT_EQ(s[2].selection().selected, std::set<const Clip*> { s.clips[1] }) << "still selected in the panel";
 
-    s[0].show({s.clips[1]});
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selectableAdded c1", "scene: selected c1 true", "scene: selectionChanged"}))
+    s[0].show({ s.clips[1] });
+    EXPECT_EQ(
+        s.journal.take(), (Lines { "scene: selectableAdded c1", "scene: selected c1 true", "scene: selectionChanged" }))
         << "a withdrawn object comes back selected";
 }
 
 TEST(Selection, SelectAllOverTheSelectables)
 {
     Stage s;
-    s[0].show({s.clips[0], s.clips[1], s.clips[2]});
-    s[1].show({s.clips[2], s.clips[3]});
+    s[0].show({ s.clips[0], s.clips[1], s.clips[2] });
+    s[1].show({ s.clips[2], s.clips[3] });
     s.journal.take();
     {
         auto chain = s[0].change();
@@ -168,11 +174,11 @@ TEST(Selection, SelectAllOverTheSelectables)
             chain.select(c);
     }
     EXPECT_EQ(s[0].selection().selected, s[0].selection().selectables);
-    EXPECT_EQ(s[1].selection().selected, std::set<const Clip*>{s.clips[2]});
-    EXPECT_EQ(s[1].selection().unselected, std::set<const Clip*>{s.clips[3]});
-    EXPECT_EQ(s.journal.take(), (Lines{"scene: selected c0 true", "scene: selected c1 true", "scene: selected c2 true",
-                                       "scene: selectionChanged", "inspector: selected c2 true",
-                                       "inspector: selectionChanged"}));
+    EXPECT_EQ(s[1].selection().selected, std::set<const Clip*> { s.clips[2] });
+    EXPECT_EQ(s[1].selection().unselected, std::set<const Clip*> { s.clips[3] });
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selected c0 true", "scene: selected c1 true", "scene: selected c2 true",
+            "scene: selectionChanged", "inspector: selected c2 true", "inspector: selectionChanged" }));
 }
 
 TEST(Selection, EachTypeSelectsIntoItsOwnDefaultGroup)
@@ -180,25 +186,27 @@ TEST(Selection, EachTypeSelectsIntoItsOwnDefaultGroup)
     Stage s;
     EXPECT_EQ(Selection::View<Clip>::defaultGroup(), Selection::View<Clip>::defaultGroup());
     EXPECT_NE(static_cast<const void*>(Selection::View<Clip>::defaultGroup()),
-              static_cast<const void*>(Selection::View<Preset>::defaultGroup()));
+        static_cast<const void*>(Selection::View<Preset>::defaultGroup()));
 
     // A preset view that lists the same address: records of one target type, so only the groups keep them apart.
     struct PresetPicker : Selection::View<Preset>
     {
-        PresetPicker() : Message::Details::Agent("presets", false) {}
+        PresetPicker()
+            : Message::Details::Agent("presets", false)
+        { }
         int changes = 0;
         void selected(const Preset*, bool) override { ++changes; }
     } presets;
     const Preset* alias = reinterpret_cast<const Preset*>(s.clips[0]);
-    std::vector<const Preset*> listed{alias};
+    std::vector<const Preset*> listed { alias };
     presets.observeChanges(listed.begin(), listed.end(), listed.end(), listed.end());
-    s[0].show({s.clips[0]});
+    s[0].show({ s.clips[0] });
 
     s[0].change().select(s.clips[0]);
 
     EXPECT_EQ(presets.changes, 0);
     EXPECT_TRUE(presets.selection().selected.empty());
-    EXPECT_EQ(presets.selection().unselected, std::set<const Preset*>{alias});
+    EXPECT_EQ(presets.selection().unselected, std::set<const Preset*> { alias });
 }
 
 TEST(Selection, RelationViewLogsUnderTheSelectionViewsName)
@@ -207,7 +215,7 @@ TEST(Selection, RelationViewLogsUnderTheSelectionViewsName)
     Probe::LogCapture log;
     {
         Stage s;
-        s[0].show({s.clips[0]});
+        s[0].show({ s.clips[0] });
     }
     const Lines lines = log.texts("scene: ");
     ASSERT_GE(lines.size(), 2u);
