@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int ThreadCount() { return std::clamp(av_cpu_count(), 1, 16); } // what the decoders use
+int ThreadCount() { return std::clamp(av_cpu_count(), 1, 8); } // what the decoders use
 
 QString Folder()
 {

@@ -38,7 +38,8 @@ boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStre
     return ff;
 }
 
-int DecoderThreadCount() { return std::clamp(av_cpu_count(), 1, 16); }
+// Many decoded streams stay open in an editor, and each frame thread holds pictures of its own: at most 8.
+int DecoderThreadCount() { return std::clamp(av_cpu_count(), 1, 8); }
 
 PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
     : m_raw(raw)

@@ -13,7 +13,7 @@ namespace Proc {
 // The FFmpeg raw stream behind `raw`; std::invalid_argument when it is null or not one of the layer's.
 boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStreamRaw>& raw);
 
-// The threads a decoder may use (all cores, at most 16).
+// The threads a decoder may use (all cores, at most 8).
 int DecoderThreadCount();
 
 // Owns an opened decoder and feeds it packets from the raw stream.

@@ -62,3 +62,40 @@ TEST(FilterException, CarriesDescriptionCodeAndStack)
 }
 
 } // namespace
+
+#include "Korrin/Proc/ProcessingError.h"
+
+#include <boost/exception_ptr.hpp>
+
+namespace {
+
+struct NotAnError {
+};
+
+TEST(ProcessingError, CodeAndCodecOfAnyException)
+{
+    struct Case {
+        boost::exception_ptr error;
+        int code;
+        std::string codec;
+    };
+    FilterException noEncoder;
+    noEncoder << TagErrorCode(ERROR_NO_ENCODER) << TagCodecId("mp3");
+    FilterException withoutCode;
+    withoutCode << Korrin::TagDescription("no code");
+    const Case cases[] = {
+        { boost::copy_exception(noEncoder), 10, "mp3" },
+        { boost::copy_exception(withoutCode), 13, "" },
+        { boost::copy_exception(std::bad_alloc()), 14, "" },
+        { boost::copy_exception(std::runtime_error("x")), 13, "" },
+        { boost::copy_exception(NotAnError()), 13, "" },
+        { boost::exception_ptr(), 13, "" },
+    };
+    for (const Case& c : cases) {
+        const ProcessingError error = ProcessingError::MakeProcessingErrorFromException(c.error);
+        EXPECT_EQ(c.code, error.GetErrorCode());
+        EXPECT_EQ(c.codec, error.GetCodecID());
+    }
+}
+
+} // namespace

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Korrin;
@@ -228,6 +230,33 @@ TEST(VideoDecoder, UndecodableAndDamagedInput)
     EXPECT_THROW(Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(
                      Track(wav, Proc::IStreamRaw::MEDIA_AUDIO), Proc::ImplNames::DEFAULT),
         std::invalid_argument);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VideoDecoder, OneStreamUsedFromTwoThreads)
+{
+    // The player reads while the interface thread asks for positions and seeks for a thumbnail.
+    const auto video = Video(MediaFixtures::LongGopMov());
+    std::atomic<bool> done { false };
+    std::thread reader([&] {
+        for (int i = 0; i < 200 && video->Read(); ++i) { }
+        done = true;
+    });
+    int seeks = 0;
+    while (!done) {
+        EXPECT_GE(video->GetPosition(), 0);
+        EXPECT_TRUE(video->GetFormatCodec());
+        if (seeks < 3) {
+            Seek(*video, 20000000 + seeks * 1000000);
+            ++seeks;
+        }
+    }
+    reader.join();
+    Seek(*video, 123 * kFrame);
+    EXPECT_EQ(123, ReadFrameNumber(*video->Read())); // still exact afterwards
 }
 
 } // namespace
