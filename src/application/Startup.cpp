@@ -1,12 +1,14 @@
 #include "Startup.h"
 
 #include "Application.h"
+#include "CommandParser.h"
 #include "ProjectArguments.h"
 #include "util/Customization.h"
 #include "util/OtherInstancesHandler.h"
 #include "util/Update.h"
 #include "util/Workaround.h"
 
+#include "Connection/Synchronizer.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
 
@@ -71,7 +73,12 @@ int runSplicerly(int& argc, char** argv)
         if (guard.isAnotherInstanceRunning() && !waitForRunningCopy(application, guard))
             return 1;
 
+        // The controllers, in their fixed order; each of them exists before any window.
+        Connection::Synchronizer synchronizer;
+
         QMainWindow* window = createMainWindow();
+        CommandParser::Controller commandLine(nullptr);
+        commandLine.parse(argc, argv);
         if (!application.SkipStart())
             application.Start();
         window->show();
