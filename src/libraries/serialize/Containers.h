@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <type_traits>
+#include <vector>
 
 namespace Serialize {
 
@@ -29,6 +30,8 @@ template <class T>
 struct IsContainer : std::false_type {};
 template <class T, class Al>
 struct IsContainer<std::deque<T, Al>> : std::true_type {};
+template <class T, class Al>
+struct IsContainer<std::vector<T, Al>> : std::true_type {};
 template <class K, class V, class C, class Al>
 struct IsContainer<std::map<K, V, C, Al>> : std::true_type {};
 template <class T, class C, class Al>
@@ -136,6 +139,20 @@ template <class A, class T, class Al>
 std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::deque<T, Al>& sequence)
 {
     // The element is appended before it is read, so an exception leaves it in the sequence (null, or default).
+    details::readItems(archive, [&sequence]() -> T& { return sequence.emplace_back(); });
+    return archive;
+}
+
+template <class A, class T, class Al>
+std::enable_if_t<details::isWriter<A>, A&> operator&(A& archive, std::vector<T, Al> const& sequence)
+{
+    details::writeItems(archive, sequence);
+    return archive;
+}
+
+template <class A, class T, class Al>
+std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::vector<T, Al>& sequence)
+{
     details::readItems(archive, [&sequence]() -> T& { return sequence.emplace_back(); });
     return archive;
 }

@@ -3,6 +3,7 @@
 #include "serialize/IContentReceiver.h"
 #include "serialize/XMLHelper.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +18,9 @@ bool allowedInXml(char32_t c)
 // whole archive unreadable from that point on. They become U+FFFD.
 QString carriable(QString const& text)
 {
+    bool const clean = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QChar(0x20) && c < QChar(0xD800); });
+    if (clean)
+        return text;
     QString result;
     int const size = text.size();
     for (int i = 0; i < size; ++i) {

@@ -7,7 +7,6 @@
 #include "Types/Image.h"
 
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <glog/logging.h>
 
@@ -15,32 +14,34 @@
 
 bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
 {
-    QXmlStreamWriter writer(&m_xml);
-    writer.setCodec("UTF-8");
-    writer.setAutoFormatting(true);
-    int depth = 0;
+    // The elements being read, this chunk first; each one is the last child of the one before it.
+    std::vector<Chunk*> open;
+    auto dropIncomplete = [&open] {
+        for (std::size_t i = open.size(); i > 1; --i)
+            open[i - 2]->m_children.pop_back();
+    };
     while (!reader.atEnd() && !reader.hasError()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (depth >= maxDepth) {
+        case QXmlStreamReader::StartElement: {
+            if (open.size() >= std::size_t(maxDepth)) {
                 if (faults)
                     faults->tooDeep = true;
+                dropIncomplete();
                 return false;
             }
-            writer.writeStartElement(reader.name().toString());
+            Chunk* const element = open.empty() ? this : &open.back()->m_children.emplace_back();
+            element->m_name = reader.name().toString();
+            // Own copies: the reader's attributes share its whole text buffer.
             for (QXmlStreamAttribute const& attribute : reader.attributes())
-                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            if (depth == 0) {
-                m_name = reader.name().toString();
-                m_attributes = reader.attributes();
-            }
-            ++depth;
+                element->m_attributes.append(attribute.qualifiedName().toString(), attribute.value().toString());
+            open.push_back(element);
             break;
+        }
         case QXmlStreamReader::EndElement:
-            if (depth == 0)
-                return false; // the end of the enclosing element: nothing more to copy
-            writer.writeEndElement();
-            if (--depth == 0)
+            if (open.empty())
+                return false; // the end of the enclosing element: nothing more to read
+            open.pop_back();
+            if (open.empty())
                 return true;
             break;
         case QXmlStreamReader::DTD:
@@ -51,26 +52,14 @@ bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
             break; // declaration, text, comments, processing instructions
         }
     }
+    dropIncomplete();
     return false;
-}
-
-void ParserQDS::Chunk::SplitXml()
-{
-    QXmlStreamReader reader(m_xml);
-    while (!reader.atEnd() && !reader.hasError() && reader.readNext() != QXmlStreamReader::StartElement) {
-    }
-    for (;;) {
-        Chunk child;
-        if (!child.CopyXml(reader))
-            break;
-        m_children.push_back(std::move(child));
-    }
-    // The children now hold all of it.
-    m_xml = QByteArray();
 }
 
 ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name) const
 {
+    if (!m_split)
+        return nullptr;
     auto const found = std::find_if(
         m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; });
     return found == m_children.end() ? nullptr : &*found;
@@ -78,6 +67,8 @@ ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name) const
 
 ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name, QXmlStreamAttributes const& required) const
 {
+    if (!m_split)
+        return nullptr;
     auto const found = std::find_if(m_children.begin(), m_children.end(), [&](Chunk const& child) {
         return child.m_name == name &&
             std::all_of(required.begin(), required.end(),
@@ -102,6 +93,8 @@ void ParserQDS::Chunk::RemoveChild(Chunk const* child)
 
 int ParserQDS::Chunk::CountChildren(QString const& name) const
 {
+    if (!m_split)
+        return 0;
     return static_cast<int>(std::count_if(
         m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; }));
 }

@@ -22,7 +22,8 @@ class ObjectStorage;
 // elements that are not found, and as HasError().
 class ParserQDS final : public Serialize::IParser {
 public:
-    // One element with everything inside it. Its children are made from its XML text on demand (SplitXml).
+    // One element with everything inside it. The document is read once into a tree of chunks; a chunk shows its
+    // children only once it has been split, that is entered with attributes that parsed.
     class Chunk {
     public:
         // Nesting below which a document is refused as damaged.
@@ -32,24 +33,25 @@ public:
             bool tooDeep = false;
         };
 
-        // Copies the reader's next complete element into this chunk; false when there is none.
+        // Reads the reader's next element into this chunk with every complete element inside it; true when the
+        // element itself was complete. An element cut off by the end of the text or by an error is left out.
         bool CopyXml(QXmlStreamReader& reader, Faults* faults = nullptr);
-        void SplitXml();
+        void SplitXml() { m_split = true; }
         Chunk const* FindChild(QString const& name) const;
         // The first child of that name whose attributes include every required one (same name, same text).
         Chunk const* FindChild(QString const& name, QXmlStreamAttributes const& required) const;
         // Moves that child out of the children.
         Chunk TakeChild(Chunk const* child);
         void RemoveChild(Chunk const* child);
-        QXmlStreamAttributes Attributes() const { return m_attributes; }
+        QXmlStreamAttributes const& Attributes() const { return m_attributes; }
         QString const& Name() const { return m_name; }
         int CountChildren(QString const& name) const;
 
     private:
-        QByteArray m_xml;
         QString m_name;
         QXmlStreamAttributes m_attributes;
         std::list<Chunk> m_children; // erased from anywhere as they are read
+        bool m_split = false;
     };
 
     ParserQDS(QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage);

@@ -1,5 +1,7 @@
 #include "serialize/Predeclarator.h"
 
+#include <algorithm>
+
 namespace Serialize {
 
 namespace {
@@ -76,20 +78,27 @@ void Predeclarator::InteractionWithArchive(Archive& archive)
 
 Predeclarator::Records::iterator Predeclarator::find(ObjectId const& oid)
 {
-    auto const found = m_index.find(oid.value());
-    return found == m_index.end() ? m_predeclarations.end() : m_predeclarations.begin() + found->second;
+    auto const found = static_cast<Predeclarator const&>(*this).find(oid);
+    return m_predeclarations.begin() + (found - m_predeclarations.cbegin());
 }
 
 Predeclarator::Records::const_iterator Predeclarator::find(ObjectId const& oid) const
 {
+    if (m_predeclarations.size() < indexFrom) {
+        return std::find_if(m_predeclarations.begin(), m_predeclarations.end(),
+            [&oid](Predeclare const& record) { return record.oid == oid; });
+    }
     auto const found = m_index.find(oid.value());
     return found == m_index.end() ? m_predeclarations.end() : m_predeclarations.begin() + found->second;
 }
 
-Predeclare& Predeclarator::Append(Predeclare record)
+Predeclare& Predeclarator::Append(Predeclare&& record)
 {
-    m_index.emplace(record.oid.value(), m_predeclarations.size());
-    m_predeclarations.push_back(record);
+    m_predeclarations.push_back(std::move(record));
+    if (m_predeclarations.size() == indexFrom)
+        reindex();
+    else if (m_predeclarations.size() > indexFrom)
+        index(m_predeclarations.size() - 1);
     return m_predeclarations.back();
 }
 
@@ -98,7 +107,7 @@ void Predeclarator::Merge(Predeclarator const& other)
     for (Predeclare const& record : other.m_predeclarations) {
         auto const known = find(record.oid);
         if (known == end())
-            Append(record);
+            Append(Predeclare(record));
         else if (known->refs != record.refs)
             known->refs = record.refs;
     }
@@ -110,11 +119,16 @@ void Predeclarator::Clear()
     m_index.clear();
 }
 
+void Predeclarator::index(std::size_t position) { m_index.emplace(m_predeclarations[position].oid.value(), position); }
+
 void Predeclarator::reindex()
 {
     m_index.clear();
+    if (m_predeclarations.size() < indexFrom)
+        return;
+    m_index.reserve(m_predeclarations.size());
     for (std::size_t i = 0; i < m_predeclarations.size(); ++i)
-        m_index.emplace(m_predeclarations[i].oid.value(), i);
+        index(i);
 }
 
 } // namespace Serialize

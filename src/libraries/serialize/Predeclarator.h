@@ -35,7 +35,7 @@ public:
     Records::const_iterator end() const { return m_predeclarations.end(); }
 
     // Appends a record; references to records stay valid while records are appended.
-    Predeclare& Append(Predeclare record);
+    Predeclare& Append(Predeclare&& record);
     // Takes over the records of another list: a known id takes the other's "refs" when they differ, an unknown one
     // is appended.
     void Merge(Predeclarator const& other);
@@ -43,10 +43,13 @@ public:
 
 private:
     void reindex();
+    void index(std::size_t position);
 
     Records m_predeclarations;
-    // Position of the first record of each id; keeps find and Merge cheap on lists of many thousand records.
+    // Position of the first record of each id, kept once the list is long: find and Merge stay cheap on lists of
+    // many thousand records, and the many short lists of one object each cost no table.
     std::unordered_map<unsigned long long, std::size_t> m_index;
+    static constexpr std::size_t indexFrom = 16;
 };
 
 } // namespace Serialize

@@ -3,8 +3,8 @@
 #include "serialize/ISerializable.h"
 #include "serialize/ObjectFactory.h"
 
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace Serialize {
 
@@ -29,7 +29,7 @@ public:
     std::string typeName; // archive name of the declared object's class
     ObjectId oid;         // the declared object
     ObjectId poid;        // the object holding it by value; 0 for an object of its own
-    std::deque<ObjectId> refs; // the objects it holds by value, in the order its body walks them
+    std::vector<ObjectId> refs; // the objects it holds by value, in the order its body walks them
 };
 
 } // namespace Serialize

@@ -46,7 +46,7 @@ Archive& SerializerFake<Archive>::operator&(ISerializable const* object)
     record.typeName = object->GetNameInArchive();
     record.oid = object->GetObjectId();
     Restore<Predeclare*> restore(m_current);
-    m_current = &m_list->Append(record);
+    m_current = &m_list->Append(std::move(record));
     ProcessObjectBody(*this, *object);
     return *this;
 }

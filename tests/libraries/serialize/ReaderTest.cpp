@@ -15,7 +15,7 @@ namespace {
 // Reads one root from the tokens; the objects read belong to the caller, their strings to `storage`.
 Serialize::ISerializable* readRoot(std::vector<Token> tokens, Serialize::ObjectStorage& storage)
 {
-    TokenPlayer player(std::move(tokens), storage);
+    TokenPlayer player(tokens, storage);
     std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(player));
     Serialize::ISerializable* root = nullptr;
     *reader& root;

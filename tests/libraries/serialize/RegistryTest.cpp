@@ -94,7 +94,7 @@ TEST(ObjectStorage, OwnsWhatItObtainsAndIgnoresNull)
 
 TEST(Predeclarator, MergeAppendsNewIdsAndTakesChangedRefs)
 {
-    auto record = [](unsigned long long oid, unsigned long long poid, std::deque<Serialize::ObjectId> refs) {
+    auto record = [](unsigned long long oid, unsigned long long poid, std::vector<Serialize::ObjectId> refs) {
         Serialize::Predeclare r;
         r.typeName = "T" + std::to_string(oid);
         r.oid = Serialize::ObjectId(oid);
@@ -108,7 +108,7 @@ TEST(Predeclarator, MergeAppendsNewIdsAndTakesChangedRefs)
     Serialize::Predeclarator other;
     auto changed = record(1, 9, {Serialize::ObjectId(2), Serialize::ObjectId(3)});
     changed.typeName = "Other";
-    other.Append(changed);
+    other.Append(std::move(changed));
     other.Append(record(4, 0, {}));
 
     mine.Merge(other);
@@ -119,4 +119,16 @@ TEST(Predeclarator, MergeAppendsNewIdsAndTakesChangedRefs)
     EXPECT_EQ(first->refs.size(), 2u);
     EXPECT_EQ(mine.predeclarations().back().oid, Serialize::ObjectId(4));
     EXPECT_EQ(mine.find(Serialize::ObjectId(7)), mine.end());
+
+    // Long lists find the first record of an id the same way.
+    Serialize::Predeclarator longList;
+    for (unsigned long long oid = 100; oid < 140; ++oid)
+        longList.Append(record(oid, 0, {}));
+    longList.Append(record(120, 7, {}));
+    mine.Merge(longList);
+    ASSERT_EQ(mine.predeclarations().size(), 43u);
+    EXPECT_EQ(mine.find(Serialize::ObjectId(120))->poid, Serialize::ObjectId());
+    EXPECT_EQ(mine.find(Serialize::ObjectId(139))->typeName, "T139");
+    EXPECT_EQ(mine.find(Serialize::ObjectId(4))->typeName, "T4");
+    EXPECT_EQ(mine.find(Serialize::ObjectId(140)), mine.end());
 }

@@ -72,12 +72,12 @@ private:
     void push(Token::Kind kind, unsigned long long number) { tokens.push_back({kind, {}, number}); }
 };
 
-// Replays tokens strictly in order. Any token of another kind, another name, or past the end throws, which is how a
+// Replays tokens (which must outlive it) strictly in order. Any token of another kind, another name, or past the end throws, which is how a
 // hostile or truncated stream shows itself to the graph reader.
 class TokenPlayer final : public Serialize::IParser {
 public:
-    TokenPlayer(std::vector<Token> tokens, Serialize::ObjectStorage& storage)
-        : m_tokens(std::move(tokens))
+    TokenPlayer(std::vector<Token> const& tokens, Serialize::ObjectStorage& storage)
+        : m_tokens(tokens)
         , m_storage(storage)
     {
     }
@@ -131,7 +131,7 @@ private:
             throw std::runtime_error("unexpected name " + token.text + " for " + text);
     }
 
-    std::vector<Token> m_tokens;
+    std::vector<Token> const& m_tokens;
     std::size_t m_position = 0;
     Serialize::ObjectStorage& m_storage;
 };

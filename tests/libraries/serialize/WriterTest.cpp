@@ -87,7 +87,7 @@ TEST(GraphWriter, SharedAndCyclicObjectsGetOneBodyEach)
     // A member held by value names its holder, is listed in the holder's refs, and has its body inside the holder's.
     auto const leafRecord = list.find(a.leaf.GetObjectId());
     EXPECT_EQ(leafRecord->poid, a.GetObjectId());
-    EXPECT_EQ(list.find(a.GetObjectId())->refs, std::deque<ObjectId>{a.leaf.GetObjectId()});
+    EXPECT_EQ(list.find(a.GetObjectId())->refs, std::vector<ObjectId>{a.leaf.GetObjectId()});
     auto const aBody = text.find(withIds("{Test::Node#$a ", ids));
     auto const bBody = text.find(withIds("{Test::Node#$b ", ids));
     auto const aLeaf = text.find(withIds("leaf: {Test::Leaf#$al ", ids));
