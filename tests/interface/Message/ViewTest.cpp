@@ -263,6 +263,21 @@ TEST(View, ViewWithBothAddersKeepsItsOwnedPointer)
     EXPECT_FALSE(requester.isObserved(r));
 }
 
+// Observing an object the view owns runs the add hooks again but keeps the owned pointer: requests still reach the
+// owner's hooks with the object itself, never with null.
+TEST(View, ObservingAnOwnedObjectKeepsItOwned)
+{
+    Owned s;
+    s[0].observe(s.r);
+    EXPECT_EQ(s.journal.take(), (Lines{"owner: added r", "owner: changed r 0->1"}));
+    EXPECT_TRUE(s[0].isOwned(s.r));
+
+    Record value(3);
+    s[1].doChange(s.r, &value);
+    s[1].doRemove(s.r);
+    EXPECT_EQ(s[0].requestPointers, (std::vector<Record*>{s.r, s.r}));
+}
+
 TEST(View, DefaultHooksForwardToTheShorterForms)
 {
     struct Shorthand : Message::View<Record>
