@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,8 +43,13 @@ std::string Generate(const std::string& name, const QStringList& arguments)
     const QString target = Folder() + "/" + fileName.left(dot) + "-" + hash + fileName.mid(dot);
     if (QFile::exists(target))
         return target.toStdString();
+    // Test processes run in parallel: one makes the file while the others wait for it.
+    QLockFile lock(target + ".lock");
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (QFile::exists(target))
+        return target.toStdString();
 
-    // Parallel test processes may make the same file: each writes its own and renames it into place.
     const QString partial
         = Folder() + "/partial-" + QString::number(QCoreApplication::applicationPid()) + "-" + hash + fileName.mid(dot);
     QProcess ffmpeg;

@@ -215,6 +215,15 @@ TEST(OpenSource, NonAsciiPathOpensAndBadTrackIndexThrows)
     EXPECT_EQ(Proc::IStreamRaw::MEDIA_VIDEO, source->GetStream(0)->GetMediaType());
     EXPECT_THROW(source->GetStream(1), std::out_of_range);
     EXPECT_THROW(source->GetStream(-1), std::out_of_range);
+
+    // A picture whose name looks like a numbered sequence is still the one file.
+    const std::string jpeg = MediaFixtures::Generate(
+        "named.jpg", { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" });
+    const std::string pattern = MediaFixtures::TempFolder() + "/frame%03d [1] *.jpg";
+    std::filesystem::copy_file(jpeg, pattern);
+    const boost::intrusive_ptr<ClientAPI::IMediaSource> picture = ClientAPI::OpenSource(pattern);
+    ASSERT_EQ(1, picture->GetStreamCount());
+    EXPECT_TRUE(picture->GetStream(0)->GetFormatCodec()->GetProperty()[IFormatCodecVideo::TAG_IMAGE_FLAG].GetBool());
 }
 
 TEST(OpenSource, CoverArtIsNotATrackAndUnknownCodecsStillOpen)
