@@ -2,7 +2,10 @@
 #include "Connection/RawView.h"
 
 #include "serialize/ILogger.h"
+#include "serialize/LocalContent.h"
 #include "serialize/ObjectFactory.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XmlArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,31 @@ TEST(RawRecord, IsRegisteredEmptyAndDumpsItsConnections)
     EXPECT_NE(dump.str().find("<Connection oid="), std::string::npos) << dump.str();
     EXPECT_NE(dump.str().find(" src2tgt: [(1) Key: ?"), std::string::npos) << dump.str();
     EXPECT_NE(dump.str().find("Value: [(2)"), std::string::npos) << dump.str();
+}
+
+// A record's content never enters an archive: read back, it lists nothing and has no target type.
+TEST(RawRecord, ArchiveHoldsTheHeaderOnly)
+{
+    Objects objects;
+    auto written = record(objects, { { "s1", { "t1" } }, { "s2", {} } });
+    written.targetType = &typeid(int);
+    QByteArray bytes;
+    QMap<QString, QByteArray> pictures;
+    {
+        Serialize::LocalContentReceiver receiver(pictures);
+        const std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(bytes, receiver));
+        const std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
+        const Serialize::ISerializable* root = &written;
+        (*writer) & root;
+    }
+    Serialize::LocalContentExtractor extractor(pictures);
+    Serialize::ObjectStorage storage;
+    const std::unique_ptr<Connection::RawObject> read(
+        Serialize::ReadArchiveAs<Connection::RawObject>(bytes, extractor, storage));
+    ASSERT_NE(read, nullptr) << bytes.toStdString();
+    EXPECT_TRUE(read->src2tgt.empty());
+    EXPECT_EQ(read->targetType, nullptr);
+    EXPECT_NE(read->GetObjectId(), written.GetObjectId());
 }
 
 } // namespace

@@ -269,13 +269,13 @@ TEST(View, ObservingAnOwnedObjectKeepsItOwned)
 {
     Owned s;
     s[0].observe(s.r);
-    EXPECT_EQ(s.journal.take(), (Lines{"owner: added r", "owner: changed r 0->1"}));
+    EXPECT_EQ(s.journal.take(), (Lines { "owner: added r", "owner: changed r 0->1" }));
     EXPECT_TRUE(s[0].isOwned(s.r));
 
     Record value(3);
     s[1].doChange(s.r, &value);
     s[1].doRemove(s.r);
-    EXPECT_EQ(s[0].requestPointers, (std::vector<Record*>{s.r, s.r}));
+    EXPECT_EQ(s[0].requestPointers, (std::vector<Record*> { s.r, s.r }));
 }
 
 TEST(View, DefaultHooksForwardToTheShorterForms)
