@@ -30,7 +30,7 @@ public:
         write("resources/themes/Default/style.qss", "");
     }
 
-    std::unique_ptr<QProcess> start() const
+    std::unique_ptr<QProcess> start(const QString& program = SPLICERLY_PROGRAM) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,7 +40,7 @@ public:
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(SPLICERLY_PROGRAM, QStringList());
+        process->start(program, QStringList());
         EXPECT_TRUE(process->waitForStarted());
         return process;
     }
@@ -115,6 +115,23 @@ TEST(Startup, TheQuestionClosesWhenTheRunningCopyEnds)
     EXPECT_TRUE(program.heldBy(second->processId(), 15000));
     EXPECT_FALSE(program.waiting()); // the marker went with the handler
     EXPECT_EQ(second->state(), QProcess::Running);
+}
+
+TEST(Startup, SwitchEndsTheNewCopyWithExitCodeOne)
+{
+    Program program;
+    // Both copies must be the same executable to count as copies of one program.
+    auto first = program.start(SWITCHING_COPY);
+    ASSERT_TRUE(program.heldBy(first->processId(), 30000));
+    auto second = program.start(SWITCHING_COPY);
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_EQ(first->state(), QProcess::Running); // the running copy is left alone
+    EXPECT_TRUE(program.heldBy(first->processId(), 10));
+    EXPECT_FALSE(program.waiting());
+    first->kill();
+    first->waitForFinished();
 }
 
 } // namespace
