@@ -114,6 +114,18 @@ bool Demuxer::Seek(int track, avTime time)
     return result >= 0;
 }
 
+avTime Demuxer::KeyFrameTime(int track, avTime time)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    AVStream* stream = m_context->streams[track];
+    const AVRational microseconds { 1, AV_TIME_BASE };
+    const int64_t target = av_rescale_q(time + m_startOffset, microseconds, stream->time_base);
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+    if (!entry || !(entry->flags & AVINDEX_KEYFRAME))
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(entry->timestamp, stream->time_base, microseconds) - m_startOffset;
+}
+
 void Demuxer::DropQueue(int track)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -36,6 +36,8 @@ public:
     // Goes to the last key frame at or before `time` (µs on the source's time line) and drops every queue.
     bool Seek(int track, avTime time);
     void DropQueue(int track);
+    // The last indexed key frame of the track at or before `time`; AV_NOPTS_VALUE when the index has none.
+    avTime KeyFrameTime(int track, avTime time);
     void SetHeld(int track, bool held);
 
 private:

@@ -37,6 +37,7 @@ public:
     avTime GetTimeOffset() const override { return m_demuxer->StartOffset(); }
     AVRational GetFrameRate() const override;
     bool IsImage() const override { return m_image; }
+    avTime GetKeyFrameTime(avTime time) const override { return m_demuxer->KeyFrameTime(m_track, time); }
 
 private:
     ~RawStream() override;

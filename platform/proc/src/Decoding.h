@@ -33,6 +33,7 @@ public:
     // skips them on its way to the target. AV_NOPTS_VALUE decodes everything.
     void SkipUnreferencedBefore(avTime time) { m_skipBefore = time; }
     const AVCodecContext* Context() const { return m_context; }
+    bool AtEnd() const { return m_drained; } // every packet was sent
     // Microseconds on the source's time line, or AV_NOPTS_VALUE.
     avTime FrameTime(const AVFrame* frame) const;
     avTime FrameDuration(const AVFrame* frame) const;

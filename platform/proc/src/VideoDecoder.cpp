@@ -113,12 +113,26 @@ void VideoDecoder::DoSeek()
     m_position = m_seekTarget;
 }
 
+bool VideoDecoder::CanDecodeForwardTo(avTime target) const
+{
+    if (!m_decoder || m_decoder->AtEnd())
+        return false;
+    // Where decoding stands: the next frame to hand out, or the end of the last one decoded.
+    const avTime point = m_queue.empty() ? m_lastEnd : m_queue.front()->pts;
+    if (point > target)
+        return false;
+    // Going on from here is never slower than seeking when the key frame a seek would land on is not later.
+    const avTime key = m_raw->GetKeyFrameTime(target);
+    return key != AV_NOPTS_VALUE && key <= point;
+}
+
 bool VideoDecoder::SeekTo(avTime target)
 {
-    ClearQueue();
     m_atEnd = target >= m_duration && m_duration > 0;
-    if (m_atEnd)
+    if (m_atEnd) {
+        ClearQueue();
         return false;
+    }
     if (m_raw->IsImage()) {
         m_stillDelivered = false;
         return true;
@@ -128,7 +142,14 @@ bool VideoDecoder::SeekTo(avTime target)
     struct SkipGuard {
         PacketDecoder& decoder;
         ~SkipGuard() { decoder.SkipUnreferencedBefore(AV_NOPTS_VALUE); }
-    } guard { Decoder() };
+    };
+    if (CanDecodeForwardTo(target)) {
+        SkipGuard guard { Decoder() };
+        Decoder().SkipUnreferencedBefore(skipBefore);
+        return AdvanceTo(target);
+    }
+    ClearQueue();
+    SkipGuard guard { Decoder() };
     for (const avTime back : kSeekBackSteps) {
         const avTime from = back < 0 ? 0 : std::max<avTime>(0, target - back);
         m_raw->RequestSeek(from, nullptr);
@@ -139,20 +160,25 @@ bool VideoDecoder::SeekTo(avTime target)
         FillQueue(1);
         if ((m_queue.empty() || m_queue.front()->pts > target) && from > 0)
             continue; // landed after the target: a key frame further back is needed
-        // The covering frame is the last one that starts at or before the target.
-        FillQueue(2);
-        while (m_queue.size() == 2 && m_queue[1]->pts <= target) {
-            AVFrame* passed = m_queue.front();
-            m_queue.pop_front();
-            av_frame_free(&passed);
-            FillQueue(2);
-        }
-        // The last frame covers only its own length: a damaged file may end before its stated duration.
-        if (m_queue.size() == 1 && m_queue.front()->pts + m_queue.front()->pkt_duration <= target)
-            ClearQueue();
-        return !m_queue.empty();
+        return AdvanceTo(target);
     }
     return false;
+}
+
+bool VideoDecoder::AdvanceTo(avTime target)
+{
+    // The covering frame is the last one that starts at or before the target.
+    FillQueue(2);
+    while (m_queue.size() == 2 && m_queue[1]->pts <= target) {
+        AVFrame* passed = m_queue.front();
+        m_queue.pop_front();
+        av_frame_free(&passed);
+        FillQueue(2);
+    }
+    // The last frame covers only its own length: a damaged file may end before its stated duration.
+    if (m_queue.size() == 1 && m_queue.front()->pts + m_queue.front()->pkt_duration <= target)
+        ClearQueue();
+    return !m_queue.empty();
 }
 
 boost::intrusive_ptr<IDataVideo> VideoDecoder::Read()

@@ -42,6 +42,9 @@ private:
     // Decodes ahead until the queue holds `count` frames or the track ends.
     void FillQueue(std::size_t count);
     bool SeekTo(avTime target);
+    bool CanDecodeForwardTo(avTime target) const;
+    // Drops decoded frames up to the one covering the target, which the next read returns.
+    bool AdvanceTo(avTime target);
     boost::intrusive_ptr<IDataVideo> ReadStill();
     boost::intrusive_ptr<IDataVideo> Deliver(AVFrame* frame);
     void ClearQueue();

@@ -63,6 +63,24 @@ TEST(VideoDecoder, RandomSeeksLandOnTheCoveringFrame)
     }
 }
 
+TEST(VideoDecoder, StepsFrameByFrameForwardAndBack)
+{
+    // As the player steps: a seek to each next or previous frame.
+    const auto video = Video(MediaFixtures::LongGopMov());
+    for (int number = 400; number < 460; ++number) {
+        Seek(*video, number * kFrame + 1);
+        ASSERT_EQ(number, ReadFrameNumber(*video->Read()));
+    }
+    for (int number = 460; number > 440; --number) {
+        Seek(*video, number * kFrame);
+        ASSERT_EQ(number, ReadFrameNumber(*video->Read()));
+    }
+    Seek(*video, 10 * kFrame); // back across a key frame
+    EXPECT_EQ(10, ReadFrameNumber(*video->Read()));
+    Seek(*video, 600 * kFrame); // forward across a key frame
+    EXPECT_EQ(600, ReadFrameNumber(*video->Read()));
+}
+
 TEST(VideoDecoder, SeekEdgesAndReleasedDataKeepThePosition)
 {
     const auto video = Video(MediaFixtures::LongGopMov());

@@ -19,6 +19,8 @@ public:
     virtual avTime GetTimeOffset() const = 0;
     virtual AVRational GetFrameRate() const = 0; // the track's average rate, {0, 1} when unknown
     virtual bool IsImage() const = 0;
+    // The time of the last key frame at or before `time` by the container's index; AV_NOPTS_VALUE when unknown.
+    virtual avTime GetKeyFrameTime(avTime time) const = 0;
 };
 
 } // namespace Proc
