@@ -34,7 +34,20 @@ TEST(RunningCopy, DISABLED_HoldInstance)
     QThread::sleep(30);
 }
 
-std::unique_ptr<QProcess> startRunningCopy(const QString& id)
+// A running copy, ended (killed) with the object; its segment is taken over and removed then, so nothing is left.
+struct RunningCopy
+{
+    QString id;
+    std::unique_ptr<QProcess> process;
+    ~RunningCopy()
+    {
+        process.reset();
+        Korrin::App::SingleInstance cleanup(id, nullptr);
+    }
+    QProcess* operator->() const { return process.get(); }
+};
+
+std::unique_ptr<QProcess> startProcess(const QString& id)
 {
     auto child = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,6 +63,11 @@ std::unique_ptr<QProcess> startRunningCopy(const QString& id)
         QThread::msleep(20);
     EXPECT_EQ(Korrin::App::SingleInstance::storedProcessId(id), child->processId());
     return child;
+}
+
+RunningCopy startRunningCopy(const QString& id)
+{
+    return RunningCopy { id, startProcess(id) };
 }
 
 // Watches for the question; once it is shown, runs act on it. Gives up (closing any modal box) after 20 s so that

@@ -55,6 +55,9 @@ public:
         return SingleInstance::storedProcessId(id) == pid;
     }
 
+    // The copies are killed by then; taking their id over once removes the segments they leave behind.
+    ~Program() { SingleInstance cleanup(id, nullptr); }
+
     bool waiting() const
     {
         QSharedMemory marker(id + "_message");
