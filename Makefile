@@ -6,7 +6,7 @@ CMAKE_GENERATOR ?= Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench
+.PHONY: deps run test bench fuzz
 
 deps:
 	scripts/install-deps.sh
@@ -25,3 +25,7 @@ bench: deps
 	cmake -S . -B build/bench -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Release -DSPLICERLY_TESTS=OFF -DSPLICERLY_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	cmake --build build/bench --target run_benchmarks
+
+fuzz: deps
+	cmake -S . -B build/fuzz -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DSPLICERLY_SANITIZE=ON -DSPLICERLY_FUZZ=ON
+	cmake --build build/fuzz --target run_fuzzers -j $(JOBS)

@@ -175,8 +175,12 @@ void ParserQDS::read(std::string& value) { readValue(value); }
 
 void ParserQDS::read(Types::String const*& value)
 {
+    // Only a string made here goes to the storage: a field whose element is missing keeps a value that may already
+    // be stored (an object whose body a damaged archive gives twice), and storing it again would delete it twice.
+    Types::String const* const before = value;
     readValue(value);
-    m_storage->Obtain(value);
+    if (value != before)
+        m_storage->Obtain(value);
 }
 
 void ParserQDS::read(Types::Image const*& value)

@@ -384,3 +384,24 @@ TEST(XmlArchive, EveryRegisteredClassReadsAnEmptyBodyWithoutHandingOverStrings)
         EXPECT_EQ(storage.ImageCount(), 0) << name;
     }
 }
+
+TEST(XmlArchive, ObjectReadTwiceHandsItsStringsOverOnce)
+{
+    // Two records under one id make the reader fill one object from two bodies; the second lacks the string.
+    Node a, b;
+    Types::String const title(QStringLiteral("only once"));
+    a.title = &title;
+    a.peer = &b;
+    QString text = QString::fromUtf8(writeXml(&a));
+    QString const aId = QString::number(a.GetObjectId().value());
+    QString const bId = QString::number(b.GetObjectId().value());
+    text.replace("<oid type=\"ObjectRef\" value=\"" + bId + "\"/>", "<oid type=\"ObjectRef\" value=\"" + aId + "\"/>");
+    text.remove(QRegularExpression(R"x(\s*<title type="StringPtr" isNull="1"/>)x"));
+    int const liveBefore = Counted::live;
+    {
+        Serialize::ObjectStorage storage;
+        EXPECT_EQ(readGuarded<Node>(text.toUtf8(), storage), nullptr);
+        EXPECT_EQ(storage.StringCount(), 1);
+    }
+    EXPECT_EQ(Counted::live, liveBefore);
+}
