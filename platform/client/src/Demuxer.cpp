@@ -63,6 +63,25 @@ Demuxer::~Demuxer()
     avformat_close_input(&m_context);
 }
 
+bool Demuxer::HasEncryptedPackets()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string name = m_context->iformat->name;
+    if (name.rfind("mov", 0) != 0 && name.rfind("matroska", 0) != 0)
+        return false;
+    bool encrypted = false;
+    AVPacket* packet = av_packet_alloc();
+    for (int i = 0; packet && i < 16 && !encrypted && av_read_frame(m_context, packet) >= 0; ++i) {
+        encrypted = av_packet_get_side_data(packet, AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
+    if (avformat_seek_file(m_context, -1, INT64_MIN, start, start, 0) < 0)
+        LOG(WARNING) << "Can not go back to the start of " << m_context->url;
+    return encrypted;
+}
+
 AVPacket* Demuxer::ReadPacket(int track)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -26,6 +26,9 @@ class Demuxer final : public RefCountedObject<IRefCountable> {
 public:
     // Throws Proc::FilterException (code 27) for anything that does not open as media.
     static boost::intrusive_ptr<Demuxer> Open(const ioPath& path);
+    // Whether the first packets of a container that can carry common encryption are encrypted. Reads them and
+    // goes back to the start.
+    bool HasEncryptedPackets();
 
     const AVFormatContext* Context() const { return m_context; }
     long long FileSize() const { return m_input->Size(); }

@@ -139,6 +139,7 @@ public:
             m_streams.push_back(new RawStream(demuxer, static_cast<int>(i), mediaType, record, m_duration,
                 image && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
         }
+        encrypted = encrypted || demuxer->HasEncryptedPackets();
         tree.SetChildT(IFormatFile::TAG_ENCRYPTION, std::string(encrypted ? "cenc" : ""));
     }
 

@@ -242,6 +242,15 @@ TEST(OpenSource, CoverArtIsNotATrackAndUnknownCodecsStillOpen)
     EXPECT_EQ("none", source->GetStream(0)->GetFormatCodec()->GetProperty()[IFormatCodec::TAG_CODEC_ID].GetString());
 }
 
+TEST(OpenSource, ProtectedFileIsReportedAsEncrypted)
+{
+    const std::string path = MediaFixtures::Generate("protected.mp4",
+        Join(CodedVideo(64, 48, 25, 1),
+            { "-c:v", "libx264", "-preset", "ultrafast", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
+                "00112233445566778899aabbccddeeff", "-encryption_kid", "0123456789abcdef0123456789abcdef" }));
+    EXPECT_EQ("cenc", ClientAPI::OpenSource(path)->GetFormatFile()->GetProperty()[IFormatFile::TAG_ENCRYPTION].GetString());
+}
+
 TEST(OpenSource, ManyThreadsOpenOneFileAlike)
 {
     const std::string path = MediaFixtures::Generate("threads.mp4",
