@@ -1,4 +1,6 @@
 // Entry point of every test program: a QApplication on the offscreen platform, glog to stderr, then GoogleTest.
+#include "HandlerErrors.h"
+
 #include <QApplication>
 
 #include <gmock/gmock.h>
@@ -17,6 +19,7 @@ int main(int argc, char* argv[])
     FLAGS_logtostderr = true;
     FLAGS_minloglevel = google::GLOG_WARNING;
     ::testing::InitGoogleMock(&argc, argv);
+    TestSupport::installHandlerErrorCheck();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

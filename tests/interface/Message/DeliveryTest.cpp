@@ -1,4 +1,5 @@
 // Delivery order and re-entrant use of subscriptions while a message is being delivered.
+#include "HandlerErrors.h"
 #include "Probe.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,7 @@ TEST(Delivery, ParticipantIsPassedOverForAMessageTypeItDoesNotTake)
 
 TEST(Delivery, HandlerThatThrowsIsLoggedAndTheOthersAreStillCalled)
 {
+    TestSupport::ExpectHandlerErrors expected;
     Probe::LogCapture log;
     Stage stage;
     stage.at(0).subscribe(&stage.first);
