@@ -28,7 +28,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int ThreadCount() { return std::clamp(av_cpu_count(), 1, 8); } // what the decoders use
+int ThreadCount()
+{
+    return std::clamp(av_cpu_count(), 1, 8);
+} // what the decoders use
 
 QString Folder()
 {
@@ -59,8 +62,8 @@ const QString& DecodeFile()
 const QString& LongGopFile()
 {
     static const QString path = Generate("long-gop.mp4",
-        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=30", "-c:v", "libx264", "-preset", "veryfast", "-x264-params",
-            "keyint=250:min-keyint=250:scenecut=0", "-pix_fmt", "yuv420p" });
+        { "-f", "lavfi", "-i", "testsrc2=s=1280x720:r=25:d=30", "-c:v", "libx264", "-preset", "veryfast",
+            "-x264-params", "keyint=250:min-keyint=250:scenecut=0", "-pix_fmt", "yuv420p" });
     return path;
 }
 
@@ -74,7 +77,10 @@ boost::intrusive_ptr<Proc::IStreamVideo> OpenVideo(const QString& path)
     throw std::runtime_error("no video track");
 }
 
-double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
 
 double Median(std::vector<double> values)
 {

@@ -40,14 +40,14 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
     int result = avformat_open_input(&context, path.utf8string().c_str(), nullptr, &options);
     av_dict_free(&options);
     if (result < 0) // avformat_open_input frees the context on failure
-        KORRIN_THROW_FILTER("Can not open \"" + path.utf8string() + "\": " + ErrorText(result),
-            Proc::ERROR_INPUT_CORRUPT);
+        KORRIN_THROW_FILTER(
+            "Can not open \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     demuxer->m_context = context;
 
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0)
-        KORRIN_THROW_FILTER("Can not read \"" + path.utf8string() + "\": " + ErrorText(result),
-            Proc::ERROR_INPUT_CORRUPT);
+        KORRIN_THROW_FILTER(
+            "Can not read \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     if (context->start_time != AV_NOPTS_VALUE)
         demuxer->m_startOffset = context->start_time;
     demuxer->m_queues.resize(context->nb_streams);

@@ -22,7 +22,8 @@ extern "C" {
 namespace Korrin {
 namespace ClientAPI {
 
-class Demuxer final : public RefCountedObject<IRefCountable> {
+class Demuxer final : public RefCountedObject<IRefCountable>
+{
 public:
     // Throws Proc::FilterException (code 27) for anything that does not open as media.
     static boost::intrusive_ptr<Demuxer> Open(const ioPath& path);

@@ -11,7 +11,8 @@ extern "C" {
 namespace Korrin {
 namespace ClientAPI {
 
-class FileInput {
+class FileInput
+{
 public:
     // Throws Proc::FilterException (code 27) when the path is not a readable regular file.
     explicit FileInput(const ioPath& path);

@@ -53,8 +53,8 @@ avTime SourceDuration(const AVFormatContext* context, bool image)
         for (unsigned i = 0; i < context->nb_streams; ++i) {
             const AVStream* stream = context->streams[i];
             if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-                duration = std::max<avTime>(duration,
-                    av_rescale_q(stream->duration, stream->time_base, AVRational { 1, AV_TIME_BASE }));
+                duration = std::max<avTime>(
+                    duration, av_rescale_q(stream->duration, stream->time_base, AVRational { 1, AV_TIME_BASE }));
         }
     }
     return image && duration <= 0 ? kOneImageFrame : duration;
@@ -102,7 +102,8 @@ boost::intrusive_ptr<IFormatCodecAudio> AudioRecord(AVFormatContext* context, AV
     return record;
 }
 
-class MediaSource final : public RefCountedObject<IMediaSource> {
+class MediaSource final : public RefCountedObject<IMediaSource>
+{
 public:
     explicit MediaSource(const ioPath& path)
     {
@@ -162,7 +163,10 @@ private:
 
 } // namespace
 
-boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path) { return new MediaSource(path); }
+boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path)
+{
+    return new MediaSource(path);
+}
 
 } // namespace ClientAPI
 } // namespace Korrin

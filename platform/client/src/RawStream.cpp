@@ -17,11 +17,17 @@ RawStream::RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int media
     m_demuxer->SetHeld(m_track, true);
 }
 
-RawStream::~RawStream() { m_demuxer->SetHeld(m_track, false); }
+RawStream::~RawStream()
+{
+    m_demuxer->SetHeld(m_track, false);
+}
 
 void RawStream::Initialize(const Core::Property&) { }
 
-Core::Property RawStream::GetSettings() const { return Core::Property(); }
+Core::Property RawStream::GetSettings() const
+{
+    return Core::Property();
+}
 
 avTime RawStream::GetPosition()
 {
@@ -85,11 +91,20 @@ bool RawStream::IsTerminated() const
     return m_terminated;
 }
 
-void RawStream::ReleaseInternalData() { m_demuxer->DropQueue(m_track); }
+void RawStream::ReleaseInternalData()
+{
+    m_demuxer->DropQueue(m_track);
+}
 
-const AVCodecParameters* RawStream::GetCodecParameters() const { return m_demuxer->Context()->streams[m_track]->codecpar; }
+const AVCodecParameters* RawStream::GetCodecParameters() const
+{
+    return m_demuxer->Context()->streams[m_track]->codecpar;
+}
 
-AVRational RawStream::GetTimeBase() const { return m_demuxer->Context()->streams[m_track]->time_base; }
+AVRational RawStream::GetTimeBase() const
+{
+    return m_demuxer->Context()->streams[m_track]->time_base;
+}
 
 AVRational RawStream::GetFrameRate() const
 {

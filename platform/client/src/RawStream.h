@@ -11,7 +11,8 @@
 namespace Korrin {
 namespace ClientAPI {
 
-class RawStream final : public RefCountedObject<Proc::IStreamRawFF> {
+class RawStream final : public RefCountedObject<Proc::IStreamRawFF>
+{
 public:
     RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int mediaType,
         boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image);

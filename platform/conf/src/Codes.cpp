@@ -12,7 +12,8 @@ namespace Conf {
 
 namespace {
 
-struct PixelFormatName {
+struct PixelFormatName
+{
     int code;
     const char* name;
 };

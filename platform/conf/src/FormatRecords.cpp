@@ -41,8 +41,8 @@ const std::string IFormatCodecAudio::CODEC_ID_MP3 = "mp3";
 
 namespace {
 
-template <class Interface>
-class FormatRecord : public RefCountedObject<Interface> {
+template <class Interface> class FormatRecord : public RefCountedObject<Interface>
+{
 public:
     Core::Property& GetProperty() override { return m_tree; }
     const Core::Property& GetProperty() const override { return m_tree; }
@@ -51,10 +51,12 @@ protected:
     Core::Property m_tree;
 };
 
-class FormatFile final : public FormatRecord<IFormatFile> {
+class FormatFile final : public FormatRecord<IFormatFile>
+{
 };
 
-class FormatCodec final : public FormatRecord<IFormatCodec> {
+class FormatCodec final : public FormatRecord<IFormatCodec>
+{
 };
 
 // A tag that is missing or not a positive number reads as 0.
@@ -70,7 +72,8 @@ unsigned ReadDimension(const Core::Property& tree, const std::string& tag)
     }
 }
 
-class FormatCodecVideo final : public FormatRecord<IFormatCodecVideo> {
+class FormatCodecVideo final : public FormatRecord<IFormatCodecVideo>
+{
 public:
     FrameInfo GetFrameInfo() const override
     {
@@ -106,9 +109,13 @@ public:
     }
 };
 
-class FormatCodecAudio final : public FormatRecord<IFormatCodecAudio> {
+class FormatCodecAudio final : public FormatRecord<IFormatCodecAudio>
+{
 public:
-    ChannelLayout GetChannelLayout() const override { return LayoutRecord::Find(m_tree[TAG_LAYOUT].GetString()).layout; }
+    ChannelLayout GetChannelLayout() const override
+    {
+        return LayoutRecord::Find(m_tree[TAG_LAYOUT].GetString()).layout;
+    }
 
     SampleFormats GetSampleFormat() const override
     {
@@ -135,10 +142,22 @@ public:
 
 } // namespace
 
-boost::intrusive_ptr<IFormatFile> IFormatFile::Create() { return new FormatFile; }
-boost::intrusive_ptr<IFormatCodec> IFormatCodec::Create() { return new FormatCodec; }
-boost::intrusive_ptr<IFormatCodecVideo> IFormatCodecVideo::Create() { return new FormatCodecVideo; }
-boost::intrusive_ptr<IFormatCodecAudio> IFormatCodecAudio::Create() { return new FormatCodecAudio; }
+boost::intrusive_ptr<IFormatFile> IFormatFile::Create()
+{
+    return new FormatFile;
+}
+boost::intrusive_ptr<IFormatCodec> IFormatCodec::Create()
+{
+    return new FormatCodec;
+}
+boost::intrusive_ptr<IFormatCodecVideo> IFormatCodecVideo::Create()
+{
+    return new FormatCodecVideo;
+}
+boost::intrusive_ptr<IFormatCodecAudio> IFormatCodecAudio::Create()
+{
+    return new FormatCodecAudio;
+}
 
 namespace {
 
@@ -166,7 +185,10 @@ std::vector<std::string> GetSupportedFormatExtensions(const std::string& group)
     return found == GroupTable().end() ? std::vector<std::string>() : found->second;
 }
 
-std::string GetFormatExtentionTip(const std::string&) { return std::string(); }
+std::string GetFormatExtentionTip(const std::string&)
+{
+    return std::string();
+}
 
 } // namespace Conf
 } // namespace Korrin

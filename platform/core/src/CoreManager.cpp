@@ -78,9 +78,15 @@ void CoreManager::Initialize(boost::function<void()> callback, const Property& p
 
 void CoreManager::WaitUntilInitialized() { }
 
-bool CoreManager::IsInitialized() const { return m_initialized; }
+bool CoreManager::IsInitialized() const
+{
+    return m_initialized;
+}
 
-void CoreManager::Uninitialize() { m_initialized = false; }
+void CoreManager::Uninitialize()
+{
+    m_initialized = false;
+}
 
 } // namespace Core
 } // namespace Korrin

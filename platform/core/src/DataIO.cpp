@@ -10,12 +10,12 @@ namespace Core {
 
 namespace {
 
-class StringOutput final : public RefCountedObject<IDataOutput> {
+class StringOutput final : public RefCountedObject<IDataOutput>
+{
 public:
     explicit StringOutput(std::string* target)
         : m_target(target)
-    {
-    }
+    { }
     void Write(const void* data, std::size_t size) override { m_target->append(static_cast<const char*>(data), size); }
     void Close() override { }
 
@@ -23,12 +23,12 @@ private:
     std::string* m_target;
 };
 
-class StringInput final : public RefCountedObject<IDataInput> {
+class StringInput final : public RefCountedObject<IDataInput>
+{
 public:
     explicit StringInput(const std::string* source)
         : m_source(source)
-    {
-    }
+    { }
     std::size_t Read(void* data, std::size_t size) override
     {
         const std::size_t count = std::min(size, m_source->size() - std::min(m_offset, m_source->size()));

@@ -20,12 +20,14 @@ namespace {
 const char kFallbackLocale[] = "en";
 
 // The catalogues of one domain: the current locale's and the English one.
-struct Catalogue {
+struct Catalogue
+{
     std::unique_ptr<QTranslator> current;
     std::unique_ptr<QTranslator> fallback;
 };
 
-class LocalizationManager final : public RefCountedObject<ILocalizationManager> {
+class LocalizationManager final : public RefCountedObject<ILocalizationManager>
+{
 public:
     std::string Translate(const std::string& key) const override
     {
@@ -146,13 +148,13 @@ private:
     mutable std::map<std::string, Catalogue> m_catalogues;
 };
 
-class DomainLocalizer final : public RefCountedObject<ILocalizer> {
+class DomainLocalizer final : public RefCountedObject<ILocalizer>
+{
 public:
     DomainLocalizer(boost::intrusive_ptr<ILocalizationManager> manager, std::string domain)
         : m_manager(std::move(manager))
         , m_domain(std::move(domain))
-    {
-    }
+    { }
 
     std::string Translate(const std::string& key) const override { return m_manager->Translate(m_domain, key); }
 

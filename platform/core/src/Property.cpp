@@ -48,14 +48,12 @@ const Property& EmptyNode()
 
 Property::Property(const std::string& name)
     : m_name(name)
-{
-}
+{ }
 
 Property::Property(const std::string& name, const std::string& value)
     : m_name(name)
     , m_value(value)
-{
-}
+{ }
 
 Property::Type Property::GetType() const
 {
@@ -103,13 +101,25 @@ bool Property::ChildExists(const std::string& name) const
     return false;
 }
 
-void Property::SetArrayType() { m_array = true; }
+void Property::SetArrayType()
+{
+    m_array = true;
+}
 
-void Property::Add(const Property& child) { m_children.push_back(child); }
+void Property::Add(const Property& child)
+{
+    m_children.push_back(child);
+}
 
-const Property& Property::operator[](std::size_t index) const { return m_children.at(index); }
+const Property& Property::operator[](std::size_t index) const
+{
+    return m_children.at(index);
+}
 
-Property& Property::operator[](std::size_t index) { return m_children.at(index); }
+Property& Property::operator[](std::size_t index)
+{
+    return m_children.at(index);
+}
 
 std::string Property::GetString() const
 {
@@ -227,12 +237,30 @@ Property& Property::operator=(const std::string& value)
     return *this;
 }
 
-void Property::Assign(const std::string& value) { m_value = value; }
-void Property::Assign(const char* value) { m_value = std::string(value ? value : ""); }
-void Property::Assign(bool value) { m_value = value; }
-void Property::Assign(int value) { m_value = static_cast<long long>(value); }
-void Property::Assign(unsigned value) { m_value = static_cast<long long>(value); }
-void Property::Assign(long value) { m_value = static_cast<long long>(value); }
+void Property::Assign(const std::string& value)
+{
+    m_value = value;
+}
+void Property::Assign(const char* value)
+{
+    m_value = std::string(value ? value : "");
+}
+void Property::Assign(bool value)
+{
+    m_value = value;
+}
+void Property::Assign(int value)
+{
+    m_value = static_cast<long long>(value);
+}
+void Property::Assign(unsigned value)
+{
+    m_value = static_cast<long long>(value);
+}
+void Property::Assign(long value)
+{
+    m_value = static_cast<long long>(value);
+}
 
 void Property::Assign(unsigned long value)
 {
@@ -241,9 +269,18 @@ void Property::Assign(unsigned long value)
     m_value = static_cast<long long>(value);
 }
 
-void Property::Assign(long long value) { m_value = value; }
-void Property::Assign(double value) { m_value = value; }
-void Property::Assign(const Ratio& value) { m_value = value; }
+void Property::Assign(long long value)
+{
+    m_value = value;
+}
+void Property::Assign(double value)
+{
+    m_value = value;
+}
+void Property::Assign(const Ratio& value)
+{
+    m_value = value;
+}
 
 bool Property::operator==(const Property& other) const
 {

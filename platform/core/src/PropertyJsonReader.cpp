@@ -10,12 +10,12 @@ namespace {
 
 constexpr int kMaxDepth = 256; // text from files: nesting is bounded
 
-class Parser {
+class Parser
+{
 public:
     explicit Parser(const std::string& text)
         : m_text(text)
-    {
-    }
+    { }
 
     Property Document(const std::string& name)
     {
@@ -273,7 +273,10 @@ private:
 
 } // namespace
 
-Property PropertyJson::Read(const std::string& text, const std::string& name) { return Parser(text).Document(name); }
+Property PropertyJson::Read(const std::string& text, const std::string& name)
+{
+    return Parser(text).Document(name);
+}
 
 void PropertySerializer::Deserialize(Property& tree, boost::intrusive_ptr<IDataInput> in, bool whole)
 {

@@ -2,7 +2,10 @@
 
 namespace Korrin {
 
-#define KORRIN_URL_KEY(key) { key, #key }
+#define KORRIN_URL_KEY(key)                                                                                            \
+    {                                                                                                                  \
+        key, #key                                                                                                      \
+    }
 const std::map<URLKeys, std::string> g_UrlKeysMap = {
     KORRIN_URL_KEY(FAQ_URL_menu),
     KORRIN_URL_KEY(HOMEPAGE_URL_menu),

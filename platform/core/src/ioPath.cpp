@@ -9,8 +9,7 @@ ioPath::ioPath() = default;
 
 ioPath::ioPath(const std::string& utf8)
     : m_path(utf8)
-{
-}
+{ }
 
 ioPath::ioPath(const char* utf8)
 {
@@ -21,10 +20,12 @@ ioPath::ioPath(const char* utf8)
 
 ioPath::ioPath(std::filesystem::path path)
     : m_path(std::move(path))
-{
-}
+{ }
 
-ioPath ioPath::operator/(const ioPath& rhs) const { return ioPath(m_path / rhs.m_path); }
+ioPath ioPath::operator/(const ioPath& rhs) const
+{
+    return ioPath(m_path / rhs.m_path);
+}
 
 ioPath& ioPath::operator/=(const ioPath& rhs)
 {
@@ -45,8 +46,14 @@ ioPath ioPath::absolute_path() const
     return error ? *this : ioPath(result);
 }
 
-std::string ioPath::utf8string() const { return m_path.string(); }
+std::string ioPath::utf8string() const
+{
+    return m_path.string();
+}
 
-bool ioPath::empty() const { return m_path.empty(); }
+bool ioPath::empty() const
+{
+    return m_path.empty();
+}
 
 } // namespace Korrin

@@ -40,18 +40,23 @@ AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     if (m_sampleRate <= 0 || context->ch_layout.nb_channels <= 0)
         KORRIN_THROW_FILTER("The audio track has no sample rate or channels", ERROR_INPUT_CORRUPT);
     // The record tells the format the chunks really come in.
-    m_format->SetSampleFormat(Conf::SampleFmtRecord::Find(std::string(av_get_sample_fmt_name(context->sample_fmt)
-                                                                          ? av_get_sample_fmt_name(context->sample_fmt)
-                                                                          : "none"))
+    m_format->SetSampleFormat(Conf::SampleFmtRecord::Find(
+        std::string(av_get_sample_fmt_name(context->sample_fmt) ? av_get_sample_fmt_name(context->sample_fmt) : "none"))
                                   .format);
     m_format->GetProperty().SetChildT(Conf::IFormatCodecAudio::TAG_SAMPLE_RATE, static_cast<long long>(m_sampleRate));
 }
 
-AudioDecoder::~AudioDecoder() { av_frame_free(&m_frame); }
+AudioDecoder::~AudioDecoder()
+{
+    av_frame_free(&m_frame);
+}
 
 void AudioDecoder::Initialize(const Core::Property&) { }
 
-Core::Property AudioDecoder::GetSettings() const { return Core::Property(); }
+Core::Property AudioDecoder::GetSettings() const
+{
+    return Core::Property();
+}
 
 avTime AudioDecoder::GetPosition()
 {
@@ -176,8 +181,8 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
     if (m_silence > 0) {
         count = static_cast<int>(std::min<long long>(m_silence, maxChunk));
         chunk = AllocateChunk(count);
-        av_samples_set_silence(chunk->extended_data, 0, count, chunk->ch_layout.nb_channels,
-            static_cast<AVSampleFormat>(chunk->format));
+        av_samples_set_silence(
+            chunk->extended_data, 0, count, chunk->ch_layout.nb_channels, static_cast<AVSampleFormat>(chunk->format));
         m_silence -= count;
     } else {
         count = std::min(m_frame->nb_samples - m_frameOffset, maxChunk);

@@ -12,7 +12,8 @@
 namespace Korrin {
 namespace Proc {
 
-class AudioDecoder final : public RefCountedObject<IStreamAudio> {
+class AudioDecoder final : public RefCountedObject<IStreamAudio>
+{
 public:
     explicit AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
 

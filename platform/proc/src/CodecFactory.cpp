@@ -11,14 +11,17 @@ namespace Proc {
 namespace {
 
 // Every implementation name gives the same software decoders.
-class CodecFactory final : public RefCountedObject<ICodecFactory> {
+class CodecFactory final : public RefCountedObject<ICodecFactory>
+{
 public:
-    boost::intrusive_ptr<IStreamVideo> CreateVideoDecoder(boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
+    boost::intrusive_ptr<IStreamVideo> CreateVideoDecoder(
+        boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
     {
         return new VideoDecoder(RequireRawFF(raw));
     }
 
-    boost::intrusive_ptr<IStreamAudio> CreateAudioDecoder(boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
+    boost::intrusive_ptr<IStreamAudio> CreateAudioDecoder(
+        boost::intrusive_ptr<IStreamRaw> raw, const std::string&) override
     {
         return new AudioDecoder(RequireRawFF(raw));
     }

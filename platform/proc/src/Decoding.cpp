@@ -39,7 +39,10 @@ boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStre
 }
 
 // Many decoded streams stay open in an editor, and each frame thread holds pictures of its own: at most 8.
-int DecoderThreadCount() { return std::clamp(av_cpu_count(), 1, 8); }
+int DecoderThreadCount()
+{
+    return std::clamp(av_cpu_count(), 1, 8);
+}
 
 PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
     : m_raw(raw)
@@ -62,12 +65,15 @@ PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
         result = avcodec_open2(m_context, codec, nullptr);
     if (result < 0) {
         avcodec_free_context(&m_context);
-        KORRIN_THROW_FILTER(std::string("Can not open the decoder ") + codec->name + ": " + ErrorText(result),
-            ERROR_INPUT_CORRUPT);
+        KORRIN_THROW_FILTER(
+            std::string("Can not open the decoder ") + codec->name + ": " + ErrorText(result), ERROR_INPUT_CORRUPT);
     }
 }
 
-PacketDecoder::~PacketDecoder() { avcodec_free_context(&m_context); }
+PacketDecoder::~PacketDecoder()
+{
+    avcodec_free_context(&m_context);
+}
 
 AVFrame* PacketDecoder::Next()
 {

@@ -17,7 +17,8 @@ boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStre
 int DecoderThreadCount();
 
 // Owns an opened decoder and feeds it packets from the raw stream.
-class PacketDecoder {
+class PacketDecoder
+{
 public:
     // Throws FilterException (code 27) when there is no decoder for the track or it cannot be opened.
     PacketDecoder(IStreamRawFF& raw, bool threaded);

@@ -24,7 +24,10 @@ DataVideo::DataVideo(AVFrame* frame)
         m_frame->sample_aspect_ratio = AVRational { 1, 1 };
 }
 
-DataVideo::~DataVideo() { av_frame_free(&m_frame); }
+DataVideo::~DataVideo()
+{
+    av_frame_free(&m_frame);
+}
 
 boost::intrusive_ptr<DataVideo> DataVideo::Adopt(AVFrame* frame)
 {
@@ -33,11 +36,20 @@ boost::intrusive_ptr<DataVideo> DataVideo::Adopt(AVFrame* frame)
     return new DataVideo(frame);
 }
 
-uint32_t DataVideo::GetWidth() const { return static_cast<uint32_t>(m_frame->width); }
+uint32_t DataVideo::GetWidth() const
+{
+    return static_cast<uint32_t>(m_frame->width);
+}
 
-uint32_t DataVideo::GetHeight() const { return static_cast<uint32_t>(m_frame->height); }
+uint32_t DataVideo::GetHeight() const
+{
+    return static_cast<uint32_t>(m_frame->height);
+}
 
-int DataVideo::GetPixelFormat() const { return Conf::PixelFormatFromAV(static_cast<AVPixelFormat>(m_frame->format)); }
+int DataVideo::GetPixelFormat() const
+{
+    return Conf::PixelFormatFromAV(static_cast<AVPixelFormat>(m_frame->format));
+}
 
 uint8_t* DataVideo::GetData(int plane)
 {
@@ -75,8 +87,7 @@ void DataVideo::Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t, const
         const int cb = (-38 * colour.r - 74 * colour.g + 112 * colour.b + 128) / 256 + 128;
         const int cr = (112 * colour.r - 94 * colour.g - 18 * colour.b + 128) / 256 + 128;
         for (uint32_t y = top; y < lastRow; ++y)
-            std::memset(m_frame->data[0] + static_cast<ptrdiff_t>(y) * m_frame->linesize[0] + left, luma,
-                width - left);
+            std::memset(m_frame->data[0] + static_cast<ptrdiff_t>(y) * m_frame->linesize[0] + left, luma, width - left);
         for (uint32_t y = top / 2; y < (lastRow + 1) / 2; ++y) {
             std::memset(m_frame->data[1] + static_cast<ptrdiff_t>(y) * m_frame->linesize[1] + left / 2, cb,
                 (width + 1) / 2 - left / 2);
@@ -90,10 +101,12 @@ void DataVideo::Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t, const
 
 DataAudio::DataAudio(AVFrame* frame)
     : m_frame(frame)
-{
-}
+{ }
 
-DataAudio::~DataAudio() { av_frame_free(&m_frame); }
+DataAudio::~DataAudio()
+{
+    av_frame_free(&m_frame);
+}
 
 boost::intrusive_ptr<DataAudio> DataAudio::Adopt(AVFrame* frame)
 {
@@ -117,10 +130,12 @@ uint8_t* DataAudio::GetData(int plane)
 
 DataPacket::DataPacket(AVPacket* packet)
     : m_packet(packet)
-{
-}
+{ }
 
-DataPacket::~DataPacket() { av_packet_free(&m_packet); }
+DataPacket::~DataPacket()
+{
+    av_packet_free(&m_packet);
+}
 
 boost::intrusive_ptr<DataPacket> DataPacket::Adopt(AVPacket* packet)
 {
@@ -154,11 +169,20 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
 namespace Korrin {
 namespace Proc {
 
-boost::intrusive_ptr<IDataVideo> DataFF::AdoptVideo(AVFrame* frame) { return DataVideo::Adopt(frame); }
+boost::intrusive_ptr<IDataVideo> DataFF::AdoptVideo(AVFrame* frame)
+{
+    return DataVideo::Adopt(frame);
+}
 
-boost::intrusive_ptr<IDataAudio> DataFF::AdoptAudio(AVFrame* frame) { return DataAudio::Adopt(frame); }
+boost::intrusive_ptr<IDataAudio> DataFF::AdoptAudio(AVFrame* frame)
+{
+    return DataAudio::Adopt(frame);
+}
 
-boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(AVPacket* packet) { return DataPacket::Adopt(packet); }
+boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(AVPacket* packet)
+{
+    return DataPacket::Adopt(packet);
+}
 
 } // namespace Proc
 } // namespace Korrin

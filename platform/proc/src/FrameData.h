@@ -13,8 +13,8 @@ namespace Korrin {
 namespace Proc {
 
 // Time and length shared by every data object.
-template <class Interface>
-class TimedData : public RefCountedObject<Interface> {
+template <class Interface> class TimedData : public RefCountedObject<Interface>
+{
 public:
     avTime GetTime() const override { return m_time; }
     void SetTime(avTime time) override { m_time = time; }
@@ -27,7 +27,8 @@ private:
 };
 
 // Owns its AVFrame.
-class DataVideo final : public TimedData<IDataVideo> {
+class DataVideo final : public TimedData<IDataVideo>
+{
 public:
     // Takes the frame (which must hold a picture); a 0 aspect part becomes 1:1.
     static boost::intrusive_ptr<DataVideo> Adopt(AVFrame* frame);
@@ -47,7 +48,8 @@ private:
     AVFrame* m_frame;
 };
 
-class DataAudio final : public TimedData<IDataAudio> {
+class DataAudio final : public TimedData<IDataAudio>
+{
 public:
     static boost::intrusive_ptr<DataAudio> Adopt(AVFrame* frame);
 
@@ -63,7 +65,8 @@ private:
     AVFrame* m_frame;
 };
 
-class DataPacket final : public TimedData<IDataPacket> {
+class DataPacket final : public TimedData<IDataPacket>
+{
 public:
     static boost::intrusive_ptr<DataPacket> Adopt(AVPacket* packet);
 

@@ -17,12 +17,16 @@ namespace Proc {
 
 namespace {
 
-struct Rect {
+struct Rect
+{
     int x = 0, y = 0, width = 0, height = 0;
 };
 
 // Offsets into subsampled planes must fall on whole chroma samples.
-int AlignDown(int value, int log2) { return value >> log2 << log2; }
+int AlignDown(int value, int log2)
+{
+    return value >> log2 << log2;
+}
 
 void PlanePointers(AVFrame* frame, const Rect& rect, uint8_t* pointers[4])
 {
@@ -54,7 +58,10 @@ Conf::FrameInfo FrameInfoOf(IDataVideo& frame)
     return info;
 }
 
-PictureResizer::~PictureResizer() { sws_freeContext(m_scaler); }
+PictureResizer::~PictureResizer()
+{
+    sws_freeContext(m_scaler);
+}
 
 void PictureResizer::SetOutputPixelFormat(int code)
 {
@@ -83,15 +90,17 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     if (scaling && m_settings.resizeMethod == SettingsResizer::METHOD_CROP) {
         // The middle of the input with the output's display shape.
         if (inShape > outShape)
-            from.width = std::clamp(static_cast<int>(in.width * outShape / inShape + 0.5), 1, static_cast<int>(in.width));
+            from.width
+                = std::clamp(static_cast<int>(in.width * outShape / inShape + 0.5), 1, static_cast<int>(in.width));
         else
             from.height
                 = std::clamp(static_cast<int>(in.height * inShape / outShape + 0.5), 1, static_cast<int>(in.height));
         from.x = AlignDown((static_cast<int>(in.width) - from.width) / 2, sourceFormat->log2_chroma_w);
         from.y = AlignDown((static_cast<int>(in.height) - from.height) / 2, sourceFormat->log2_chroma_h);
-    } else if (!scaling || (m_settings.resizeMethod != SettingsResizer::METHOD_STRETCH
-                   && m_settings.resizeMethod != SettingsResizer::METHOD_FIT
-                   && m_settings.resizeMethod != SettingsResizer::METHOD_FIT_SHRINK)) {
+    } else if (!scaling
+        || (m_settings.resizeMethod != SettingsResizer::METHOD_STRETCH
+            && m_settings.resizeMethod != SettingsResizer::METHOD_FIT
+            && m_settings.resizeMethod != SettingsResizer::METHOD_FIT_SHRINK)) {
         if (scaling) { // letterbox: the fitted picture in the middle, black around it
             SettingsResizer fit = m_settings;
             fit.resizeMethod = SettingsResizer::METHOD_FIT;

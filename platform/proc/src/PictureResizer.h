@@ -9,7 +9,8 @@ struct SwsContext;
 namespace Korrin {
 namespace Proc {
 
-class PictureResizer {
+class PictureResizer
+{
 public:
     PictureResizer() = default;
     ~PictureResizer();

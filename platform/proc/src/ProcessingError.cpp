@@ -23,8 +23,7 @@ ProcessingError ProcessingError::MakeProcessingErrorFromException(boost::excepti
             result.m_codecId = *codec;
     } catch (const std::bad_alloc&) {
         result.m_code = ERROR_OUT_OF_MEMORY;
-    } catch (...) {
-    }
+    } catch (...) { }
     return result;
 }
 

@@ -32,9 +32,11 @@ SettingsResizer IFilterResize::Property2Settings(const Core::Property& tree)
 
 namespace {
 
-class FilterFactory final : public RefCountedObject<IFilterFactory> {
+class FilterFactory final : public RefCountedObject<IFilterFactory>
+{
 public:
-    boost::intrusive_ptr<IFilterVideo> CreateVideoFilter(boost::intrusive_ptr<IStreamVideo> input, const std::string&) override
+    boost::intrusive_ptr<IFilterVideo> CreateVideoFilter(
+        boost::intrusive_ptr<IStreamVideo> input, const std::string&) override
     {
         return new VideoFilter(std::move(input));
     }
@@ -48,14 +50,16 @@ public:
     }
 };
 
-class EffectFactory final : public RefCountedObject<IEffectFactory> {
+class EffectFactory final : public RefCountedObject<IEffectFactory>
+{
 public:
     boost::intrusive_ptr<IEffect> CreateEffect(const std::string& classId, const std::string& impl) override
     {
         return CreateVideoEffect(classId, impl);
     }
 
-    boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(const std::string& classId, const std::string&) override
+    boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(
+        const std::string& classId, const std::string&) override
     {
         if (classId == IResize::CLASS_ID || classId == IResizeComplex::EXTENDED_CLASS_ID)
             return new ResizeEffect;

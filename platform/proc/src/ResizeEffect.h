@@ -11,7 +11,8 @@
 namespace Korrin {
 namespace Proc {
 
-class ResizeEffect final : public RefCountedObject<IResizeComplex> {
+class ResizeEffect final : public RefCountedObject<IResizeComplex>
+{
 public:
     void Initialize(const Settings& settings) override;
     void SetSettings(const Settings& settings) override { Initialize(settings); }

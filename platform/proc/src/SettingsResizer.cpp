@@ -10,7 +10,10 @@ const std::string SettingsResizer::CLASS_ID = "resize";
 
 namespace {
 
-long long RoundHalfUp(double value) { return static_cast<long long>(std::floor(value + 0.5)); }
+long long RoundHalfUp(double value)
+{
+    return static_cast<long long>(std::floor(value + 0.5));
+}
 
 } // namespace
 

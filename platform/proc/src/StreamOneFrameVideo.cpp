@@ -16,15 +16,16 @@ const std::string SettingsStreamOneFrame::CLASS_ID = "stream.one_frame";
 
 namespace {
 
-class OneFrameStream final : public RefCountedObject<IStreamOneFrameVideo> {
+class OneFrameStream final : public RefCountedObject<IStreamOneFrameVideo>
+{
 public:
     explicit OneFrameStream(boost::intrusive_ptr<IDataVideo> frame)
         : m_frame(std::move(frame))
         , m_duration(std::max<avTime>(0, m_frame->GetLength()))
         , m_format(Conf::IFormatCodecVideo::Create())
     {
-        const AVRational aspect = m_frame->GetRawFrame() ? m_frame->GetRawFrame()->sample_aspect_ratio
-                                                         : AVRational { 1, 1 };
+        const AVRational aspect
+            = m_frame->GetRawFrame() ? m_frame->GetRawFrame()->sample_aspect_ratio : AVRational { 1, 1 };
         m_format->GetProperty().SetChildT(Conf::IFormatCodec::TAG_CODEC_ID, std::string("rawvideo"));
         m_format->GetProperty().SetChildT(Conf::IFormatCodecVideo::TAG_IMAGE_FLAG, true);
         m_format->InitByFrameAspect(m_frame->GetWidth(), m_frame->GetHeight(), static_cast<unsigned>(aspect.num),

@@ -52,7 +52,10 @@ VideoDecoder::~VideoDecoder()
 
 void VideoDecoder::Initialize(const Core::Property&) { }
 
-Core::Property VideoDecoder::GetSettings() const { return Core::Property(); }
+Core::Property VideoDecoder::GetSettings() const
+{
+    return Core::Property();
+}
 
 avTime VideoDecoder::GetPosition()
 {
@@ -139,7 +142,8 @@ bool VideoDecoder::SeekTo(avTime target)
     }
     // Far enough before the target no skipped picture can be the one covering it.
     const avTime skipBefore = target - std::max<avTime>(AV_TIME_BASE, 8 * m_nominalLength);
-    struct SkipGuard {
+    struct SkipGuard
+    {
         PacketDecoder& decoder;
         ~SkipGuard() { decoder.SkipUnreferencedBefore(AV_NOPTS_VALUE); }
     };

@@ -13,7 +13,8 @@
 namespace Korrin {
 namespace Proc {
 
-class VideoDecoder final : public RefCountedObject<IStreamVideo> {
+class VideoDecoder final : public RefCountedObject<IStreamVideo>
+{
 public:
     explicit VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
 

@@ -55,7 +55,10 @@ void VideoFilter::DoSeek()
     m_position = m_seekTarget;
 }
 
-bool VideoFilter::GetSeekResult() { return m_input->GetSeekResult(); }
+bool VideoFilter::GetSeekResult()
+{
+    return m_input->GetSeekResult();
+}
 
 Core::Statistic VideoFilter::GetStatistic() const
 {
@@ -63,9 +66,15 @@ Core::Statistic VideoFilter::GetStatistic() const
     return Core::MakeStatistics("frames", 0, m_framesRead);
 }
 
-void VideoFilter::Terminate() { m_input->Terminate(); }
+void VideoFilter::Terminate()
+{
+    m_input->Terminate();
+}
 
-bool VideoFilter::IsTerminated() const { return m_input->IsTerminated(); }
+bool VideoFilter::IsTerminated() const
+{
+    return m_input->IsTerminated();
+}
 
 void VideoFilter::ReleaseInternalData()
 {

@@ -13,7 +13,8 @@
 namespace Korrin {
 namespace Proc {
 
-class VideoFilter final : public RefCountedObject<IFilterVideo> {
+class VideoFilter final : public RefCountedObject<IFilterVideo>
+{
 public:
     explicit VideoFilter(boost::intrusive_ptr<IStreamVideo> input);
 

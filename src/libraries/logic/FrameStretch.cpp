@@ -26,7 +26,8 @@ const char kLocation[] = "src/libraries/logic/FrameStretch";
 
 } // namespace
 
-boost::intrusive_ptr<FrameStretch> FrameStretch::Create(boost::intrusive_ptr<IStreamVideo> const& source, long long duration)
+boost::intrusive_ptr<FrameStretch> FrameStretch::Create(
+    boost::intrusive_ptr<IStreamVideo> const& source, long long duration)
 {
     if (!source || duration < 1)
         boost::throw_exception(std::invalid_argument(AddStack("FrameStretch")),
@@ -37,14 +38,19 @@ boost::intrusive_ptr<FrameStretch> FrameStretch::Create(boost::intrusive_ptr<ISt
 FrameStretch::FrameStretch(boost::intrusive_ptr<IStreamVideo> const& source, avTime duration)
     : m_duration(duration)
     , m_source(source)
-{
-}
+{ }
 
 FrameStretch::~FrameStretch() = default;
 
-long FrameStretch::AddRef() const { return m_refCount.AddRef(); }
+long FrameStretch::AddRef() const
+{
+    return m_refCount.AddRef();
+}
 
-long FrameStretch::GetRefCount() const { return m_refCount.GetRefCount(); }
+long FrameStretch::GetRefCount() const
+{
+    return m_refCount.GetRefCount();
+}
 
 long FrameStretch::Release() const
 {
@@ -54,11 +60,20 @@ long FrameStretch::Release() const
     return remaining;
 }
 
-void FrameStretch::Initialize(const Core::Property&) { ThrowNotImplemented(BOOST_CURRENT_FUNCTION, __LINE__); }
+void FrameStretch::Initialize(const Core::Property&)
+{
+    ThrowNotImplemented(BOOST_CURRENT_FUNCTION, __LINE__);
+}
 
-Core::Property FrameStretch::GetSettings() const { ThrowNotImplemented(BOOST_CURRENT_FUNCTION, __LINE__); }
+Core::Property FrameStretch::GetSettings() const
+{
+    ThrowNotImplemented(BOOST_CURRENT_FUNCTION, __LINE__);
+}
 
-avTime FrameStretch::GetDuration() const { return m_duration; }
+avTime FrameStretch::GetDuration() const
+{
+    return m_duration;
+}
 
 avTime FrameStretch::GetPosition()
 {
@@ -66,7 +81,10 @@ avTime FrameStretch::GetPosition()
     return m_position;
 }
 
-boost::intrusive_ptr<IData> FrameStretch::ReadStream() { return Read(); }
+boost::intrusive_ptr<IData> FrameStretch::ReadStream()
+{
+    return Read();
+}
 
 void FrameStretch::RequestSeek(long long time, boost::intrusive_ptr<IStream> stream)
 {
@@ -75,15 +93,30 @@ void FrameStretch::RequestSeek(long long time, boost::intrusive_ptr<IStream> str
     m_source->RequestSeek(0, stream);
 }
 
-void FrameStretch::DoSeek() { m_source->DoSeek(); }
+void FrameStretch::DoSeek()
+{
+    m_source->DoSeek();
+}
 
-bool FrameStretch::GetSeekResult() { return true; }
+bool FrameStretch::GetSeekResult()
+{
+    return true;
+}
 
-Core::Statistic FrameStretch::GetStatistic() const { return m_source->GetStatistic(); }
+Core::Statistic FrameStretch::GetStatistic() const
+{
+    return m_source->GetStatistic();
+}
 
-void FrameStretch::Terminate() { m_source->Terminate(); }
+void FrameStretch::Terminate()
+{
+    m_source->Terminate();
+}
 
-bool FrameStretch::IsTerminated() const { return m_source->IsTerminated(); }
+bool FrameStretch::IsTerminated() const
+{
+    return m_source->IsTerminated();
+}
 
 void FrameStretch::ReleaseInternalData()
 {
@@ -106,7 +139,10 @@ boost::intrusive_ptr<IDataVideo> FrameStretch::Read()
     return frame;
 }
 
-boost::intrusive_ptr<Conf::IFormatCodecVideo> FrameStretch::GetFormatCodec() const { return m_source->GetFormatCodec(); }
+boost::intrusive_ptr<Conf::IFormatCodecVideo> FrameStretch::GetFormatCodec() const
+{
+    return m_source->GetFormatCodec();
+}
 
 } // namespace Proc
 } // namespace Korrin

@@ -12,10 +12,12 @@
 namespace Korrin {
 namespace Proc {
 
-class FrameStretch : public IStreamVideo {
+class FrameStretch : public IStreamVideo
+{
 public:
     // std::invalid_argument for a null source or a duration below 1.
-    static boost::intrusive_ptr<FrameStretch> Create(boost::intrusive_ptr<IStreamVideo> const& source, long long duration);
+    static boost::intrusive_ptr<FrameStretch> Create(
+        boost::intrusive_ptr<IStreamVideo> const& source, long long duration);
 
     long AddRef() const override;
     long GetRefCount() const override;

@@ -15,20 +15,17 @@ TEST(TrackLayout, VideoTrackPacksAndLimitsTransitions)
         std::vector<long long> transitions;
     };
     const std::vector<Case> cases = {
-        {"packed by transitions",
-         {{VideoTrack, 700, 3000, 500}, {VideoTrack, 800, 2000}, {VideoTrack, 900, 4000}},
-         {0, 2500, 4500},
-         {500, 0, 0}},
-        {"transition limited by the next clip",
-         {{VideoTrack, 0, 1000, 5000}, {VideoTrack, 1, 800}},
-         {0, 1000 - 790},
-         {790, 0}},
-        {"incoming transition limits the outgoing one",
-         {{VideoTrack, 0, 2000, 600}, {VideoTrack, 1, 1000, 900}, {VideoTrack, 2, 3000}},
-         {0, 1400, 2010},
-         {600, 390, 0}},
-        {"last clip keeps what its own room allows", {{VideoTrack, 50, 2000, 3000}}, {0}, {1990}},
-        {"negative transition opens no gap", {{VideoTrack, 0, 1000, -300}, {VideoTrack, 1, 1000}}, {0, 1000}, {0, 0}},
+        { "packed by transitions",
+            { { VideoTrack, 700, 3000, 500 }, { VideoTrack, 800, 2000 }, { VideoTrack, 900, 4000 } }, { 0, 2500, 4500 },
+            { 500, 0, 0 } },
+        { "transition limited by the next clip", { { VideoTrack, 0, 1000, 5000 }, { VideoTrack, 1, 800 } },
+            { 0, 1000 - 790 }, { 790, 0 } },
+        { "incoming transition limits the outgoing one",
+            { { VideoTrack, 0, 2000, 600 }, { VideoTrack, 1, 1000, 900 }, { VideoTrack, 2, 3000 } }, { 0, 1400, 2010 },
+            { 600, 390, 0 } },
+        { "last clip keeps what its own room allows", { { VideoTrack, 50, 2000, 3000 } }, { 0 }, { 1990 } },
+        { "negative transition opens no gap", { { VideoTrack, 0, 1000, -300 }, { VideoTrack, 1, 1000 } }, { 0, 1000 },
+            { 0, 0 } },
     };
     for (const Case& c : cases) {
         RulesFixture f;
@@ -47,12 +44,12 @@ TEST(TrackLayout, VideoTrackPacksAndLimitsTransitions)
 TEST(TrackLayout, FollowingTracksAreClampedIntoTheVideoTrack)
 {
     RulesFixture f;
-    const Clip* video = f.place({VideoTrack, 0, 5000});
-    const Clip* late = f.place({TitleTrack, 9000, 1000});
-    const Clip* early = f.place({LinkedAudioTrack, -40, 1000});
-    const Clip* free1 = f.place({FreeAudioTrack, -200, 500});
-    const Clip* free2 = f.place({FreeAudioTrack, 99999, 500});
-    for (TrackType track : {TitleTrack, LinkedAudioTrack, FreeAudioTrack})
+    const Clip* video = f.place({ VideoTrack, 0, 5000 });
+    const Clip* late = f.place({ TitleTrack, 9000, 1000 });
+    const Clip* early = f.place({ LinkedAudioTrack, -40, 1000 });
+    const Clip* free1 = f.place({ FreeAudioTrack, -200, 500 });
+    const Clip* free2 = f.place({ FreeAudioTrack, 99999, 500 });
+    for (TrackType track : { TitleTrack, LinkedAudioTrack, FreeAudioTrack })
         EditRules::updateLayout(&f.owned, track);
     EXPECT_EQ(f.at(late).timestamp, 4990);
     EXPECT_EQ(f.owned.links.at(late).master, video);
@@ -67,10 +64,10 @@ TEST(TrackLayout, FollowingTracksAreClampedIntoTheVideoTrack)
 TEST(TrackLayout, WithoutVideoFollowersStartAtZeroUnlinkedAndOwnAudioGoes)
 {
     RulesFixture f;
-    const Clip* title = f.place({TitleTrack, 3000, 1000});
-    const Clip* audio = f.place({LinkedAudioTrack, 700, 1000});
-    const Clip* own = f.place({VideoAudioTrack, 0, 1000});
-    for (TrackType track : {VideoAudioTrack, LinkedAudioTrack, TitleTrack})
+    const Clip* title = f.place({ TitleTrack, 3000, 1000 });
+    const Clip* audio = f.place({ LinkedAudioTrack, 700, 1000 });
+    const Clip* own = f.place({ VideoAudioTrack, 0, 1000 });
+    for (TrackType track : { VideoAudioTrack, LinkedAudioTrack, TitleTrack })
         EditRules::updateLayout(&f.owned, track);
     EXPECT_EQ(f.at(title).timestamp, 0);
     EXPECT_EQ(f.at(audio).timestamp, 0);
@@ -92,15 +89,15 @@ TEST(EditRules, NormalisationOfOneClip)
         long long transition;
     };
     const std::vector<Case> cases = {
-        {"window beyond the source end", false, 5000, {FreeAudioTrack, 0, 3000}, 4990, 10, 0},
-        {"source shorter than the minimum", false, 6, {FreeAudioTrack, 0, 3000}, 0, 10, 0},
-        {"duration below the minimum", false, 5000, {FreeAudioTrack, 0, 3}, 0, 10, 0},
-        {"title loses its transition", true, 10000, {TitleTrack, 0, 10000, 500}, 0, 10000, 0},
-        {"still picture keeps its duration", true, 4000, {FreeAudioTrack, 0, 9000}, 0, 9000, 0},
+        { "window beyond the source end", false, 5000, { FreeAudioTrack, 0, 3000 }, 4990, 10, 0 },
+        { "source shorter than the minimum", false, 6, { FreeAudioTrack, 0, 3000 }, 0, 10, 0 },
+        { "duration below the minimum", false, 5000, { FreeAudioTrack, 0, 3 }, 0, 10, 0 },
+        { "title loses its transition", true, 10000, { TitleTrack, 0, 10000, 500 }, 0, 10000, 0 },
+        { "still picture keeps its duration", true, 4000, { FreeAudioTrack, 0, 9000 }, 0, 9000, 0 },
     };
     for (const Case& c : cases) {
         RulesFixture f;
-        f.place({VideoTrack, 0, 20000});
+        f.place({ VideoTrack, 0, 20000 });
         Clip* clip = f.make(c.still, c.source);
         f.edit([&](Object& v) {
             ClipTiming t = RulesFixture::timingOf(c.requested, c.source);
@@ -116,11 +113,11 @@ TEST(EditRules, NormalisationOfOneClip)
 
 TEST(EditRules, TrimmingAVideoClipDropsTheSlavesItNoLongerCovers)
 {
-    for (const long long offset : {3000LL, 1999LL}) {
+    for (const long long offset : { 3000LL, 1999LL }) {
         RulesFixture f;
-        const Clip* video = f.place({VideoTrack, 0, 5000}, false, 10000);
-        const Clip* own = f.place({VideoAudioTrack, 0, 5000}, false, 10000);
-        const Clip* title = f.place({TitleTrack, offset, 1000}, true);
+        const Clip* video = f.place({ VideoTrack, 0, 5000 }, false, 10000);
+        const Clip* own = f.place({ VideoAudioTrack, 0, 5000 }, false, 10000);
+        const Clip* title = f.place({ TitleTrack, offset, 1000 }, true);
         f.link(video, own);
         f.link(video, title);
         f.edit([&](Object& v) { v.clips.at(video).duration = 2000; });
@@ -134,13 +131,13 @@ TEST(EditRules, TrimmingAVideoClipDropsTheSlavesItNoLongerCovers)
 TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
 {
     RulesFixture f;
-    const Clip* first = f.place({VideoTrack, 0, 3000});
-    const Clip* second = f.place({VideoTrack, 3000, 4000});
-    const Clip* own = f.place({VideoAudioTrack, 0, 3000});
-    const Clip* audio = f.place({LinkedAudioTrack, 500, 1000});
-    const Clip* title = f.place({TitleTrack, 100, 1000});
-    const Clip* laterTitle = f.place({TitleTrack, 4000, 1000});
-    for (const Clip* slave : {own, audio, title})
+    const Clip* first = f.place({ VideoTrack, 0, 3000 });
+    const Clip* second = f.place({ VideoTrack, 3000, 4000 });
+    const Clip* own = f.place({ VideoAudioTrack, 0, 3000 });
+    const Clip* audio = f.place({ LinkedAudioTrack, 500, 1000 });
+    const Clip* title = f.place({ TitleTrack, 100, 1000 });
+    const Clip* laterTitle = f.place({ TitleTrack, 4000, 1000 });
+    for (const Clip* slave : { own, audio, title })
         f.link(first, slave);
     f.link(second, laterTitle);
     f.edit([&](Object& v) { v.removeClip(first); });
@@ -156,11 +153,11 @@ TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
 TEST(EditRules, RemovingFollowersLeavesGapsAndDropsTheirLinks)
 {
     RulesFixture f;
-    const Clip* video = f.place({VideoTrack, 0, 9000});
-    const Clip* a = f.place({TitleTrack, 0, 1000});
-    const Clip* b = f.place({TitleTrack, 2000, 1000});
-    const Clip* audio = f.place({LinkedAudioTrack, 3000, 1000});
-    for (const Clip* slave : {a, b, audio})
+    const Clip* video = f.place({ VideoTrack, 0, 9000 });
+    const Clip* a = f.place({ TitleTrack, 0, 1000 });
+    const Clip* b = f.place({ TitleTrack, 2000, 1000 });
+    const Clip* audio = f.place({ LinkedAudioTrack, 3000, 1000 });
+    for (const Clip* slave : { a, b, audio })
         f.link(video, slave);
     f.edit([&](Object& v) {
         v.removeClip(a);
@@ -174,10 +171,10 @@ TEST(EditRules, RemovingFollowersLeavesGapsAndDropsTheirLinks)
 
 TEST(EditRules, StillClipsGrowByHalfOfANewTransition)
 {
-    for (const bool durationAlsoSet : {false, true}) {
+    for (const bool durationAlsoSet : { false, true }) {
         RulesFixture f;
-        const Clip* a = f.place({VideoTrack, 0, 4000}, true);
-        const Clip* b = f.place({VideoTrack, 4000, 4000}, true);
+        const Clip* a = f.place({ VideoTrack, 0, 4000 }, true);
+        const Clip* b = f.place({ VideoTrack, 4000, 4000 }, true);
         f.edit([&](Object& v) {
             v.clips.at(a).transitionDuration = 1000;
             if (durationAlsoSet)
@@ -193,10 +190,10 @@ TEST(EditRules, StillClipsGrowByHalfOfANewTransition)
 TEST(EditRules, MovesOnTheVideoTrackAndMasterSelection)
 {
     RulesFixture f;
-    const Clip* a = f.place({VideoTrack, 0, 1000});
-    const Clip* b = f.place({VideoTrack, 1000, 2000});
-    const Clip* c = f.place({VideoTrack, 3000, 500});
-    const Clip* audio = f.place({LinkedAudioTrack, 100, 300});
+    const Clip* a = f.place({ VideoTrack, 0, 1000 });
+    const Clip* b = f.place({ VideoTrack, 1000, 2000 });
+    const Clip* c = f.place({ VideoTrack, 3000, 500 });
+    const Clip* audio = f.place({ LinkedAudioTrack, 100, 300 });
     f.link(a, audio);
 
     f.edit([&](Object& v) { v.clips.at(c).timestamp = 1000; }); // onto b's start: c goes first
@@ -219,10 +216,10 @@ TEST(EditRules, MovesOnTheVideoTrackAndMasterSelection)
 TEST(EditRules, InsertingIntoTheMiddleOfAVideoClipPlacesAfterIt)
 {
     RulesFixture f;
-    const Clip* k = f.place({VideoTrack, 0, 4000});
-    const Clip* k1 = f.place({VideoTrack, 4000, 1000});
+    const Clip* k = f.place({ VideoTrack, 0, 4000 });
+    const Clip* k1 = f.place({ VideoTrack, 4000, 1000 });
     Clip* dropped = f.make();
-    f.edit([&](Object& v) { v.clips[dropped] = RulesFixture::timingOf({VideoTrack, 1500, 700}, 0); });
+    f.edit([&](Object& v) { v.clips[dropped] = RulesFixture::timingOf({ VideoTrack, 1500, 700 }, 0); });
     EXPECT_EQ(f.at(k).timestamp, 0);
     EXPECT_EQ(f.at(dropped).timestamp, 4000);
     EXPECT_EQ(f.at(k1).timestamp, 4700);
@@ -232,8 +229,8 @@ TEST(EditRules, InsertingIntoTheMiddleOfAVideoClipPlacesAfterIt)
 TEST(EditRules, OwnAudioFollowsItsVideoClipAndInsertedTitlesGetLevels)
 {
     RulesFixture f;
-    const Clip* video = f.place({VideoTrack, 0, 6000}, false, 8000);
-    const Clip* own = f.place({VideoAudioTrack, 0, 6000}, false, 8000);
+    const Clip* video = f.place({ VideoTrack, 0, 6000 }, false, 8000);
+    const Clip* own = f.place({ VideoAudioTrack, 0, 6000 }, false, 8000);
     f.link(video, own);
     f.edit([&](Object& v) {
         v.clips.at(video).sourcePosition = 1000;
@@ -246,8 +243,8 @@ TEST(EditRules, OwnAudioFollowsItsVideoClipAndInsertedTitlesGetLevels)
 
     Clip* t1 = f.make(true);
     Clip* t2 = f.make(true);
-    f.edit([&](Object& v) { v.clips[t1] = RulesFixture::timingOf({TitleTrack, 1000, 2000}, 0); });
-    f.edit([&](Object& v) { v.clips[t2] = RulesFixture::timingOf({TitleTrack, 1500, 500}, 0); });
+    f.edit([&](Object& v) { v.clips[t1] = RulesFixture::timingOf({ TitleTrack, 1000, 2000 }, 0); });
+    f.edit([&](Object& v) { v.clips[t2] = RulesFixture::timingOf({ TitleTrack, 1500, 500 }, 0); });
     EXPECT_EQ(f.at(t2).trackLevel, 0);
     EXPECT_EQ(f.at(t1).trackLevel, 1);
     f.expectSound();
@@ -256,9 +253,9 @@ TEST(EditRules, OwnAudioFollowsItsVideoClipAndInsertedTitlesGetLevels)
 TEST(Levels, UpdateLevelsClosesEmptyLevels)
 {
     RulesFixture f;
-    f.place({VideoTrack, 0, 9000});
-    const Clip* low = f.place({TitleTrack, 0, 100, 0, 0});
-    const Clip* high = f.place({TitleTrack, 0, 100, 0, 2});
+    f.place({ VideoTrack, 0, 9000 });
+    const Clip* low = f.place({ TitleTrack, 0, 100, 0, 0 });
+    const Clip* high = f.place({ TitleTrack, 0, 100, 0, 2 });
     Util::updateLevels(&f.owned, low);
     EXPECT_EQ(f.at(low).trackLevel, 0);
     EXPECT_EQ(f.at(high).trackLevel, 1);

@@ -15,7 +15,8 @@ using namespace Korrin::Proc;
 namespace {
 
 // A source that records what the stretch asks of it.
-class RecordingSource final : public RefCountedObject<IStreamVideo> {
+class RecordingSource final : public RefCountedObject<IStreamVideo>
+{
 public:
     void Initialize(const Core::Property&) override { }
     Core::Property GetSettings() const override { return Core::Property(); }
@@ -85,11 +86,13 @@ TEST(FrameStretch, OneFrameStretchedOverTheDurationAndRestampedAfterSeeks)
     EXPECT_EQ(1000000, frame->GetTime());
     EXPECT_EQ(3000000, frame->GetLength());
 
-    struct Clamp {
+    struct Clamp
+    {
         long long request, position;
         bool frame;
     };
-    for (const Clamp& c : { Clamp { -5, 0, true }, Clamp { 9000000, 4000000, false }, Clamp { 3999999, 3999999, true } }) {
+    for (const Clamp& c :
+        { Clamp { -5, 0, true }, Clamp { 9000000, 4000000, false }, Clamp { 3999999, 3999999, true } }) {
         SCOPED_TRACE(c.request);
         stretch->RequestSeek(c.request, nullptr);
         stretch->DoSeek();

@@ -18,8 +18,7 @@ struct Item
 
 } // namespace
 
-template <>
-struct LevelerItem<Item>
+template <> struct LevelerItem<Item>
 {
     static double start(const Item& item) { return item.start; }
     static double end(const Item& item) { return item.end; }
@@ -51,39 +50,34 @@ std::map<char, int> levelsOf(const Leveler::Levels& levels)
 TEST(MultiLineLeveler, ActivationTable)
 {
     const std::vector<Case> cases = {
-        {"dropped title pushes the one it overlaps up",
-         {{0, {{0, 100, 'A'}, {60, 90, 'C'}}}},
-         'C',
-         {{'A', 1}, {'C', 0}}},
-        {"the push cascades to the next level",
-         {{0, {{0, 100, 'A'}, {60, 90, 'C'}}}, {1, {{50, 150, 'B'}}}},
-         'C',
-         {{'A', 1}, {'B', 2}, {'C', 0}}},
-        {"a gap in the level numbers closes",
-         {{0, {{0, 100, 'A'}}}, {2, {{0, 100, 'B'}}}, {5, {{500, 600, 'C'}}}},
-         'C',
-         {{'A', 0}, {'B', 1}, {'C', 2}}},
-        {"a lowest level of 3 becomes 0", {{3, {{0, 100, 'A'}}}}, 'A', {{'A', 0}}},
-        {"touching items do not collide", {{0, {{0, 100, 'A'}, {100, 200, 'B'}}}}, 'B', {{'A', 0}, {'B', 0}}},
-        {"equal starts: the inactive one moves up", {{0, {{0, 100, 'A'}, {0, 50, 'B'}}}}, 'A', {{'A', 0}, {'B', 1}}},
-        {"equal starts, the other one active", {{0, {{0, 100, 'A'}, {0, 50, 'B'}}}}, 'B', {{'A', 1}, {'B', 0}}},
-        {"two inactive items: the later one moves up",
-         {{0, {{0, 100, 'A'}, {50, 150, 'B'}, {300, 400, 'Z'}}}},
-         'Z',
-         {{'A', 0}, {'B', 1}, {'Z', 0}}},
-        {"an active item that starts before 0 keeps its level",
-         {{0, {{-50, 30, 'A'}, {10, 40, 'B'}}}},
-         'A',
-         {{'A', 0}, {'B', 1}}},
-        {"an inactive first item that starts before 0 stays",
-         {{0, {{-50, 30, 'A'}, {40, 60, 'B'}}}},
-         'B',
-         {{'A', 0}, {'B', 0}}},
-        {"no active item: collisions still resolve", {{0, {{0, 100, 'A'}, {50, 60, 'B'}}}}, 0, {{'A', 0}, {'B', 1}}},
+        { "dropped title pushes the one it overlaps up", { { 0, { { 0, 100, 'A' }, { 60, 90, 'C' } } } }, 'C',
+            { { 'A', 1 }, { 'C', 0 } } },
+        { "the push cascades to the next level",
+            { { 0, { { 0, 100, 'A' }, { 60, 90, 'C' } } }, { 1, { { 50, 150, 'B' } } } }, 'C',
+            { { 'A', 1 }, { 'B', 2 }, { 'C', 0 } } },
+        { "a gap in the level numbers closes",
+            { { 0, { { 0, 100, 'A' } } }, { 2, { { 0, 100, 'B' } } }, { 5, { { 500, 600, 'C' } } } }, 'C',
+            { { 'A', 0 }, { 'B', 1 }, { 'C', 2 } } },
+        { "a lowest level of 3 becomes 0", { { 3, { { 0, 100, 'A' } } } }, 'A', { { 'A', 0 } } },
+        { "touching items do not collide", { { 0, { { 0, 100, 'A' }, { 100, 200, 'B' } } } }, 'B',
+            { { 'A', 0 }, { 'B', 0 } } },
+        { "equal starts: the inactive one moves up", { { 0, { { 0, 100, 'A' }, { 0, 50, 'B' } } } }, 'A',
+            { { 'A', 0 }, { 'B', 1 } } },
+        { "equal starts, the other one active", { { 0, { { 0, 100, 'A' }, { 0, 50, 'B' } } } }, 'B',
+            { { 'A', 1 }, { 'B', 0 } } },
+        { "two inactive items: the later one moves up",
+            { { 0, { { 0, 100, 'A' }, { 50, 150, 'B' }, { 300, 400, 'Z' } } } }, 'Z',
+            { { 'A', 0 }, { 'B', 1 }, { 'Z', 0 } } },
+        { "an active item that starts before 0 keeps its level", { { 0, { { -50, 30, 'A' }, { 10, 40, 'B' } } } }, 'A',
+            { { 'A', 0 }, { 'B', 1 } } },
+        { "an inactive first item that starts before 0 stays", { { 0, { { -50, 30, 'A' }, { 40, 60, 'B' } } } }, 'B',
+            { { 'A', 0 }, { 'B', 0 } } },
+        { "no active item: collisions still resolve", { { 0, { { 0, 100, 'A' }, { 50, 60, 'B' } } } }, 0,
+            { { 'A', 0 }, { 'B', 1 } } },
     };
     for (const Case& c : cases) {
         Leveler::Levels levels;
-        Item active{0, 0, 0};
+        Item active { 0, 0, 0 };
         for (const auto& [level, items] : c.before) {
             levels[level];
             for (const Item& item : items) {
@@ -107,8 +101,8 @@ TEST(MultiLineLeveler, ActivationTable)
 TEST(MultiLineLeveler, MoveToLevelReturnsTheFollowerAndKeepsEqualStartsInArrivalOrder)
 {
     Leveler::Levels levels;
-    levels[0] = {{0, 10, 'A'}, {5, 10, 'B'}, {7, 10, 'C'}};
-    levels[1] = {{5, 20, 'X'}};
+    levels[0] = { { 0, 10, 'A' }, { 5, 10, 'B' }, { 7, 10, 'C' } };
+    levels[1] = { { 5, 20, 'X' } };
     auto b = std::next(levels[0].begin());
     const auto after = Leveler::moveToLevel(levels, b, 0, 1);
     ASSERT_NE(after, levels[0].end());

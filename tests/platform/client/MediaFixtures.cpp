@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -90,16 +89,28 @@ QStringList Tone(int sampleRate, int channels, double seconds)
 
 QStringList RampAudio(int sampleRate, double seconds)
 {
-    return { "-f", "lavfi", "-i", QString("aevalsrc=exprs=mod(n\\,32000)/32768:s=%1:d=%2").arg(sampleRate).arg(seconds) };
+    return { "-f", "lavfi", "-i",
+        QString("aevalsrc=exprs=mod(n\\,32000)/32768:s=%1:d=%2").arg(sampleRate).arg(seconds) };
 }
 
 std::string LongGopMov()
 {
     QStringList arguments = CodedVideo(320, 180, 25, kLongGopFrames / 25.0);
     arguments << RampAudio(kRampSampleRate, kLongGopFrames / 25.0);
-    arguments << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-preset" << "veryfast"
-              << "-x264-params" << "keyint=250:min-keyint=250:scenecut=0:bframes=3" << "-pix_fmt" << "yuv420p"
-              << "-c:a" << "pcm_s16le";
+    arguments << "-map"
+              << "0:v"
+              << "-map"
+              << "1:a"
+              << "-c:v"
+              << "libx264"
+              << "-preset"
+              << "veryfast"
+              << "-x264-params"
+              << "keyint=250:min-keyint=250:scenecut=0:bframes=3"
+              << "-pix_fmt"
+              << "yuv420p"
+              << "-c:a"
+              << "pcm_s16le";
     return Generate("long-gop.mov", arguments);
 }
 

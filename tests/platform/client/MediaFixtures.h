@@ -29,7 +29,10 @@ constexpr int kRampSampleRate = 8000;
 // The frame number coded in a picture of planar YUV, or -1 when the picture carries none.
 int ReadFrameNumber(Korrin::Proc::IDataVideo& frame);
 // The expected 16-bit value of the ramp at sample index n.
-inline int RampValue(long long n) { return static_cast<int>(n % 32000); }
+inline int RampValue(long long n)
+{
+    return static_cast<int>(n % 32000);
+}
 
 // A fresh empty folder for one test.
 std::string TempFolder();

@@ -24,20 +24,23 @@ using MediaFixtures::Tone;
 
 namespace {
 
-struct VideoTrack {
+struct VideoTrack
+{
     const char* codec;
     unsigned width, height, aspectX, aspectY;
     long long fpsNum, fpsDen;
     bool image;
 };
 
-struct AudioTrack {
+struct AudioTrack
+{
     const char* codec;
     long long sampleRate;
     Conf::ChannelLayout layout;
 };
 
-struct FormatCase {
+struct FormatCase
+{
     const char* name; // file name; the extension picks the container
     QStringList (*arguments)();
     const char* container;
@@ -46,7 +49,10 @@ struct FormatCase {
     avTime duration; // expected, within 100 ms
 };
 
-QStringList Join(QStringList a, const QStringList& b) { return a << b; }
+QStringList Join(QStringList a, const QStringList& b)
+{
+    return a << b;
+}
 
 const FormatCase kFormats[] = {
     { "h264-aac.mp4",
@@ -72,10 +78,12 @@ const FormatCase kFormats[] = {
             return Join(Join(CodedVideo(96, 64, 25, 1), Tone(48000, 2, 1)),
                 { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus", "-shortest" });
         },
-        "matroska", { { "vp9", 96, 64, 1, 1, 25, 1, false } }, { { "opus", 48000, Conf::CH_LAYOUT_STEREO } },
-        1000000 },
-    { "mjpeg.avi", [] { return Join(CodedVideo(120, 80, 10, 1), { "-c:v", "mjpeg", "-q:v", "3" }); }, "avi",
-        { { "mjpeg", 120, 80, 1, 1, 10, 1, false } }, {}, 1000000 },
+        "matroska", { { "vp9", 96, 64, 1, 1, 25, 1, false } }, { { "opus", 48000, Conf::CH_LAYOUT_STEREO } }, 1000000 },
+    { "mjpeg.avi",
+        [] {
+            return Join(CodedVideo(120, 80, 10, 1), { "-c:v", "mjpeg", "-q:v", "3" });
+        },
+        "avi", { { "mjpeg", 120, 80, 1, 1, 10, 1, false } }, {}, 1000000 },
     { "mpeg2-mp2.ts",
         [] {
             return Join(Join(CodedVideo(128, 96, 25, 2), Tone(48000, 2, 2)),
@@ -84,25 +92,42 @@ const FormatCase kFormats[] = {
         "mpegts", { { "mpeg2video", 128, 96, 1, 1, 25, 1, false } }, { { "mp2", 48000, Conf::CH_LAYOUT_STEREO } },
         2000000 },
     { "anamorphic.mp4",
-        [] { return Join(CodedVideo(180, 144, 25, 1), { "-vf", "setsar=16/15", "-c:v", "libx264", "-preset", "ultrafast" }); },
+        [] {
+            return Join(
+                CodedVideo(180, 144, 25, 1), { "-vf", "setsar=16/15", "-c:v", "libx264", "-preset", "ultrafast" });
+        },
         "mov", { { "h264", 180, 144, 16, 15, 25, 1, false } }, {}, 1000000 },
     { "odd.png",
-        [] { return QStringList { "-f", "lavfi", "-i", "testsrc=s=333x77", "-frames:v", "1" }; }, "png_pipe",
-        { { "png", 333, 77, 1, 1, 25, 1, true } }, {}, 40000 },
+        [] {
+            return QStringList { "-f", "lavfi", "-i", "testsrc=s=333x77", "-frames:v", "1" };
+        },
+        "png_pipe", { { "png", 333, 77, 1, 1, 25, 1, true } }, {}, 40000 },
     { "portrait.jpg",
-        [] { return QStringList { "-f", "lavfi", "-i", "testsrc=s=101x203", "-frames:v", "1" }; }, "image2",
-        { { "mjpeg", 101, 203, 1, 1, 25, 1, true } }, {}, 40000 },
+        [] {
+            return QStringList { "-f", "lavfi", "-i", "testsrc=s=101x203", "-frames:v", "1" };
+        },
+        "image2", { { "mjpeg", 101, 203, 1, 1, 25, 1, true } }, {}, 40000 },
     { "mono-8k.wav", [] { return Tone(8000, 1, 1.5); }, "wav", {}, { { "pcm_s16le", 8000, Conf::CH_LAYOUT_MONO } },
         1500000 },
-    { "stereo.mp3", [] { return Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" }); }, "mp3", {},
-        { { "mp3", 44100, Conf::CH_LAYOUT_STEREO } }, 2000000 },
-    { "surround-96k.flac", [] { return Join(Tone(96000, 6, 1), { "-c:a", "flac" }); }, "flac", {},
-        { { "flac", 96000, Conf::CH_LAYOUT_5POINT1 } }, 1000000 },
-    { "vorbis.ogg", [] { return Join(Tone(22050, 2, 1), { "-c:a", "libvorbis" }); }, "ogg", {},
-        { { "vorbis", 22050, Conf::CH_LAYOUT_STEREO } }, 1000000 },
+    { "stereo.mp3",
+        [] {
+            return Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" });
+        },
+        "mp3", {}, { { "mp3", 44100, Conf::CH_LAYOUT_STEREO } }, 2000000 },
+    { "surround-96k.flac",
+        [] {
+            return Join(Tone(96000, 6, 1), { "-c:a", "flac" });
+        },
+        "flac", {}, { { "flac", 96000, Conf::CH_LAYOUT_5POINT1 } }, 1000000 },
+    { "vorbis.ogg",
+        [] {
+            return Join(Tone(22050, 2, 1), { "-c:a", "libvorbis" });
+        },
+        "ogg", {}, { { "vorbis", 22050, Conf::CH_LAYOUT_STEREO } }, 1000000 },
 };
 
-class OpenSourceFormats : public ::testing::TestWithParam<FormatCase> {
+class OpenSourceFormats : public ::testing::TestWithParam<FormatCase>
+{
 };
 
 TEST_P(OpenSourceFormats, DescribesContainerTracksAndOneDuration)
@@ -113,7 +138,8 @@ TEST_P(OpenSourceFormats, DescribesContainerTracksAndOneDuration)
 
     const Core::Property& file = source->GetFormatFile()->GetProperty();
     EXPECT_EQ(c.container, file[IFormatFile::TAG_CONTAINER].GetString());
-    EXPECT_EQ(static_cast<long long>(std::filesystem::file_size(path)), file[IFormatFile::TAG_FORMAT_FILE_SIZE].GetInt64());
+    EXPECT_EQ(
+        static_cast<long long>(std::filesystem::file_size(path)), file[IFormatFile::TAG_FORMAT_FILE_SIZE].GetInt64());
     EXPECT_EQ("", file[IFormatFile::TAG_ENCRYPTION].GetString());
     EXPECT_NEAR(c.duration, source->GetDuration(), 100000);
 
@@ -155,8 +181,8 @@ TEST_P(OpenSourceFormats, DescribesContainerTracksAndOneDuration)
     EXPECT_EQ(source->GetDuration(), ClientAPI::OpenSource(path)->GetDuration());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, OpenSourceFormats, ::testing::ValuesIn(kFormats),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenSourceFormats, ::testing::ValuesIn(kFormats), [](const ::testing::TestParamInfo<FormatCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -192,7 +218,8 @@ TEST(OpenSource, BadInputFailsFastWithCode27)
     std::filesystem::copy_file(mp4, truncated);
     std::filesystem::resize_file(truncated, std::filesystem::file_size(mp4) / 2);
     const std::string playlist = folder + "/remote.m3u8";
-    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n";
+    std::ofstream(playlist)
+        << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n";
 
     const std::string cases[] = { folder + "/missing.mp4", folder, fifo, "/dev/zero", empty, text, truncated,
         "http://127.0.0.1:9/x.mp4", playlist };
@@ -217,8 +244,8 @@ TEST(OpenSource, NonAsciiPathOpensAndBadTrackIndexThrows)
     EXPECT_THROW(source->GetStream(-1), std::out_of_range);
 
     // A picture whose name looks like a numbered sequence is still the one file.
-    const std::string jpeg = MediaFixtures::Generate(
-        "named.jpg", { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" });
+    const std::string jpeg
+        = MediaFixtures::Generate("named.jpg", { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" });
     const std::string pattern = MediaFixtures::TempFolder() + "/frame%03d [1] *.jpg";
     std::filesystem::copy_file(jpeg, pattern);
     const boost::intrusive_ptr<ClientAPI::IMediaSource> picture = ClientAPI::OpenSource(pattern);
@@ -248,7 +275,8 @@ TEST(OpenSource, ProtectedFileIsReportedAsEncrypted)
         Join(CodedVideo(64, 48, 25, 1),
             { "-c:v", "libx264", "-preset", "ultrafast", "-encryption_scheme", "cenc-aes-ctr", "-encryption_key",
                 "00112233445566778899aabbccddeeff", "-encryption_kid", "0123456789abcdef0123456789abcdef" }));
-    EXPECT_EQ("cenc", ClientAPI::OpenSource(path)->GetFormatFile()->GetProperty()[IFormatFile::TAG_ENCRYPTION].GetString());
+    EXPECT_EQ(
+        "cenc", ClientAPI::OpenSource(path)->GetFormatFile()->GetProperty()[IFormatFile::TAG_ENCRYPTION].GetString());
 }
 
 TEST(OpenSource, ManyThreadsOpenOneFileAlike)

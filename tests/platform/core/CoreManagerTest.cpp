@@ -18,7 +18,8 @@ using Korrin::Core::Property;
 
 namespace {
 
-class CapturingSink : public google::LogSink {
+class CapturingSink : public google::LogSink
+{
 public:
     void send(google::LogSeverity severity, const char*, const char*, int, const struct ::tm*, const char* message,
         size_t length) override
@@ -61,7 +62,8 @@ TEST(CoreManager, InitialisesSynchronouslyCallsBackOnTheCallingThreadAndShutsDow
     EXPECT_EQ(1, calls);
     EXPECT_EQ(std::this_thread::get_id(), callbackThread);
     // The catalogue folder reached the localization manager.
-    EXPECT_EQ("Stereo", Korrin::Core::GetLocalizationManagerForDomain(CoreManager::MESSAGE_DOMAIN)->Translate("stereo"));
+    EXPECT_EQ(
+        "Stereo", Korrin::Core::GetLocalizationManagerForDomain(CoreManager::MESSAGE_DOMAIN)->Translate("stereo"));
 
     core->Uninitialize();
     EXPECT_FALSE(core->IsInitialized());

@@ -10,7 +10,8 @@ using namespace Korrin::Core;
 
 namespace {
 
-class Localization : public ::testing::Test {
+class Localization : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -58,7 +58,8 @@ TEST(PropertyJson, RoundTripKeepsNamesOrderTypesAndText)
 
 TEST(PropertyJson, EscapesAndNumbersFromOtherWriters)
 {
-    const Property node = PropertyJson::Read(R"( { "s" : "\u00e9\ud83d\ude00\/\b" , "n": -12.5e1, "big": 123456789012345678901234 } )");
+    const Property node
+        = PropertyJson::Read(R"( { "s" : "\u00e9\ud83d\ude00\/\b" , "n": -12.5e1, "big": 123456789012345678901234 } )");
     EXPECT_EQ("é😀/\b", node["s"].GetString());
     EXPECT_DOUBLE_EQ(-125.0, node["n"].GetDouble());
     EXPECT_EQ(Property::TypeDouble, node["big"].GetType());

@@ -57,7 +57,8 @@ TEST(Property, MissingChildrenReadEmptyAndTypedReadsThrow)
 
 TEST(Property, ConversionsFromText)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool intOk;
         long long intValue;

@@ -9,19 +9,22 @@
 
 namespace {
 
-class IShape : public virtual Korrin::IRefCountable {
+class IShape : public virtual Korrin::IRefCountable
+{
 public:
     virtual int Corners() const = 0;
 };
 
-class IColoured : public virtual Korrin::IRefCountable {
+class IColoured : public virtual Korrin::IRefCountable
+{
 public:
     virtual int Colour() const = 0;
 };
 
 std::atomic<int> g_destroyed { 0 };
 
-class Square final : public Korrin::RefCountedObject<IShape, IColoured> {
+class Square final : public Korrin::RefCountedObject<IShape, IColoured>
+{
 public:
     int Corners() const override { return 4; }
     int Colour() const override { return 7; }

@@ -13,9 +13,15 @@ using namespace DecoderTestSupport;
 
 namespace {
 
-int16_t FirstSample(Proc::IDataAudio& chunk) { return reinterpret_cast<const int16_t*>(chunk.GetData(0))[0]; }
+int16_t FirstSample(Proc::IDataAudio& chunk)
+{
+    return reinterpret_cast<const int16_t*>(chunk.GetData(0))[0];
+}
 
-long long SampleAt(avTime time) { return av_rescale(time, MediaFixtures::kRampSampleRate, 1000000); }
+long long SampleAt(avTime time)
+{
+    return av_rescale(time, MediaFixtures::kRampSampleRate, 1000000);
+}
 
 TEST(AudioDecoder, ReadsContiguousChunksOfAtMost100Ms)
 {
@@ -77,29 +83,49 @@ TEST(AudioDecoder, ReleasedDataResumesWhereReadingStopped)
     EXPECT_EQ(MediaFixtures::RampValue(SampleAt(12345000) + first->GetSampleCount()), FirstSample(*second));
 }
 
-struct AudioCase {
+struct AudioCase
+{
     const char* name;
     QStringList (*arguments)();
     int rate;
     Conf::ChannelLayout layout;
 };
 
-QStringList Join(QStringList a, const QStringList& b) { return a << b; }
+QStringList Join(QStringList a, const QStringList& b)
+{
+    return a << b;
+}
 
 const AudioCase kAudio[] = {
-    { "a-surround-96k.flac", [] { return Join(MediaFixtures::Tone(96000, 6, 1), { "-c:a", "flac" }); }, 96000,
-        Conf::CH_LAYOUT_5POINT1 },
-    { "a-stereo.mp3", [] { return Join(MediaFixtures::Tone(44100, 2, 1), { "-c:a", "libmp3lame" }); }, 44100,
-        Conf::CH_LAYOUT_STEREO },
-    { "a-vorbis.ogg", [] { return Join(MediaFixtures::Tone(22050, 2, 1), { "-c:a", "libvorbis" }); }, 22050,
-        Conf::CH_LAYOUT_STEREO },
-    { "a-aac.m4a", [] { return Join(MediaFixtures::Tone(48000, 1, 1), { "-c:a", "aac" }); }, 48000,
-        Conf::CH_LAYOUT_MONO },
-    { "a-opus.webm", [] { return Join(MediaFixtures::Tone(48000, 2, 1), { "-c:a", "libopus" }); }, 48000,
-        Conf::CH_LAYOUT_STEREO },
+    { "a-surround-96k.flac",
+        [] {
+            return Join(MediaFixtures::Tone(96000, 6, 1), { "-c:a", "flac" });
+        },
+        96000, Conf::CH_LAYOUT_5POINT1 },
+    { "a-stereo.mp3",
+        [] {
+            return Join(MediaFixtures::Tone(44100, 2, 1), { "-c:a", "libmp3lame" });
+        },
+        44100, Conf::CH_LAYOUT_STEREO },
+    { "a-vorbis.ogg",
+        [] {
+            return Join(MediaFixtures::Tone(22050, 2, 1), { "-c:a", "libvorbis" });
+        },
+        22050, Conf::CH_LAYOUT_STEREO },
+    { "a-aac.m4a",
+        [] {
+            return Join(MediaFixtures::Tone(48000, 1, 1), { "-c:a", "aac" });
+        },
+        48000, Conf::CH_LAYOUT_MONO },
+    { "a-opus.webm",
+        [] {
+            return Join(MediaFixtures::Tone(48000, 2, 1), { "-c:a", "libopus" });
+        },
+        48000, Conf::CH_LAYOUT_STEREO },
 };
 
-class AudioDecoderFormats : public ::testing::TestWithParam<AudioCase> {
+class AudioDecoderFormats : public ::testing::TestWithParam<AudioCase>
+{
 };
 
 TEST_P(AudioDecoderFormats, DecodesTheWholeToneAndSeeksExactly)
@@ -126,8 +152,8 @@ TEST_P(AudioDecoderFormats, DecodesTheWholeToneAndSeeksExactly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, AudioDecoderFormats, ::testing::ValuesIn(kAudio),
-    [](const ::testing::TestParamInfo<AudioCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Files, AudioDecoderFormats, ::testing::ValuesIn(kAudio), [](const ::testing::TestParamInfo<AudioCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))

@@ -69,12 +69,14 @@ TEST(FilterException, CarriesDescriptionCodeAndStack)
 
 namespace {
 
-struct NotAnError {
+struct NotAnError
+{
 };
 
 TEST(ProcessingError, CodeAndCodecOfAnyException)
 {
-    struct Case {
+    struct Case
+    {
         boost::exception_ptr error;
         int code;
         std::string codec;

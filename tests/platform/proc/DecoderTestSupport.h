@@ -31,8 +31,7 @@ inline boost::intrusive_ptr<Korrin::Proc::IStreamAudio> Audio(const std::string&
         Track(path, Korrin::Proc::IStreamRaw::MEDIA_AUDIO), Korrin::Proc::ImplNames::DEFAULT);
 }
 
-template <class Stream>
-void Seek(Stream& stream, Korrin::avTime time)
+template <class Stream> void Seek(Stream& stream, Korrin::avTime time)
 {
     stream.RequestSeek(time, nullptr);
     stream.DoSeek();

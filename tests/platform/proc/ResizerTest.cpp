@@ -32,7 +32,8 @@ SettingsResizer Resizer(int method, int width, int height, int quality = 0)
 
 TEST(SettingsResizer, OutputFrameSizes)
 {
-    struct Case {
+    struct Case
+    {
         int kind, method, targetWidth, targetHeight;
         Conf::FrameInfo input, expected;
     };
@@ -89,12 +90,16 @@ boost::intrusive_ptr<IDataVideo> QuarterBlack()
     return frame;
 }
 
-uint8_t Green(IDataVideo& frame, int x, int y) { return frame.GetData(0)[y * frame.GetLineSize(0) + x * 4 + 1]; }
+uint8_t Green(IDataVideo& frame, int x, int y)
+{
+    return frame.GetData(0)[y * frame.GetLineSize(0) + x * 4 + 1];
+}
 
 TEST(ResizeEffect, StretchLetterboxAndCropIntoBgra)
 {
     const boost::intrusive_ptr<IEffectFactory> factory = Core::CoreManager::Instance()->GetEffectFactory();
-    const auto resize = boost::dynamic_pointer_cast<IResize>(factory->CreateEffect(IResize::CLASS_ID, ImplNames::DEFAULT));
+    const auto resize
+        = boost::dynamic_pointer_cast<IResize>(factory->CreateEffect(IResize::CLASS_ID, ImplNames::DEFAULT));
     ASSERT_TRUE(resize);
 
     resize->Initialize(Resizer(SettingsResizer::METHOD_LETTERBOX, 200, 200));
@@ -151,7 +156,10 @@ TEST(ResizeEffect, ComplexResizerPicksTheOutputFormatAndUnknownIdsGiveNothing)
 TEST(VideoFilter, FramesLastUntilTheNextAndTheLastUntilTheEnd)
 {
     const std::string path = MediaFixtures::Generate("filter.mkv",
-        QStringList(MediaFixtures::CodedVideo(96, 64, 25, 1)) << "-c:v" << "libx264" << "-preset" << "ultrafast");
+        QStringList(MediaFixtures::CodedVideo(96, 64, 25, 1)) << "-c:v"
+                                                              << "libx264"
+                                                              << "-preset"
+                                                              << "ultrafast");
     const auto decoded = Video(path);
     const boost::intrusive_ptr<IFilterVideo> filter
         = Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(decoded, ImplNames::DEFAULT);
@@ -185,13 +193,15 @@ TEST(VideoFilter, ResizedStillKeepsItsImageFlagAndPalettesBecomeBgra)
     EXPECT_EQ(26u, frame->GetHeight());
     EXPECT_EQ(30, frame->GetPixelFormat());
 
-    const auto plain = Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(Video(png), ImplNames::DEFAULT);
+    const auto plain
+        = Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(Video(png), ImplNames::DEFAULT);
     EXPECT_EQ(30, plain->Read()->GetPixelFormat()); // palette pictures as BGRA
     EXPECT_THROW(plain->SetSettings(SettingsStreamOneFrame()), std::invalid_argument);
 }
 
 // Frames whose times go back, as a damaged source may give them.
-class BackwardSource final : public RefCountedObject<IStreamVideo> {
+class BackwardSource final : public RefCountedObject<IStreamVideo>
+{
 public:
     void Initialize(const Core::Property&) override { }
     Core::Property GetSettings() const override { return Core::Property(); }
@@ -223,8 +233,8 @@ private:
 
 TEST(VideoFilter, TimesNeverGoBack)
 {
-    const auto filter = Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(
-        new BackwardSource, ImplNames::DEFAULT);
+    const auto filter
+        = Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(new BackwardSource, ImplNames::DEFAULT);
     avTime last = -1;
     int frames = 0;
     while (const auto frame = filter->Read()) {

@@ -9,7 +9,8 @@ using namespace Korrin::Proc;
 
 namespace {
 
-class OtherSettings : public Settings {
+class OtherSettings : public Settings
+{
 public:
     std::string GetClassId() const override { return "other"; }
 };

@@ -5,8 +5,8 @@
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <atomic>
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <vector>
@@ -20,7 +20,10 @@ namespace {
 
 constexpr avTime kFrame = 40000; // 25 fps
 
-QStringList Join(QStringList a, const QStringList& b) { return a << b; }
+QStringList Join(QStringList a, const QStringList& b)
+{
+    return a << b;
+}
 
 TEST(VideoDecoder, LongGopFileDecodesEveryFrameInOrder)
 {
@@ -105,7 +108,8 @@ TEST(VideoDecoder, SeekEdgesAndReleasedDataKeepThePosition)
     EXPECT_FALSE(video->Read());
 }
 
-struct CodedCase {
+struct CodedCase
+{
     const char* name;
     QStringList (*arguments)();
     int frames;
@@ -113,8 +117,14 @@ struct CodedCase {
 
 const CodedCase kCoded[] = {
     { "coded-h264.mp4",
-        [] { return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" }); }, 50 },
-    { "coded-mpeg4.avi", [] { return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mpeg4", "-q:v", "2", "-g", "12" }); },
+        [] {
+            return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" });
+        },
+        50 },
+    { "coded-mpeg4.avi",
+        [] {
+            return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mpeg4", "-q:v", "2", "-g", "12" });
+        },
         50 },
     { "coded-vp9.webm",
         [] {
@@ -122,14 +132,25 @@ const CodedCase kCoded[] = {
                 { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M", "-g", "12" });
         },
         50 },
-    { "coded-mjpeg.avi", [] { return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mjpeg", "-q:v", "2" }); }, 50 },
+    { "coded-mjpeg.avi",
+        [] {
+            return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mjpeg", "-q:v", "2" });
+        },
+        50 },
     { "coded-mpeg2.ts",
-        [] { return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mpeg2video", "-q:v", "2", "-g", "12" }); }, 50 },
+        [] {
+            return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "mpeg2video", "-q:v", "2", "-g", "12" });
+        },
+        50 },
     { "coded-h264.mkv",
-        [] { return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" }); }, 50 },
+        [] {
+            return Join(CodedVideo(192, 108, 25, 2), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" });
+        },
+        50 },
 };
 
-class VideoDecoderFormats : public ::testing::TestWithParam<CodedCase> {
+class VideoDecoderFormats : public ::testing::TestWithParam<CodedCase>
+{
 };
 
 TEST_P(VideoDecoderFormats, DecodeAllThenSeekExactly)
@@ -152,8 +173,8 @@ TEST_P(VideoDecoderFormats, DecodeAllThenSeekExactly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VideoDecoderFormats, ::testing::ValuesIn(kCoded),
-    [](const ::testing::TestParamInfo<CodedCase>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Files, VideoDecoderFormats, ::testing::ValuesIn(kCoded), [](const ::testing::TestParamInfo<CodedCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
@@ -166,8 +187,8 @@ TEST(VideoDecoder, VariableFrameRateDecodesInOrder)
     // 10 frames at 25 fps, then 10 fps.
     const std::string path = MediaFixtures::Generate("vfr.mkv",
         Join(CodedVideo(192, 108, 25, 1.2),
-            { "-vf", "settb=1/1000,setpts='if(lt(N,10),N*0.04,0.4+(N-10)*0.1)/TB'", "-fps_mode", "vfr", "-c:v", "libx264",
-                "-preset", "ultrafast" }));
+            { "-vf", "settb=1/1000,setpts='if(lt(N,10),N*0.04,0.4+(N-10)*0.1)/TB'", "-fps_mode", "vfr", "-c:v",
+                "libx264", "-preset", "ultrafast" }));
     const auto video = Video(path);
     std::vector<avTime> times;
     while (const auto frame = video->Read()) {
@@ -186,8 +207,8 @@ TEST(VideoDecoder, VariableFrameRateDecodesInOrder)
 
 TEST(VideoDecoder, StillImageIsOneFrameGivenAgainAfterEverySeek)
 {
-    const std::string path = MediaFixtures::Generate(
-        "still.png", { "-f", "lavfi", "-i", "testsrc=s=333x77", "-frames:v", "1" });
+    const std::string path
+        = MediaFixtures::Generate("still.png", { "-f", "lavfi", "-i", "testsrc=s=333x77", "-frames:v", "1" });
     const auto video = Video(path);
     EXPECT_TRUE(video->GetFormatCodec()->GetProperty()[Conf::IFormatCodecVideo::TAG_IMAGE_FLAG].GetBool());
     for (int round = 0; round < 3; ++round) {
@@ -242,7 +263,8 @@ TEST(VideoDecoder, UndecodableAndDamagedInput)
     Seek(*video, 3900000); // past the data that is left
     EXPECT_FALSE(video->Read());
 
-    EXPECT_THROW(Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(nullptr, Proc::ImplNames::DEFAULT),
+    EXPECT_THROW(
+        Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(nullptr, Proc::ImplNames::DEFAULT),
         std::invalid_argument);
     const std::string wav = MediaFixtures::Generate("tone.wav", MediaFixtures::Tone(8000, 1, 0.5));
     EXPECT_THROW(Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(

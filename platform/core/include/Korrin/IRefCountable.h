@@ -6,7 +6,8 @@
 namespace Korrin {
 
 // Interfaces derive virtually from this class so one object has exactly one count whatever interfaces it serves.
-class IRefCountable {
+class IRefCountable
+{
 public:
     virtual long AddRef() const = 0; // returns the new count
     virtual long GetRefCount() const = 0;
@@ -21,7 +22,8 @@ void intrusive_ptr_add_ref(const IRefCountable* object);
 void intrusive_ptr_release(const IRefCountable* object);
 
 // An atomic counter. It never deletes anything: the owning class deletes itself when Release() returns 0.
-class RefCountImpl {
+class RefCountImpl
+{
 public:
     long AddRef() const;
     long Release() const;

@@ -5,8 +5,8 @@
 
 namespace Korrin {
 
-template <class... Interfaces>
-class RefCountedObject : public Interfaces... {
+template <class... Interfaces> class RefCountedObject : public Interfaces...
+{
 public:
     long AddRef() const override { return m_refCount.AddRef(); }
     long GetRefCount() const override { return m_refCount.GetRefCount(); }

@@ -7,4 +7,4 @@
 namespace Korrin {
 typedef boost::error_info<struct tag_description, std::string> TagDescription;
 typedef boost::error_info<struct tag_call_stack, std::string> TagCallStack;
-}
+} // namespace Korrin

@@ -6,7 +6,8 @@
 
 namespace Korrin {
 
-class ioPath {
+class ioPath
+{
 public:
     ioPath();
     ioPath(const std::string& utf8);

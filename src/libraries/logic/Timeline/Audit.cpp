@@ -12,17 +12,18 @@ constexpr long long MIN = Clip::MIN_DURATION;
 class Report
 {
 public:
-    explicit Report(const Object& timeline) : timeline(timeline) {}
+    explicit Report(const Object& timeline)
+        : timeline(timeline)
+    { }
 
-    template <class... Parts>
-    void fail(const Clip* clip, const Parts&... parts)
+    template <class... Parts> void fail(const Clip* clip, const Parts&... parts)
     {
         std::ostringstream line;
         line << "clip " << clip;
         if (const auto placed = timeline.clips.find(clip); placed != timeline.clips.end()) {
             const ClipTiming& t = placed->second;
-            line << " [track " << t.track << " level " << t.trackLevel << " at " << t.timestamp << " for "
-                 << t.duration << " transition " << t.transitionDuration << "]";
+            line << " [track " << t.track << " level " << t.trackLevel << " at " << t.timestamp << " for " << t.duration
+                 << " transition " << t.transitionDuration << "]";
         }
         line << ": ";
         (line << ... << parts);
@@ -46,7 +47,7 @@ void checkClips(Report& report)
             if (t.sourcePosition != 0)
                 report.fail(clip, "still clip with a source position");
         } else if (t.sourcePosition < 0 || t.sourcePosition > std::max(0LL, t.sourceDuration - MIN)
-                   || t.duration > std::max(MIN, t.sourceDuration - t.sourcePosition)) {
+            || t.duration > std::max(MIN, t.sourceDuration - t.sourcePosition)) {
             report.fail(clip, "source window outside its source");
         }
     }

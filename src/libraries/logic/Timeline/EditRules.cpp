@@ -85,9 +85,8 @@ void tieToMaster(Object* value, const Clip* clip, const Object::Track& video)
 
 void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
 {
-    std::stable_sort(clips.begin(), clips.end(), [timeline](const Clip* a, const Clip* b) {
-        return timeline->clips.at(a).track < timeline->clips.at(b).track;
-    });
+    std::stable_sort(clips.begin(), clips.end(),
+        [timeline](const Clip* a, const Clip* b) { return timeline->clips.at(a).track < timeline->clips.at(b).track; });
 }
 
 bool timingEquals(const ClipTiming& a, const ClipTiming& b)

@@ -7,8 +7,8 @@ namespace {
 
 ClipLayoutInfo itemOf(const Clip* clip, const ClipTiming& timing)
 {
-    return ClipLayoutInfo{static_cast<double>(timing.timestamp),
-                          static_cast<double>(timing.timestamp + timing.duration), clip};
+    return ClipLayoutInfo { static_cast<double>(timing.timestamp),
+        static_cast<double>(timing.timestamp + timing.duration), clip };
 }
 
 } // namespace

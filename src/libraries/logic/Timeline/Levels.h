@@ -26,8 +26,7 @@ void updateLevels(Object* timeline, const Clip* clip);
 } // namespace Util
 } // namespace Timeline
 
-template <>
-struct LevelerItem<Timeline::ClipLayoutInfo>
+template <> struct LevelerItem<Timeline::ClipLayoutInfo>
 {
     static double start(const Timeline::ClipLayoutInfo& item) { return item.start; }
     static double end(const Timeline::ClipLayoutInfo& item) { return item.end; }

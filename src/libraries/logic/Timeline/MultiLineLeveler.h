@@ -16,8 +16,7 @@
 template <class T>
 struct LevelerItem; // specialised per item type: static double start(const T&), end(const T&); bool isNull(const T&)
 
-template <class T>
-class MultiLineLeveler
+template <class T> class MultiLineLeveler
 {
 public:
     // Orders by start only; an item inserted with the start of others goes after them.

@@ -12,7 +12,8 @@
 namespace Korrin {
 namespace ClientAPI {
 
-class IMediaSource : public virtual IRefCountable {
+class IMediaSource : public virtual IRefCountable
+{
 public:
     virtual boost::intrusive_ptr<Conf::IFormatFile> GetFormatFile() const = 0;
     // The same number on every opening of an unchanged file; every raw stream reports it too.

@@ -6,7 +6,8 @@ namespace Korrin {
 namespace Conf {
 
 // Frame size and pixel aspect.
-struct FrameInfo {
+struct FrameInfo
+{
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t aspectX = 1;

@@ -13,13 +13,15 @@
 namespace Korrin {
 namespace Conf {
 
-class IFormat : public virtual IRefCountable {
+class IFormat : public virtual IRefCountable
+{
 public:
     virtual Core::Property& GetProperty() = 0;
     virtual const Core::Property& GetProperty() const = 0;
 };
 
-class IFormatFile : public IFormat {
+class IFormatFile : public IFormat
+{
 public:
     static boost::intrusive_ptr<IFormatFile> Create();
 
@@ -30,7 +32,8 @@ public:
     static const std::string GROUP_ALL_VIDEO, GROUP_ALL_IMAGES, GROUP_ALL_AUDIO, GROUP_DVD;
 };
 
-class IFormatCodec : public IFormat {
+class IFormatCodec : public IFormat
+{
 public:
     // A codec record that is neither video nor audio (data and subtitle tracks).
     static boost::intrusive_ptr<IFormatCodec> Create();
@@ -41,7 +44,8 @@ public:
     static const std::string TAG_GLOBAL_HEADER;
 };
 
-class IFormatCodecVideo : public IFormatCodec {
+class IFormatCodecVideo : public IFormatCodec
+{
 public:
     static boost::intrusive_ptr<IFormatCodecVideo> Create();
 
@@ -54,7 +58,8 @@ public:
     virtual boost::intrusive_ptr<IFormatCodecVideo> Clone() const = 0;
 };
 
-class IFormatCodecAudio : public IFormatCodec {
+class IFormatCodecAudio : public IFormatCodec
+{
 public:
     static boost::intrusive_ptr<IFormatCodecAudio> Create();
 

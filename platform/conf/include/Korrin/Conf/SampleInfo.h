@@ -35,7 +35,8 @@ enum ChannelLayout {
     CH_LAYOUT_7POINT1 = 8
 };
 
-struct SampleFmtRecord {
+struct SampleFmtRecord
+{
     SampleFormats format = SAMPLE_FMT_NONE;
     std::string name = "none";
     int bytesPerSample = 0;
@@ -45,7 +46,8 @@ struct SampleFmtRecord {
     static SampleFmtRecord Find(const std::string& name);
 };
 
-struct LayoutRecord {
+struct LayoutRecord
+{
     ChannelLayout layout = CH_LAYOUT_UNKNOWN;
     std::string name = "unknown";
     int channels = 0;
@@ -55,7 +57,8 @@ struct LayoutRecord {
     static LayoutRecord FindByChannels(int channels); // the usual layout of that many channels, or "unknown"
 };
 
-struct SampleInfo {
+struct SampleInfo
+{
     int sampleRate = -1; // any rate <= 0 counts as not set
     SampleFmtRecord sampleFormat;
     LayoutRecord channelLayout;

@@ -13,11 +13,12 @@ namespace Proc {
 class ICodecFactory;
 class IFilterFactory;
 class IEffectFactory;
-}
+} // namespace Proc
 
 namespace Core {
 
-class CoreManager {
+class CoreManager
+{
 public:
     static CoreManager* Instance();
 

@@ -10,12 +10,14 @@
 namespace Korrin {
 namespace Core {
 
-class ILocalizer : public virtual IRefCountable {
+class ILocalizer : public virtual IRefCountable
+{
 public:
     virtual std::string Translate(const std::string& key) const = 0; // UTF-8; the key when there is no entry
 };
 
-class ILocalizationManager : public ILocalizer {
+class ILocalizationManager : public ILocalizer
+{
 public:
     using ILocalizer::Translate; // searches the registered domains in registration order
     virtual void AddDomain(const std::string& domain) = 0;

@@ -13,7 +13,8 @@
 namespace Korrin {
 namespace Core {
 
-class Property {
+class Property
+{
 public:
     enum Type { TypeNone, TypeString, TypeInt64, TypeBool, TypeDouble, TypeRatio, TypeObject, TypeArray };
 
@@ -28,11 +29,7 @@ public:
     const Property& operator[](const std::string& name) const;
     Property& operator[](const std::string& name);
     bool ChildExists(const std::string& name) const;
-    template <class T>
-    void SetChildT(const std::string& name, const T& value)
-    {
-        (*this)[name].Assign(value);
-    }
+    template <class T> void SetChildT(const std::string& name, const T& value) { (*this)[name].Assign(value); }
 
     // Children by position.
     void SetArrayType();

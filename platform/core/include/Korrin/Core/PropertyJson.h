@@ -11,14 +11,16 @@
 namespace Korrin {
 namespace Core {
 
-struct PropertyJson {
+struct PropertyJson
+{
     // The node's value as JSON; without `whole`, an object or array is written without its children.
     static std::string Write(const Property& node, bool whole = true);
     // A node named `name` from JSON text; PropertyException for text that is not JSON (or nests too deep).
     static Property Read(const std::string& text, const std::string& name = "");
 };
 
-struct PropertySerializer {
+struct PropertySerializer
+{
     // One JSON object with one member: the root's name and its value, as {"recent":["/a.zvrj"]}.
     static void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool whole);
     // Replaces `tree`; PropertyException for text it cannot read (the tree is then unchanged).

@@ -4,7 +4,8 @@
 namespace Korrin {
 namespace Core {
 
-struct Ratio {
+struct Ratio
+{
     long long num = 0;
     long long den = 0;
 

@@ -6,7 +6,8 @@ namespace Korrin {
 namespace Core {
 
 // What a stream reports about its work: ours report ("frames", 0, frames read).
-struct Statistic {
+struct Statistic
+{
     std::string name;
     long long value = 0;
     unsigned long long count = 0;

@@ -7,7 +7,8 @@ namespace Korrin {
 namespace Proc {
 
 // Each takes ownership of what it is given; null throws std::invalid_argument.
-struct DataFF {
+struct DataFF
+{
     static boost::intrusive_ptr<IDataVideo> AdoptVideo(AVFrame* frame);
     static boost::intrusive_ptr<IDataAudio> AdoptAudio(AVFrame* frame);
     static boost::intrusive_ptr<IDataPacket> AdoptPacket(AVPacket* packet);

@@ -15,7 +15,8 @@ typedef boost::error_info<struct tag_error_code, int> TagErrorCode;
 typedef boost::error_info<struct tag_codec_id, std::string> TagCodecId;
 
 // what() is the TagDescription. Raise with boost::throw_exception so the function, file and line come along.
-struct FilterException : virtual std::exception, virtual boost::exception {
+struct FilterException : virtual std::exception, virtual boost::exception
+{
     const char* what() const noexcept override;
 };
 
@@ -32,8 +33,8 @@ enum ErrorCodes {
 };
 
 // Throws a FilterException with the description, the code and the call stack.
-[[noreturn]] void ThrowFilterException(const std::string& description, int code, const char* function,
-    const char* file, int line);
+[[noreturn]] void ThrowFilterException(
+    const std::string& description, int code, const char* function, const char* file, int line);
 
 } // namespace Proc
 } // namespace Korrin

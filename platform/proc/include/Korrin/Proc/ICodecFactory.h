@@ -8,7 +8,8 @@
 namespace Korrin {
 namespace Proc {
 
-class ICodecFactory : public virtual IRefCountable {
+class ICodecFactory : public virtual IRefCountable
+{
 public:
     // A seekable stream of the track's frames (a still image gives a one-frame stream). Throws FilterException
     // (code 27) when the track cannot be decoded, std::invalid_argument for a null or foreign raw stream.

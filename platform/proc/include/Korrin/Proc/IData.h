@@ -14,7 +14,8 @@ struct AVPacket;
 namespace Korrin {
 namespace Proc {
 
-class IData : public virtual IRefCountable {
+class IData : public virtual IRefCountable
+{
 public:
     virtual avTime GetTime() const = 0;
     virtual void SetTime(avTime time) = 0;
@@ -22,11 +23,13 @@ public:
     virtual void SetLength(avTime length) = 0;
 };
 
-struct ColorRGB {
+struct ColorRGB
+{
     uint8_t r = 0, g = 0, b = 0;
 };
 
-class IDataVideo : public IData {
+class IDataVideo : public IData
+{
 public:
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
@@ -38,7 +41,8 @@ public:
     virtual void Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t reserved, const ColorRGB& colour) = 0;
 };
 
-class IDataAudio : public IData {
+class IDataAudio : public IData
+{
 public:
     virtual Conf::SampleInfo GetSampleInfo() const = 0;
     virtual int GetSampleCount() const = 0;
@@ -46,18 +50,21 @@ public:
     virtual AVFrame* GetRawFrame() = 0;
 };
 
-class IDataPacket : public IData {
+class IDataPacket : public IData
+{
 public:
     virtual AVPacket* GetRawPacket() = 0;
 };
 
 // A writable picture in one of the layer's pixel format codes (30 BGRA, 2 RGB24, 0 YUV420P); the ratio is the pixel
 // aspect, 0:0 meaning 1:1. Unknown codes and sizes below 1 throw std::invalid_argument.
-struct DataVideoFF {
+struct DataVideoFF
+{
     static boost::intrusive_ptr<IDataVideo> Create(int pixelFormat, int width, int height, int ratioN, int ratioD);
 };
 
-struct CropInfo {
+struct CropInfo
+{
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 

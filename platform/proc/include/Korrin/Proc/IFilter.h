@@ -11,19 +11,22 @@
 namespace Korrin {
 namespace Proc {
 
-class IFilterVideo : public IStreamVideo {
+class IFilterVideo : public IStreamVideo
+{
 public:
     // Adds the filter of the record (a resizer); another record throws std::invalid_argument.
     virtual void SetSettings(const Settings& settings) = 0;
 };
 
-struct IFilterResize {
+struct IFilterResize
+{
     static const std::string CLASS_ID; // "resize", the preset key
     // Reads "kind", "method", "width", "height", "aspect_x", "aspect_y", "quality"; missing ones keep the defaults.
     static SettingsResizer Property2Settings(const Core::Property& tree);
 };
 
-class IFilterFactory : public virtual IRefCountable {
+class IFilterFactory : public virtual IRefCountable
+{
 public:
     // Frames with increasing times, each lasting until the next one (the last until the duration), in a format of
     // the layer's picture memory (palette pictures become BGRA). Keeps the input's format record.

@@ -14,7 +14,8 @@
 namespace Korrin {
 namespace Proc {
 
-class IStream : public virtual IRefCountable {
+class IStream : public virtual IRefCountable
+{
 public:
     virtual void Initialize(const Core::Property& settings) = 0;
     virtual Core::Property GetSettings() const = 0;
@@ -34,14 +35,16 @@ public:
     virtual void ReleaseInternalData() = 0;
 };
 
-class IStreamVideo : public IStream {
+class IStreamVideo : public IStream
+{
 public:
     virtual boost::intrusive_ptr<IDataVideo> Read() = 0; // next frame in time order; null at the end
     virtual boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const = 0;
     boost::intrusive_ptr<Conf::IFormatCodec> GetFormatCodecBase() const override { return GetFormatCodec(); }
 };
 
-class IStreamAudio : public IStream {
+class IStreamAudio : public IStream
+{
 public:
     virtual boost::intrusive_ptr<IDataAudio> Read() = 0; // next chunk of at most 100 ms; null at the end
     virtual boost::intrusive_ptr<Conf::IFormatCodecAudio> GetFormatCodec() const = 0;
@@ -49,7 +52,8 @@ public:
 };
 
 // The undecoded packets of one track of an opened source. ReadStream() gives IDataPacket.
-class IStreamRaw : public IStream {
+class IStreamRaw : public IStream
+{
 public:
     enum MediaType { MEDIA_NEITHER = 0, MEDIA_VIDEO = 1, MEDIA_AUDIO = 2 };
 

@@ -11,7 +11,8 @@ extern "C" {
 namespace Korrin {
 namespace Proc {
 
-class IStreamRawFF : public IStreamRaw {
+class IStreamRawFF : public IStreamRaw
+{
 public:
     virtual const AVCodecParameters* GetCodecParameters() const = 0;
     virtual AVRational GetTimeBase() const = 0; // of the packets' pts, dts and duration

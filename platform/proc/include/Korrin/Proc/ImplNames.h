@@ -6,7 +6,8 @@ namespace Korrin {
 namespace Proc {
 
 // Implementation names the factories accept; "ogl" gives the same implementations as "default".
-struct ImplNames {
+struct ImplNames
+{
     static const std::string DEFAULT;
     static const std::string OGL;
 };

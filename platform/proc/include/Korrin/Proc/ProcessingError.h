@@ -7,7 +7,8 @@
 namespace Korrin {
 namespace Proc {
 
-class ProcessingError {
+class ProcessingError
+{
 public:
     // A boost::exception with TagErrorCode gives that code (and TagCodecId); std::bad_alloc gives 14; anything
     // else, a null pointer included, gives 13, so a failure is never shown without a reason.

@@ -6,14 +6,16 @@
 namespace Korrin {
 namespace Proc {
 
-class Settings {
+class Settings
+{
 public:
     virtual ~Settings() = default;
     virtual std::string GetClassId() const = 0;
 };
 
 // A one-frame stream yields its frame once per read after a seek when frameCount is 1.
-class SettingsStreamOneFrame : public Settings {
+class SettingsStreamOneFrame : public Settings
+{
 public:
     static const std::string CLASS_ID;
     std::string GetClassId() const override { return CLASS_ID; }

@@ -10,7 +10,8 @@
 namespace Korrin {
 namespace Proc {
 
-class SettingsResizer : public Settings {
+class SettingsResizer : public Settings
+{
 public:
     static const std::string CLASS_ID; // the resize filter's id, "resize"
     std::string GetClassId() const override { return CLASS_ID; }
