@@ -19,8 +19,7 @@
 
 namespace Bench {
 
-template <class Archive, class Token>
-void token(Archive& archive, Token const& t)
+template <class Archive, class Token> void token(Archive& archive, Token const& t)
 {
     if constexpr (Serialize::details::isReader<Archive>)
         archive.parser().read(t);
@@ -28,47 +27,61 @@ void token(Archive& archive, Token const& t)
         archive.formatter().write(t);
 }
 
-template <class Archive, class T>
-void field(Archive& archive, char const* name, T& member)
+template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
 {
-    token(archive, Serialize::Name{name, &member});
+    token(archive, Serialize::Name { name, &member });
     if constexpr (Serialize::details::isReader<Archive>)
         Serialize::details::readElement(archive, member);
     else
         Serialize::details::writeElement(archive, member);
 }
 
-template <class Record, class Archive>
-void body(Archive& archive, Record const& record)
+template <class Record, class Archive> void body(Archive& archive, Record const& record)
 {
-    Serialize::BodyStart const start{Record::NameInArchive(), &record.GetObjectId()};
+    Serialize::BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
     token(archive, start);
     const_cast<Record&>(record).InteractionWithArchive(archive);
-    token(archive, Serialize::BodyEnd{&start});
+    token(archive, Serialize::BodyEnd { &start });
 }
 
 #define BENCH_ARCHIVED(Record, archiveName)                                                                            \
 public:                                                                                                                \
-    static char const* NameInArchive() { return archiveName; }                                                        \
-    std::string GetNameInArchive() const override { return NameInArchive(); }                                        \
-    void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }                          \
-    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }                            \
-    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }                                \
-    class Creator : public Serialize::BaseCreator {                                                                    \
+    static char const* NameInArchive()                                                                                 \
+    {                                                                                                                  \
+        return archiveName;                                                                                            \
+    }                                                                                                                  \
+    std::string GetNameInArchive() const override                                                                      \
+    {                                                                                                                  \
+        return NameInArchive();                                                                                        \
+    }                                                                                                                  \
+    void Serialize(Serialize::ISerializer& archive) const override                                                     \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    void Deserialize(Serialize::IDeserializer& archive) override                                                       \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    void Logging(Serialize::ILogger& archive) const override                                                           \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    class Creator : public Serialize::BaseCreator                                                                      \
+    {                                                                                                                  \
     public:                                                                                                            \
-        Serialize::ISerializable* CreateObject() const override { return new Record; }                                \
+        Serialize::ISerializable* CreateObject() const override { return new Record; }                                 \
     };                                                                                                                 \
-    static inline Serialize::Registrator const s_registrator{archiveName, new Creator};
+    static inline Serialize::Registrator const s_registrator { archiveName, new Creator };
 
-class File : public Serialize::ISerializable {
+class File : public Serialize::ISerializable
+{
     BENCH_ARCHIVED(File, "Bench::File")
     Types::String const* path = nullptr;
     long long size = 0;
     std::string format;
     bool isOpened = false;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "path", path);
         field(archive, "size", size);
@@ -77,14 +90,14 @@ class File : public Serialize::ISerializable {
     }
 };
 
-class Timing : public Serialize::ISerializable {
+class Timing : public Serialize::ISerializable
+{
     BENCH_ARCHIVED(Timing, "Bench::Timing")
     int track = 0;
     int trackLevel = 0;
     long long timestamp = 0, sourceDuration = 0, sourcePosition = 0, duration = 0, transitionDuration = 0;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "track", track);
         field(archive, "trackLevel", trackLevel);
@@ -98,7 +111,8 @@ class Timing : public Serialize::ISerializable {
 
 class Timeline;
 
-class Clip : public Serialize::ISerializable {
+class Clip : public Serialize::ISerializable
+{
     BENCH_ARCHIVED(Clip, "Bench::Clip")
     Timeline const* timeline = nullptr;
     int type = 1;
@@ -112,23 +126,18 @@ class Clip : public Serialize::ISerializable {
     long long sourceDuration = 0;
     std::deque<Clip const*> effects;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive);
+    template <class Archive> void InteractionWithArchive(Archive& archive);
 };
 
-class Timeline : public Serialize::ISerializable {
+class Timeline : public Serialize::ISerializable
+{
     BENCH_ARCHIVED(Timeline, "Bench::Timeline")
     std::map<Clip const*, Timing> clips;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
-    {
-        field(archive, "clips", clips);
-    }
+    template <class Archive> void InteractionWithArchive(Archive& archive) { field(archive, "clips", clips); }
 };
 
-template <class Archive>
-void Clip::InteractionWithArchive(Archive& archive)
+template <class Archive> void Clip::InteractionWithArchive(Archive& archive)
 {
     field(archive, "timeline", timeline);
     field(archive, "type", type);
@@ -144,7 +153,8 @@ void Clip::InteractionWithArchive(Archive& archive)
 }
 
 // A timeline of `count` clips, two per file, the first `pictures` clips with a preview of their own.
-class Graph {
+class Graph
+{
 public:
     Graph(int count, int pictures)
     {

@@ -26,13 +26,13 @@ void engineRoundTrip(benchmark::State& state)
         recorder.tokens.clear();
         {
             std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(recorder));
-            *writer& static_cast<Serialize::ISerializable const*>(&graph.timeline);
+            (*writer) & static_cast<Serialize::ISerializable const*>(&graph.timeline);
         }
         Serialize::ObjectStorage storage;
         SerializeTest::TokenPlayer player(recorder.tokens, storage);
         std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(player));
         Serialize::ISerializable* root = nullptr;
-        *reader& root;
+        (*reader) & root;
         Bench::deleteRead(root);
     }
 }
@@ -67,7 +67,8 @@ BENCHMARK(xmlRoundTrip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(bundleRoundTrip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Prints the runs as usual and keeps their times for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
     void ReportRuns(std::vector<Run> const& runs) override
     {
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (char const* family : {"engineRoundTrip", "xmlRoundTrip", "bundleRoundTrip"}) {
+    for (char const* family : { "engineRoundTrip", "xmlRoundTrip", "bundleRoundTrip" }) {
         auto const small = reporter.times.find(std::string(family) + "/1000");
         auto const large = reporter.times.find(std::string(family) + "/10000");
         if (small != reporter.times.end() && large != reporter.times.end())

@@ -9,7 +9,6 @@
 
 #include <glog/logging.h>
 
-
 StringHolder const& StringHolder::Get()
 {
     static StringHolder const holder;
@@ -24,7 +23,7 @@ void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serial
 {
     std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
-    *writer& root;
+    (*writer) & root;
 }
 
 } // namespace
@@ -44,11 +43,21 @@ void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::
     writeArchive(xml, receiver, root);
 }
 
-int GetBundleVersion(QString const& path) { return BundleReader(path).GetVersion(); }
-int GetSupportedMinVersion() { return StringHolder::Get().minVersion; }
-int GetSupportedMaxVersion() { return StringHolder::Get().maxVersion; }
+int GetBundleVersion(QString const& path)
+{
+    return BundleReader(path).GetVersion();
+}
+int GetSupportedMinVersion()
+{
+    return StringHolder::Get().minVersion;
+}
+int GetSupportedMaxVersion()
+{
+    return StringHolder::Get().maxVersion;
+}
 
-class DeserializeHolder::Impl {
+class DeserializeHolder::Impl
+{
 public:
     // Members are destroyed in reverse: the graph reader, the parser, then the content extractor.
     QByteArray projectXml;
@@ -78,7 +87,10 @@ DeserializeHolder::DeserializeHolder(
 
 DeserializeHolder::~DeserializeHolder() = default;
 
-DeserializeHolder::operator Serialize::IDeserializer&() { return *m_impl->reader; }
+DeserializeHolder::operator Serialize::IDeserializer&()
+{
+    return *m_impl->reader;
+}
 
 Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStorage& storage, RootCheck const& accepts)
 {

@@ -33,11 +33,13 @@ int GetSupportedMaxVersion();
 // The reader chain over a bundle file or an in-memory bundle: read the root through it, then destroy it. The strings
 // and pictures read belong to `storage`. For data from outside the process prefer ReadBundle, which also refuses
 // damaged archives and never leaves objects behind.
-class DeserializeHolder {
+class DeserializeHolder
+{
 public:
     DeserializeHolder(QString const& path, Serialize::ObjectStorage& storage);
     // Reads the caller's bytes and map in place: both must outlive the holder.
-    DeserializeHolder(QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage);
+    DeserializeHolder(
+        QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage);
     ~DeserializeHolder();
     DeserializeHolder(DeserializeHolder const&) = delete;
     DeserializeHolder& operator=(DeserializeHolder const&) = delete;
@@ -57,8 +59,7 @@ Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStora
 Serialize::ISerializable* ReadBundle(QByteArray const& xml, QMap<QString, QByteArray> const& images,
     Serialize::ObjectStorage& storage, RootCheck const& accepts);
 
-template <class T>
-T* ReadBundleAs(QString const& path, Serialize::ObjectStorage& storage)
+template <class T> T* ReadBundleAs(QString const& path, Serialize::ObjectStorage& storage)
 {
     return dynamic_cast<T*>(
         ReadBundle(path, storage, [](auto const* root) { return dynamic_cast<T const*>(root) != nullptr; }));

@@ -22,7 +22,8 @@
 namespace {
 
 // A damaged version file is an answer ("no version"), not something to print on the console.
-class QuietMessages final : public QAbstractMessageHandler {
+class QuietMessages final : public QAbstractMessageHandler
+{
 protected:
     void handleMessage(QtMsgType, QString const& description, QUrl const&, QSourceLocation const&) override
     {
@@ -35,10 +36,12 @@ protected:
 BundleReader::BundleReader(QString const& path)
     : m_path(path)
     , m_zip(path)
-{
-}
+{ }
 
-BundleReader::~BundleReader() { m_zip.close(); }
+BundleReader::~BundleReader()
+{
+    m_zip.close();
+}
 
 bool BundleReader::openArchive() const
 {

@@ -9,7 +9,8 @@
 // Reads one project bundle: its version, its project entry (named by the version file) and its pictures. Entry names
 // are only ever looked up inside the zip. Every entry is read whole into memory, so each has a size limit; an entry
 // over its limit is refused and marks the reader (LimitExceeded), and a picture over it ends the archive's read.
-class BundleReader final : public Serialize::IContentExtractor {
+class BundleReader final : public Serialize::IContentExtractor
+{
 public:
     explicit BundleReader(QString const& path);
     ~BundleReader() override;

@@ -3,21 +3,22 @@
 #include <QString>
 
 // The fixed names and numbers of the project bundle, held once for the process and built on first use.
-class StringHolder {
+class StringHolder
+{
 public:
     static StringHolder const& Get();
 
     int const unknownVersion = 0;
     int const minVersion = 2;
     int const maxVersion = 3; // also the version written
-    QString const obsoleteMarker{QStringLiteral("v0.0001")};
-    QString const versionsEntry{QStringLiteral("versions.xml")};
-    QString const projectEntry{QStringLiteral("project.xml")};
-    QString const versionsElement{QStringLiteral("versions")};
-    QString const projectElement{QStringLiteral("project")};
-    QString const fileAttribute{QStringLiteral("file")};
-    QString const versionAttribute{QStringLiteral("version")};
-    QString const emptyImage{QStringLiteral("empty")};
+    QString const obsoleteMarker { QStringLiteral("v0.0001") };
+    QString const versionsEntry { QStringLiteral("versions.xml") };
+    QString const projectEntry { QStringLiteral("project.xml") };
+    QString const versionsElement { QStringLiteral("versions") };
+    QString const projectElement { QStringLiteral("project") };
+    QString const fileAttribute { QStringLiteral("file") };
+    QString const versionAttribute { QStringLiteral("version") };
+    QString const emptyImage { QStringLiteral("empty") };
 
     // What a bundle reader takes in at most: a bundle's entry count, and the unpacked size of each kind of entry.
     int const maxEntries = 100000;

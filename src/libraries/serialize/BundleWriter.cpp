@@ -72,8 +72,8 @@ bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
         return false;
     QuaZipFile entry(&m_zip);
     bool const written = entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED,
-                             Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) &&
-        entry.write(bytes) == bytes.size();
+                             Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)
+        && entry.write(bytes) == bytes.size();
     entry.close();
     if (!written || entry.getZipError() != ZIP_OK) {
         LOG(WARNING) << "Cannot write " << name.toStdString() << " into " << m_path.toStdString() << ": error "

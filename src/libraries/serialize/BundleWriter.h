@@ -12,7 +12,8 @@
 // Writes one project bundle: "versions.xml" at once, then each picture as it is met, then the project entry. The
 // zip goes to a temporary file beside the target, which replaces the target only when Commit() finds that every
 // step succeeded; otherwise the target stays as it was.
-class BundleWriter final : public Serialize::IContentReceiver {
+class BundleWriter final : public Serialize::IContentReceiver
+{
 public:
     explicit BundleWriter(QString const& path);
     ~BundleWriter() override; // discards the temporary file unless committed

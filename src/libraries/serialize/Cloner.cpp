@@ -6,7 +6,8 @@
 
 namespace Serialize {
 
-class Cloner::Impl {
+class Cloner::Impl
+{
 public:
     ISerializable* clone(ISerializable const* source)
     {
@@ -17,13 +18,13 @@ public:
             LocalContentReceiver receiver(images);
             std::unique_ptr<IFormatter> formatter(MakeFormatter(xml, receiver));
             std::unique_ptr<ISerializer> writer(ISerializer::MakeSerializer(*formatter));
-            *writer& source;
+            (*writer) & source;
         }
         LocalContentExtractor extractor(images);
         std::unique_ptr<IParser> parser(MakeParser(xml, extractor, storage));
         std::unique_ptr<IDeserializer> reader(IDeserializer::MakeDeserializer(*parser));
         ISerializable* copy = nullptr;
-        *reader& copy;
+        (*reader) & copy;
         return copy;
     }
 
@@ -33,11 +34,13 @@ public:
 
 Cloner::Cloner()
     : m_impl(std::make_unique<Impl>())
-{
-}
+{ }
 
 Cloner::~Cloner() = default;
 
-ISerializable* Cloner::cloneImpl(ISerializable const* source) { return m_impl->clone(source); }
+ISerializable* Cloner::cloneImpl(ISerializable const* source)
+{
+    return m_impl->clone(source);
+}
 
 } // namespace Serialize

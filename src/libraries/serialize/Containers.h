@@ -17,44 +17,46 @@ namespace Serialize {
 
 namespace details {
 
-template <class A>
-inline constexpr bool isWriter = std::is_base_of_v<ISerializer, A> || std::is_base_of_v<ILogger, A>;
-template <class A>
-inline constexpr bool isReader = std::is_base_of_v<IDeserializer, A>;
+template <class A> inline constexpr bool isWriter = std::is_base_of_v<ISerializer, A> || std::is_base_of_v<ILogger, A>;
+template <class A> inline constexpr bool isReader = std::is_base_of_v<IDeserializer, A>;
 
 // Shared strings and pictures are values of the formatter, not archived objects.
 template <class T>
 inline constexpr bool isSharedValue = std::is_same_v<T, Types::String> || std::is_same_v<T, Types::Image>;
 
-template <class T>
-struct IsContainer : std::false_type {};
-template <class T, class Al>
-struct IsContainer<std::deque<T, Al>> : std::true_type {};
-template <class T, class Al>
-struct IsContainer<std::vector<T, Al>> : std::true_type {};
-template <class K, class V, class C, class Al>
-struct IsContainer<std::map<K, V, C, Al>> : std::true_type {};
-template <class T, class C, class Al>
-struct IsContainer<std::set<T, C, Al>> : std::true_type {};
+template <class T> struct IsContainer : std::false_type
+{
+};
+template <class T, class Al> struct IsContainer<std::deque<T, Al>> : std::true_type
+{
+};
+template <class T, class Al> struct IsContainer<std::vector<T, Al>> : std::true_type
+{
+};
+template <class K, class V, class C, class Al> struct IsContainer<std::map<K, V, C, Al>> : std::true_type
+{
+};
+template <class T, class C, class Al> struct IsContainer<std::set<T, C, Al>> : std::true_type
+{
+};
 
-template <class A, class T>
-void writeElement(A& archive, T const& element)
+template <class A, class T> void writeElement(A& archive, T const& element)
 {
     if constexpr (std::is_same_v<T, ObjectId>) {
-        archive.formatter().write(ObjectRef{element});
+        archive.formatter().write(ObjectRef { element });
     } else if constexpr (std::is_pointer_v<T>) {
         using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
         if constexpr (!isSharedValue<Pointee> && !std::is_void_v<Pointee>) {
-            archive & static_cast<ISerializable const*>(element);
+            (archive) & static_cast<ISerializable const*>(element);
         } else {
             static_assert(!std::is_void_v<Pointee> || std::is_base_of_v<ILogger, A>,
                 "raw addresses are only logged, never archived");
             archive.formatter().write(static_cast<Pointee const*>(element));
         }
     } else if constexpr (std::is_base_of_v<ISerializable, T>) {
-        archive & static_cast<ISerializable const&>(element);
+        (archive) & static_cast<ISerializable const&>(element);
     } else if constexpr (IsContainer<T>::value) {
-        archive & element;
+        (archive) & element;
     } else if constexpr (std::is_enum_v<T>) {
         archive.formatter().write(static_cast<int>(element));
     } else {
@@ -62,8 +64,7 @@ void writeElement(A& archive, T const& element)
     }
 }
 
-template <class A, class T>
-void readElement(A& archive, T& element)
+template <class A, class T> void readElement(A& archive, T& element)
 {
     if constexpr (std::is_same_v<T, ObjectId>) {
         ObjectRef ref;
@@ -73,16 +74,16 @@ void readElement(A& archive, T& element)
         using Pointee = std::remove_pointer_t<T>;
         if constexpr (!isSharedValue<std::remove_cv_t<Pointee>>) {
             ISerializable* object = nullptr;
-            archive & object;
+            (archive) & object;
             // A reference to an object of another class ends the read with std::bad_cast.
             element = object ? &dynamic_cast<Pointee&>(*object) : nullptr;
         } else {
             archive.parser().read(element);
         }
     } else if constexpr (std::is_base_of_v<ISerializable, T>) {
-        archive & static_cast<ISerializable&>(element);
+        (archive) & static_cast<ISerializable&>(element);
     } else if constexpr (IsContainer<T>::value) {
-        archive & element;
+        (archive) & element;
     } else if constexpr (std::is_enum_v<T>) {
         int number = static_cast<int>(element);
         archive.parser().read(number);
@@ -92,38 +93,36 @@ void readElement(A& archive, T& element)
     }
 }
 
-template <class A, class Range>
-void writeItems(A& archive, Range const& range)
+template <class A, class Range> void writeItems(A& archive, Range const& range)
 {
-    ArrayStart const start{static_cast<int>(range.size())};
+    ArrayStart const start { static_cast<int>(range.size()) };
     archive.formatter().write(start);
     int index = 0;
     for (auto const& element : range) {
-        ItemStart const item{++index};
+        ItemStart const item { ++index };
         archive.formatter().write(item);
-        archive.formatter().write(Name{"Data", &element});
+        archive.formatter().write(Name { "Data", &element });
         writeElement(archive, element);
-        archive.formatter().write(ItemEnd{&item});
+        archive.formatter().write(ItemEnd { &item });
     }
-    archive.formatter().write(ArrayEnd{&start});
+    archive.formatter().write(ArrayEnd { &start });
 }
 
 // Reads the items into the default elements that `append` adds; the count starts at 0, so an absent array reads
 // empty.
-template <class A, class Append>
-void readItems(A& archive, Append append)
+template <class A, class Append> void readItems(A& archive, Append append)
 {
     ArrayStart start;
     archive.parser().read(start);
     for (int index = 1; index <= start.count; ++index) {
         auto& target = append();
-        ItemStart const item{index};
+        ItemStart const item { index };
         archive.parser().read(item);
-        archive.parser().read(Name{"Data", &target});
+        archive.parser().read(Name { "Data", &target });
         readElement(archive, target);
-        archive.parser().read(ItemEnd{&item});
+        archive.parser().read(ItemEnd { &item });
     }
-    archive.parser().read(ArrayEnd{&start});
+    archive.parser().read(ArrayEnd { &start });
 }
 
 } // namespace details
@@ -168,7 +167,7 @@ template <class A, class T, class C, class Al>
 std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::set<T, C, Al>& set)
 {
     std::deque<T> elements;
-    archive & elements;
+    (archive) & elements;
     set.insert(elements.begin(), elements.end());
     return archive;
 }
@@ -176,19 +175,19 @@ std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::set<T, C, 
 template <class A, class K, class V, class C, class Al>
 std::enable_if_t<details::isWriter<A>, A&> operator&(A& archive, std::map<K, V, C, Al> const& map)
 {
-    ArrayStart const start{static_cast<int>(map.size())};
+    ArrayStart const start { static_cast<int>(map.size()) };
     archive.formatter().write(start);
     int index = 0;
     for (auto const& [key, value] : map) {
-        ItemStart const item{++index};
+        ItemStart const item { ++index };
         archive.formatter().write(item);
-        archive.formatter().write(Name{"Key", &key});
+        archive.formatter().write(Name { "Key", &key });
         details::writeElement(archive, key);
-        archive.formatter().write(Name{"Value", &value});
+        archive.formatter().write(Name { "Value", &value });
         details::writeElement(archive, value);
-        archive.formatter().write(ItemEnd{&item});
+        archive.formatter().write(ItemEnd { &item });
     }
-    archive.formatter().write(ArrayEnd{&start});
+    archive.formatter().write(ArrayEnd { &start });
     return archive;
 }
 
@@ -198,18 +197,18 @@ std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::map<K, V, 
     ArrayStart start;
     archive.parser().read(start);
     for (int index = 1; index <= start.count; ++index) {
-        ItemStart const item{index};
+        ItemStart const item { index };
         archive.parser().read(item);
-        K key{};
-        archive.parser().read(Name{"Key", &key});
+        K key {};
+        archive.parser().read(Name { "Key", &key });
         details::readElement(archive, key);
         // The key takes a default value first, replacing any value it had.
-        V& value = map.insert_or_assign(key, V{}).first->second;
-        archive.parser().read(Name{"Value", &value});
+        V& value = map.insert_or_assign(key, V {}).first->second;
+        archive.parser().read(Name { "Value", &value });
         details::readElement(archive, value);
-        archive.parser().read(ItemEnd{&item});
+        archive.parser().read(ItemEnd { &item });
     }
-    archive.parser().read(ArrayEnd{&start});
+    archive.parser().read(ArrayEnd { &start });
     return archive;
 }
 

@@ -7,7 +7,8 @@ namespace Serialize {
 
 namespace {
 
-class DepthGuard {
+class DepthGuard
+{
 public:
     explicit DepthGuard(int& depth)
         : m_depth(depth)
@@ -28,16 +29,16 @@ private:
 
 // Binds one new object, and the members it holds by value, to the ids the stream gave them. Members are paired by
 // position; a member the stream does not list stays unbound.
-class Deserializer::LocalResolver {
+class Deserializer::LocalResolver
+{
 public:
-    LocalResolver(Predeclarator const& fileList, Predeclarator const& memoryList, Resolver const& walked,
-        Resolver& bound)
+    LocalResolver(
+        Predeclarator const& fileList, Predeclarator const& memoryList, Resolver const& walked, Resolver& bound)
         : m_fileList(fileList)
         , m_memoryList(memoryList)
         , m_walked(walked)
         , m_bound(bound)
-    {
-    }
+    { }
 
     void Resolve(ObjectId const& fileId, ObjectId const& memoryId)
     {
@@ -61,8 +62,7 @@ private:
 
 Deserializer::Deserializer(IParser& parser)
     : m_parser(parser)
-{
-}
+{ }
 
 IDeserializer& Deserializer::operator&(ISerializable& object)
 {
@@ -83,7 +83,7 @@ IDeserializer& Deserializer::operator&(ISerializable*& object)
 IDeserializer& Deserializer::operator&(ISerializable const*& object)
 {
     ISerializable* read = const_cast<ISerializable*>(object);
-    *this & read;
+    (*this) & read;
     object = read;
     return *this;
 }
@@ -105,7 +105,7 @@ void Deserializer::readRoot(ISerializable*& root)
         Predeclarator fileList;
         {
             DepthGuard depth(m_depth);
-            *this & static_cast<ISerializable&>(fileList);
+            (*this) & static_cast<ISerializable&>(fileList);
         }
         m_declared.Merge(fileList);
 
@@ -118,7 +118,7 @@ void Deserializer::readRoot(ISerializable*& root)
             m_created.push_back(object);
             Predeclarator memoryList;
             SerializerFake<ISerializer> dryRun(walked, memoryList);
-            dryRun& object;
+            (dryRun) & object;
             LocalResolver(fileList, memoryList, walked, m_bound).Resolve(record.oid, object->GetObjectId());
         }
 
@@ -126,7 +126,7 @@ void Deserializer::readRoot(ISerializable*& root)
             if (record.poid != ObjectId())
                 continue;
             if (ISerializable const* object = m_bound.find(record.oid))
-                *this & *const_cast<ISerializable*>(object);
+                *this&* const_cast<ISerializable*>(object);
         }
         root = readReference();
     } catch (...) {
@@ -138,6 +138,9 @@ void Deserializer::readRoot(ISerializable*& root)
     }
 }
 
-IDeserializer* IDeserializer::MakeDeserializer(IParser& parser) { return new Deserializer(parser); }
+IDeserializer* IDeserializer::MakeDeserializer(IParser& parser)
+{
+    return new Deserializer(parser);
+}
 
 } // namespace Serialize

@@ -12,7 +12,8 @@ namespace Serialize {
 // through the type registry and binds the stream's ids to the new objects and their by-value members; only then
 // does it read the bodies, so references resolve wherever they stand. A read that throws deletes the objects it
 // created before the exception leaves.
-class Deserializer final : public IDeserializer {
+class Deserializer final : public IDeserializer
+{
 public:
     explicit Deserializer(IParser& parser);
 

@@ -5,7 +5,8 @@
 namespace Serialize {
 
 // Swallows every token: the dry runs walk objects through their own archive code without writing anything.
-class FormatterFake final : public IFormatter {
+class FormatterFake final : public IFormatter
+{
 public:
     void write(void const*) override { }
     void write(bool const&) override { }

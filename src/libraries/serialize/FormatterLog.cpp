@@ -31,16 +31,37 @@ std::string FormatterLog::hash(unsigned long long value)
 
 namespace {
 
-std::string addressHash(void const* address) { return FormatterLog::hash(reinterpret_cast<std::uintptr_t>(address)); }
+std::string addressHash(void const* address)
+{
+    return FormatterLog::hash(reinterpret_cast<std::uintptr_t>(address));
+}
 
 } // namespace
 
-void FormatterLog::write(void const* address) { *m_stream << " ?" << addressHash(address); }
-void FormatterLog::write(bool const& value) { *m_stream << (value ? " Y" : " N"); }
-void FormatterLog::write(int const& value) { *m_stream << ' ' << std::to_string(value); }
-void FormatterLog::write(unsigned int const& value) { *m_stream << ' ' << std::to_string(value); }
-void FormatterLog::write(long long const& value) { *m_stream << ' ' << std::to_string(value); }
-void FormatterLog::write(unsigned long long const& value) { *m_stream << ' ' << std::to_string(value); }
+void FormatterLog::write(void const* address)
+{
+    *m_stream << " ?" << addressHash(address);
+}
+void FormatterLog::write(bool const& value)
+{
+    *m_stream << (value ? " Y" : " N");
+}
+void FormatterLog::write(int const& value)
+{
+    *m_stream << ' ' << std::to_string(value);
+}
+void FormatterLog::write(unsigned int const& value)
+{
+    *m_stream << ' ' << std::to_string(value);
+}
+void FormatterLog::write(long long const& value)
+{
+    *m_stream << ' ' << std::to_string(value);
+}
+void FormatterLog::write(unsigned long long const& value)
+{
+    *m_stream << ' ' << std::to_string(value);
+}
 
 void FormatterLog::write(double const& value)
 {
@@ -50,27 +71,51 @@ void FormatterLog::write(double const& value)
     *m_stream << ' ' << text;
 }
 
-void FormatterLog::write(std::string const& value) { *m_stream << ' ' << value; }
+void FormatterLog::write(std::string const& value)
+{
+    *m_stream << ' ' << value;
+}
 
 void FormatterLog::write(Types::String const* value)
 {
     *m_stream << ' ' << (value ? value->toUtf8().toStdString() : std::string("<NULL>"));
 }
 
-void FormatterLog::write(Types::Image const* value) { *m_stream << " &" << addressHash(value); }
-void FormatterLog::write(Name const& token) { *m_stream << ' ' << token.name << ':'; }
+void FormatterLog::write(Types::Image const* value)
+{
+    *m_stream << " &" << addressHash(value);
+}
+void FormatterLog::write(Name const& token)
+{
+    *m_stream << ' ' << token.name << ':';
+}
 
 void FormatterLog::write(BodyStart const& token)
 {
     *m_stream << " { <" << token.typeName << " oid=" << std::to_string(token.objectId->value()) << '>';
 }
 
-void FormatterLog::write(BodyEnd const& token) { *m_stream << " /<" << token.start->typeName << "> }"; }
-void FormatterLog::write(ObjectRef const& token) { *m_stream << " #" << hash(token.objectId.value()); }
-void FormatterLog::write(ArrayStart const& token) { *m_stream << " [(" << std::to_string(token.count) << ')'; }
-void FormatterLog::write(ArrayEnd const&) { *m_stream << " ]"; }
+void FormatterLog::write(BodyEnd const& token)
+{
+    *m_stream << " /<" << token.start->typeName << "> }";
+}
+void FormatterLog::write(ObjectRef const& token)
+{
+    *m_stream << " #" << hash(token.objectId.value());
+}
+void FormatterLog::write(ArrayStart const& token)
+{
+    *m_stream << " [(" << std::to_string(token.count) << ')';
+}
+void FormatterLog::write(ArrayEnd const&)
+{
+    *m_stream << " ]";
+}
 void FormatterLog::write(ItemStart const&) { }
-void FormatterLog::write(ItemEnd const&) { *m_stream << ", "; }
+void FormatterLog::write(ItemEnd const&)
+{
+    *m_stream << ", ";
+}
 
 Serializer<ILogger>& GetLogger(std::ostream& stream)
 {
@@ -96,7 +141,7 @@ void ILogger::fullDump(std::ostream& stream, ISerializable const* object)
     std::lock_guard<std::mutex> lock(dumpMutex());
     Serializer<ILogger>& logger = GetLogger(stream);
     logger.Forget(object);
-    logger& object;
+    (logger) & object;
 }
 
 void ILogger::hashDump(std::ostream& stream, ISerializable const* object)

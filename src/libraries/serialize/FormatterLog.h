@@ -9,12 +9,12 @@
 namespace Serialize {
 
 // Writes tokens as one line of text for the log: bodies in braces, references as short hashes of ids.
-class FormatterLog final : public IFormatter {
+class FormatterLog final : public IFormatter
+{
 public:
     explicit FormatterLog(std::ostream* stream = nullptr)
         : m_stream(stream)
-    {
-    }
+    { }
     void setStream(std::ostream& stream) { m_stream = &stream; }
 
     // Four letters A-P that stand for the value, the same in every run; "NULL" for 0.

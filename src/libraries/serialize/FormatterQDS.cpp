@@ -10,15 +10,16 @@ namespace {
 
 bool allowedInXml(char32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-        (c >= 0x10000 && c <= 0x10FFFF);
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // XML 1.0 cannot carry control characters, unpaired surrogates, U+FFFE or U+FFFF; written raw they would make the
 // whole archive unreadable from that point on. They become U+FFFD.
 QString carriable(QString const& text)
 {
-    bool const clean = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QChar(0x20) && c < QChar(0xD800); });
+    bool const clean
+        = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QChar(0x20) && c < QChar(0xD800); });
     if (clean)
         return text;
     QString result;
@@ -55,8 +56,7 @@ FormatterQDS::~FormatterQDS()
     m_writer.writeEndDocument();
 }
 
-template <class T>
-void FormatterQDS::element(T const& value, QString const& fallbackName)
+template <class T> void FormatterQDS::element(T const& value, QString const& fallbackName)
 {
     QXmlStreamAttributes const attributes = XMLHelper::MakeAll(value);
     QString const name = m_pendingName.isEmpty() ? fallbackName : m_pendingName;
@@ -69,24 +69,75 @@ void FormatterQDS::element(T const& value, QString const& fallbackName)
         m_writer.writeAttribute(attribute.name().toString(), carriable(attribute.value().toString()));
 }
 
-void FormatterQDS::closeElement() { m_writer.writeEndElement(); }
+void FormatterQDS::closeElement()
+{
+    m_writer.writeEndElement();
+}
 
-void FormatterQDS::write(void const*) { throw std::logic_error("this method can not be called"); }
-void FormatterQDS::write(bool const& value) { element(value); }
-void FormatterQDS::write(int const& value) { element(value); }
-void FormatterQDS::write(unsigned int const& value) { element(value); }
-void FormatterQDS::write(long long const& value) { element(value); }
-void FormatterQDS::write(unsigned long long const& value) { element(value); }
-void FormatterQDS::write(double const& value) { element(value); }
-void FormatterQDS::write(std::string const& value) { element(value); }
-void FormatterQDS::write(Types::String const* value) { element(value); }
-void FormatterQDS::write(Types::Image const* value) { element(ImageRef{m_receiver->PutImage(value)}); }
-void FormatterQDS::write(Serialize::Name const& token) { m_pendingName = QString::fromUtf8(token.name); }
-void FormatterQDS::write(Serialize::BodyStart const& token) { element(token, XmlStringHolder::Get().rootObject); }
-void FormatterQDS::write(Serialize::BodyEnd const&) { closeElement(); }
-void FormatterQDS::write(Serialize::ObjectRef const& token) { element(token, XmlStringHolder::Get().rootRef); }
-void FormatterQDS::write(Serialize::ArrayStart const& token) { element(token); }
-void FormatterQDS::write(Serialize::ArrayEnd const&) { closeElement(); }
+void FormatterQDS::write(void const*)
+{
+    throw std::logic_error("this method can not be called");
+}
+void FormatterQDS::write(bool const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(int const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(unsigned int const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(long long const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(unsigned long long const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(double const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(std::string const& value)
+{
+    element(value);
+}
+void FormatterQDS::write(Types::String const* value)
+{
+    element(value);
+}
+void FormatterQDS::write(Types::Image const* value)
+{
+    element(ImageRef { m_receiver->PutImage(value) });
+}
+void FormatterQDS::write(Serialize::Name const& token)
+{
+    m_pendingName = QString::fromUtf8(token.name);
+}
+void FormatterQDS::write(Serialize::BodyStart const& token)
+{
+    element(token, XmlStringHolder::Get().rootObject);
+}
+void FormatterQDS::write(Serialize::BodyEnd const&)
+{
+    closeElement();
+}
+void FormatterQDS::write(Serialize::ObjectRef const& token)
+{
+    element(token, XmlStringHolder::Get().rootRef);
+}
+void FormatterQDS::write(Serialize::ArrayStart const& token)
+{
+    element(token);
+}
+void FormatterQDS::write(Serialize::ArrayEnd const&)
+{
+    closeElement();
+}
 
 void FormatterQDS::write(Serialize::ItemStart const& token)
 {
@@ -94,4 +145,7 @@ void FormatterQDS::write(Serialize::ItemStart const& token)
     element(token, XmlStringHolder::Get().item);
 }
 
-void FormatterQDS::write(Serialize::ItemEnd const&) { closeElement(); }
+void FormatterQDS::write(Serialize::ItemEnd const&)
+{
+    closeElement();
+}

@@ -13,7 +13,8 @@ class IContentReceiver;
 // Writes the token stream of the graph writer as an XML archive into the caller's (empty) byte array. Pictures go to
 // the content receiver, and the archive holds the names it returns. The document is complete once the formatter has
 // been deleted.
-class FormatterQDS final : public Serialize::IFormatter {
+class FormatterQDS final : public Serialize::IFormatter
+{
 public:
     FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver);
     ~FormatterQDS() override;
@@ -38,8 +39,7 @@ public:
     void write(Serialize::ItemEnd const& token) override;
 
 private:
-    template <class T>
-    void element(T const& value, QString const& fallbackName = QString());
+    template <class T> void element(T const& value, QString const& fallbackName = QString());
     void closeElement();
 
     QString m_pendingName;

@@ -9,7 +9,8 @@ class Image;
 namespace Serialize {
 
 // Where the pictures of an archive being read come from.
-class IContentExtractor {
+class IContentExtractor
+{
 public:
     // A new picture that the caller takes over, or null when the name stores none.
     virtual Types::Image* GetImage(QString const& name) = 0;

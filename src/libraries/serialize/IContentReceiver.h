@@ -9,7 +9,8 @@ class Image;
 namespace Serialize {
 
 // Where the pictures of an archive being written go.
-class IContentReceiver {
+class IContentReceiver
+{
 public:
     // Stores the picture (null allowed) and returns the name it is stored under; the string lives as long as the
     // receiver.

@@ -6,7 +6,8 @@ class IParser;
 class ISerializable;
 
 // The graph reader: rebuilds the objects written by the graph writer through the type registry.
-class IDeserializer {
+class IDeserializer
+{
 public:
     virtual ~IDeserializer();
 

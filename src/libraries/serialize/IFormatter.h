@@ -12,7 +12,8 @@ class Image;
 namespace Serialize {
 
 // Receives the token stream of a writing archive and turns it into one concrete form (XML, a log line, nothing).
-class IFormatter {
+class IFormatter
+{
 public:
     virtual ~IFormatter();
 

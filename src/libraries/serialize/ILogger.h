@@ -9,7 +9,8 @@ class ISerializable;
 
 // The text dump of objects for log lines. One process-wide logger prints an object's body the first time it meets it
 // and refers to it by a short hash of its id afterwards.
-class ILogger {
+class ILogger
+{
 public:
     virtual ~ILogger();
 

@@ -12,7 +12,8 @@ class Image;
 namespace Serialize {
 
 // Supplies the tokens a reading archive asks for. A value that cannot be found leaves its target as it was.
-class IParser {
+class IParser
+{
 public:
     virtual ~IParser();
 

@@ -6,7 +6,7 @@ namespace Serialize {
 
 namespace details {
 // Constant-initialised, so no object built during static initialisation can take an id that is issued again later.
-std::atomic<unsigned long long> g_nextOid{0};
+std::atomic<unsigned long long> g_nextOid { 0 };
 } // namespace details
 
 ObjectId ISerializable::MemoryObjectId::GetNextId()
@@ -16,13 +16,11 @@ ObjectId ISerializable::MemoryObjectId::GetNextId()
 
 ISerializable::ISerializable()
     : m_objectId(MemoryObjectId::GetNextId())
-{
-}
+{ }
 
 ISerializable::ISerializable(ISerializable const&)
     : m_objectId(MemoryObjectId::GetNextId())
-{
-}
+{ }
 
 ISerializable::~ISerializable() = default;
 

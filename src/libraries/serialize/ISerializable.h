@@ -15,9 +15,11 @@
 
 namespace Serialize {
 
-class ISerializable {
+class ISerializable
+{
 public:
-    struct MemoryObjectId {
+    struct MemoryObjectId
+    {
         // The next process-unique id; ids start at 1 and are never reused during a run.
         static ObjectId GetNextId();
     };

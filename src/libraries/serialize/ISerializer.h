@@ -6,7 +6,8 @@ class IFormatter;
 class ISerializable;
 
 // The graph writer: every object reached by pointer gets one body per archive and is referred to by id elsewhere.
-class ISerializer {
+class ISerializer
+{
 public:
     virtual ~ISerializer();
 

@@ -14,12 +14,12 @@
 
 namespace Serialize {
 
-class LocalContentReceiver final : public IContentReceiver {
+class LocalContentReceiver final : public IContentReceiver
+{
 public:
     explicit LocalContentReceiver(QMap<QString, QByteArray>& images)
         : m_images(&images)
-    {
-    }
+    { }
     // A picture met again keeps the name it got the first time; a new one is stored under a fresh braced UUID.
     QString const& PutImage(Types::Image const* image) override;
 
@@ -28,12 +28,12 @@ private:
     std::map<Types::Image const*, QString> m_names;
 };
 
-class LocalContentExtractor final : public IContentExtractor {
+class LocalContentExtractor final : public IContentExtractor
+{
 public:
     explicit LocalContentExtractor(QMap<QString, QByteArray> const& images)
         : m_images(&images)
-    {
-    }
+    { }
     // A new picture decoded from the map, or null for "Empty", an unknown name or bytes that are no PNG.
     Types::Image* GetImage(QString const& name) override;
 

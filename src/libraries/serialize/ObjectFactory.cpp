@@ -10,7 +10,8 @@
 
 namespace Serialize {
 
-class ObjectFactory::Impl {
+class ObjectFactory::Impl
+{
 public:
     static Impl& GetImpl()
     {
@@ -74,13 +75,16 @@ std::vector<std::string> ObjectFactory::RegisteredNames() const
 
 BaseCreator::~BaseCreator() = default;
 
-Registrator::Registrator(char const* name, BaseCreator const* creator) { ObjectFactory().RegisterType(name, creator); }
+Registrator::Registrator(char const* name, BaseCreator const* creator)
+{
+    ObjectFactory().RegisterType(name, creator);
+}
 
 Registrator::Registrator(bool) { }
 
 // The engine's own classes register here, next to the registry, so that every program that can look a name up also
 // links their registration.
-Registrator const Predeclare::s_registrator{Predeclare::NameInArchive(), new Predeclare::Creator};
-Registrator const Predeclarator::s_registrator{Predeclarator::NameInArchive(), new Predeclarator::Creator};
+Registrator const Predeclare::s_registrator { Predeclare::NameInArchive(), new Predeclare::Creator };
+Registrator const Predeclarator::s_registrator { Predeclarator::NameInArchive(), new Predeclarator::Creator };
 
 } // namespace Serialize

@@ -12,7 +12,8 @@ class ISerializable;
 
 // A handle onto the one process-wide registry from archive name to creator. The registry is filled by static
 // registration before main and only read afterwards, so lookups take no lock. Handles are cheap to make.
-class ObjectFactory {
+class ObjectFactory
+{
 public:
     // Throws std::domain_error "Unregistred object type detected: <name>" for a name nobody registered.
     ISerializable* CreateObject(char const* name) const;

@@ -4,13 +4,13 @@ namespace Serialize {
 
 // The identity of an archived object within one run; 0 means "no object". A type of its own, so that archive walks
 // write it as an object reference and never as a plain 64-bit number.
-class ObjectId {
+class ObjectId
+{
 public:
     constexpr ObjectId() = default;
     constexpr explicit ObjectId(unsigned long long value)
         : m_value(value)
-    {
-    }
+    { }
 
     constexpr unsigned long long value() const { return m_value; }
 

@@ -7,15 +7,15 @@
 
 namespace Serialize {
 
-struct ObjectStorage::Impl {
+struct ObjectStorage::Impl
+{
     std::vector<std::unique_ptr<Types::String const>> strings;
     std::vector<std::unique_ptr<Types::Image const>> images;
 };
 
 ObjectStorage::ObjectStorage()
     : m_impl(std::make_unique<Impl>())
-{
-}
+{ }
 
 ObjectStorage::~ObjectStorage() = default;
 
@@ -31,8 +31,14 @@ void ObjectStorage::Obtain(Types::Image const* image)
         m_impl->images.emplace_back(image);
 }
 
-int ObjectStorage::StringCount() const { return static_cast<int>(m_impl->strings.size()); }
+int ObjectStorage::StringCount() const
+{
+    return static_cast<int>(m_impl->strings.size());
+}
 
-int ObjectStorage::ImageCount() const { return static_cast<int>(m_impl->images.size()); }
+int ObjectStorage::ImageCount() const
+{
+    return static_cast<int>(m_impl->images.size());
+}
 
 } // namespace Serialize

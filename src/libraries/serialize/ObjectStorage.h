@@ -11,7 +11,8 @@ namespace Serialize {
 
 // Owns the shared strings and pictures that a parser creates while it reads. Objects read through the parser point
 // at them, so whoever keeps those objects keeps the storage alive as long.
-class ObjectStorage {
+class ObjectStorage
+{
 public:
     ObjectStorage();
     ~ObjectStorage(); // deletes every string and picture it holds

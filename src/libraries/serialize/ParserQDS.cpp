@@ -70,8 +70,8 @@ ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name, QXmlStr
     if (!m_split)
         return nullptr;
     auto const found = std::find_if(m_children.begin(), m_children.end(), [&](Chunk const& child) {
-        return child.m_name == name &&
-            std::all_of(required.begin(), required.end(),
+        return child.m_name == name
+            && std::all_of(required.begin(), required.end(),
                 [&child](QXmlStreamAttribute const& attribute) { return child.m_attributes.contains(attribute); });
     });
     return found == m_children.end() ? nullptr : &*found;
@@ -99,7 +99,8 @@ int ParserQDS::Chunk::CountChildren(QString const& name) const
         m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; }));
 }
 
-ParserQDS::ParserQDS(QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage)
+ParserQDS::ParserQDS(
+    QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage)
     : m_storage(&storage)
     , m_extractor(&extractor)
 {
@@ -118,8 +119,7 @@ ParserQDS::ParserQDS(QByteArray const& bytes, Serialize::IContentExtractor& extr
 
 ParserQDS::~ParserQDS() = default;
 
-template <class T>
-bool ParserQDS::chunkRead(T& value)
+template <class T> bool ParserQDS::chunkRead(T& value)
 {
     if (m_skipDepth != 0) {
         ++m_skipDepth;
@@ -158,20 +158,40 @@ void ParserQDS::chunkEnd()
     DLOG(ERROR) << "XML archive: an end without its start";
 }
 
-template <class T>
-void ParserQDS::readValue(T& value)
+template <class T> void ParserQDS::readValue(T& value)
 {
     chunkRead(value);
     chunkEnd();
 }
 
-void ParserQDS::read(bool& value) { readValue(value); }
-void ParserQDS::read(int& value) { readValue(value); }
-void ParserQDS::read(unsigned int& value) { readValue(value); }
-void ParserQDS::read(long long& value) { readValue(value); }
-void ParserQDS::read(unsigned long long& value) { readValue(value); }
-void ParserQDS::read(double& value) { readValue(value); }
-void ParserQDS::read(std::string& value) { readValue(value); }
+void ParserQDS::read(bool& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(int& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(unsigned int& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(long long& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(unsigned long long& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(double& value)
+{
+    readValue(value);
+}
+void ParserQDS::read(std::string& value)
+{
+    readValue(value);
+}
 
 void ParserQDS::read(Types::String const*& value)
 {
@@ -192,7 +212,10 @@ void ParserQDS::read(Types::Image const*& value)
     m_storage->Obtain(image);
 }
 
-void ParserQDS::read(Serialize::Name const& token) { m_pendingName = QString::fromUtf8(token.name); }
+void ParserQDS::read(Serialize::Name const& token)
+{
+    m_pendingName = QString::fromUtf8(token.name);
+}
 
 void ParserQDS::read(Serialize::BodyStart const& token)
 {
@@ -202,7 +225,10 @@ void ParserQDS::read(Serialize::BodyStart const& token)
     chunkRead(start);
 }
 
-void ParserQDS::read(Serialize::BodyEnd const&) { chunkEnd(); }
+void ParserQDS::read(Serialize::BodyEnd const&)
+{
+    chunkEnd();
+}
 
 void ParserQDS::read(Serialize::ObjectRef& token)
 {
@@ -219,7 +245,10 @@ void ParserQDS::read(Serialize::ArrayStart& token)
     }
 }
 
-void ParserQDS::read(Serialize::ArrayEnd const&) { chunkEnd(); }
+void ParserQDS::read(Serialize::ArrayEnd const&)
+{
+    chunkEnd();
+}
 
 void ParserQDS::read(Serialize::ItemStart const& token)
 {
@@ -228,4 +257,7 @@ void ParserQDS::read(Serialize::ItemStart const& token)
     chunkRead(item);
 }
 
-void ParserQDS::read(Serialize::ItemEnd const&) { chunkEnd(); }
+void ParserQDS::read(Serialize::ItemEnd const&)
+{
+    chunkEnd();
+}

@@ -20,15 +20,18 @@ class ObjectStorage;
 // among the elements of the current one not read yet, so order does not matter, unknown elements are ignored and a
 // missing element leaves its target as it was. The parser throws nothing of its own; a damaged document shows up as
 // elements that are not found, and as HasError().
-class ParserQDS final : public Serialize::IParser {
+class ParserQDS final : public Serialize::IParser
+{
 public:
     // One element with everything inside it. The document is read once into a tree of chunks; a chunk shows its
     // children only once it has been split, that is entered with attributes that parsed.
-    class Chunk {
+    class Chunk
+    {
     public:
         // Nesting below which a document is refused as damaged.
         static constexpr int maxDepth = 256;
-        struct Faults {
+        struct Faults
+        {
             bool documentType = false;
             bool tooDeep = false;
         };
@@ -85,15 +88,13 @@ public:
     int SkipDepth() const { return m_skipDepth; }
 
 private:
-    template <class T>
-    bool chunkRead(T& value);
-    template <class T>
-    void readValue(T& value);
+    template <class T> bool chunkRead(T& value);
+    template <class T> void readValue(T& value);
     void chunkEnd();
 
     QString m_pendingName;
     std::vector<Chunk> m_stack; // the root chunk, then one per entered element that was found
-    int m_skipDepth = 0;        // entered elements, from the first one that was not found
+    int m_skipDepth = 0; // entered elements, from the first one that was not found
     Serialize::ObjectStorage* m_storage;
     Serialize::IContentExtractor* m_extractor;
     QString m_error;

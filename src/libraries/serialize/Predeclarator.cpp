@@ -6,36 +6,31 @@ namespace Serialize {
 
 namespace {
 
-template <class Token>
-void put(ISerializer& archive, Token const& token)
+template <class Token> void put(ISerializer& archive, Token const& token)
 {
     archive.formatter().write(token);
 }
-template <class Token>
-void put(ILogger& archive, Token const& token)
+template <class Token> void put(ILogger& archive, Token const& token)
 {
     archive.formatter().write(token);
 }
-template <class Token>
-void put(IDeserializer& archive, Token const& token)
+template <class Token> void put(IDeserializer& archive, Token const& token)
 {
     archive.parser().read(token);
 }
 
 // The engine's own records frame their bodies as every archived class does.
-template <class Record, class Archive>
-void body(Archive& archive, Record const& record)
+template <class Record, class Archive> void body(Archive& archive, Record const& record)
 {
-    BodyStart const start{Record::NameInArchive(), &record.GetObjectId()};
+    BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
     put(archive, start);
     const_cast<Record&>(record).InteractionWithArchive(archive);
-    put(archive, BodyEnd{&start});
+    put(archive, BodyEnd { &start });
 }
 
-template <class Archive, class T>
-void field(Archive& archive, char const* name, T& member)
+template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
 {
-    put(archive, Name{name, &member});
+    put(archive, Name { name, &member });
     if constexpr (details::isReader<Archive>)
         details::readElement(archive, member);
     else
@@ -44,14 +39,28 @@ void field(Archive& archive, char const* name, T& member)
 
 } // namespace
 
-std::string Predeclare::GetNameInArchive() const { return NameInArchive(); }
-void Predeclare::Serialize(ISerializer& archive) const { body(archive, *this); }
-void Predeclare::Deserialize(IDeserializer& archive) { body(archive, *this); }
-void Predeclare::Logging(ILogger& archive) const { body(archive, *this); }
-ISerializable* Predeclare::Creator::CreateObject() const { return new Predeclare; }
+std::string Predeclare::GetNameInArchive() const
+{
+    return NameInArchive();
+}
+void Predeclare::Serialize(ISerializer& archive) const
+{
+    body(archive, *this);
+}
+void Predeclare::Deserialize(IDeserializer& archive)
+{
+    body(archive, *this);
+}
+void Predeclare::Logging(ILogger& archive) const
+{
+    body(archive, *this);
+}
+ISerializable* Predeclare::Creator::CreateObject() const
+{
+    return new Predeclare;
+}
 
-template <class Archive>
-void Predeclare::InteractionWithArchive(Archive& archive)
+template <class Archive> void Predeclare::InteractionWithArchive(Archive& archive)
 {
     field(archive, "typeName", typeName);
     field(archive, "oid", oid);
@@ -59,10 +68,22 @@ void Predeclare::InteractionWithArchive(Archive& archive)
     field(archive, "refs", refs);
 }
 
-std::string Predeclarator::GetNameInArchive() const { return NameInArchive(); }
-void Predeclarator::Serialize(ISerializer& archive) const { body(archive, *this); }
-void Predeclarator::Logging(ILogger& archive) const { body(archive, *this); }
-ISerializable* Predeclarator::Creator::CreateObject() const { return new Predeclarator; }
+std::string Predeclarator::GetNameInArchive() const
+{
+    return NameInArchive();
+}
+void Predeclarator::Serialize(ISerializer& archive) const
+{
+    body(archive, *this);
+}
+void Predeclarator::Logging(ILogger& archive) const
+{
+    body(archive, *this);
+}
+ISerializable* Predeclarator::Creator::CreateObject() const
+{
+    return new Predeclarator;
+}
 
 void Predeclarator::Deserialize(IDeserializer& archive)
 {
@@ -70,8 +91,7 @@ void Predeclarator::Deserialize(IDeserializer& archive)
     reindex();
 }
 
-template <class Archive>
-void Predeclarator::InteractionWithArchive(Archive& archive)
+template <class Archive> void Predeclarator::InteractionWithArchive(Archive& archive)
 {
     field(archive, "predeclarations", m_predeclarations);
 }
@@ -119,7 +139,10 @@ void Predeclarator::Clear()
     m_index.clear();
 }
 
-void Predeclarator::index(std::size_t position) { m_index.emplace(m_predeclarations[position].oid.value(), position); }
+void Predeclarator::index(std::size_t position)
+{
+    m_index.emplace(m_predeclarations[position].oid.value(), position);
+}
 
 void Predeclarator::reindex()
 {

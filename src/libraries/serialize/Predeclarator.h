@@ -8,7 +8,8 @@
 namespace Serialize {
 
 // The predeclaration list at the head of every archive root: one record per object, in the order of discovery.
-class Predeclarator : public ISerializable {
+class Predeclarator : public ISerializable
+{
 public:
     using Records = std::deque<Predeclare>;
 
@@ -17,10 +18,10 @@ public:
     void Serialize(ISerializer& archive) const override;
     void Deserialize(IDeserializer& archive) override;
     void Logging(ILogger& archive) const override;
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive);
+    template <class Archive> void InteractionWithArchive(Archive& archive);
 
-    class Creator : public BaseCreator {
+    class Creator : public BaseCreator
+    {
     public:
         ISerializable* CreateObject() const override;
     };

@@ -11,7 +11,8 @@ class ISerializable;
 
 // The objects one pass has handled, by id: what a writer has written or declared, or what a reader has bound to the
 // ids of its stream.
-class Resolver {
+class Resolver
+{
 public:
     void insert(ObjectId const& id, ISerializable const* object) { m_objects[id.value()] = object; }
     // The object under the id, or null.

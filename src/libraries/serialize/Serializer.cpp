@@ -10,14 +10,13 @@ namespace Serialize {
 namespace {
 
 // Puts a value back when the scope ends, also when an exception passes.
-template <class T>
-class Restore {
+template <class T> class Restore
+{
 public:
     explicit Restore(T& target)
         : m_target(target)
         , m_saved(target)
-    {
-    }
+    { }
     ~Restore() { m_target = m_saved; }
     Restore(Restore const&) = delete;
     Restore& operator=(Restore const&) = delete;
@@ -33,11 +32,9 @@ template <class Archive>
 SerializerFake<Archive>::SerializerFake(Resolver& resolver, Predeclarator& list)
     : m_resolver(&resolver)
     , m_list(&list)
-{
-}
+{ }
 
-template <class Archive>
-Archive& SerializerFake<Archive>::operator&(ISerializable const* object)
+template <class Archive> Archive& SerializerFake<Archive>::operator&(ISerializable const* object)
 {
     if (!object || m_resolver->contains(object->GetObjectId()))
         return *this;
@@ -51,13 +48,12 @@ Archive& SerializerFake<Archive>::operator&(ISerializable const* object)
     return *this;
 }
 
-template <class Archive>
-Archive& SerializerFake<Archive>::operator&(ISerializable const& object)
+template <class Archive> Archive& SerializerFake<Archive>::operator&(ISerializable const& object)
 {
     if (!m_current)
         throw std::logic_error("Root object must be stored by pointer");
     Predeclare* const holder = m_current;
-    *this & &object;
+    operator&(&object);
     // A member declared under an earlier root has no record in this list; it is left as it is.
     auto const record = m_list->find(object.GetObjectId());
     if (record != m_list->end())
@@ -69,19 +65,16 @@ Archive& SerializerFake<Archive>::operator&(ISerializable const& object)
 template <class Archive>
 Serializer<Archive>::Serializer(IFormatter& formatter)
     : m_formatter(formatter)
-{
-}
+{ }
 
-template <class Archive>
-Archive& Serializer<Archive>::operator&(ISerializable const& object)
+template <class Archive> Archive& Serializer<Archive>::operator&(ISerializable const& object)
 {
     Restore<bool> restore(m_inBody);
     m_inBody = false;
-    return *this & &object;
+    return operator&(&object);
 }
 
-template <class Archive>
-Archive& Serializer<Archive>::operator&(ISerializable const* object)
+template <class Archive> Archive& Serializer<Archive>::operator&(ISerializable const* object)
 {
     if (m_depth == 0)
         writeRoot(object);
@@ -89,8 +82,7 @@ Archive& Serializer<Archive>::operator&(ISerializable const* object)
     return *this;
 }
 
-template <class Archive>
-void Serializer<Archive>::writeRoot(ISerializable const* root)
+template <class Archive> void Serializer<Archive>::writeRoot(ISerializable const* root)
 {
     constexpr bool logging = std::is_same_v<Archive, ILogger>;
     if (logging && m_predeclared.size() > loggerCapacity) {
@@ -102,14 +94,14 @@ void Serializer<Archive>::writeRoot(ISerializable const* root)
     Predeclarator list;
     {
         SerializerFake<Archive> dryRun(m_predeclared, list);
-        dryRun& root;
+        (dryRun) & root;
     }
     m_declared.Merge(list);
 
     Restore<int> restore(m_depth);
     ++m_depth;
     if constexpr (!logging) {
-        *this & static_cast<ISerializable const&>(list);
+        (*this) & static_cast<ISerializable const&>(list);
         m_written.forget(list.GetObjectId());
     }
     for (Predeclare const& record : list.predeclarations()) {
@@ -120,16 +112,15 @@ void Serializer<Archive>::writeRoot(ISerializable const* root)
     }
 }
 
-template <class Archive>
-void Serializer<Archive>::writeObject(ISerializable const* object)
+template <class Archive> void Serializer<Archive>::writeObject(ISerializable const* object)
 {
     if (!object) {
-        m_formatter.write(ObjectRef{});
+        m_formatter.write(ObjectRef {});
         return;
     }
     ObjectId const& id = object->GetObjectId();
     if (m_written.contains(id) || m_inBody) {
-        m_formatter.write(ObjectRef{id});
+        m_formatter.write(ObjectRef { id });
         return;
     }
     m_written.insert(id, object);
@@ -140,15 +131,14 @@ void Serializer<Archive>::writeObject(ISerializable const* object)
     ProcessObjectBody(*this, *object);
 }
 
-template <class Archive>
-void Serializer<Archive>::Forget(ISerializable const* object)
+template <class Archive> void Serializer<Archive>::Forget(ISerializable const* object)
 {
     if (!object)
         return;
     Resolver resolver;
     Predeclarator list;
     SerializerFake<Archive> dryRun(resolver, list);
-    dryRun& object;
+    (dryRun) & object;
     auto forget = [this](ObjectId const& id) {
         m_predeclared.forget(id);
         m_written.forget(id);
@@ -165,6 +155,9 @@ template class SerializerFake<ILogger>;
 template class Serializer<ISerializer>;
 template class Serializer<ILogger>;
 
-ISerializer* ISerializer::MakeSerializer(IFormatter& formatter) { return new Serializer<ISerializer>(formatter); }
+ISerializer* ISerializer::MakeSerializer(IFormatter& formatter)
+{
+    return new Serializer<ISerializer>(formatter);
+}
 
 } // namespace Serialize

@@ -6,14 +6,20 @@
 
 namespace Serialize {
 
-inline void ProcessObjectBody(ISerializer& archive, ISerializable const& object) { object.Serialize(archive); }
-inline void ProcessObjectBody(ILogger& archive, ISerializable const& object) { object.Logging(archive); }
+inline void ProcessObjectBody(ISerializer& archive, ISerializable const& object)
+{
+    object.Serialize(archive);
+}
+inline void ProcessObjectBody(ILogger& archive, ISerializable const& object)
+{
+    object.Logging(archive);
+}
 
 // The graph writer (over ISerializer) and the text logger (over ILogger). Each root is first walked by a dry run that
 // lists every object it reaches; the writer then emits that list, the bodies of the objects that stand on their own,
 // and a reference to the root. Inside a body a pointer is always a reference, so every object has one body.
-template <class Archive>
-class Serializer final : public Archive {
+template <class Archive> class Serializer final : public Archive
+{
 public:
     explicit Serializer(IFormatter& formatter);
 
@@ -34,7 +40,7 @@ private:
 
     int m_depth = 0;
     bool m_inBody = false;
-    Resolver m_written;     // objects whose body this archive holds
+    Resolver m_written; // objects whose body this archive holds
     Resolver m_predeclared; // objects this archive's dry runs declared
     IFormatter& m_formatter;
     Predeclarator m_declared; // every list of this archive, merged

@@ -11,8 +11,8 @@ class Resolver;
 
 // The dry run of a writing archive (the graph writer or the logger): walks objects through the same class code
 // with a silent formatter and only lists what it meets, each object once, with the by-value members of each.
-template <class Archive>
-class SerializerFake final : public Archive {
+template <class Archive> class SerializerFake final : public Archive
+{
 public:
     SerializerFake(Resolver& resolver, Predeclarator& list);
 

@@ -7,38 +7,46 @@
 namespace Serialize {
 
 // The name of the next field. The member's address travels along; the formatters here read only the name.
-struct Name {
+struct Name
+{
     char const* name = nullptr;
     void const* member = nullptr;
 };
 
-struct BodyStart {
+struct BodyStart
+{
     char const* typeName = nullptr; // archive name of the object's class
     ObjectId const* objectId = nullptr;
 };
 
-struct BodyEnd {
+struct BodyEnd
+{
     BodyStart const* start = nullptr;
 };
 
-struct ObjectRef {
+struct ObjectRef
+{
     ObjectId objectId; // 0 for a null reference
 };
 
-struct ArrayStart {
+struct ArrayStart
+{
     int count = 0;
 };
 
-struct ArrayEnd {
+struct ArrayEnd
+{
     ArrayStart const* start = nullptr;
 };
 
 // Items are numbered from 1.
-struct ItemStart {
+struct ItemStart
+{
     int index = 0;
 };
 
-struct ItemEnd {
+struct ItemEnd
+{
     ItemStart const* start = nullptr;
 };
 

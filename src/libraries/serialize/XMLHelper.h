@@ -16,24 +16,24 @@
 #include <type_traits>
 
 // A picture in the XML archive: the name under which its content hook stored it.
-struct ImageRef {
+struct ImageRef
+{
     QString name;
 };
 
 namespace XMLHelper {
 
 template <class T>
-inline constexpr bool IsOpenTagKind = std::is_same_v<T, Serialize::BodyStart> ||
-    std::is_same_v<T, Serialize::ArrayStart> || std::is_same_v<T, Serialize::ItemStart>;
+inline constexpr bool IsOpenTagKind
+    = std::is_same_v<T,
+          Serialize::BodyStart> || std::is_same_v<T, Serialize::ArrayStart> || std::is_same_v<T, Serialize::ItemStart>;
 
-template <class T>
-bool IsOpenTag(T const&)
+template <class T> bool IsOpenTag(T const&)
 {
     return IsOpenTagKind<T>;
 }
 
-template <class T>
-QString Type2TypeName()
+template <class T> QString Type2TypeName()
 {
     if constexpr (std::is_same_v<T, bool>)
         return QStringLiteral("bool");
@@ -64,8 +64,7 @@ QString Type2TypeName()
     return QString(); // a body's type is the archive name its token carries (MakeType)
 }
 
-template <class T>
-QString Value2String(T const& value)
+template <class T> QString Value2String(T const& value)
 {
     if constexpr (std::is_same_v<T, bool>)
         return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -77,8 +76,7 @@ QString Value2String(T const& value)
         return QString::number(value);
 }
 
-template <class T>
-bool String2Value(T& target, QStringRef const& text)
+template <class T> bool String2Value(T& target, QStringRef const& text)
 {
     bool ok = false;
     if constexpr (std::is_same_v<T, bool>) {
@@ -94,7 +92,7 @@ bool String2Value(T& target, QStringRef const& text)
         target = text.toString();
         ok = true;
     } else {
-        T number{};
+        T number {};
         if constexpr (std::is_same_v<T, int>)
             number = text.toInt(&ok, 10);
         else if constexpr (std::is_same_v<T, unsigned int>)
@@ -116,8 +114,7 @@ inline QXmlStreamAttributes DefaultMakeValue(QString const& name, QString const&
     return attributes;
 }
 
-template <class T>
-QXmlStreamAttribute MakeType(T const& value)
+template <class T> QXmlStreamAttribute MakeType(T const& value)
 {
     if constexpr (std::is_same_v<T, Serialize::BodyStart>)
         return QXmlStreamAttribute(XmlStringHolder::Get().type, QString::fromUtf8(value.typeName));
@@ -130,8 +127,7 @@ QString DoubleToBase64(double value);
 // Fewer than eight bytes read as 0.0; bytes after the eighth are ignored.
 double DoubleFromBase64(QStringRef const& text);
 
-template <class T>
-QXmlStreamAttributes MakeValue(T const& value)
+template <class T> QXmlStreamAttributes MakeValue(T const& value)
 {
     XmlStringHolder const& names = XmlStringHolder::Get();
     if constexpr (std::is_same_v<T, double>) {
@@ -158,16 +154,14 @@ QXmlStreamAttributes MakeValue(T const& value)
     }
 }
 
-template <class T>
-QXmlStreamAttributes MakeAll(T const& value)
+template <class T> QXmlStreamAttributes MakeAll(T const& value)
 {
     QXmlStreamAttributes attributes = MakeValue(value);
     attributes.prepend(MakeType(value));
     return attributes;
 }
 
-template <class T>
-QXmlStreamAttributes MakeRequired(T const& value)
+template <class T> QXmlStreamAttributes MakeRequired(T const& value)
 {
     if constexpr (std::is_same_v<T, Serialize::ItemStart>) {
         return MakeAll(value);
@@ -178,16 +172,14 @@ QXmlStreamAttributes MakeRequired(T const& value)
     }
 }
 
-template <class T>
-bool ExtractValue(T& target, QString const& name, QXmlStreamAttributes const& attributes)
+template <class T> bool ExtractValue(T& target, QString const& name, QXmlStreamAttributes const& attributes)
 {
     if (!attributes.hasAttribute(name))
         return false;
     return String2Value(target, attributes.value(name));
 }
 
-template <class T>
-bool ParseValue(T& target, QXmlStreamAttributes const& attributes)
+template <class T> bool ParseValue(T& target, QXmlStreamAttributes const& attributes)
 {
     XmlStringHolder const& names = XmlStringHolder::Get();
     if constexpr (std::is_same_v<T, Types::String const*>)

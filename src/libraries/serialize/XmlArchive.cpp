@@ -11,7 +11,10 @@
 
 namespace Serialize {
 
-IFormatter* MakeFormatter(QByteArray& bytes, IContentReceiver& receiver) { return new FormatterQDS(bytes, receiver); }
+IFormatter* MakeFormatter(QByteArray& bytes, IContentReceiver& receiver)
+{
+    return new FormatterQDS(bytes, receiver);
+}
 
 IParser* MakeParser(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage)
 {
@@ -26,7 +29,7 @@ Resolver reachableFrom(ISerializable const* root)
     Resolver reached;
     Predeclarator list;
     SerializerFake<ISerializer> walk(reached, list);
-    walk& root;
+    (walk) & root;
     return reached;
 }
 
@@ -43,7 +46,7 @@ ISerializable* ReadArchive(QByteArray const& bytes, IContentExtractor& extractor
     Deserializer reader(parser);
     ISerializable* root = nullptr;
     try {
-        reader& root;
+        (reader) & root;
     } catch (std::exception const& error) {
         // The reader has already deleted what it created.
         LOG(WARNING) << "Archive not read: " << error.what();

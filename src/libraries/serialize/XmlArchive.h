@@ -27,11 +27,10 @@ IParser* MakeParser(QByteArray const& bytes, IContentExtractor& extractor, Objec
 ISerializable* ReadArchive(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage,
     std::function<bool(ISerializable const*)> const& accepts);
 
-template <class T>
-T* ReadArchiveAs(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage)
+template <class T> T* ReadArchiveAs(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage)
 {
-    return dynamic_cast<T*>(ReadArchive(bytes, extractor, storage,
-        [](ISerializable const* root) { return dynamic_cast<T const*>(root) != nullptr; }));
+    return dynamic_cast<T*>(ReadArchive(
+        bytes, extractor, storage, [](ISerializable const* root) { return dynamic_cast<T const*>(root) != nullptr; }));
 }
 
 } // namespace Serialize

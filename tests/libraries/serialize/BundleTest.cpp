@@ -80,7 +80,8 @@ QByteArray fileBytes(QString const& path)
     return file.readAll();
 }
 
-class ProjectBundle : public ::testing::Test {
+class ProjectBundle : public ::testing::Test
+{
 protected:
     QString path(QString const& name) const { return folder.filePath(name); }
     Node* read(QString const& file) { return State::ReadBundleAs<Node>(file, storage); }
@@ -118,12 +119,13 @@ TEST_F(ProjectBundle, WrittenBundleReadsBackEqual)
     EXPECT_EQ(entries.last(), "project.xml");
     EXPECT_TRUE(entries[1].startsWith("images/{") && entries[1].endsWith("}.png")) << entries[1].toStdString();
     EXPECT_EQ(entries[1].size(), 7 + 38 + 4);
-    EXPECT_EQ(entry(file, "versions.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versions>\n"
-                                           "    <project file=\"project.xml\" version=\"3\"/>\n</versions>\n");
+    EXPECT_EQ(entry(file, "versions.xml"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<versions>\n"
+        "    <project file=\"project.xml\" version=\"3\"/>\n</versions>\n");
     QByteArray const project = entry(file, "project.xml");
-    std::multiset<int> const references{project.count(("ref=\"" + entries[1] + "\"").toUtf8()),
-        project.count(("ref=\"" + entries[2] + "\"").toUtf8())};
-    EXPECT_EQ(references, (std::multiset<int>{1, 2}));
+    std::multiset<int> const references { project.count(("ref=\"" + entries[1] + "\"").toUtf8()),
+        project.count(("ref=\"" + entries[2] + "\"").toUtf8()) };
+    EXPECT_EQ(references, (std::multiset<int> { 1, 2 }));
     EXPECT_EQ(project.count("ref=\"empty\""), 1); // more.second
     EXPECT_EQ(State::GetBundleVersion(file), 3);
 
@@ -167,23 +169,25 @@ TEST_F(ProjectBundle, VersionsAreProbedAndOlderBundlesRead)
     QMap<QString, QByteArray> images;
     State::WriteBundle(xml, images, &node);
 
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::vector<std::pair<QString, QByteArray>> entries;
         int version;
         bool readable;
     };
-    std::vector<Case> const cases{
-        {"version 2", {{"versions.xml", versionsFile("project.xml", "2")}, {"project.xml", xml}}, 2, true},
-        {"entry named by the version file",
-            {{"versions.xml", versionsFile("other.xml", "3")}, {"other.xml", xml}, {"project.xml", "junk"}}, 3, true},
-        {"version 4", {{"versions.xml", versionsFile("project.xml", "4")}, {"project.xml", xml}}, 4, true},
-        {"version abc", {{"versions.xml", versionsFile("project.xml", "abc")}, {"project.xml", xml}}, 0, true},
-        {"no version file", {{"project.xml", xml}}, 0, false},
-        {"version file not XML", {{"versions.xml", "<versions><project"}, {"project.xml", xml}}, 0, false},
-        {"corrupt project", {{"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", "\x01garbage"}}, 3,
-            false},
-        {"entry outside the zip", {{"versions.xml", versionsFile("../../etc/passwd", "3")}}, 3, false},
+    std::vector<Case> const cases {
+        { "version 2", { { "versions.xml", versionsFile("project.xml", "2") }, { "project.xml", xml } }, 2, true },
+        { "entry named by the version file",
+            { { "versions.xml", versionsFile("other.xml", "3") }, { "other.xml", xml }, { "project.xml", "junk" } }, 3,
+            true },
+        { "version 4", { { "versions.xml", versionsFile("project.xml", "4") }, { "project.xml", xml } }, 4, true },
+        { "version abc", { { "versions.xml", versionsFile("project.xml", "abc") }, { "project.xml", xml } }, 0, true },
+        { "no version file", { { "project.xml", xml } }, 0, false },
+        { "version file not XML", { { "versions.xml", "<versions><project" }, { "project.xml", xml } }, 0, false },
+        { "corrupt project", { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", "\x01garbage" } },
+            3, false },
+        { "entry outside the zip", { { "versions.xml", versionsFile("../../etc/passwd", "3") } }, 3, false },
     };
     for (Case const& c : cases) {
         QString const file = path(QString(c.what) + ".zvrj");
@@ -219,7 +223,7 @@ TEST_F(ProjectBundle, FilesThatAreNoBundleHaveVersionZeroOrOne)
         file.open(QIODevice::WriteOnly);
         file.write("just some text that happens to be long enough to be read as a length");
     }
-    for (QString const& file : {empty, text, path("missing.zvrj")}) {
+    for (QString const& file : { empty, text, path("missing.zvrj") }) {
         EXPECT_EQ(State::GetBundleVersion(file), 0) << file.toStdString();
         EXPECT_EQ(read(file), nullptr) << file.toStdString();
     }
@@ -238,38 +242,44 @@ TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
     QString const imageName = entriesOf(good)[1];
     QByteArray xml = entry(good, "project.xml");
 
-    std::vector<std::pair<QString, QByteArray>> const bomb{
-        {"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", QByteArray(65 << 20, ' ')}};
+    std::vector<std::pair<QString, QByteArray>> const bomb { { "versions.xml", versionsFile("project.xml", "3") },
+        { "project.xml", QByteArray(65 << 20, ' ') } };
     QByteArray const bigPicture(65 << 20, '\0');
-    struct Case {
+    struct Case
+    {
         char const* what;
         std::function<void(QString const&)> make;
     };
-    std::vector<Case> const cases{
-        {"cut in half", [&](QString const& file) {
-             QFile out(file);
-             out.open(QIODevice::WriteOnly);
-             out.write(bytes.left(bytes.size() / 2));
-         }},
-        {"cut short of its directory", [&](QString const& file) {
-             QFile out(file);
-             out.open(QIODevice::WriteOnly);
-             out.write(bytes.left(bytes.size() - 30));
-         }},
-        {"flipped bytes in the project", [&](QString const& file) {
-             QByteArray damaged = bytes;
-             int const at = damaged.lastIndexOf("project.xml") - 200;
-             for (int i = at; i < at + 40; ++i)
-                 damaged[i] = char(damaged[i] ^ 0x5a);
-             QFile out(file);
-             out.open(QIODevice::WriteOnly);
-             out.write(damaged);
-         }},
-        {"project entry over its limit", [&](QString const& file) { writeZip(file, bomb); }},
-        {"picture entry over its limit", [&](QString const& file) {
-             writeZip(file, {{"versions.xml", versionsFile("project.xml", "3")}, {"project.xml", xml},
-                                {imageName, bigPicture}});
-         }},
+    std::vector<Case> const cases {
+        { "cut in half",
+            [&](QString const& file) {
+                QFile out(file);
+                out.open(QIODevice::WriteOnly);
+                out.write(bytes.left(bytes.size() / 2));
+            } },
+        { "cut short of its directory",
+            [&](QString const& file) {
+                QFile out(file);
+                out.open(QIODevice::WriteOnly);
+                out.write(bytes.left(bytes.size() - 30));
+            } },
+        { "flipped bytes in the project",
+            [&](QString const& file) {
+                QByteArray damaged = bytes;
+                int const at = damaged.lastIndexOf("project.xml") - 200;
+                for (int i = at; i < at + 40; ++i)
+                    damaged[i] = char(damaged[i] ^ 0x5a);
+                QFile out(file);
+                out.open(QIODevice::WriteOnly);
+                out.write(damaged);
+            } },
+        { "project entry over its limit", [&](QString const& file) { writeZip(file, bomb); } },
+        { "picture entry over its limit",
+            [&](QString const& file) {
+                writeZip(file,
+                    { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
+                        { imageName, bigPicture } });
+            } },
     };
     int const liveBefore = Counted::live;
     for (Case const& c : cases) {
@@ -299,7 +309,8 @@ TEST_F(ProjectBundle, FailedWritesLeaveThePreviousFile)
     EXPECT_TRUE(QFileInfo(path("a-folder")).isDir());
 
     // A class that fails while it is written: the exception passes and the old file stays.
-    struct Failing : Node {
+    struct Failing : Node
+    {
         void Serialize(Serialize::ISerializer&) const override { throw std::runtime_error("disk gone"); }
     } failing;
     root.peer = &failing;

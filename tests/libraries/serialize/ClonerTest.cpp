@@ -32,7 +32,7 @@ TEST(Cloner, CopiesValuesAndShapeIntoNewObjects)
     source.label = "source";
     source.leaf.ratio = 2.5;
     source.peer = &shared;
-    source.children = {&shared, &shared, &source};
+    source.children = { &shared, &shared, &source };
     shared.label = "shared";
     int const liveBefore = Counted::live;
     std::unique_ptr<Node> copy(cloner.clone(&source));
@@ -43,7 +43,7 @@ TEST(Cloner, CopiesValuesAndShapeIntoNewObjects)
     ASSERT_TRUE(copy->peer);
     EXPECT_NE(copy->peer, &shared); // the objects it points at are copied too
     EXPECT_EQ(copy->peer->label, "shared");
-    EXPECT_EQ(copy->children, (std::deque<Node const*>{copy->peer, copy->peer, copy.get()}));
+    EXPECT_EQ(copy->children, (std::deque<Node const*> { copy->peer, copy->peer, copy.get() }));
     delete copy->peer;
     copy.reset();
     EXPECT_EQ(Counted::live, liveBefore);

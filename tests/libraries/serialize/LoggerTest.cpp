@@ -27,18 +27,26 @@ std::string fullDump(Serialize::ISerializable const* object)
     return stream.str();
 }
 
-std::string idOf(Serialize::ISerializable const& object) { return std::to_string(object.GetObjectId().value()); }
-std::string hashOf(Serialize::ISerializable const& object) { return FormatterLog::hash(object.GetObjectId().value()); }
+std::string idOf(Serialize::ISerializable const& object)
+{
+    return std::to_string(object.GetObjectId().value());
+}
+std::string hashOf(Serialize::ISerializable const& object)
+{
+    return FormatterLog::hash(object.GetObjectId().value());
+}
 
 } // namespace
 
 TEST(DumpLogger, HashIsFourLettersStableAcrossRuns)
 {
-    struct Case {
+    struct Case
+    {
         unsigned long long value;
         char const* hash;
     };
-    for (Case const c : {Case{0, "NULL"}, Case{1, "KCFN"}, Case{2, "KBGN"}, Case{7, "KEDN"}, Case{42, "OMLJ"}})
+    for (Case const c :
+        { Case { 0, "NULL" }, Case { 1, "KCFN" }, Case { 2, "KBGN" }, Case { 7, "KEDN" }, Case { 42, "OMLJ" } })
         EXPECT_EQ(FormatterLog::hash(c.value), c.hash) << c.value;
     EXPECT_EQ(FormatterLog::hash(~0ull).size(), 4u);
 }
@@ -60,7 +68,7 @@ TEST(DumpLogger, FullDumpReprintsMembersButOnlyReferencesKnownPointees)
 {
     Node known, node;
     node.peer = &known;
-    node.children = {&known, &known};
+    node.children = { &known, &known };
     hashDump(&known);
     hashDump(&node);
 
@@ -97,7 +105,7 @@ TEST(DumpLogger, RawAddressesPrintAsHashes)
     ILogger::hashDump(stream, static_cast<void const*>(&value));
     EXPECT_EQ(stream.str(), " ?" + FormatterLog::hash(reinterpret_cast<std::uintptr_t>(&value)));
 
-    std::map<void const*, std::set<void const*>> const relations{{&value, {&value}}};
+    std::map<void const*, std::set<void const*>> const relations { { &value, { &value } } };
     std::ostringstream mapStream;
     Serialize::GetLogger(mapStream) & relations;
     std::string const h = FormatterLog::hash(reinterpret_cast<std::uintptr_t>(&value));

@@ -18,7 +18,7 @@ Serialize::ISerializable* readRoot(std::vector<Token> tokens, Serialize::ObjectS
     TokenPlayer player(tokens, storage);
     std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(player));
     Serialize::ISerializable* root = nullptr;
-    *reader& root;
+    (*reader) & root;
     return root;
 }
 
@@ -48,7 +48,7 @@ void deleteGraph(std::set<Serialize::ISerializable const*> objects)
 std::set<Serialize::ISerializable const*> reachable(Node const* root)
 {
     std::set<Serialize::ISerializable const*> seen;
-    std::vector<Node const*> open{root};
+    std::vector<Node const*> open { root };
     while (!open.empty()) {
         Node const* node = open.back();
         open.pop_back();
@@ -65,10 +65,11 @@ std::set<Serialize::ISerializable const*> reachable(Node const* root)
     return seen;
 }
 
-struct Graph {
+struct Graph
+{
     Node a, b, c;
     Leaf free;
-    Types::String title{QStringLiteral("Titel mit Ümlaut")};
+    Types::String title { QStringLiteral("Titel mit Ümlaut") };
 
     Graph()
     {
@@ -81,7 +82,7 @@ struct Graph {
         a.peer = &b; // b's body comes after a's: a forward reference
         b.peer = &a; // and back: a cycle
         c.peer = &c;
-        a.children = {&b, &c, &b};
+        a.children = { &b, &c, &b };
         a.leaf.number = 11;
         a.leaf.ratio = 0.1234567;
         a.leafPointer = &a.leaf; // a pointer to a member held by value
@@ -160,7 +161,7 @@ TEST(GraphReader, NullRootAndDanglingReferencesReadAsNull)
     TokenPlayer player(tokens, storage);
     Serialize::Deserializer reader(player);
     Serialize::ISerializable* root = nullptr;
-    reader& root;
+    (reader) & root;
     auto* node = dynamic_cast<Node*>(root);
     ASSERT_TRUE(node);
     EXPECT_EQ(node->label, "kept");
@@ -217,7 +218,7 @@ TEST(GraphReader, EveryTruncationOfAStreamFailsWithoutLeaks)
 TEST(GraphReader, HostileCountsAllocateNoMoreThanTheStreamHolds)
 {
     Node a;
-    a.children = {&a};
+    a.children = { &a };
     auto tokens = writeRoot(&a);
     for (std::size_t i = 1; i < tokens.size(); ++i)
         if (tokens[i].kind == Token::ArrayStart && tokens[i - 1].text == "children")
@@ -257,20 +258,20 @@ TEST(ContainerWalks, ReadingAppendsToSequencesAndReplacesMapValues)
 {
     TokenRecorder recorder;
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(recorder));
-    std::deque<ObjectId> const written{ObjectId(5), ObjectId(7)};
-    std::map<std::string, std::deque<ObjectId>> const writtenMap{{"b", {ObjectId(2)}}};
-    *writer& written;
-    *writer& writtenMap;
+    std::deque<ObjectId> const written { ObjectId(5), ObjectId(7) };
+    std::map<std::string, std::deque<ObjectId>> const writtenMap { { "b", { ObjectId(2) } } };
+    (*writer) & written;
+    (*writer) & writtenMap;
 
     Serialize::ObjectStorage storage;
     TokenPlayer player(recorder.tokens, storage);
     Serialize::Deserializer reader(player);
-    std::deque<ObjectId> sequence{ObjectId(1)};
-    std::map<std::string, std::deque<ObjectId>> map{{"a", {ObjectId(1)}}, {"b", {ObjectId(8), ObjectId(9)}}};
-    reader& sequence;
-    reader& map;
+    std::deque<ObjectId> sequence { ObjectId(1) };
+    std::map<std::string, std::deque<ObjectId>> map { { "a", { ObjectId(1) } }, { "b", { ObjectId(8), ObjectId(9) } } };
+    (reader) & sequence;
+    (reader) & map;
     EXPECT_TRUE(player.atEnd());
-    EXPECT_EQ(sequence, (std::deque<ObjectId>{ObjectId(1), ObjectId(5), ObjectId(7)}));
-    EXPECT_EQ(map.at("a"), std::deque<ObjectId>{ObjectId(1)});
-    EXPECT_EQ(map.at("b"), std::deque<ObjectId>{ObjectId(2)});
+    EXPECT_EQ(sequence, (std::deque<ObjectId> { ObjectId(1), ObjectId(5), ObjectId(7) }));
+    EXPECT_EQ(map.at("a"), std::deque<ObjectId> { ObjectId(1) });
+    EXPECT_EQ(map.at("b"), std::deque<ObjectId> { ObjectId(2) });
 }

@@ -15,8 +15,7 @@ using namespace SerializeTest;
 
 namespace {
 
-template <class Call>
-std::string domainErrorOf(Call call)
+template <class Call> std::string domainErrorOf(Call call)
 {
     try {
         call();
@@ -53,7 +52,7 @@ TEST(ObjectIdentity, EveryConstructionTakesANewIdAndAssignmentKeepsIt)
 TEST(ObjectFactory, EngineAndTestClassesAreRegisteredStatically)
 {
     Serialize::ObjectFactory factory;
-    for (char const* name : {"Predeclare", "Predeclarator", "Test::Leaf", "Test::Node", "Test::Derived"}) {
+    for (char const* name : { "Predeclare", "Predeclarator", "Test::Leaf", "Test::Node", "Test::Derived" }) {
         std::unique_ptr<Serialize::ISerializable> object(factory.CreateObject(name));
         ASSERT_TRUE(object) << name;
         EXPECT_EQ(object->GetNameInArchive(), name);
@@ -103,10 +102,10 @@ TEST(Predeclarator, MergeAppendsNewIdsAndTakesChangedRefs)
         return r;
     };
     Serialize::Predeclarator mine;
-    mine.Append(record(1, 0, {Serialize::ObjectId(2)}));
+    mine.Append(record(1, 0, { Serialize::ObjectId(2) }));
     mine.Append(record(2, 1, {}));
     Serialize::Predeclarator other;
-    auto changed = record(1, 9, {Serialize::ObjectId(2), Serialize::ObjectId(3)});
+    auto changed = record(1, 9, { Serialize::ObjectId(2), Serialize::ObjectId(3) });
     changed.typeName = "Other";
     other.Append(std::move(changed));
     other.Append(record(4, 0, {}));

@@ -13,7 +13,8 @@
 namespace SerializeTest {
 
 // Counts live test objects, so a test can see that a failed read leaves nothing behind.
-struct Counted {
+struct Counted
+{
     static int live;
     Counted() { ++live; }
     Counted(Counted const&) { ++live; }
@@ -21,8 +22,7 @@ struct Counted {
     ~Counted() { --live; }
 };
 
-template <class Archive, class Token>
-void token(Archive& archive, Token const& t)
+template <class Archive, class Token> void token(Archive& archive, Token const& t)
 {
     if constexpr (Serialize::details::isReader<Archive>)
         archive.parser().read(t);
@@ -30,52 +30,67 @@ void token(Archive& archive, Token const& t)
         archive.formatter().write(t);
 }
 
-template <class Archive, class T>
-void field(Archive& archive, char const* name, T& member)
+template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
 {
-    token(archive, Serialize::Name{name, &member});
+    token(archive, Serialize::Name { name, &member });
     if constexpr (Serialize::details::isReader<Archive>)
         Serialize::details::readElement(archive, member);
     else
         Serialize::details::writeElement(archive, member);
 }
 
-template <class Record, class Archive>
-void body(Archive& archive, Record const& record)
+template <class Record, class Archive> void body(Archive& archive, Record const& record)
 {
-    Serialize::BodyStart const start{Record::NameInArchive(), &record.GetObjectId()};
+    Serialize::BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
     token(archive, start);
     const_cast<Record&>(record).InteractionWithArchive(archive);
-    token(archive, Serialize::BodyEnd{&start});
+    token(archive, Serialize::BodyEnd { &start });
 }
 
 #define TEST_ARCHIVED(Record, archiveName)                                                                             \
 public:                                                                                                                \
-    static char const* NameInArchive() { return archiveName; }                                                        \
-    std::string GetNameInArchive() const override { return NameInArchive(); }                                        \
-    void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }                          \
-    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }                            \
-    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }                                \
-    class Creator : public Serialize::BaseCreator {                                                                    \
+    static char const* NameInArchive()                                                                                 \
+    {                                                                                                                  \
+        return archiveName;                                                                                            \
+    }                                                                                                                  \
+    std::string GetNameInArchive() const override                                                                      \
+    {                                                                                                                  \
+        return NameInArchive();                                                                                        \
+    }                                                                                                                  \
+    void Serialize(Serialize::ISerializer& archive) const override                                                     \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    void Deserialize(Serialize::IDeserializer& archive) override                                                       \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    void Logging(Serialize::ILogger& archive) const override                                                           \
+    {                                                                                                                  \
+        body(archive, *this);                                                                                          \
+    }                                                                                                                  \
+    class Creator : public Serialize::BaseCreator                                                                      \
+    {                                                                                                                  \
     public:                                                                                                            \
-        Serialize::ISerializable* CreateObject() const override { return new Record; }                                \
+        Serialize::ISerializable* CreateObject() const override { return new Record; }                                 \
     };                                                                                                                 \
     static Serialize::Registrator const s_registrator;
 
-class Leaf : public Serialize::ISerializable, public Counted {
+class Leaf : public Serialize::ISerializable, public Counted
+{
     TEST_ARCHIVED(Leaf, "Test::Leaf")
     int number = 0;
     double ratio = 0.0;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "number", number);
         field(archive, "ratio", ratio);
     }
 };
 
-class Node : public Serialize::ISerializable, public Counted {
+class Node : public Serialize::ISerializable, public Counted
+{
     TEST_ARCHIVED(Node, "Test::Node")
     std::string label;
     long long count = 0;
@@ -91,8 +106,7 @@ class Node : public Serialize::ISerializable, public Counted {
     std::deque<Leaf> leaves;
     std::map<Node const*, Leaf> placements;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "label", label);
         field(archive, "count", count);
@@ -111,27 +125,27 @@ class Node : public Serialize::ISerializable, public Counted {
 };
 
 // Writes its archived base as a "BaseOfObject" body under the base's name and with its own id.
-class Derived : public Node {
+class Derived : public Node
+{
     TEST_ARCHIVED(Derived, "Test::Derived")
     int extra = 0;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
-        token(archive, Serialize::Name{"BaseOfObject", static_cast<Node*>(this)});
+        token(archive, Serialize::Name { "BaseOfObject", static_cast<Node*>(this) });
         body<Node>(archive, static_cast<Node const&>(*this));
         field(archive, "extra", extra);
     }
 };
 
 // The smallest record of the archive's documentation: a colour and a width.
-class Pen : public Serialize::ISerializable, public Counted {
+class Pen : public Serialize::ISerializable, public Counted
+{
     TEST_ARCHIVED(Pen, "Test::Pen")
     unsigned int color = 0;
     int width = 0;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "color", color);
         field(archive, "width", width);
@@ -139,14 +153,14 @@ class Pen : public Serialize::ISerializable, public Counted {
 };
 
 // Two picture fields, for the content hooks.
-class Picture : public Serialize::ISerializable, public Counted {
+class Picture : public Serialize::ISerializable, public Counted
+{
     TEST_ARCHIVED(Picture, "Test::Picture")
     Types::Image const* first = nullptr;
     Types::Image const* second = nullptr;
     Types::String const* caption = nullptr;
 
-    template <class Archive>
-    void InteractionWithArchive(Archive& archive)
+    template <class Archive> void InteractionWithArchive(Archive& archive)
     {
         field(archive, "first", first);
         field(archive, "second", second);
@@ -155,17 +169,15 @@ class Picture : public Serialize::ISerializable, public Counted {
 };
 
 // Archived but never registered: a reader cannot create it.
-class Unregistered : public Serialize::ISerializable, public Counted {
+class Unregistered : public Serialize::ISerializable, public Counted
+{
 public:
     static char const* NameInArchive() { return "Test::Unregistered"; }
     std::string GetNameInArchive() const override { return NameInArchive(); }
     void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }
     void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }
     void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }
-    template <class Archive>
-    void InteractionWithArchive(Archive&)
-    {
-    }
+    template <class Archive> void InteractionWithArchive(Archive&) { }
 };
 
 } // namespace SerializeTest

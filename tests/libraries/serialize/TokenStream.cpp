@@ -66,7 +66,7 @@ std::vector<Token> writeRoot(Serialize::ISerializable const* root)
 {
     TokenRecorder recorder;
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(recorder));
-    *writer& root;
+    (*writer) & root;
     return recorder.tokens;
 }
 
@@ -90,7 +90,8 @@ std::string withIds(std::string pattern, std::map<std::string, Serialize::Object
 {
     // Longest names first, so "$ab" is not taken for "$a" followed by "b".
     std::vector<std::pair<std::string, Serialize::ObjectId>> sorted(ids.begin(), ids.end());
-    std::sort(sorted.begin(), sorted.end(), [](auto const& a, auto const& b) { return a.first.size() > b.first.size(); });
+    std::sort(
+        sorted.begin(), sorted.end(), [](auto const& a, auto const& b) { return a.first.size() > b.first.size(); });
     for (auto const& [name, id] : sorted) {
         std::string const key = "$" + name;
         for (auto at = pattern.find(key); at != std::string::npos; at = pattern.find(key, at))

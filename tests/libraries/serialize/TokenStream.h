@@ -15,28 +15,46 @@
 
 namespace SerializeTest {
 
-struct Token {
-    enum Kind { Bool, Int, UInt, Int64, UInt64, Double, Text, SharedString, Image, Name, BodyStart, BodyEnd, Ref,
-        ArrayStart, ArrayEnd, ItemStart, ItemEnd };
+struct Token
+{
+    enum Kind {
+        Bool,
+        Int,
+        UInt,
+        Int64,
+        UInt64,
+        Double,
+        Text,
+        SharedString,
+        Image,
+        Name,
+        BodyStart,
+        BodyEnd,
+        Ref,
+        ArrayStart,
+        ArrayEnd,
+        ItemStart,
+        ItemEnd
+    };
     Token(Kind kind, std::string text = {}, unsigned long long number = 0, double real = 0, bool isNull = false)
         : kind(kind)
         , text(std::move(text))
         , number(number)
         , real(real)
         , isNull(isNull)
-    {
-    }
+    { }
 
     Kind kind;
-    std::string text;            // names, archive names, texts
-    unsigned long long number{}; // integers, ids, counts, indexes
-    double real{};
+    std::string text; // names, archive names, texts
+    unsigned long long number {}; // integers, ids, counts, indexes
+    double real {};
     bool isNull = false; // shared strings
 
     std::string str() const;
 };
 
-class TokenRecorder final : public Serialize::IFormatter {
+class TokenRecorder final : public Serialize::IFormatter
+{
 public:
     std::vector<Token> tokens;
 
@@ -46,41 +64,41 @@ public:
     void write(unsigned int const& v) override { push(Token::UInt, v); }
     void write(long long const& v) override { push(Token::Int64, static_cast<unsigned long long>(v)); }
     void write(unsigned long long const& v) override { push(Token::UInt64, v); }
-    void write(double const& v) override { tokens.push_back({Token::Double, {}, 0, v}); }
-    void write(std::string const& v) override { tokens.push_back({Token::Text, v}); }
+    void write(double const& v) override { tokens.push_back({ Token::Double, {}, 0, v }); }
+    void write(std::string const& v) override { tokens.push_back({ Token::Text, v }); }
     void write(Types::String const* v) override
     {
-        tokens.push_back({Token::SharedString, v ? v->toStdString() : std::string(), 0, 0, v == nullptr});
+        tokens.push_back({ Token::SharedString, v ? v->toStdString() : std::string(), 0, 0, v == nullptr });
     }
-    void write(Types::Image const*) override { tokens.push_back({Token::Image}); }
-    void write(Serialize::Name const& t) override { tokens.push_back({Token::Name, t.name}); }
+    void write(Types::Image const*) override { tokens.push_back({ Token::Image }); }
+    void write(Serialize::Name const& t) override { tokens.push_back({ Token::Name, t.name }); }
     void write(Serialize::BodyStart const& t) override
     {
-        tokens.push_back({Token::BodyStart, t.typeName, t.objectId->value()});
+        tokens.push_back({ Token::BodyStart, t.typeName, t.objectId->value() });
     }
-    void write(Serialize::BodyEnd const&) override { tokens.push_back({Token::BodyEnd}); }
+    void write(Serialize::BodyEnd const&) override { tokens.push_back({ Token::BodyEnd }); }
     void write(Serialize::ObjectRef const& t) override { push(Token::Ref, t.objectId.value()); }
     void write(Serialize::ArrayStart const& t) override { push(Token::ArrayStart, static_cast<unsigned>(t.count)); }
-    void write(Serialize::ArrayEnd const&) override { tokens.push_back({Token::ArrayEnd}); }
+    void write(Serialize::ArrayEnd const&) override { tokens.push_back({ Token::ArrayEnd }); }
     void write(Serialize::ItemStart const& t) override { push(Token::ItemStart, static_cast<unsigned>(t.index)); }
-    void write(Serialize::ItemEnd const&) override { tokens.push_back({Token::ItemEnd}); }
+    void write(Serialize::ItemEnd const&) override { tokens.push_back({ Token::ItemEnd }); }
 
     // The whole stream as text, one token after another separated by blanks.
     std::string str() const;
 
 private:
-    void push(Token::Kind kind, unsigned long long number) { tokens.push_back({kind, {}, number}); }
+    void push(Token::Kind kind, unsigned long long number) { tokens.push_back({ kind, {}, number }); }
 };
 
-// Replays tokens (which must outlive it) strictly in order. Any token of another kind, another name, or past the end throws, which is how a
-// hostile or truncated stream shows itself to the graph reader.
-class TokenPlayer final : public Serialize::IParser {
+// Replays tokens (which must outlive it) strictly in order. Any token of another kind, another name, or past the end
+// throws, which is how a hostile or truncated stream shows itself to the graph reader.
+class TokenPlayer final : public Serialize::IParser
+{
 public:
     TokenPlayer(std::vector<Token> const& tokens, Serialize::ObjectStorage& storage)
         : m_tokens(tokens)
         , m_storage(storage)
-    {
-    }
+    { }
 
     void read(bool& v) override { v = next(Token::Bool).number != 0; }
     void read(int& v) override { v = static_cast<int>(next(Token::Int).number); }

@@ -23,22 +23,21 @@ QByteArray writeXml(Serialize::ISerializable const* root)
     Serialize::LocalContentReceiver receiver(images);
     std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
-    *writer& root;
+    (*writer) & root;
     writer.reset();
     formatter.reset();
     return xml;
 }
 
 // Reads with the plain chain (no guard), as the parser's own tolerance rules apply.
-template <class T>
-std::unique_ptr<T> readXml(QByteArray const& xml, Serialize::ObjectStorage& storage)
+template <class T> std::unique_ptr<T> readXml(QByteArray const& xml, Serialize::ObjectStorage& storage)
 {
     QMap<QString, QByteArray> const images;
     Serialize::LocalContentExtractor extractor(images);
     ParserQDS parser(xml, extractor, storage);
     Serialize::Deserializer reader(parser);
     Serialize::ISerializable* root = nullptr;
-    reader& root;
+    (reader) & root;
     EXPECT_EQ(parser.StackSize(), 1);
     EXPECT_EQ(parser.SkipDepth(), 0);
     if (!root) {
@@ -49,8 +48,7 @@ std::unique_ptr<T> readXml(QByteArray const& xml, Serialize::ObjectStorage& stor
     return std::unique_ptr<T>(dynamic_cast<T*>(root));
 }
 
-template <class T>
-T* readGuarded(QByteArray const& xml, Serialize::ObjectStorage& storage)
+template <class T> T* readGuarded(QByteArray const& xml, Serialize::ObjectStorage& storage)
 {
     QMap<QString, QByteArray> const images;
     Serialize::LocalContentExtractor extractor(images);
@@ -90,9 +88,11 @@ TEST(XmlArchive, DocumentHasTheDocumentedFormExactly)
     pen.color = 255;
     pen.width = 2;
     QString text = QString::fromUtf8(writeXml(&pen));
-    text.replace(QRegularExpression(R"x(type="(Predeclarator|Predeclare)" objectId="\d+")x"), R"(type="\1" objectId="?")");
+    text.replace(
+        QRegularExpression(R"x(type="(Predeclarator|Predeclare)" objectId="\d+")x"), R"(type="\1" objectId="?")");
     QString const id = QString::number(pen.GetObjectId().value());
-    EXPECT_EQ(text, QString(R"(<?xml version="1.0" encoding="UTF-8"?>
+    EXPECT_EQ(text,
+        QString(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Archive>
     <RootObject type="Predeclarator" objectId="?">
         <predeclarations type="Array" size="1">
@@ -112,7 +112,8 @@ TEST(XmlArchive, DocumentHasTheDocumentedFormExactly)
     </RootObject>
     <RootRef type="ObjectRef" value="%1"/>
 </Archive>
-)").arg(id));
+)")
+            .arg(id));
 }
 
 TEST(XmlArchive, FormatterAloneLeavesACompleteDocument)
@@ -130,12 +131,12 @@ TEST(XmlArchive, FormatterAloneLeavesACompleteDocument)
     {
         std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(second, receiver));
         Serialize::ObjectId const id(3);
-        formatter->write(Serialize::BodyStart{"Test::Leaf", &id});
-        formatter->write(Serialize::Name{"number"});
+        formatter->write(Serialize::BodyStart { "Test::Leaf", &id });
+        formatter->write(Serialize::Name { "number" });
         formatter->write(4);
-        formatter->write(Serialize::Name{"dropped"});
-        formatter->write(Serialize::ItemStart{1}); // an item is always "Item", the pending name is lost
-        formatter->write(Serialize::ItemEnd{});
+        formatter->write(Serialize::Name { "dropped" });
+        formatter->write(Serialize::ItemStart { 1 }); // an item is always "Item", the pending name is lost
+        formatter->write(Serialize::ItemEnd {});
         try {
             formatter->write(static_cast<void const*>(&id));
             FAIL() << "no exception";
@@ -143,30 +144,33 @@ TEST(XmlArchive, FormatterAloneLeavesACompleteDocument)
             EXPECT_STREQ(error.what(), "this method can not be called");
         }
     }
-    EXPECT_EQ(second, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Archive>\n"
-                      "    <RootObject type=\"Test::Leaf\" objectId=\"3\">\n"
-                      "        <number type=\"int32_t\" value=\"4\"/>\n"
-                      "        <Item type=\"Item\" index=\"1\"/>\n"
-                      "    </RootObject>\n</Archive>\n");
+    EXPECT_EQ(second,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Archive>\n"
+        "    <RootObject type=\"Test::Leaf\" objectId=\"3\">\n"
+        "        <number type=\"int32_t\" value=\"4\"/>\n"
+        "        <Item type=\"Item\" index=\"1\"/>\n"
+        "    </RootObject>\n</Archive>\n");
 }
 
 TEST(XmlArchive, RoundTripKeepsEveryValueKind)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         QString text;
         QString expected; // what reads back
     };
     QString const replacement(QChar(QChar::ReplacementCharacter));
     Case const cases[] = {
-        {"plain", "clip", "clip"},
-        {"non-ASCII", QString::fromUtf8("Über ∑ 日本 \xF0\x9F\x8E\xAC"), QString::fromUtf8("Über ∑ 日本 \xF0\x9F\x8E\xAC")},
-        {"markup", "a & b < c > \"d\" 'e'", "a & b < c > \"d\" 'e'"},
-        {"whitespace", "tab\there\nline\r\nend  ", "tab\there\nline\r\nend  "},
-        {"control", QString("bell") + QChar(7) + "x" + QChar(1), "bell" + replacement + "x" + replacement},
-        {"lone surrogate", QString("a") + QChar(0xD800) + "b", "a" + replacement + "b"},
-        {"non-characters", QString("a") + QChar(0xFFFE) + QChar(0xFFFF), "a" + replacement + replacement},
-        {"empty", "", ""},
+        { "plain", "clip", "clip" },
+        { "non-ASCII", QString::fromUtf8("Über ∑ 日本 \xF0\x9F\x8E\xAC"),
+            QString::fromUtf8("Über ∑ 日本 \xF0\x9F\x8E\xAC") },
+        { "markup", "a & b < c > \"d\" 'e'", "a & b < c > \"d\" 'e'" },
+        { "whitespace", "tab\there\nline\r\nend  ", "tab\there\nline\r\nend  " },
+        { "control", QString("bell") + QChar(7) + "x" + QChar(1), "bell" + replacement + "x" + replacement },
+        { "lone surrogate", QString("a") + QChar(0xD800) + "b", "a" + replacement + "b" },
+        { "non-characters", QString("a") + QChar(0xFFFE) + QChar(0xFFFF), "a" + replacement + replacement },
+        { "empty", "", "" },
     };
     for (Case const& c : cases) {
         Node node;
@@ -214,22 +218,27 @@ TEST(XmlArchive, RoundTripKeepsEveryValueKind)
 
 TEST(XmlArchive, ReaderFindsElementsByNameAndTypeWhateverTheirOrder)
 {
-    struct Case {
+    struct Case
+    {
         char const* what;
         char const* body;
         int number;
         double ratio;
     };
     Case const cases[] = {
-        {"in order", R"(<number type="int32_t" value="4"/><ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/>)",
-            4, 0.5},
-        {"reversed", R"(<ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/><number type="int32_t" value="4"/>)",
-            4, 0.5},
-        {"extra element", R"(<bogus type="int32_t" value="1"/><number type="int32_t" value="4"/>)", 4, 0.0},
-        {"missing field", R"(<ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/>)", 0, 0.5},
-        {"other type", R"(<number type="int64_t" value="4"/><ratio type="double" binaryData="P+AAAAAAAAA="/>)", 0, 0.5},
-        {"bad number", R"(<number type="int32_t" value="4x"/><ratio type="double" binaryData="P+AAAAAAAAA="/>)", 0, 0.5},
-        {"double without bytes", R"(<number type="int32_t" value="4"/><ratio type="double" value="0.5"/>)", 4, 0.0},
+        { "in order",
+            R"(<number type="int32_t" value="4"/><ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/>)", 4,
+            0.5 },
+        { "reversed",
+            R"(<ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/><number type="int32_t" value="4"/>)", 4,
+            0.5 },
+        { "extra element", R"(<bogus type="int32_t" value="1"/><number type="int32_t" value="4"/>)", 4, 0.0 },
+        { "missing field", R"(<ratio type="double" value="0.5" binaryData="P+AAAAAAAAA="/>)", 0, 0.5 },
+        { "other type", R"(<number type="int64_t" value="4"/><ratio type="double" binaryData="P+AAAAAAAAA="/>)", 0,
+            0.5 },
+        { "bad number", R"(<number type="int32_t" value="4x"/><ratio type="double" binaryData="P+AAAAAAAAA="/>)", 0,
+            0.5 },
+        { "double without bytes", R"(<number type="int32_t" value="4"/><ratio type="double" value="0.5"/>)", 4, 0.0 },
     };
     for (Case const& c : cases) {
         Serialize::ObjectStorage storage;
@@ -257,22 +266,23 @@ TEST(XmlArchive, ArraysAreReadByIndexAndCappedByTheirItems)
             .arg(100 + index)
             .arg(number);
     };
-    struct Case {
+    struct Case
+    {
         char const* what;
         QString array;
         std::vector<int> numbers;
     };
     Case const cases[] = {
-        {"reversed", R"(<leaves type="Array" size="3">)" + item(3, 30) + item(2, 20) + item(1, 10) + "</leaves>",
-            {10, 20, 30}},
+        { "reversed", R"(<leaves type="Array" size="3">)" + item(3, 30) + item(2, 20) + item(1, 10) + "</leaves>",
+            { 10, 20, 30 } },
         // Looking for item 2 drops item 3, looking for item 3 drops item 4.
-        {"gap", R"(<leaves type="Array" size="4">)" + item(1, 10) + item(3, 30) + item(4, 40) + "</leaves>",
-            {10, 0, 0}},
-        {"huge size", R"(<leaves type="Array" size="2147483647">)" + item(1, 10) + item(2, 20) + "</leaves>",
-            {10, 20}},
-        {"negative size", R"(<leaves type="Array" size="-3">)" + item(1, 10) + "</leaves>", {}},
-        {"index with zero", R"(<leaves type="Array" size="1"><Item type="Item" index="01"/></leaves>)", {0}},
-        {"numbered from 0", R"(<leaves type="Array" size="1">)" + item(0, 10) + "</leaves>", {0}},
+        { "gap", R"(<leaves type="Array" size="4">)" + item(1, 10) + item(3, 30) + item(4, 40) + "</leaves>",
+            { 10, 0, 0 } },
+        { "huge size", R"(<leaves type="Array" size="2147483647">)" + item(1, 10) + item(2, 20) + "</leaves>",
+            { 10, 20 } },
+        { "negative size", R"(<leaves type="Array" size="-3">)" + item(1, 10) + "</leaves>", {} },
+        { "index with zero", R"(<leaves type="Array" size="1"><Item type="Item" index="01"/></leaves>)", { 0 } },
+        { "numbered from 0", R"(<leaves type="Array" size="1">)" + item(0, 10) + "</leaves>", { 0 } },
     };
     for (Case const& c : cases) {
         Serialize::ObjectStorage storage;
@@ -290,7 +300,8 @@ TEST(XmlArchive, DamagedDocumentsAreReportedAndNeverHalfRead)
     Node node;
     node.label = "whole";
     QByteArray const good = writeXml(&node);
-    struct Case {
+    struct Case
+    {
         char const* what;
         QByteArray xml;
     };
@@ -298,13 +309,13 @@ TEST(XmlArchive, DamagedDocumentsAreReportedAndNeverHalfRead)
     for (int i = 0; i < 300; ++i)
         deep += "<a>";
     Case const cases[] = {
-        {"empty", QByteArray()},
-        {"not XML", "this is no archive"},
-        {"cut off", good.left(good.size() * 2 / 3)},
-        {"raw control character", QByteArray(good).replace("whole", "wh\x01le")},
-        {"document type", QByteArray(good).replace("<Archive>",
-                              "<!DOCTYPE Archive [<!ENTITY big \"xxxxxxxx\">]>\n<Archive>")},
-        {"nested too deep", deep},
+        { "empty", QByteArray() },
+        { "not XML", "this is no archive" },
+        { "cut off", good.left(good.size() * 2 / 3) },
+        { "raw control character", QByteArray(good).replace("whole", "wh\x01le") },
+        { "document type",
+            QByteArray(good).replace("<Archive>", "<!DOCTYPE Archive [<!ENTITY big \"xxxxxxxx\">]>\n<Archive>") },
+        { "nested too deep", deep },
     };
     QMap<QString, QByteArray> const images;
     Serialize::LocalContentExtractor extractor(images);
@@ -334,21 +345,23 @@ TEST(XmlArchive, GuardedReadRefusesHostileArchivesWithoutLeaks)
     auto edited = [&good](QString const& from, QString const& to) {
         return QString::fromUtf8(good).replace(from, to).toUtf8();
     };
-    struct Case {
+    struct Case
+    {
         char const* what;
         QByteArray xml;
     };
     Case const cases[] = {
-        {"unregistered type", edited("\"Test::Leaf\"", "\"Test::Unknown\"")},
-        {"root of another class", writeXml(&leaf)},
-        {"pointer to another class", edited("<leafPointer type=\"ObjectRef\" value=\"" + leafId,
-                                         "<leafPointer type=\"ObjectRef\" value=\"" + nodeId)},
-        {"root reference to a missing record", edited("<RootRef type=\"ObjectRef\" value=\"" + nodeId,
-                                                   "<RootRef type=\"ObjectRef\" value=\"424242")},
-        {"object the root does not reach", edited("<leafPointer type=\"ObjectRef\" value=\"" + leafId,
-                                               "<leafPointer type=\"ObjectRef\" value=\"0")},
-        {"empty archive", "<?xml version=\"1.0\"?><Archive/>"},
-        {"foreign document", "<?xml version=\"1.0\"?><html><body>hello</body></html>"},
+        { "unregistered type", edited("\"Test::Leaf\"", "\"Test::Unknown\"") },
+        { "root of another class", writeXml(&leaf) },
+        { "pointer to another class",
+            edited("<leafPointer type=\"ObjectRef\" value=\"" + leafId,
+                "<leafPointer type=\"ObjectRef\" value=\"" + nodeId) },
+        { "root reference to a missing record",
+            edited("<RootRef type=\"ObjectRef\" value=\"" + nodeId, "<RootRef type=\"ObjectRef\" value=\"424242") },
+        { "object the root does not reach",
+            edited("<leafPointer type=\"ObjectRef\" value=\"" + leafId, "<leafPointer type=\"ObjectRef\" value=\"0") },
+        { "empty archive", "<?xml version=\"1.0\"?><Archive/>" },
+        { "foreign document", "<?xml version=\"1.0\"?><html><body>hello</body></html>" },
     };
     int const liveBefore = Counted::live;
     for (Case const& c : cases) {
@@ -379,7 +392,7 @@ TEST(XmlArchive, EveryRegisteredClassReadsAnEmptyBodyWithoutHandingOverStrings)
         Serialize::ObjectStorage storage;
         ParserQDS parser(xml, extractor, storage);
         Serialize::Deserializer reader(parser);
-        reader& *object;
+        reader&* object;
         EXPECT_EQ(storage.StringCount(), 0) << name;
         EXPECT_EQ(storage.ImageCount(), 0) << name;
     }

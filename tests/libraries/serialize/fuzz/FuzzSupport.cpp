@@ -12,7 +12,7 @@ void startApplication()
 {
     static int argc = 1;
     static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(argc, argv);
 }
@@ -24,7 +24,7 @@ void deleteGraph(Serialize::ISerializable* root)
     Serialize::Resolver reached;
     Serialize::Predeclarator list;
     Serialize::SerializerFake<Serialize::ISerializer> walk(reached, list);
-    walk& static_cast<Serialize::ISerializable const*>(root);
+    (walk) & static_cast<Serialize::ISerializable const*>(root);
     for (Serialize::Predeclare const& record : list.predeclarations())
         if (record.poid == Serialize::ObjectId())
             delete reached.find(record.oid);
