@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Composition/ViewBases.h"
+#include "Media/View.h"
+#include "Types/Membership.h"
+
+#include <map>
+
+namespace Composition {
+
+// Follows compositions together with their markers, ranges and formats: every member of a composition the view knows
+// is observed while it belongs to it (unless the view owns it). Changes of a composition's principal marker, range or
+// output format, or of what it points at, are reported through markerChanged(composition), rangeChanged(composition),
+// videoChanged(composition) and audioChanged(composition).
+class View : protected CompositionView,
+             protected MarkerView,
+             protected RangeView,
+             protected Media::View<Media::Video>,
+             protected Media::View<Media::Audio>
+{
+protected:
+    using CompositionView::changed;
+    using MarkerView::changed;
+    using RangeView::changed;
+    using Media::View<Media::Video>::changed;
+    using Media::View<Media::Audio>::changed;
+    using MarkerView::markerChanged;
+    using RangeView::rangeChanged;
+    using Media::View<Media::Video>::videoChanged;
+    using Media::View<Media::Audio>::audioChanged;
+
+    // A change of a known composition, and its start and end of being known (from or to a default composition).
+    void changed(
+        const Composition::Object* composition, const Composition::Object* old, const Composition::Object* now) override
+    {
+        if (old->marker != now->marker)
+            markerChanged(composition);
+        if (old->range != now->range)
+            rangeChanged(composition);
+        if (old->video != now->video)
+            videoChanged(composition);
+        if (old->audio != now->audio)
+            audioChanged(composition);
+        follow(composition, old->markers, now->markers, markerCompositions, static_cast<MarkerView&>(*this));
+        follow(composition, old->ranges, now->ranges, rangeCompositions, static_cast<RangeView&>(*this));
+        follow(
+            composition, old->videos, now->videos, videoCompositions, static_cast<Media::View<Media::Video>&>(*this));
+        follow(
+            composition, old->audios, now->audios, audioCompositions, static_cast<Media::View<Media::Audio>&>(*this));
+    }
+
+    void changed(const Composition::Marker* marker, const Composition::Marker*, const Composition::Marker*) override
+    {
+        if (const Composition::Object* composition = principalOf(markerCompositions, marker, &Object::marker))
+            markerChanged(composition);
+    }
+    void changed(const Composition::Range* range, const Composition::Range*, const Composition::Range*) override
+    {
+        if (const Composition::Object* composition = principalOf(rangeCompositions, range, &Object::range))
+            rangeChanged(composition);
+    }
+    void changed(const Media::Video* video, const Media::Video*, const Media::Video*) override
+    {
+        if (const Composition::Object* composition = principalOf(videoCompositions, video, &Object::video))
+            videoChanged(composition);
+    }
+    void changed(const Media::Audio* audio, const Media::Audio*, const Media::Audio*) override
+    {
+        if (const Composition::Object* composition = principalOf(audioCompositions, audio, &Object::audio))
+            audioChanged(composition);
+    }
+
+    virtual void markerChanged(const Composition::Object*) { markerChanged(); }
+    virtual void rangeChanged(const Composition::Object*) { rangeChanged(); }
+    virtual void videoChanged(const Composition::Object*) { videoChanged(); }
+    virtual void audioChanged(const Composition::Object*) { audioChanged(); }
+    // One function answers both the member's and the composition's object-less hook.
+    void markerChanged() override { }
+    void rangeChanged() override { }
+    void videoChanged() override { }
+    void audioChanged() override { }
+
+private:
+    template <class Member> using Compositions = std::map<const Member*, const Composition::Object*>;
+
+    // The composition whose principal member `member` is; a member never seen in a composition is entered without.
+    template <class Member>
+    static const Composition::Object* principalOf(
+        Compositions<Member>& compositions, const Member* member, const Member* Composition::Object::*principal)
+    {
+        const Composition::Object* composition = compositions[member];
+        return composition && composition->*principal == member ? composition : nullptr;
+    }
+
+    template <class Member, class Part>
+    static void follow(const Composition::Object* composition, const std::set<const Member*>& old,
+        const std::set<const Member*>& now, Compositions<Member>& compositions, Part& part)
+    {
+        Message::View<Member>& view = part;
+        for (const auto& [member, count] : Types::membershipChanges(old, now)) {
+            if (!member)
+                continue;
+            if (count > 0) {
+                compositions[member] = composition;
+                if (!view.isObserved(member))
+                    view.observe(member);
+            } else if (count < 0) {
+                if (!view.isOwned(member))
+                    view.forget(member);
+                compositions.erase(member);
+            }
+        }
+    }
+
+    Compositions<Composition::Marker> markerCompositions;
+    Compositions<Composition::Range> rangeCompositions;
+    Compositions<Media::Video> videoCompositions;
+    Compositions<Media::Audio> audioCompositions;
+};
+
+} // namespace Composition

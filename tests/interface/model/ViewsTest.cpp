@@ -1,0 +1,373 @@
+#include "Composition/View.h"
+#include "Media/View.h"
+#include "Timeline/ViewBases.h"
+#include "Types/String.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Owns what it is given and edits it through setter chains, as a controller does.
+template <class T> class Owner : protected Message::View<T>
+{
+public:
+    Owner()
+        : Message::Details::Agent("Owner", false)
+    { }
+    ~Owner() override
+    {
+        while (!this->knownObjects().empty())
+            this->doRemove(this->knownObjects().begin()->first);
+    }
+    void take(T* object) { this->doAdd(object, true); }
+    void edit(const T* object, const std::function<void(T&)>& edit)
+    {
+        auto chain = this->change(object);
+        edit(*chain.value);
+    }
+    void drop(const T* object) { this->doRemove(object); }
+    void takeAllNew() { this->ownAllNewObjects(true); }
+    const std::map<const T*, T*>& owned() const { return this->knownObjects(); }
+};
+
+// Every hook of the typed pattern, in the order the framework calls them.
+class TimelineRecorder : public Timeline::Details::ObjectViewBase
+{
+public:
+    TimelineRecorder()
+        : Message::Details::Agent("TimelineRecorder", false)
+    { }
+    void take(Timeline::Object* timeline) { doAdd(timeline, true); }
+    void edit(const Timeline::Object* timeline) { timelineChange(timeline).value->width = 640; }
+    void drop(const Timeline::Object* timeline) { doRemove(timeline); }
+
+    Calls calls;
+
+protected:
+    void added() override { calls.push_back("added()"); }
+    void removed() override { calls.push_back("removed()"); }
+    void changed() override { calls.push_back("changed()"); }
+    void timelineAdded(const Timeline::Object* t) override
+    {
+        calls.push_back("timelineAdded(t)");
+        ObjectViewBase::timelineAdded(t);
+    }
+    void timelineRemoved(const Timeline::Object* t) override
+    {
+        calls.push_back("timelineRemoved(t)");
+        ObjectViewBase::timelineRemoved(t);
+    }
+    void timelineChanged(const Timeline::Object* t) override
+    {
+        calls.push_back("timelineChanged(t)");
+        ObjectViewBase::timelineChanged(t);
+    }
+    void timelineChanged(const Timeline::Object* t, const Timeline::Object* old) override
+    {
+        calls.push_back("timelineChanged(t, old)");
+        ObjectViewBase::timelineChanged(t, old);
+    }
+    void timelineChanged(const Timeline::Object* t, const Timeline::Object* old, const Timeline::Object* now) override
+    {
+        calls.push_back("timelineChanged(t, old, now)");
+        ObjectViewBase::timelineChanged(t, old, now);
+    }
+    void timelineAdded() override { calls.push_back("timelineAdded()"); }
+    void timelineRemoved() override { calls.push_back("timelineRemoved()"); }
+    void timelineChanged() override { calls.push_back("timelineChanged()"); }
+};
+
+TEST(TypedViews, RenameTheHooksOfAnAddAChangeAndARemove)
+{
+    Timeline::Object timeline;
+    TimelineRecorder view;
+
+    view.take(&timeline);
+    EXPECT_EQ(view.calls,
+        (Calls { "timelineAdded(t)", "timelineAdded()", "added()", "timelineChanged(t, old, now)", "timelineChanged(t)",
+            "timelineChanged()" }));
+    EXPECT_TRUE(view.timelineIsObserved(&timeline));
+    EXPECT_TRUE(view.timelineIsOwned(&timeline));
+    EXPECT_EQ(view.timelineOwnerPointer(&timeline), &timeline);
+
+    view.calls.clear();
+    view.edit(&timeline);
+    EXPECT_EQ(timeline.width, 640);
+    EXPECT_EQ(view.calls,
+        (Calls { "timelineChanged(t, old)", "timelineChanged(t)", "timelineChanged()", "changed()",
+            "timelineChanged(t, old, now)", "timelineChanged(t)", "timelineChanged()" }));
+
+    view.calls.clear();
+    view.drop(&timeline);
+    EXPECT_EQ(view.calls,
+        (Calls { "timelineChanged(t, old, now)", "timelineChanged(t)", "timelineChanged()", "removed()",
+            "timelineRemoved(t)", "timelineRemoved()" }));
+    EXPECT_FALSE(view.timelineIsObserved(&timeline));
+    EXPECT_EQ(view.timelineOwnerPointer(&timeline), &timeline) << "an unknown object is its own owner pointer";
+}
+
+TEST(TypedViews, ObservedObjectsHaveNoOwnerPointer)
+{
+    Timeline::Object timeline;
+    Owner<Timeline::Object> owner;
+    owner.take(&timeline);
+    TimelineRecorder view;
+    view.timelineObserve(&timeline);
+    EXPECT_TRUE(view.timelineIsObserved(&timeline));
+    EXPECT_FALSE(view.timelineIsOwned(&timeline));
+    EXPECT_EQ(view.timelineOwnerPointer(&timeline), nullptr);
+    view.timelineForget(&timeline);
+    EXPECT_FALSE(view.timelineIsObserved(&timeline));
+}
+
+TEST(TypedViews, ChangingNoTimelineAddsANewOne)
+{
+    Owner<Timeline::Object> owner;
+    owner.takeAllNew();
+    TimelineRecorder view;
+    {
+        auto chain = view.timelineChange();
+        chain.value->height = 480;
+    }
+    ASSERT_EQ(owner.owned().size(), 1u);
+    const Timeline::Object* added = owner.owned().begin()->first;
+    EXPECT_EQ(added->height, 480);
+    EXPECT_EQ(added->width, 1024);
+    EXPECT_TRUE(view.timelineIsObserved(added)) << "the requester observes what it added";
+    const std::unique_ptr<const Timeline::Object> release(added);
+    owner.drop(added);
+}
+
+// Reports the open, close and failure transitions of the files it knows.
+class FileRecorder : public Media::View<Media::File>
+{
+public:
+    FileRecorder()
+        : Message::Details::Agent("FileRecorder", false)
+    { }
+    void followNew() { observeAllNewObjects(true); }
+
+    Calls calls;
+
+protected:
+    void fileAdded(const Media::File*) override { calls.push_back("added"); }
+    void fileRemoved(const Media::File*) override { calls.push_back("removed"); }
+    void fileChanged(const Media::File*, const Media::File*) override { calls.push_back("changed"); }
+    void fileOpened(const Media::File*) override { calls.push_back("opened"); }
+    void fileClosed(const Media::File*) override { calls.push_back("closed"); }
+    void fileFailed(const Media::File*) override { calls.push_back("failed"); }
+};
+
+struct FileState
+{
+    bool opened, failed;
+};
+
+void setState(Media::File& file, FileState state)
+{
+    file.isOpening = true;
+    file.isOpened = state.opened;
+    file.isFailed = state.failed;
+}
+
+TEST(FileView, ReportsOpeningClosingAndFailing)
+{
+    const FileState plain { false, false }, opened { true, false }, failed { false, true }, both { true, true };
+    enum Action { Observe, Forget, Change, OwnerRemoves, OwnerAdds };
+    struct
+    {
+        const char* what;
+        FileState from;
+        Action action;
+        FileState to;
+        Calls calls;
+    } const cases[] = {
+        { "observing an open file", opened, Observe, {}, { "added", "opened" } },
+        { "observing a failed file", failed, Observe, {}, { "added", "failed" } },
+        { "observing a new file", plain, Observe, {}, { "added" } },
+        { "forgetting an open file", opened, Forget, {}, { "closed", "removed" } },
+        { "forgetting a file that is not open", failed, Forget, {}, { "removed" } },
+        { "opening", plain, Change, opened, { "changed", "opened" } },
+        { "opened and failed at once", plain, Change, both, { "changed", "opened", "failed" } },
+        { "closing", opened, Change, plain, { "changed", "closed" } },
+        { "failed to not failed", failed, Change, plain, { "changed" } },
+        { "the owner removes an open file", opened, OwnerRemoves, {}, { "closed", "removed" } },
+        { "an open file is added", opened, OwnerAdds, {}, { "added", "opened" } },
+    };
+    for (const auto& c : cases) {
+        Media::File file;
+        setState(file, c.from);
+        Owner<Media::File> owner;
+        FileRecorder view;
+        if (c.action == OwnerAdds) {
+            view.followNew();
+            owner.take(&file);
+        } else {
+            owner.take(&file);
+            view.fileObserve(&file);
+            if (c.action != Observe)
+                view.calls.clear();
+        }
+        if (c.action == Forget)
+            view.fileForget(&file);
+        if (c.action == Change)
+            owner.edit(&file, [&c](Media::File& value) { setState(value, c.to); });
+        if (c.action == OwnerRemoves)
+            owner.drop(&file);
+        EXPECT_EQ(view.calls, c.calls) << c.what;
+    }
+}
+
+TEST(FileView, FileAddHandsANewFileToItsOwner)
+{
+    Owner<Media::File> owner;
+    owner.takeAllNew();
+    FileRecorder view;
+    Types::String path("/tmp/picture.png");
+    {
+        auto chain = view.fileAdd();
+        chain.value->path = &path;
+        chain.value->isOpening = true;
+    }
+    ASSERT_EQ(owner.owned().size(), 1u);
+    const std::unique_ptr<const Media::File> file(owner.owned().begin()->first);
+    EXPECT_EQ(file->path, &path);
+    EXPECT_EQ(view.calls, Calls { "added" });
+    owner.drop(file.get());
+}
+
+using CompositionsOwner = Owner<Composition::Object>;
+using MarkersOwner = Owner<Composition::Marker>;
+using RangesOwner = Owner<Composition::Range>;
+
+// Owns compositions with their markers and ranges.
+class CompositionOwner : public CompositionsOwner, public MarkersOwner, public RangesOwner
+{
+public:
+    CompositionOwner()
+        : Message::Details::Agent("CompositionOwner", false)
+    { }
+    using CompositionsOwner::edit;
+    using CompositionsOwner::take;
+    using MarkersOwner::edit;
+    using MarkersOwner::take;
+    using RangesOwner::take;
+};
+
+class CompositionRecorder : public Composition::View
+{
+public:
+    CompositionRecorder()
+        : Message::Details::Agent("CompositionRecorder", false)
+    { }
+    void follow(const Composition::Object* composition) { compositionObserve(composition); }
+    void own(Composition::Range* range) { Message::View<Composition::Range>::doAdd(range, true); }
+    void watch(const Composition::Marker* marker) { markerObserve(marker); }
+    bool knows(const Composition::Range* range) const { return rangeIsObserved(range); }
+    bool owns(const Composition::Range* range) const { return rangeIsOwned(range); }
+
+    Calls calls;
+
+protected:
+    void rangeAdded(const Composition::Range*) override { calls.push_back("rangeAdded"); }
+    void rangeRemoved(const Composition::Range*) override { calls.push_back("rangeRemoved"); }
+    void markerChanged(const Composition::Object* c) override
+    {
+        calls.push_back("markerChanged(c)");
+        View::markerChanged(c);
+    }
+    void rangeChanged(const Composition::Object* c) override
+    {
+        calls.push_back("rangeChanged(c)");
+        View::rangeChanged(c);
+    }
+    void markerChanged() override { calls.push_back("markerChanged()"); }
+    void rangeChanged() override { calls.push_back("rangeChanged()"); }
+};
+
+struct CompositionFixture : testing::Test
+{
+    CompositionFixture()
+    {
+        for (Composition::Range* range : { &first, &second, &third })
+            range->parent = &composition;
+        for (Composition::Marker* marker : { &principal, &other })
+            marker->parent = &composition;
+        composition.ranges = { &first, &second };
+        composition.range = &first;
+        composition.markers = { &principal, &other };
+        composition.marker = &principal;
+        for (Composition::Range* range : { &first, &second, &third })
+            owner.take(range);
+        owner.take(&principal);
+        owner.take(&other);
+        owner.take(&composition);
+        view.follow(&composition);
+        view.calls.clear();
+    }
+
+    Composition::Object composition;
+    Composition::Range first, second, third;
+    Composition::Marker principal, other, lone;
+    CompositionOwner owner;
+    CompositionRecorder view;
+};
+
+TEST_F(CompositionFixture, FollowingACompositionObservesItsMembers)
+{
+    CompositionRecorder fresh;
+    fresh.follow(&composition);
+    // The principal pointers appear, then each member is observed in address order (members of the fixture lie in
+    // declaration order); observing the principal marker and range reports them once more.
+    EXPECT_EQ(fresh.calls,
+        (Calls { "markerChanged(c)", "markerChanged()", "rangeChanged(c)", "rangeChanged()", "markerChanged(c)",
+            "markerChanged()", "rangeAdded", "rangeChanged(c)", "rangeChanged()", "rangeAdded" }));
+    EXPECT_TRUE(fresh.knows(&first) && fresh.knows(&second));
+    EXPECT_FALSE(fresh.knows(&third));
+}
+
+TEST_F(CompositionFixture, ReplacingThePrincipalRangeReportsItOnce)
+{
+    owner.edit(&composition, [this](Composition::Object& c) { c.range = &second; });
+    EXPECT_EQ(view.calls, (Calls { "rangeChanged(c)", "rangeChanged()" }));
+}
+
+TEST_F(CompositionFixture, RangesAreObservedWhileTheyBelongToTheComposition)
+{
+    owner.edit(&composition, [this](Composition::Object& c) { c.ranges = { &first, &third }; });
+    EXPECT_EQ(view.calls, (Calls { "rangeRemoved", "rangeAdded" })); // address order: second lies before third
+    EXPECT_TRUE(view.knows(&third));
+    EXPECT_FALSE(view.knows(&second));
+
+    Composition::Range mine;
+    view.own(&mine);
+    owner.edit(&composition, [&mine](Composition::Object& c) { c.ranges.insert(&mine); });
+    owner.edit(&composition, [&mine](Composition::Object& c) { c.ranges.erase(&mine); });
+    EXPECT_TRUE(view.owns(&mine)) << "a member the view owns stays known when it leaves";
+}
+
+TEST_F(CompositionFixture, OnlyThePrincipalMarkersChangesReachTheComposition)
+{
+    owner.edit(&other, [](Composition::Marker& m) { m.position = 100; });
+    EXPECT_EQ(view.calls, Calls { "markerChanged()" });
+
+    view.calls.clear();
+    owner.edit(&principal, [](Composition::Marker& m) { m.position = 200; });
+    EXPECT_EQ(view.calls, (Calls { "markerChanged()", "markerChanged(c)", "markerChanged()" }));
+
+    // A marker the view has never seen in a composition reports no composition hook.
+    Owner<Composition::Marker> loneOwner;
+    loneOwner.take(&lone);
+    view.watch(&lone);
+    view.calls.clear();
+    loneOwner.edit(&lone, [](Composition::Marker& m) { m.user = true; });
+    EXPECT_EQ(view.calls, Calls { "markerChanged()" });
+}
+
+} // namespace
