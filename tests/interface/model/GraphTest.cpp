@@ -5,6 +5,9 @@
 
 #include "serialize/IDeserializer.h"
 #include "serialize/ISerializer.h"
+#include "serialize/LocalContent.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XmlArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -62,22 +65,48 @@ struct Project
     }
 };
 
-TEST(Graph, AProjectRoundTripsWithSharedReferencesIntact)
+void write(Serialize::IFormatter& formatter, const Serialize::ISerializable* root)
+{
+    const std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(formatter));
+    (*writer) & root;
+}
+
+// Through the engine's writer and reader over the plain token list.
+Serialize::ISerializable* throughTokens(const Serialize::ISerializable* root)
+{
+    ModelTest::TokenFormatter formatter;
+    write(formatter, root);
+    ModelTest::TokenReader parser(formatter.tokens);
+    Serialize::ISerializable* read = nullptr;
+    const std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(parser));
+    (*reader) & read;
+    EXPECT_TRUE(parser.atEnd());
+    return read;
+}
+
+// Through the XML archive.
+Serialize::ISerializable* throughXml(const Serialize::ISerializable* root)
+{
+    QMap<QString, QByteArray> pictures;
+    QByteArray bytes;
+    {
+        Serialize::LocalContentReceiver receiver(pictures);
+        const std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(bytes, receiver));
+        write(*formatter, root);
+    }
+    Serialize::LocalContentExtractor extractor(pictures);
+    Serialize::ObjectStorage storage;
+    return Serialize::ReadArchive(bytes, extractor, storage, [](const Serialize::ISerializable*) { return true; });
+}
+
+class Graph : public testing::TestWithParam<Serialize::ISerializable* (*)(const Serialize::ISerializable*)>
+{
+};
+
+TEST_P(Graph, AProjectRoundTripsWithSharedReferencesIntact)
 {
     const Project project;
-    ModelTest::TokenFormatter formatter;
-    {
-        const std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(formatter));
-        *writer& static_cast<const Serialize::ISerializable*>(&project.timeline);
-    }
-
-    ModelTest::TokenReader parser(formatter.tokens);
-    Serialize::ISerializable* root = nullptr;
-    {
-        const std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(parser));
-        *reader& root;
-    }
-    EXPECT_TRUE(parser.atEnd());
+    Serialize::ISerializable* root = GetParam()(&project.timeline);
     auto* timeline = dynamic_cast<Timeline::Object*>(root);
     ASSERT_NE(timeline, nullptr);
     EXPECT_NE(timeline->GetObjectId(), project.timeline.GetObjectId());
@@ -135,5 +164,7 @@ TEST(Graph, AProjectRoundTripsWithSharedReferencesIntact)
     for (const Serialize::ISerializable* object : objects)
         delete object;
 }
+
+INSTANTIATE_TEST_SUITE_P(Archives, Graph, testing::Values(&throughTokens, &throughXml));
 
 } // namespace

@@ -8,13 +8,22 @@
 #include "Timeline/Object.h"
 #include "Transition/Object.h"
 
+#include "serialize/FormatterFake.h"
+#include "serialize/LocalContent.h"
 #include "serialize/ObjectFactory.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XmlArchive.h"
+
+#include "Types/Image.h"
+#include "Types/String.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -139,8 +148,10 @@ struct Pointees
     Transition::Object transition;
     Effect::AutoEnhance effect;
     Effect::Object otherEffect;
-    const Types::String* name = reinterpret_cast<const Types::String*>(&timeline); // never dereferenced
-    const Types::Image* picture = reinterpret_cast<const Types::Image*>(&file);
+    Types::String nameString { QString::fromUtf8("clip \xC3\xA9") };
+    Types::Image pictureImage { QPixmap(4, 3) };
+    const Types::String* name = &nameString;
+    const Types::Image* picture = &pictureImage;
 };
 
 template <class T> std::function<void(Serialize::ISerializable&, Pointees&)> edit(std::function<void(T&, Pointees&)> f)
@@ -154,11 +165,10 @@ struct RoundTrip
     std::function<void(Serialize::ISerializable&, Pointees&)> mutate;
 };
 
-// Every field of every record survives writing and reading: the record read back writes the same body.
-TEST(Records, EveryFieldRoundTrips)
+// Every field of every record, set to a value other than its default.
+std::vector<RoundTrip> roundTrips()
 {
-    Pointees p;
-    const RoundTrip cases[] = {
+    return {
         { "Types::Pen", edit<Types::Pen>([](auto& r, auto&) { r.color = 0x80123456, r.width = 3; }) },
         { "Types::Transform", edit<Types::Transform>([](auto& r, auto&) {
              r = Types::Transform::fromQTransform(QTransform(0.5, 2, 0.001, 3, 4.25, -0.002, 5, 6, 1.5));
@@ -224,7 +234,13 @@ TEST(Records, EveryFieldRoundTrips)
          }) },
         { "Marker", edit<Composition::Marker>([](auto& r, auto&) { r.position = 999, r.user = true; }) },
     };
-    for (const RoundTrip& c : cases) {
+}
+
+// Every field of every record survives writing and reading: the record read back writes the same body.
+TEST(Records, EveryFieldRoundTrips)
+{
+    Pointees p;
+    for (const RoundTrip& c : roundTrips()) {
         SCOPED_TRACE(c.name);
         const auto original = create(c.name);
         c.mutate(*original, p);
@@ -244,6 +260,59 @@ TEST(Records, EveryFieldRoundTrips)
     }
 }
 
+// Deletes every record reachable from a root read from an archive.
+void deleteGraph(Serialize::ISerializable* root)
+{
+    class Collector : public Serialize::ISerializer
+    {
+    public:
+        Collector& operator&(Serialize::ISerializable const& object) override
+        {
+            object.Serialize(*this);
+            return *this;
+        }
+        Collector& operator&(Serialize::ISerializable const* object) override
+        {
+            if (object && reached.insert(object).second)
+                object->Serialize(*this);
+            return *this;
+        }
+        Serialize::IFormatter& formatter() const override { return silent; }
+
+        std::set<Serialize::ISerializable const*> reached;
+        mutable Serialize::FormatterFake silent;
+    } collector;
+    collector& static_cast<const Serialize::ISerializable*>(root);
+    for (Serialize::ISerializable const* object : collector.reached)
+        delete object;
+}
+
+// The same through the XML archive, with the graph each record points into.
+TEST(Records, EveryFieldRoundTripsThroughTheXmlArchive)
+{
+    Pointees p;
+    for (const RoundTrip& c : roundTrips()) {
+        SCOPED_TRACE(c.name);
+        const auto original = create(c.name);
+        c.mutate(*original, p);
+        QMap<QString, QByteArray> pictures;
+        QByteArray bytes;
+        {
+            Serialize::LocalContentReceiver receiver(pictures);
+            const std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(bytes, receiver));
+            const std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
+            *writer& static_cast<const Serialize::ISerializable*>(original.get());
+        }
+        Serialize::LocalContentExtractor extractor(pictures);
+        Serialize::ObjectStorage storage;
+        Serialize::ISerializable* copy
+            = Serialize::ReadArchive(bytes, extractor, storage, [](Serialize::ISerializable const*) { return true; });
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetNameInArchive(), c.name);
+        EXPECT_EQ(writeBody(*copy).text(), writeBody(*original).text());
+        deleteGraph(copy);
+    }
+}
 // A reference to a record of another class ends the read with std::bad_cast; a null reference reads as null.
 TEST(Records, ReferencesOfTheWrongClassAreRefused)
 {
