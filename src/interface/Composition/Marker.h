@@ -13,6 +13,9 @@ class Marker : public Serialize::ISerializable, public Child
 public:
     long long position = 0; // milliseconds
     bool user = false; // set by the user (a seek) rather than by the running playback
+
+    // A playback position moves all the time: its changes go to the quieter log level.
+    static bool isSignificantChange(const Marker*, const Marker*) { return false; }
 };
 
 template <class Archive> void Marker::InteractionWithArchive(Archive& archive)

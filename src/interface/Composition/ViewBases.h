@@ -1,26 +1,26 @@
 #pragma once
 
 #include "Composition/Object.h"
-#include "Types/TypedView.h"
+#include "Model/ViewBase.h"
 
 namespace Composition {
 
 namespace Details {
 
-// The composition, marker and range parts of a view (see Types/TypedView.h).
+// The composition, marker and range parts of a view (see Model/ViewBase.h).
 class ObjectViewBase : protected Message::View<Composition::Object>
 {
-    SPLICERLY_TYPED_VIEW(Composition::Object, composition)
+    SPLICERLY_VIEW_BASE(composition, Composition::Object)
 };
 
 class MarkerViewBase : protected Message::View<Composition::Marker>
 {
-    SPLICERLY_TYPED_VIEW(Composition::Marker, marker)
+    SPLICERLY_VIEW_BASE(marker, Composition::Marker)
 };
 
 class RangeViewBase : protected Message::View<Composition::Range>
 {
-    SPLICERLY_TYPED_VIEW(Composition::Range, range)
+    SPLICERLY_VIEW_BASE(range, Composition::Range)
 };
 
 } // namespace Details

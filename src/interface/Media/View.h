@@ -3,28 +3,28 @@
 #include "Media/Audio.h"
 #include "Media/File.h"
 #include "Media/Video.h"
-#include "Types/TypedView.h"
+#include "Model/ViewBase.h"
 
 namespace Media {
 
 namespace Details {
 
-// The video-format part of a view (see Types/TypedView.h).
+// The video-format part of a view (see Model/ViewBase.h).
 class VideoViewBase : protected Message::View<Media::Video>
 {
-    SPLICERLY_TYPED_VIEW(Media::Video, video)
+    SPLICERLY_VIEW_BASE(video, Media::Video)
 };
 
 // The audio-format part of a view.
 class AudioViewBase : protected Message::View<Media::Audio>
 {
-    SPLICERLY_TYPED_VIEW(Media::Audio, audio)
+    SPLICERLY_VIEW_BASE(audio, Media::Audio)
 };
 
 // The file part of a view.
 class FileViewBase : protected Message::View<Media::File>
 {
-    SPLICERLY_TYPED_VIEW(Media::File, file)
+    SPLICERLY_VIEW_BASE(file, Media::File)
 
 public:
     // An add chain: the caller fills in the file (`file`, or a new default one) and the chain's end hands it to the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/StaticData.h"
 #include "Overlay/Item.h"
 
 #include <deque>
@@ -18,6 +19,9 @@ public:
     std::deque<Item> items; // in drawing order
     std::string tag; // translation key of the preset's name
     std::string description; // translation key of its description
+
+    // The mime type under which a record travels as archive bytes in drag and drop.
+    inline static const Types::String& mimeType = StaticData::overlayMimeType;
 };
 
 template <class Archive> void Preset::InteractionWithArchive(Archive& archive)

@@ -1,29 +1,21 @@
 #pragma once
 
+#include "Model/ViewBase.h"
 #include "Timeline/Object.h"
-#include "Types/TypedView.h"
 
 namespace Timeline::Details {
 
-// The timeline part of a view (see Types/TypedView.h).
+// The timeline part of a view (see Model/ViewBase.h). timelineChange() on a view that knows no timeline yields a
+// chain that adds a new default timeline, which goes to the owner of new timelines.
 class ObjectViewBase : protected Message::View<Timeline::Object>
 {
-    SPLICERLY_TYPED_VIEW(Timeline::Object, timeline)
-
-public:
-    // A setter chain over a copy of the timeline; null means the known timeline with the lowest address. On a view
-    // that knows no timeline the chain adds a new default timeline, which goes to the owner of new timelines.
-    SetterChain timelineChange(const Timeline::Object* timeline = nullptr) { return change(timeline); }
+    SPLICERLY_VIEW_BASE(timeline, Timeline::Object)
 };
 
-// The clip part of a view.
+// The clip part of a view; clipChange sends its change to the clip's owner.
 class ClipViewBase : protected Message::View<Timeline::Clip>
 {
-    SPLICERLY_TYPED_VIEW(Timeline::Clip, clip)
-
-public:
-    // A setter chain over a copy of the clip; its end sends the change to the clip's owner.
-    SetterChain clipChange(const Timeline::Clip* clip = nullptr) { return change(clip); }
+    SPLICERLY_VIEW_BASE(clip, Timeline::Clip)
 };
 
 } // namespace Timeline::Details

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/StaticData.h"
 #include "Types/Archived.h"
 
 namespace Transition {
@@ -14,6 +15,9 @@ public:
     unsigned int id = 0; // the transition kind's type code
     std::string tag; // translation key of the transition's name
     std::string description; // translation key of its description
+
+    // The mime type under which a record travels as archive bytes in drag and drop.
+    inline static const Types::String& mimeType = StaticData::transitionMimeType;
 };
 
 template <class Archive> void Object::InteractionWithArchive(Archive& archive)

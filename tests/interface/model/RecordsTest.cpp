@@ -4,6 +4,7 @@
 #include "Effect/AutoEnhance.h"
 #include "Media/File.h"
 #include "Media/Source.h"
+#include "Message/Types.h"
 #include "Overlay/Preset.h"
 #include "Timeline/Object.h"
 #include "Transition/Object.h"
@@ -301,7 +302,7 @@ TEST(Records, EveryFieldRoundTripsThroughTheXmlArchive)
             Serialize::LocalContentReceiver receiver(pictures);
             const std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(bytes, receiver));
             const std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
-            *writer& static_cast<const Serialize::ISerializable*>(original.get());
+            (*writer) & static_cast<const Serialize::ISerializable*>(original.get());
         }
         Serialize::LocalContentExtractor extractor(pictures);
         Serialize::ObjectStorage storage;
@@ -434,6 +435,24 @@ TEST(Records, RunTimeSourcesAreNotRegistered)
             EXPECT_EQ(std::string(e.what()), std::string("Unregistred object type detected: ") + name);
         }
     }
+}
+
+TEST(Records, TransitionsAndTitlesNameTheirDragAndDropTypes)
+{
+    EXPECT_EQ(&Transition::Object::mimeType, &StaticData::transitionMimeType);
+    EXPECT_EQ(&Overlay::Preset::mimeType, &StaticData::overlayMimeType);
+    EXPECT_EQ(Transition::Object::mimeType, QString("x-application/TransitionObject-serialized"));
+    EXPECT_EQ(Overlay::Preset::mimeType, QString("x-application/OverlayPreset-serialized"));
+}
+
+TEST(Records, MarkerChangesLogAtTheQuietLevel)
+{
+    Composition::Marker marker, old;
+    EXPECT_EQ(Message::Types::levelOf(Message::Types::Changed<Composition::Marker>(&marker, &old)), 35);
+    EXPECT_EQ(Message::Types::levelOf(Message::Types::Change<Composition::Marker>(&marker, &old)), 35);
+    EXPECT_EQ(Message::Types::levelOf(Message::Types::Added<Composition::Marker>(&marker)), 25);
+    Composition::Range range, oldRange;
+    EXPECT_EQ(Message::Types::levelOf(Message::Types::Changed<Composition::Range>(&range, &oldRange)), 25);
 }
 
 TEST(Records, EffectKinds)

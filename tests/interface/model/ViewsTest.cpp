@@ -1,6 +1,7 @@
 #include "Composition/View.h"
+#include "Connection/Synchronizer.h"
 #include "Media/View.h"
-#include "Timeline/ViewBases.h"
+#include "Timeline/View.h"
 #include "Types/String.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +369,139 @@ TEST_F(CompositionFixture, OnlyThePrincipalMarkersChangesReachTheComposition)
     view.calls.clear();
     loneOwner.edit(&lone, [](Composition::Marker& m) { m.user = true; });
     EXPECT_EQ(view.calls, Calls { "markerChanged()" });
+}
+
+// Follows timelines and their clips, as the user-interface views do.
+class TimelineProbe : public Timeline::View
+{
+public:
+    TimelineProbe()
+        : Message::Details::Agent("TimelineProbe", false)
+    { }
+    void follow(const Timeline::Object* timeline) { timelineObserve(timeline); }
+    void unfollow(const Timeline::Object* timeline) { timelineForget(timeline); }
+    void own(Timeline::Clip* clip) { Message::View<Timeline::Clip>::doAdd(clip, true); }
+    bool knows(const Timeline::Clip* clip) const { return clipIsObserved(clip); }
+    const std::set<const Timeline::Clip*>& selectables() const { return selection().selectables; }
+    using Timeline::View::splitClips;
+
+    Calls calls;
+    const Composition::Object* previous = nullptr;
+
+protected:
+    void clipAdded(const Timeline::Clip*) override { calls.push_back("clipAdded"); }
+    void clipRemoved(const Timeline::Clip*) override { calls.push_back("clipRemoved"); }
+    void selectableAdded(const Timeline::Clip*) override { calls.push_back("selectableAdded"); }
+    void selectableRemoved(const Timeline::Clip*) override { calls.push_back("selectableRemoved"); }
+    void compositionChanged(const Timeline::Object*, const Composition::Object* composition) override
+    {
+        calls.push_back("compositionChanged");
+        previous = composition;
+    }
+};
+
+struct TimelineFixture : testing::Test
+{
+    TimelineFixture()
+    {
+        for (Timeline::Clip* clip : { &a, &b, &c }) {
+            clips.take(clip);
+            timeline.clips[clip].duration = 1000;
+        }
+        timeline.composition = &composition;
+        timelines.take(&timeline);
+    }
+
+    Connection::Synchronizer synchronizer; // keeps the selections
+    Timeline::Clip a, b, c, d;
+    Timeline::Object timeline;
+    Composition::Object composition, other;
+    Owner<Timeline::Clip> clips;
+    Owner<Timeline::Object> timelines;
+};
+
+TEST_F(TimelineFixture, FollowingATimelineFollowsItsClipsAsSelectables)
+{
+    TimelineProbe view;
+    view.follow(&timeline);
+    EXPECT_EQ(view.calls,
+        (Calls { "clipAdded", "clipAdded", "clipAdded", "selectableAdded", "selectableAdded", "selectableAdded",
+            "compositionChanged" }));
+    EXPECT_EQ(view.previous, nullptr) << "from a default timeline";
+    EXPECT_EQ(view.selectables(), (std::set<const Timeline::Clip*> { &a, &b, &c }));
+
+    view.calls.clear();
+    view.unfollow(&timeline);
+    EXPECT_EQ(view.calls,
+        (Calls { "clipRemoved", "clipRemoved", "clipRemoved", "selectableRemoved", "selectableRemoved",
+            "selectableRemoved", "compositionChanged" }));
+    EXPECT_FALSE(view.knows(&a) || view.knows(&b) || view.knows(&c));
+    EXPECT_TRUE(view.selectables().empty());
+}
+
+TEST_F(TimelineFixture, ClipsTheViewOwnsStayWhenTheyLeave)
+{
+    TimelineProbe view;
+    view.own(&d);
+    timelines.edit(&timeline, [this](Timeline::Object& t) { t.clips[&d].duration = 10; });
+    view.follow(&timeline);
+    timelines.edit(&timeline, [this](Timeline::Object& t) { t.removeClip(&d).removeClip(&a); });
+    EXPECT_TRUE(view.knows(&d));
+    EXPECT_FALSE(view.knows(&a));
+    EXPECT_EQ(view.selectables(), (std::set<const Timeline::Clip*> { &b, &c }));
+}
+
+TEST_F(TimelineFixture, ACompositionChangeAloneTouchesNoClip)
+{
+    TimelineProbe view;
+    view.follow(&timeline);
+    view.calls.clear();
+    timelines.edit(&timeline, [this](Timeline::Object& t) { t.composition = &other; });
+    EXPECT_EQ(view.calls, Calls { "compositionChanged" });
+    EXPECT_EQ(view.previous, &composition);
+}
+
+TEST_F(TimelineFixture, ClipsJoiningAndLeavingAreFollowed)
+{
+    TimelineProbe view;
+    view.follow(&timeline);
+    view.calls.clear();
+    clips.take(&d);
+    timelines.edit(&timeline, [this](Timeline::Object& t) {
+        t.removeClip(&b);
+        t.clips[&d].duration = 500;
+    });
+    EXPECT_EQ(view.calls, (Calls { "clipRemoved", "clipAdded", "selectableAdded", "selectableRemoved" }));
+    EXPECT_TRUE(view.knows(&d));
+    EXPECT_FALSE(view.knows(&b));
+}
+
+// Receives split requests for one timeline, as the timeline controller does.
+class SplitHandler : public Message::Subscriber<Timeline::SplitRequest>
+{
+public:
+    explicit SplitHandler(const Timeline::Object* timeline)
+        : Message::Details::Agent("SplitHandler", false)
+    {
+        subscribe(timeline);
+    }
+    void notify(const Timeline::SplitRequest& request) override { requests.push_back(request); }
+
+    std::vector<Timeline::SplitRequest> requests;
+};
+
+TEST_F(TimelineFixture, SplitClipsAsksTheTimelinesHandler)
+{
+    TimelineProbe view;
+    Timeline::Object another;
+    SplitHandler handler(&timeline), elsewhere(&another);
+    const std::map<const Timeline::Clip*, long long> splits { { &a, 400 }, { &c, 20 } };
+    view.splitClips(&timeline, splits);
+    ASSERT_EQ(handler.requests.size(), 1u);
+    EXPECT_EQ(handler.requests[0].timeline, &timeline);
+    EXPECT_EQ(handler.requests[0].object, &timeline);
+    EXPECT_EQ(handler.requests[0].offsets, splits);
+    EXPECT_TRUE(elsewhere.requests.empty());
 }
 
 } // namespace
