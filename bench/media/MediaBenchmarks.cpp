@@ -88,29 +88,37 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Decodes the whole file; returns the pixel format name of the frames.
-std::string DecodeAll(const QString& path, long& frames)
+// Decodes the whole file after opening it; returns the seconds spent decoding and the frames' pixel format.
+double DecodeAll(const QString& path, long& frames, std::string& format)
 {
     const auto video = OpenVideo(path);
-    std::string format;
+    const auto start = Clock::now();
     frames = 0;
     while (const auto frame = video->Read()) {
         format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->GetRawFrame()->format));
         ++frames;
     }
-    return format;
+    return Seconds(Clock::now() - start);
 }
 
+// The command's own measure of its decoding loop ("rtime" of -benchmark), which leaves out its start-up.
 double FFmpegSeconds(const QString& path, const std::string& pixelFormat)
 {
     QProcess ffmpeg;
     const auto start = Clock::now();
     ffmpeg.start("ffmpeg",
-        { "-nostdin", "-hide_banner", "-loglevel", "error", "-threads", QString::number(ThreadCount()), "-i", path,
+        { "-nostdin", "-hide_banner", "-benchmark", "-threads", QString::number(ThreadCount()), "-i", path, "-an",
             "-pix_fmt", QString::fromStdString(pixelFormat), "-f", "null", "-" });
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
         throw std::runtime_error("ffmpeg failed to decode");
-    return Seconds(Clock::now() - start);
+    const double wall = Seconds(Clock::now() - start);
+    const QString output = QString::fromUtf8(ffmpeg.readAllStandardError());
+    const int at = output.lastIndexOf("rtime=");
+    if (at < 0)
+        return wall;
+    bool ok = false;
+    const double rtime = output.mid(at + 6).section('s', 0, 0).toDouble(&ok);
+    return ok ? rtime : wall;
 }
 
 void BM_DecodeAgainstFFmpeg(benchmark::State& state)
@@ -120,9 +128,8 @@ void BM_DecodeAgainstFFmpeg(benchmark::State& state)
     std::vector<double> ours, theirs;
     long frames = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const std::string format = DecodeAll(path, frames);
-        ours.push_back(Seconds(Clock::now() - start));
+        std::string format;
+        ours.push_back(DecodeAll(path, frames, format));
         state.PauseTiming();
         theirs.push_back(FFmpegSeconds(path, format));
         state.ResumeTiming();

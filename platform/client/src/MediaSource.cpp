@@ -35,6 +35,18 @@ bool IsImageDemuxer(const AVInputFormat* format)
         || (name.size() > pipe.size() && name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
 }
 
+// A single-picture stream of a moving-picture container (a still GIF): one frame lasting no longer than one frame.
+bool IsSinglePicture(const AVStream* stream)
+{
+    if (stream->nb_frames != 1)
+        return false;
+    const AVRational rate = stream->r_frame_rate;
+    if (stream->duration == AV_NOPTS_VALUE || rate.num <= 0 || rate.den <= 0)
+        return true;
+    const int64_t oneFrame = av_rescale_q(1, av_inv_q(rate), stream->time_base);
+    return stream->duration <= oneFrame;
+}
+
 bool IsEncrypted(const AVStream* stream)
 {
     if (av_stream_get_side_data(stream, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr))
@@ -126,9 +138,10 @@ public:
             encrypted = encrypted || IsEncrypted(stream);
             int mediaType = Proc::IStreamRaw::MEDIA_NEITHER;
             boost::intrusive_ptr<IFormatCodec> record;
+            const bool still = image || IsSinglePicture(stream);
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 mediaType = Proc::IStreamRaw::MEDIA_VIDEO;
-                record = VideoRecord(context, stream, image);
+                record = VideoRecord(context, stream, still);
             } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 mediaType = Proc::IStreamRaw::MEDIA_AUDIO;
                 record = AudioRecord(context, stream);
@@ -138,7 +151,7 @@ public:
                     IFormatCodec::TAG_CODEC_ID, std::string(avcodec_get_name(stream->codecpar->codec_id)));
             }
             m_streams.push_back(new RawStream(demuxer, static_cast<int>(i), mediaType, record, m_duration,
-                image && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
+                still && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
         }
         encrypted = encrypted || demuxer->HasEncryptedPackets();
         tree.SetChildT(IFormatFile::TAG_ENCRYPTION, std::string(encrypted ? "cenc" : ""));

@@ -107,6 +107,16 @@ const FormatCase kFormats[] = {
             return QStringList { "-f", "lavfi", "-i", "testsrc=s=101x203", "-frames:v", "1" };
         },
         "image2", { { "mjpeg", 101, 203, 1, 1, 25, 1, true } }, {}, 40000 },
+    { "still.gif",
+        [] {
+            return QStringList { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" };
+        },
+        "gif", { { "gif", 64, 48, 1, 1, 100, 10, true } }, {}, 100000 },
+    { "moving.gif",
+        [] {
+            return QStringList { "-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=1" };
+        },
+        "gif", { { "gif", 64, 48, 1, 1, 10, 1, false } }, {}, 1000000 },
     { "mono-8k.wav", [] { return Tone(8000, 1, 1.5); }, "wav", {}, { { "pcm_s16le", 8000, Conf::CH_LAYOUT_MONO } },
         1500000 },
     { "stereo.mp3",

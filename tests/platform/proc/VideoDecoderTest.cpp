@@ -228,6 +228,21 @@ TEST(VideoDecoder, StillImageIsOneFrameGivenAgainAfterEverySeek)
     }
     Seek(*video, video->GetDuration());
     EXPECT_FALSE(video->Read());
+
+    // A still GIF is a picture too; a moving one is not.
+    const auto gif
+        = Video(MediaFixtures::Generate("still.gif", { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" }));
+    EXPECT_TRUE(gif->GetFormatCodec()->GetProperty()[Conf::IFormatCodecVideo::TAG_IMAGE_FLAG].GetBool());
+    const auto picture = gif->Read();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(gif->GetDuration(), picture->GetLength());
+    EXPECT_FALSE(gif->Read());
+    const auto moving
+        = Video(MediaFixtures::Generate("moving.gif", { "-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=1" }));
+    int frames = 0;
+    while (moving->Read())
+        ++frames;
+    EXPECT_EQ(10, frames);
 }
 
 int DecoderErrorCode(const std::string& path)
