@@ -1,0 +1,219 @@
+// State::Controller: the project state of every timeline: undo and redo, transactions, the clip clipboard, saving,
+// autosave and loading.
+//
+// Owns: one engine per observed timeline (undo stack, pending undo step, clipboard, save paths, the master state
+// record); every State::Object<Timeline::Object>, of which it is the only writer; the remembered clips and files that
+// undo commands and the clipboard name by id; the load engines of loads in progress.
+// Answers: the state requests SaveLoad, UndoRedo, CopyPaste and Transaction addressed to any timeline; add and remove
+// requests of state records (change requests of them are dropped).
+// Sends: change requests of timelines, clips and formats (undo, redo, paste, load), a split request (paste), Changed of
+// state records, Added/Changed/Removed of load state records (through the load engines).
+// Thread: the GUI thread only. Undo steps are pushed one event-loop pass after their first recorded change; the
+// 100 ms timer writes due autosaves.
+// Invariant: while the command guard is set nothing is recorded, so the controller's own changes (pushing a step,
+// applying an undo command) never come back as new commands; every record of a timeline equals its master record.
+#pragma once
+
+#include "logic/State/Clipboard.h"
+
+#include "Message/View.h"
+#include "Selection/View.h"
+#include "State/View.h"
+#include "Timeline/Object.h"
+
+#include "Korrin/Util/Scheduler.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+class QUndoCommand;
+class QUndoStack;
+
+namespace Serialize {
+class ObjectStorage;
+}
+
+namespace State {
+
+class Controller : public QObject,
+                   protected Message::View<Timeline::Object>,
+                   protected Message::View<Timeline::Clip>,
+                   protected Selection::View<Timeline::Clip>,
+                   protected State::View<Timeline::Object>,
+                   protected Message::View<Media::Video>,
+                   protected Message::View<Media::Audio>
+{
+    Q_OBJECT
+
+public:
+    class ClipCommand;
+    class Engine;
+    class LoadEngine;
+    class MessageHelper;
+    class ReorderCommand;
+
+    using Timings = QMap<qint64, Timeline::ClipTiming>;
+    using Links = QMap<qint64, QPair<qint64, qint64>>; // slave id -> (master id, offset)
+    using Clock = std::function<QDateTime()>;
+
+    // A clip that took part in a recorded change, under its remembered id. While the clip is off the timeline its
+    // detached copy lives in `archive` and `images`.
+    struct ClipInfo
+    {
+        qint64 refs = 0;
+        qint64 id = 0;
+        qint64 fileId = 0;
+        const Timeline::Clip* clip = nullptr;
+        QByteArray archive;
+        QMap<QString, QByteArray> images;
+    };
+
+    // A media file used by a remembered clip; archived while no clip on a timeline uses it.
+    struct FileInfo
+    {
+        qint64 id = 0;
+        const Media::File* file = nullptr;
+        QByteArray archive;
+        QMap<QString, QByteArray> images;
+    };
+
+    Controller();
+    ~Controller() override;
+
+    // Assigned by the start-up code once, before the project timeline exists.
+    QString projectsFolder;
+    QString lastProject;
+
+    QUndoStack* undoStack(const Timeline::Object* timeline) const;
+    QUndoCommand* scheduledCommand(const Timeline::Object* timeline);
+    void commitScheduledCommands();
+    void markAsDirty(const Timeline::Object* timeline);
+    void updateState(const Timeline::Object* timeline);
+    void syncSlaveStates(const Timeline::Object* timeline);
+    void transactionStart(const Timeline::Object* timeline);
+    void transactionCommit(const Timeline::Object* timeline);
+    void transactionRollback(const Timeline::Object* timeline);
+    void undo(const Timeline::Object* timeline);
+    void redo(const Timeline::Object* timeline);
+    void nodo(const Timeline::Object* timeline);
+    void flushUndoStack(const Timeline::Object* timeline);
+
+    // Saving and autosave.
+    void save(const Timeline::Object* timeline, const Types::String& path);
+    void prepare(const Timeline::Object* timeline);
+    void ready(const Timeline::Object* timeline);
+    void flush(const Timeline::Object* timeline);
+    void changeSaveState(const Timeline::Object* timeline, const Types::String& path, bool isSaved, bool isAutoSaved);
+    Types::String savePath2autoSavePath(const Types::String& path) const;
+    static Types::String autoSavePath2savePath(const Types::String& path);
+    // The time source of the autosave; tests step it.
+    void setClock(Clock clock);
+
+    // Loading.
+    void load(const Timeline::Object* timeline, const Types::String& path);
+    void restore(const Timeline::Object* timeline);
+    void load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded);
+
+    // The clipboard.
+    void copy(const Timeline::Object* timeline);
+    void cut(const Timeline::Object* timeline);
+    void paste(const Timeline::Object* timeline, qint64 position);
+
+    // Applying recorded content; both do nothing while the command guard is set.
+    void reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+                 const Links& toLinks);
+    void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
+              const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
+
+public slots:
+    void periodic();
+
+protected:
+    // Timelines, their clips and formats.
+    void added(const Timeline::Object* timeline) override;
+    void changed(const Timeline::Object* timeline, const Timeline::Object* old) override;
+    void changed(const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
+    void removed(const Timeline::Object* timeline) override;
+    void changed(const Timeline::Clip* clip, const Timeline::Clip* old) override;
+    void changed(const Media::Video* video, const Media::Video* old) override;
+    void changed(const Media::Audio* audio, const Media::Audio* old) override;
+    // State records.
+    void addRequested(State::Object<Timeline::Object>* record) override;
+    void removeRequested(State::Object<Timeline::Object>* record) override;
+    void changeRequested(State::Object<Timeline::Object>* owned, State::Object<Timeline::Object>* value) override;
+
+private:
+    friend class ClipCommand;
+    friend class LoadEngine;
+    friend class ReorderCommand;
+
+    using TimelineView = Message::View<Timeline::Object>;
+    using ClipView = Message::View<Timeline::Clip>;
+    using SelectionView = Selection::View<Timeline::Clip>;
+    using StateView = Message::View<State::Object<Timeline::Object>>;
+    using VideoView = Message::View<Media::Video>;
+    using AudioView = Message::View<Media::Audio>;
+
+    Engine* engine(const Timeline::Object* timeline) const;
+
+    // Remembered clips and files.
+    void rememberClip(const Timeline::Clip* clip);
+    void rememberFile(const Media::File* file);
+    void slaughterClip(const Timeline::Clip* clip);
+    void slaughterFile(const Media::File* file);
+    Timeline::Clip* raiseClip(qint64 id, const Timeline::Object* timeline, Serialize::ObjectStorage& storage);
+    Media::File* raiseFile(qint64 id, Serialize::ObjectStorage& storage);
+    void forgetClip(qint64 id);
+    void forgetFile(qint64 id);
+    void cleanupFileInfos();
+    void retainClip(qint64 id);
+    void releaseClip(qint64 id);
+    ClipInfo* clipInfo(qint64 id);
+    qint64 clipId(const Timeline::Clip* clip) const;
+    // Records the change of a timeline whose clips all have records.
+    void recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old);
+
+    // Splits the one video clip that covers `position`, through the timeline's owner.
+    void splitVideoAt(const Timeline::Object* timeline, qint64 position);
+
+    // Removes an autosave file of the engine; any other file is left alone.
+    void removeAutoSave(const Engine& engine, const QString& path) const;
+    // Writes the due autosave of one engine.
+    void autoSave(Engine& engine, const QDateTime& now);
+
+    // The command guard for the length of a scope.
+    class Guard
+    {
+    public:
+        explicit Guard(bool& flag) : flag(flag) { flag = true; }
+        ~Guard() { flag = false; }
+
+    private:
+        bool& flag;
+    };
+
+    MessageHelper* receiver;
+    QMap<const Timeline::Object*, Engine*> engines;
+    QList<LoadEngine*> loads; // loads waiting for answers; each leaves the list when it is deleted
+    QList<Engine*> dying; // engines of removed timelines, deleted on the next pass or with the controller
+    Korrin::Util::Scheduler<Controller> scheduler;
+    bool guard = false;
+    qint64 nextClipId = 1;
+    qint64 nextFileId = 1;
+    // Node-based maps: the indexes below point into them.
+    std::map<qint64, ClipInfo> clipInfos;
+    std::map<const Timeline::Clip*, ClipInfo*> clipInfoByClip;
+    std::map<qint64, FileInfo> fileInfos;
+    std::map<const Media::File*, FileInfo*> fileInfoByFile;
+    Clock clock;
+    bool autoSaveFailing = false;
+};
+
+} // namespace State

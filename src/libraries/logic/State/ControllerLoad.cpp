@@ -1,0 +1,58 @@
+// Loading a project and restoring it from its autosave file.
+#include "logic/State/Controller.h"
+#include "logic/State/Engine.h"
+#include "logic/State/LoadEngine.h"
+
+namespace State {
+
+void Controller::load(const Timeline::Object* timeline, const Types::String& path)
+{
+    new LoadEngine(*this, timeline, path); // it deletes itself once the load has ended
+}
+
+void Controller::restore(const Timeline::Object* timeline)
+{
+    if (const Engine* found = engine(timeline))
+        load(timeline, found->autoSavePath);
+}
+
+void Controller::load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    prepare(timeline);
+    ready(timeline);
+    found->inTransaction = true;
+    {
+        auto video = VideoView::change(timeline);
+        auto audio = AudioView::change(timeline);
+        *video.value = *loaded;
+        *audio.value = *loaded;
+        auto chain = TimelineView::change(timeline);
+        Timeline::Object& value = *chain.value;
+        static_cast<Media::Video&>(value) = *loaded;
+        static_cast<Media::Audio&>(value) = *loaded;
+        value.clips = loaded->clips;
+        value.links = loaded->links;
+    } // the timeline commits first, then the audio format, then the video format
+    found->inTransaction = false;
+
+    const Types::String projectPath = autoSavePath2savePath(path);
+    // A file counts as an autosave only when it maps back to a project path: "myautosave.zvrj" of a project named so
+    // stays an ordinary project.
+    const bool isAutoSave = projectPath != path && (projectPath.isEmpty() || projectPath.endsWith(".zvrj"));
+    if (isAutoSave) {
+        // The restored file stays until the project is saved or autosaved anew.
+        if (found->autoSavePath.isEmpty())
+            found->autoSavePath = path;
+        changeSaveState(timeline, projectPath, false, true);
+    } else {
+        changeSaveState(timeline, path, true, true);
+    }
+    // Opening a project cannot be undone.
+    flushUndoStack(timeline);
+    updateState(timeline);
+}
+
+} // namespace State

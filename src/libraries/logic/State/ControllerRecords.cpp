@@ -1,0 +1,334 @@
+// Recording of timeline, clip and format changes, and the remembered clips and files that undo commands and the
+// clipboard name by id.
+#include "logic/State/ClipCommand.h"
+#include "logic/State/Controller.h"
+#include "logic/State/Engine.h"
+#include "logic/State/ReorderCommand.h"
+
+#include "serialize/Bundle.h"
+
+#include <glog/logging.h>
+
+#include <map>
+
+namespace State {
+
+namespace {
+
+bool sameTiming(const Timeline::ClipTiming& a, const Timeline::ClipTiming& b)
+{
+    return a.track == b.track && a.trackLevel == b.trackLevel && a.timestamp == b.timestamp
+        && a.sourceDuration == b.sourceDuration && a.sourcePosition == b.sourcePosition && a.duration == b.duration
+        && a.transitionDuration == b.transitionDuration;
+}
+
+template <class Map, class Equal>
+bool sameMaps(const Map& a, const Map& b, Equal equal)
+{
+    if (a.size() != b.size())
+        return false;
+    auto left = a.begin();
+    for (auto right = b.begin(); right != b.end(); ++left, ++right) {
+        if (left->first != right->first || !equal(left->second, right->second))
+            return false;
+    }
+    return true;
+}
+
+bool sameTimings(const Controller::Timings& a, const Controller::Timings& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
+        if (left.key() != right.key() || !sameTiming(left.value(), right.value()))
+            return false;
+    }
+    return true;
+}
+
+bool sameClipProperties(const Timeline::Clip& a, const Timeline::Clip& b)
+{
+    return a.angle == b.angle && a.volume == b.volume && a.transition == b.transition && a.overlay == b.overlay
+        && a.effects == b.effects;
+}
+
+enum Presence { InOld = 1, InNew = 16 };
+
+} // namespace
+
+void Controller::changed(const Timeline::Object* timeline, const Timeline::Object* old)
+{
+    if (!engine(timeline))
+        return;
+    const bool clipsDiffer = !sameMaps(timeline->clips, old->clips, sameTiming);
+    const bool linksDiffer = !sameMaps(timeline->links, old->links, [](const Timeline::Link& a, const Timeline::Link& b) {
+        return a.master == b.master && a.offset == b.offset;
+    });
+    if (clipsDiffer || linksDiffer)
+        markAsDirty(timeline);
+    if (guard)
+        return;
+    recordTimelineChange(timeline, old);
+}
+
+void Controller::recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old)
+{
+    std::map<const Timeline::Clip*, int> clipFlags;
+    std::map<const Media::File*, int> fileFlags;
+    for (const auto& entry : old->clips) {
+        clipFlags[entry.first] |= InOld;
+        if (entry.first->file)
+            fileFlags[entry.first->file] |= InOld;
+    }
+    for (const auto& entry : timeline->clips) {
+        clipFlags[entry.first] |= InNew;
+        if (entry.first->file)
+            fileFlags[entry.first->file] |= InNew;
+    }
+
+    bool recordable = true;
+    for (const auto& [clip, flags] : clipFlags) {
+        if ((flags & InOld) && !clipInfoByClip.count(clip))
+            recordable = false;
+    }
+    // New clips and files get their ids; so do clips that arrived unrecorded, so that their next change is recorded.
+    for (const auto& [file, flags] : fileFlags) {
+        if ((flags & InNew) && !fileInfoByFile.count(file))
+            rememberFile(file);
+    }
+    for (const auto& [clip, flags] : clipFlags) {
+        if ((flags & InNew) && !clipInfoByClip.count(clip))
+            rememberClip(clip);
+    }
+    if (!recordable) {
+        LOG(ERROR) << "State::Controller: a timeline change with clips the project state never saw is not undoable";
+        return;
+    }
+
+    Timings before, after;
+    if (!sameMaps(timeline->clips, old->clips, sameTiming)) {
+        for (const auto& [clip, timing] : old->clips)
+            before.insert(clipId(clip), timing);
+        for (const auto& [clip, timing] : timeline->clips)
+            after.insert(clipId(clip), timing);
+    }
+    const auto linksOf = [this](const Timeline::Object& content) {
+        Links links;
+        for (const auto& [slave, link] : content.links) {
+            const qint64 slaveId = clipId(slave);
+            const qint64 masterId = clipId(link.master);
+            if (slaveId && masterId)
+                links.insert(slaveId, qMakePair(masterId, static_cast<qint64>(link.offset)));
+        }
+        return links;
+    };
+    const Links linksBefore = linksOf(*old);
+    const Links linksAfter = linksOf(*timeline);
+
+    // The clips first: a removed clip's record takes its file's id from the file's live record.
+    for (const auto& [clip, flags] : clipFlags) {
+        if (flags == InOld)
+            slaughterClip(clip);
+    }
+    for (const auto& [file, flags] : fileFlags) {
+        if (flags == InOld)
+            slaughterFile(file);
+    }
+    if (!sameTimings(before, after))
+        new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
+}
+
+void Controller::changed(const Timeline::Clip* clip, const Timeline::Clip* old)
+{
+    if (sameClipProperties(*clip, *old) || !engine(clip->timeline))
+        return;
+    markAsDirty(clip->timeline);
+    if (guard)
+        return;
+    const qint64 id = clipId(clip);
+    if (!id) {
+        LOG(ERROR) << "State::Controller: a change of a clip the project state never saw is not undoable";
+        return;
+    }
+    new ClipCommand(*this, clip->timeline, id, old, clip);
+}
+
+void Controller::changed(const Media::Video* video, const Media::Video*)
+{
+    for (Engine* each : engines) {
+        if (static_cast<const Media::Video*>(each->target) == video)
+            markAsDirty(each->target);
+    }
+}
+
+void Controller::changed(const Media::Audio* audio, const Media::Audio*)
+{
+    for (Engine* each : engines) {
+        if (static_cast<const Media::Audio*>(each->target) == audio)
+            markAsDirty(each->target);
+    }
+}
+
+qint64 Controller::clipId(const Timeline::Clip* clip) const
+{
+    const auto found = clipInfoByClip.find(clip);
+    return found == clipInfoByClip.end() ? 0 : found->second->id;
+}
+
+Controller::ClipInfo* Controller::clipInfo(qint64 id)
+{
+    const auto found = clipInfos.find(id);
+    return found == clipInfos.end() ? nullptr : &found->second;
+}
+
+void Controller::rememberClip(const Timeline::Clip* clip)
+{
+    ClipInfo& info = clipInfos[nextClipId];
+    info.id = nextClipId++;
+    info.clip = clip;
+    clipInfoByClip[clip] = &info;
+}
+
+void Controller::rememberFile(const Media::File* file)
+{
+    FileInfo& info = fileInfos[nextFileId];
+    info.id = nextFileId++;
+    info.file = file;
+    fileInfoByFile[file] = &info;
+}
+
+void Controller::slaughterClip(const Timeline::Clip* clip)
+{
+    const auto found = clipInfoByClip.find(clip);
+    if (found == clipInfoByClip.end())
+        return;
+    ClipInfo* info = found->second;
+    clipInfoByClip.erase(found);
+    info->clip = nullptr;
+    info->archive.clear();
+    info->images.clear();
+    Timeline::Clip copy(*clip);
+    copy.timeline = nullptr;
+    copy.file = nullptr;
+    if (clip->file) {
+        const auto file = fileInfoByFile.find(clip->file);
+        if (file != fileInfoByFile.end())
+            info->fileId = file->second->id;
+    }
+    WriteBundle(info->archive, info->images, &copy);
+}
+
+void Controller::slaughterFile(const Media::File* file)
+{
+    const auto found = fileInfoByFile.find(file);
+    if (found == fileInfoByFile.end())
+        return;
+    FileInfo* info = found->second;
+    fileInfoByFile.erase(found);
+    info->file = nullptr;
+    info->archive.clear();
+    info->images.clear();
+    WriteBundle(info->archive, info->images, file);
+}
+
+Timeline::Clip* Controller::raiseClip(qint64 id, const Timeline::Object* timeline, Serialize::ObjectStorage& storage)
+{
+    ClipInfo* info = clipInfo(id);
+    if (!info)
+        return nullptr;
+    auto* clip = ReadBundleAs<Timeline::Clip>(info->archive, info->images, storage);
+    if (!clip) {
+        LOG(ERROR) << "State::Controller: the archive of a removed clip does not read back";
+        return nullptr;
+    }
+    clip->timeline = timeline;
+    if (info->fileId) {
+        const auto file = fileInfos.find(info->fileId);
+        if (file != fileInfos.end()) {
+            if (!file->second.file)
+                raiseFile(info->fileId, storage);
+            clip->file = file->second.file;
+        }
+    }
+    info->clip = clip;
+    info->archive.clear();
+    info->images.clear();
+    clipInfoByClip[clip] = info;
+    return clip;
+}
+
+Media::File* Controller::raiseFile(qint64 id, Serialize::ObjectStorage& storage)
+{
+    const auto found = fileInfos.find(id);
+    if (found == fileInfos.end())
+        return nullptr;
+    FileInfo& info = found->second;
+    auto* file = ReadBundleAs<Media::File>(info.archive, info.images, storage);
+    if (!file) {
+        LOG(ERROR) << "State::Controller: the archive of a removed media file does not read back";
+        return nullptr;
+    }
+    info.file = file;
+    info.archive.clear();
+    info.images.clear();
+    fileInfoByFile[file] = &info;
+    return file;
+}
+
+void Controller::forgetClip(qint64 id)
+{
+    const auto found = clipInfos.find(id);
+    if (found == clipInfos.end())
+        return;
+    if (found->second.clip)
+        clipInfoByClip.erase(found->second.clip);
+    clipInfos.erase(found);
+    cleanupFileInfos();
+}
+
+void Controller::forgetFile(qint64 id)
+{
+    const auto found = fileInfos.find(id);
+    if (found == fileInfos.end())
+        return;
+    if (found->second.file)
+        fileInfoByFile.erase(found->second.file);
+    fileInfos.erase(found);
+}
+
+void Controller::cleanupFileInfos()
+{
+    std::set<qint64> used;
+    for (const auto& [id, info] : clipInfos) {
+        if (info.fileId)
+            used.insert(info.fileId);
+        if (info.clip && info.clip->file) {
+            const auto file = fileInfoByFile.find(info.clip->file);
+            if (file != fileInfoByFile.end())
+                used.insert(file->second->id);
+        }
+    }
+    std::vector<qint64> unused;
+    for (const auto& [id, info] : fileInfos) {
+        if (!used.count(id))
+            unused.push_back(id);
+    }
+    for (qint64 id : unused)
+        forgetFile(id);
+}
+
+void Controller::retainClip(qint64 id)
+{
+    if (ClipInfo* info = clipInfo(id))
+        ++info->refs;
+}
+
+void Controller::releaseClip(qint64 id)
+{
+    ClipInfo* info = clipInfo(id);
+    // A clip still on a timeline keeps its record, so its next change is recorded (also after the stack was cleared).
+    if (info && --info->refs <= 0 && !info->clip)
+        forgetClip(id);
+}
+
+} // namespace State

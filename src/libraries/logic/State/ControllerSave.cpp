@@ -1,0 +1,171 @@
+// Saving, autosave, new projects and the save state of each timeline.
+#include "logic/State/Controller.h"
+#include "logic/State/Engine.h"
+
+#include "serialize/Bundle.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegExp>
+
+#include <glog/logging.h>
+
+#include <exception>
+
+namespace State {
+
+namespace {
+
+const QString AutoSaveName = QStringLiteral("autosave.zvrj");
+
+// The bundle of the timeline at `path`; a failure of any kind leaves the file at `path` as it was.
+bool writeProject(const QString& path, const Timeline::Object* timeline)
+{
+    try {
+        return WriteBundle(path, timeline);
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "State::Controller: writing " << path.toStdString() << " failed: " << error.what();
+    }
+    return false;
+}
+
+} // namespace
+
+Types::String Controller::savePath2autoSavePath(const Types::String& path) const
+{
+    if (path.isEmpty())
+        return projectsFolder + "/" + AutoSaveName;
+    QString result = path;
+    result.replace(QRegExp("zvrj$"), AutoSaveName);
+    return result;
+}
+
+Types::String Controller::autoSavePath2savePath(const Types::String& path)
+{
+    if (QFileInfo(path).fileName() == AutoSaveName)
+        return {};
+    if (path.endsWith(AutoSaveName)) {
+        QString result = path;
+        result.replace(QRegExp("autosave\\.zvrj$"), "zvrj");
+        return result;
+    }
+    return path;
+}
+
+void Controller::removeAutoSave(const Engine& engine, const QString& path) const
+{
+    if (path.isEmpty())
+        return;
+    // Only an autosave file is ever removed here, and never the project itself.
+    if (!QFileInfo(path).fileName().endsWith(AutoSaveName) || path == engine.savePath) {
+        LOG(WARNING) << "State::Controller: " << path.toStdString() << " is not an autosave file and stays";
+        return;
+    }
+    QFile::remove(path);
+}
+
+void Controller::changeSaveState(const Timeline::Object* timeline, const Types::String& path, bool isSaved,
+                                 bool isAutoSaved)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    if (path != found->savePath) {
+        found->savePath = path;
+        if (!found->autoSavePath.isEmpty()) {
+            const Types::String next = savePath2autoSavePath(path);
+            if (next != found->autoSavePath) {
+                removeAutoSave(*found, found->autoSavePath);
+                found->autoSavePath = next;
+            }
+        }
+    }
+    found->state.isAutoSaved = isAutoSaved;
+    found->state.isSaved = isSaved;
+    updateState(timeline);
+}
+
+void Controller::save(const Timeline::Object* timeline, const Types::String& path)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    // Every project path ends in ".zvrj": the autosave name of any other path would be the project itself.
+    const bool written = path.endsWith(".zvrj") && writeProject(path, timeline);
+    if (written) {
+        flush(timeline);
+        changeSaveState(timeline, path, true, true);
+        return;
+    }
+    LOG(ERROR) << "State::Controller: the project could not be saved as " << path.toStdString();
+    // The old project file, the autosave and its path stay; the record tells that the project is not saved.
+    changeSaveState(timeline, found->savePath, false, found->state.isAutoSaved);
+}
+
+void Controller::flush(const Timeline::Object* timeline)
+{
+    Engine* found = engine(timeline);
+    if (!found || found->autoSavePath.isEmpty())
+        return;
+    removeAutoSave(*found, found->autoSavePath);
+    found->autoSavePath.clear();
+}
+
+void Controller::prepare(const Timeline::Object* timeline)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    found->inTransaction = true;
+    auto chain = TimelineView::change(timeline);
+    Timeline::Object& value = *chain.value;
+    const Timeline::Object defaults;
+    static_cast<Media::Video&>(value) = defaults;
+    static_cast<Media::Audio&>(value) = defaults;
+    value.clips.clear();
+    value.links.clear();
+}
+
+void Controller::ready(const Timeline::Object* timeline)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    found->inTransaction = false;
+    flushUndoStack(timeline);
+    changeSaveState(timeline, {}, true, true);
+}
+
+void Controller::periodic()
+{
+    const QDateTime now = clock();
+    for (Engine* each : engines)
+        autoSave(*each, now);
+}
+
+void Controller::autoSave(Engine& engine, const QDateTime& now)
+{
+    if (engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10)
+        return;
+    // A failing autosave is retried after the same spacing, not on every tick.
+    engine.stamp = now;
+    Types::String path = savePath2autoSavePath(engine.savePath);
+    if (!path.endsWith(AutoSaveName)) // a project opened under another suffix: its own name would be the project
+        path = savePath2autoSavePath({});
+    if (!writeProject(path, engine.target)) {
+        if (!autoSaveFailing)
+            LOG(WARNING) << "State::Controller: the autosave " << path.toStdString() << " could not be written";
+        autoSaveFailing = true;
+        return;
+    }
+    autoSaveFailing = false;
+    // The previous autosave goes only once the new one is in place.
+    if (path != engine.autoSavePath) {
+        removeAutoSave(engine, engine.autoSavePath);
+        engine.autoSavePath = path;
+    }
+    engine.state.isAutoSaved = true;
+    updateState(engine.target);
+}
+
+} // namespace State

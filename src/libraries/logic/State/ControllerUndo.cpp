@@ -1,0 +1,107 @@
+// Applying recorded content: the work of the reorder and clip commands' undo and redo.
+#include "logic/State/ClipCommand.h"
+#include "logic/State/Controller.h"
+
+#include "serialize/ObjectStorage.h"
+
+#include <glog/logging.h>
+
+#include <map>
+#include <set>
+
+namespace State {
+
+void Controller::reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+                         const Links& toLinks)
+{
+    if (guard || !engine(target))
+        return;
+    enum { Leaving = 1, Staying = 17 };
+    std::map<qint64, int> flags;
+    for (auto id : fromTimings.keys())
+        flags[id] |= 1;
+    for (auto id : toTimings.keys())
+        flags[id] |= 16;
+    for (const auto& [id, flag] : flags) {
+        const ClipInfo* info = clipInfo(id);
+        if (flag == Leaving && info && info->clip)
+            slaughterClip(info->clip);
+    }
+
+    // Read clips and files live in this storage until the timeline's owner has taken its copies.
+    Serialize::ObjectStorage storage;
+    QList<const Timeline::Clip*> raised;
+    for (auto id : toTimings.keys()) {
+        const ClipInfo* info = clipInfo(id);
+        if (info && !info->clip) {
+            if (const Timeline::Clip* clip = raiseClip(id, target, storage))
+                raised << clip;
+        }
+    }
+    std::set<qint64> usedFiles;
+    for (auto id : toTimings.keys()) {
+        const ClipInfo* info = clipInfo(id);
+        if (info && info->clip && info->clip->file) {
+            const auto file = fileInfoByFile.find(info->clip->file);
+            if (file != fileInfoByFile.end())
+                usedFiles.insert(file->second->id);
+        }
+    }
+    for (auto id : fromTimings.keys()) {
+        const ClipInfo* info = clipInfo(id);
+        if (!info || info->clip || !info->fileId || usedFiles.count(info->fileId))
+            continue;
+        const auto file = fileInfos.find(info->fileId);
+        if (file != fileInfos.end() && file->second.file)
+            slaughterFile(file->second.file);
+    }
+
+    Guard guarded(guard);
+    {
+        auto chain = TimelineView::change(target);
+        Timeline::Object& content = *chain.value;
+        content.clips.clear();
+        content.links.clear();
+        for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
+            if (const ClipInfo* info = clipInfo(timing.key()); info && info->clip)
+                content.clips[info->clip] = timing.value();
+        }
+        for (auto link = toLinks.begin(); link != toLinks.end(); ++link) {
+            const ClipInfo* slave = clipInfo(link.key());
+            const ClipInfo* master = clipInfo(link.value().first);
+            if (slave && slave->clip && master && master->clip)
+                content.addLink(master->clip, slave->clip, link.value().second);
+        }
+    }
+    if (!raised.isEmpty()) {
+        auto selection = SelectionView::selectionChange();
+        for (const Timeline::Clip* clip : raised)
+            selection.select(clip);
+    }
+}
+
+void Controller::clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
+                      const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects)
+{
+    if (guard)
+        return;
+    const ClipInfo* info = clipInfo(clipId);
+    if (!info || !info->clip) {
+        LOG(WARNING) << "State::Controller: the clip of an undo step is not on the timeline";
+        return;
+    }
+    Guard guarded(guard);
+    auto chain = ClipView::change(info->clip);
+    Timeline::Clip& value = *chain.value;
+    value.angle = state.angle;
+    value.volume = state.volume;
+    value.transition = restoreObject<Transition::Object>(transitions.value(state.transition));
+    value.overlay = restoreObject<Overlay::Preset>(overlays.value(state.overlay));
+    value.effects.clear();
+    for (const QByteArray& archive : effects) {
+        if (const Effect::Object* effect = restoreObject<Effect::Object>(archive))
+            value.effects.push_back(effect);
+    }
+}
+
+} // namespace State

@@ -1,0 +1,35 @@
+// State::Controller::Engine: the project state of one timeline: its undo stack and pending undo step, its clipboard,
+// its save and autosave paths and the master state record that the controller copies into the published records.
+// Owned by the controller; it owns its stack (and every command on it) and the pending step until it is pushed.
+#pragma once
+
+#include "logic/State/Controller.h"
+
+#include "Types/String.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+
+namespace State {
+
+class Controller::Engine : public QObject
+{
+public:
+    explicit Engine(const Timeline::Object* target);
+    ~Engine() override;
+
+    const Timeline::Object* target;
+    QUndoStack* stack;
+    QUndoCommand* pending = nullptr;
+    Clipboard clipboard;
+    Types::String savePath;
+    Types::String autoSavePath;
+    QDateTime stamp;
+    State::Object<Timeline::Object> state;
+    QSet<const State::Object<Timeline::Object>*> slaves;
+    bool inTransaction = false;
+    bool dirtyDuringTransaction = false;
+};
+
+} // namespace State

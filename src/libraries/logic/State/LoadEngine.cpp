@@ -1,0 +1,148 @@
+#include "logic/State/LoadEngine.h"
+
+#include "serialize/Bundle.h"
+
+#include <QFileInfo>
+
+#include <glog/logging.h>
+
+#include <set>
+
+namespace State {
+
+Controller::LoadEngine::LoadEngine(Controller& controller, const Timeline::Object* target, const Types::String& path)
+    : Message::Details::Agent(controller.agentName(), false)
+    , QObject(&controller)
+    , controller(controller)
+    , path(path)
+    , target(target)
+{
+    controller.loads.append(this);
+    const int version = GetBundleVersion(path);
+    if (version < GetSupportedMinVersion() || version > GetSupportedMaxVersion()) {
+        loadState.isFailed = true;
+        loadState.isObsolete = version == 1;
+    } else {
+        // A damaged or foreign file reads as nothing and deletes whatever it created.
+        loaded = ReadBundleAs<Timeline::Object>(path, storage);
+        loadState.isFailed = loaded == nullptr;
+    }
+    if (loaded) {
+        for (const auto& [clip, timing] : loaded->clips)
+            loadedClips.emplace(const_cast<Timeline::Clip*>(clip), timing);
+        for (const auto& [clip, timing] : loadedClips) {
+            clip->timeline = target;
+            if (!clip->file || !clip->file->path || QFileInfo::exists(*clip->file->path))
+                continue;
+            const auto entry = updatedPaths.emplace(*clip->file->path, Types::String("")).first;
+            loadState.invalidPath2updatedPath.emplace(&entry->first, nullptr);
+        }
+    }
+    LoadView::SetterChain chain(this, &loadState, true);
+    chain.value->target = target;
+    chain.value->path = &this->path;
+    chain.value->isStarted = true;
+}
+
+void Controller::LoadEngine::abandon()
+{
+    loadState.isAborted = true;
+}
+
+void Controller::LoadEngine::changeRequested(State::LoadState<Timeline::Object>* current,
+                                             State::LoadState<Timeline::Object>* requested)
+{
+    // Only the answers are taken from a request: the engine's own findings stay as they are.
+    State::LoadState<Timeline::Object> next(*current);
+    for (const auto& [key, value] : requested->invalidPath2updatedPath) {
+        if (!key)
+            continue;
+        const auto entry = updatedPaths.find(Types::String(*key));
+        if (entry == updatedPaths.end())
+            continue;
+        if (value) {
+            if (value != &entry->second)
+                entry->second = *value;
+            next.invalidPath2updatedPath[&entry->first] = &entry->second;
+        }
+    }
+    if ((!current->isFinished && requested->isFinished) || (!current->isAborted && requested->isAborted))
+        deleteLater();
+    next.isFinished = next.isFinished || requested->isFinished;
+    next.isAborted = next.isAborted || requested->isAborted;
+    LoadView::changeRequested(current, &next);
+}
+
+Controller::LoadEngine::~LoadEngine()
+{
+    if (loadState.isFinished && !loadState.isFailed && !loadState.isAborted && loaded && controller.engine(target))
+        complete();
+    else
+        discard();
+    LoadView::doRemove(&loadState);
+    controller.loads.removeOne(this);
+}
+
+void Controller::LoadEngine::complete()
+{
+    // The files read with the project count as opened: the media side takes them as they are.
+    for (const auto& [clip, timing] : loadedClips) {
+        if (auto* file = const_cast<Media::File*>(clip->file); file && file->path) {
+            file->isOpening = true;
+            file->isOpened = true;
+            file->isFailed = false;
+        }
+    }
+    std::map<const Timeline::Clip*, Types::String> names; // until the swap has copied them
+    std::set<Media::File*> relocated;
+    for (const auto& [clip, timing] : loadedClips) {
+        auto* file = const_cast<Media::File*>(clip->file);
+        if (!file || !file->path || relocated.count(file))
+            continue;
+        const auto entry = updatedPaths.find(Types::String(*file->path));
+        if (entry == updatedPaths.end())
+            continue;
+        relocated.insert(file);
+        if (!entry->second.isEmpty()) {
+            for (const auto& [user, userTiming] : loadedClips) {
+                if (user->file == file) {
+                    names[user] = QFileInfo(entry->second).fileName();
+                    user->name = &names[user];
+                }
+            }
+        }
+        file->path = &entry->second;
+    }
+    controller.load(target, path, loaded);
+    delete loaded;
+    loaded = nullptr;
+}
+
+void Controller::LoadEngine::discard()
+{
+    std::set<const Media::File*> files;
+    for (const auto& [clip, timing] : loadedClips) {
+        if (clip->file)
+            files.insert(clip->file);
+        delete clip->transition;
+        delete clip->overlay;
+        for (const Effect::Object* effect : clip->effects)
+            delete effect;
+        delete clip;
+    }
+    for (const Media::File* file : files)
+        destroyFile(file);
+    delete loaded;
+    loaded = nullptr;
+}
+
+void Controller::LoadEngine::destroyFile(const Media::File* file)
+{
+    for (const auto* track : file->videoTracks)
+        delete track;
+    for (const auto* track : file->audioTracks)
+        delete track;
+    delete file;
+}
+
+} // namespace State

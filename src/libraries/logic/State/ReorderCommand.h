@@ -1,0 +1,34 @@
+// State::Controller::ReorderCommand: the undo command of a change of clip placements and links on one timeline,
+// adding and removing clips included. It names clips by remembered id and holds a reference on each id's record, so
+// a removed clip's archive lives as long as a command can bring it back. A child of the timeline's pending step.
+#pragma once
+
+#include "logic/State/Controller.h"
+
+#include <QUndoCommand>
+
+namespace State {
+
+class Controller::ReorderCommand : public QUndoCommand
+{
+public:
+    ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after,
+                   Links linksBefore, Links linksAfter);
+    ~ReorderCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    // Every id named, as often as it is named: each holds one reference.
+    QList<qint64> referenced() const;
+
+    Controller& controller;
+    const Timeline::Object* target;
+    Timings before;
+    Timings after;
+    Links linksBefore;
+    Links linksAfter;
+};
+
+} // namespace State
