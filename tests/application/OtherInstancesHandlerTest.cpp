@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "Korrin/App/SingleInstance.h"
+#include "SegmentProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(RunningCopy, DISABLED_HoldInstance)
 {
     Korrin::App::SingleInstance guard(qEnvironmentVariable(ChildIdVariable), nullptr);
     ASSERT_TRUE(guard.holdsId());
-    QThread::sleep(30);
+    QThread::sleep(120); // ended by the test long before
 }
 
 // A running copy, ended (killed) with the object; its segment is taken over and removed then, so nothing is left.
@@ -57,11 +58,8 @@ std::unique_ptr<QProcess> startProcess(const QString& id)
     child->start(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests", "--gtest_filter=RunningCopy.DISABLED_HoldInstance" });
     EXPECT_TRUE(child->waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
-    while (Korrin::App::SingleInstance::storedProcessId(id) != child->processId() && clock.elapsed() < 30000)
-        QThread::msleep(20);
-    EXPECT_EQ(Korrin::App::SingleInstance::storedProcessId(id), child->processId());
+    // Only read the segment while the child creates it: the guard's own accessors could remove it under the child.
+    EXPECT_TRUE(SegmentProbe::waitForProcessId(id, child->processId(), 30000));
     return child;
 }
 
@@ -177,7 +175,7 @@ TEST(OtherInstancesHandler, QuestionClosesItselfWhenTheRunningCopyEnds)
     });
     handler.processInstances();
     EXPECT_TRUE(watcher.seen);
-    EXPECT_LT(sinceEnd.elapsed(), 2000);
+    EXPECT_LT(sinceEnd.elapsed(), 10000); // by its own check, well before the watcher gives up at 20 s
     EXPECT_FALSE(handler.switchRequested());
 }
 

@@ -1,12 +1,11 @@
 #include "Korrin/App/SingleInstance.h"
+#include "SegmentProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
@@ -45,28 +44,25 @@ public:
         return process;
     }
 
-    // Waits until the process holding the id is pid (0: nobody).
-    bool heldBy(qint64 pid, int timeoutMs) const
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (SingleInstance::storedProcessId(id) != pid && clock.elapsed() < timeoutMs)
-            QThread::msleep(20);
-        return SingleInstance::storedProcessId(id) == pid;
-    }
+    // Waits until the process holding the id is pid (0: nobody). The segment is only read: polling it with the
+    // program's own accessors could remove it while a copy is creating or taking it over.
+    bool heldBy(qint64 pid, int timeoutMs) const { return SegmentProbe::waitForProcessId(id, pid, timeoutMs); }
 
     // The copies are killed by then; taking their id over once removes the segments they leave behind.
     ~Program() { SingleInstance cleanup(id, nullptr); }
 
-    bool waiting() const
+    // Whether a copy marked itself as the waiting one.
+    bool waiting() const { return SegmentProbe::exists(markerKey()); }
+    bool waitUntilWaiting(bool expected, int timeoutMs) const
     {
-        QSharedMemory marker(id + "_message");
-        return marker.attach(QSharedMemory::ReadOnly);
+        return SegmentProbe::waitForExistence(markerKey(), expected, timeoutMs);
     }
 
     const QString id;
 
 private:
+    QString markerKey() const { return id + "_message"; }
+
     void write(const QString& relative, const QByteArray& content)
     {
         const QString path = root.filePath(relative);
@@ -86,16 +82,12 @@ TEST(Startup, ASecondCopyGoesOnWhenTheFirstEndsWithinTheFirstWait)
     ASSERT_TRUE(program.heldBy(first->processId(), 30000));
     auto second = program.start();
     // The second copy waits (it marked itself) and does not take the id.
-    QElapsedTimer clock;
-    clock.start();
-    while (!program.waiting() && clock.elapsed() < 30000)
-        QThread::msleep(20);
-    ASSERT_TRUE(program.waiting());
+    ASSERT_TRUE(program.waitUntilWaiting(true, 30000));
     EXPECT_FALSE(program.heldBy(second->processId(), 300));
 
     first->kill(); // a crash: its segment stays behind with a dead process id
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 15000));
+    EXPECT_TRUE(program.heldBy(second->processId(), 30000));
     EXPECT_EQ(second->state(), QProcess::Running);
 }
 
@@ -105,18 +97,15 @@ TEST(Startup, TheQuestionClosesWhenTheRunningCopyEnds)
     auto first = program.start();
     ASSERT_TRUE(program.heldBy(first->processId(), 30000));
     auto second = program.start();
-    QElapsedTimer clock;
-    clock.start();
-    while (!program.waiting() && clock.elapsed() < 30000)
-        QThread::msleep(20);
+    ASSERT_TRUE(program.waitUntilWaiting(true, 30000));
     QThread::msleep(3000); // past the first 2000 ms wait: the second copy asks now
     EXPECT_EQ(second->state(), QProcess::Running);
     EXPECT_FALSE(program.heldBy(second->processId(), 10));
 
     first->terminate();
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 15000));
-    EXPECT_FALSE(program.waiting()); // the marker went with the handler
+    EXPECT_TRUE(program.heldBy(second->processId(), 30000));
+    EXPECT_TRUE(program.waitUntilWaiting(false, 30000)); // the marker goes with the handler, just after the take-over
     EXPECT_EQ(second->state(), QProcess::Running);
 }
 

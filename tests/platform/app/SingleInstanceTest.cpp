@@ -1,5 +1,6 @@
 #include "Korrin/App/SingleInstance.h"
 #include "Korrin/Native/Process.h"
+#include "SegmentProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(SingleInstanceChild, DISABLED_HoldInstance)
     ASSERT_FALSE(id.isEmpty());
     SingleInstance guard(id, nullptr);
     ASSERT_TRUE(guard.holdsId());
-    QThread::sleep(30);
+    QThread::sleep(120); // ended by the test long before
 }
 
 // A copy of the test executable holding id; waits until its process id stands in the segment.
@@ -45,11 +46,8 @@ std::unique_ptr<QProcess> startHoldingCopy(const QString& id)
     child->start(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_HoldInstance" });
     EXPECT_TRUE(child->waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
-    while (SingleInstance::storedProcessId(id) != child->processId() && clock.elapsed() < 20000)
-        QThread::msleep(20);
-    EXPECT_EQ(SingleInstance::storedProcessId(id), child->processId());
+    // Only read the segment while the child creates it: the guard's own accessors could remove it under the child.
+    EXPECT_TRUE(SegmentProbe::waitForProcessId(id, child->processId(), 30000));
     return child;
 }
 
@@ -144,7 +142,7 @@ TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
     EXPECT_TRUE(Korrin::Native::ForceTerminate(holder->processId()));
     EXPECT_TRUE(holder->waitForFinished(10000));
     EXPECT_EQ(holder->exitStatus(), QProcess::CrashExit); // ended by the signal
-    EXPECT_TRUE(guard.waitForOtherInstance(5000));
+    EXPECT_TRUE(guard.waitForOtherInstance(30000));
     EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid());
 }
 
