@@ -212,7 +212,8 @@ TEST(QSvgTinyDocument, EmptyBoundsDrawNothing)
 }
 
 // Qt's renderer, left to run its own clock, draws what we draw at the elapsed time. Its clock starts with its first
-// drawing; the wall-clock time of each drawing is bracketed, and our drawings at both ends bracket its pixel.
+// drawing; the wall-clock time of each drawing is bracketed, and our drawings at both ends bracket its pixel. A
+// drawing may come late on a busy machine, even after the animation ended, so the bracket can be wide.
 TEST(QSvgTinyDocument, MatchesQtsOwnClock)
 {
     const QByteArray text
@@ -233,6 +234,13 @@ TEST(QSvgTinyDocument, MatchesQtsOwnClock)
         QPainter painter(&qtImage);
         renderer.render(&painter, QRectF(0, 0, 100, 100));
     };
+    // The left edge of the green square on its row; -1 when it is not there.
+    auto squareX = [](const QImage& image) {
+        for (int x = 0; x < 100; ++x)
+            if (qGreen(image.pixel(x, 55)) > 200)
+                return x;
+        return -1;
+    };
     qtDraw();
     const qint64 started = clock.elapsed();
     for (qint64 target : { 0, 600, 1200 }) {
@@ -241,19 +249,20 @@ TEST(QSvgTinyDocument, MatchesQtsOwnClock)
         const qint64 before = clock.elapsed();
         qtDraw();
         const qint64 after = clock.elapsed();
-        const qint64 earliest = std::max<qint64>(0, before - started - 1);
-        const qint64 latest = after + 1;
-        const int low = qRed(drawAt(*document, earliest).pixel(50, 20));
-        const int high = qRed(drawAt(*document, latest).pixel(50, 20));
-        EXPECT_GE(qRed(qtImage.pixel(50, 20)), low - 1) << "t≈" << target;
-        EXPECT_LE(qRed(qtImage.pixel(50, 20)), high + 1) << "t≈" << target;
-        // The square lies on its path between the two bracketing positions.
-        int qtX = -1;
-        for (int x = 0; x < 100 && qtX < 0; ++x)
-            if (qGreen(qtImage.pixel(x, 55)) > 200)
-                qtX = x;
-        EXPECT_GE(qtX, int(earliest * 90 / 1200) - 1) << "t≈" << target;
-        EXPECT_LE(qtX, int(latest * 90 / 1200) + 1) << "t≈" << target;
+        // Both clocks count whole milliseconds, Qt's truncating its start and its reading: 2 ms either side.
+        const qint64 earliest = std::max<qint64>(0, before - started - 2);
+        const qint64 latest = after + 2;
+        const QImage low = drawAt(*document, earliest);
+        const QImage high = drawAt(*document, latest);
+        const int qtRed = qRed(qtImage.pixel(50, 20));
+        EXPECT_GE(qtRed, qRed(low.pixel(50, 20)) - 1) << "t≈" << target;
+        EXPECT_LE(qtRed, qRed(high.pixel(50, 20)) + 1) << "t≈" << target;
+        // The square lies on its path between the two bracketing positions, and the path ends at x = 90.
+        const int qtX = squareX(qtImage);
+        EXPECT_GE(qtX, int(std::min<qint64>(earliest, 1200) * 90 / 1200) - 1) << "t≈" << target;
+        EXPECT_LE(qtX, int(std::min<qint64>(latest, 1200) * 90 / 1200) + 1) << "t≈" << target;
+        EXPECT_GE(qtX, squareX(low) - 1) << "t≈" << target;
+        EXPECT_LE(qtX, squareX(high) + 1) << "t≈" << target;
     }
 }
 
