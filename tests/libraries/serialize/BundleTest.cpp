@@ -353,3 +353,24 @@ TEST_F(ProjectBundle, InMemoryBundleKeepsPicturesByUuid)
     std::unique_ptr<Serialize::ISerializable> owned(plain);
     EXPECT_TRUE(dynamic_cast<Picture*>(plain));
 }
+
+TEST_F(ProjectBundle, BundleWithTooManyEntriesIsRefused)
+{
+    QString const file = path("many.zvrj");
+    {
+        QuaZip zip(file);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipFile versions(&zip);
+        ASSERT_TRUE(versions.open(QIODevice::WriteOnly, QuaZipNewInfo("versions.xml")));
+        versions.write(versionsFile("project.xml", "3"));
+        versions.close();
+        for (int i = 0; i < 100000; ++i) {
+            QuaZipFile entry(&zip);
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::number(i)), nullptr, 0, 0, 0));
+            entry.close();
+        }
+        zip.close();
+    }
+    EXPECT_EQ(State::GetBundleVersion(file), 0);
+    EXPECT_EQ(read(file), nullptr);
+}
