@@ -140,7 +140,7 @@ void BM_DecodeAgainstFFmpeg(benchmark::State& state)
     state.counters["ffmpeg_s"] = Median(theirs);
     state.counters["ratio"] = Median(ours) / Median(theirs); // target: at most 1.15
 }
-BENCHMARK(BM_DecodeAgainstFFmpeg)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAgainstFFmpeg)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ExactSeek(benchmark::State& state)
 {
