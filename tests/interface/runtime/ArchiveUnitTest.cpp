@@ -4,7 +4,12 @@
 #include "State/Object.h"
 #include "Timeline/Object.h"
 
+#include "serialize/IDeserializer.h"
+#include "serialize/IParser.h"
+#include "serialize/LocalContent.h"
 #include "serialize/ObjectFactory.h"
+#include "serialize/ObjectStorage.h"
+#include "serialize/XmlArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,27 @@ TEST(ArchiveNames, TheFactoryBuildsADefaultRecordForEveryModelName)
         const std::unique_ptr<Serialize::ISerializable> record(factory.CreateObject(name));
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->GetNameInArchive(), name);
+    }
+}
+
+TEST(ArchiveNames, EveryModelRecordReadsAnEmptyBodyWithoutHandingOverStrings)
+{
+    // A string or picture missing from a body hands the field's current value to the reader's storage, which deletes
+    // it: safe only while every record starts with these pointers null.
+    const Serialize::ObjectFactory factory;
+    const QMap<QString, QByteArray> pictures;
+    Serialize::LocalContentExtractor extractor(pictures);
+    for (const char* name : registeredNames) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<Serialize::ISerializable> record(factory.CreateObject(name));
+        const QByteArray xml
+            = QString(R"(<Archive><RootObject type="%1" objectId="1"/></Archive>)").arg(QLatin1String(name)).toUtf8();
+        Serialize::ObjectStorage storage;
+        const std::unique_ptr<Serialize::IParser> parser(Serialize::MakeParser(xml, extractor, storage));
+        const std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(*parser));
+        (*reader) & *record;
+        EXPECT_EQ(storage.StringCount(), 0);
+        EXPECT_EQ(storage.ImageCount(), 0);
     }
 }
 
