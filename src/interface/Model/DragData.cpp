@@ -1,6 +1,5 @@
 #include "Model/DragData.h"
 
-#include "Model/StaticData.h"
 #include "Overlay/Preset.h"
 #include "Transition/Object.h"
 
@@ -27,14 +26,6 @@ public:
     Types::Image* GetImage(const QString&) override { throw std::runtime_error("drag data may not refer to pictures"); }
 };
 
-template <class T> const Types::String& mimeTypeOf()
-{
-    if constexpr (std::is_same_v<T, Transition::Object>)
-        return StaticData::transitionMimeType;
-    else
-        return StaticData::overlayMimeType;
-}
-
 } // namespace
 
 QByteArray write(const Serialize::ISerializable& record)
@@ -53,7 +44,7 @@ QByteArray write(const Serialize::ISerializable& record)
 
 template <class T> std::unique_ptr<T> read(const QMimeData& data)
 {
-    const QString& type = mimeTypeOf<T>();
+    const QString& type = T::mimeType;
     if (!data.hasFormat(type))
         return nullptr;
     const QByteArray bytes = data.data(type);

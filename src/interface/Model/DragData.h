@@ -28,7 +28,7 @@ constexpr int maxSize = 16 * 1024 * 1024;
 // The XML archive of one record, as a collection panel puts it under the record's mime type when a drag starts.
 QByteArray write(const Serialize::ISerializable& record);
 
-// The record that `data` carries under T's mime type (StaticData::transitionMimeType for Transition::Object,
+// The record that `data` carries under T::mimeType (StaticData::transitionMimeType for Transition::Object,
 // StaticData::overlayMimeType for Overlay::Preset), rebuilt as its own class (a transition kind stays that kind).
 // Null, and nothing thrown, when the type is absent, the data is larger than maxSize, is no readable archive,
 // refers to a picture, or its root is not a T.

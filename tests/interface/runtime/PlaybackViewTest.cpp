@@ -13,12 +13,12 @@ using Journal = std::vector<std::string>;
 using State = Playback::Object::State;
 
 // The player control panel's part: owns the position markers and moves them.
-class MarkerOwner : public Composition::MarkerView {
+class MarkerOwner : public Composition::MarkerView
+{
 public:
     MarkerOwner()
         : Message::Details::Agent("MarkerOwner", false)
-    {
-    }
+    { }
     void own(Composition::Marker* marker) { Message::View<Composition::Marker>::doAdd(marker, true); }
     void move(const Composition::Marker* marker, long long position)
     {
@@ -28,12 +28,12 @@ public:
     using Composition::MarkerView::markerIsObserved;
 };
 
-class PlaybackRecorder : public Playback::View {
+class PlaybackRecorder : public Playback::View
+{
 public:
     PlaybackRecorder()
         : Message::Details::Agent("PlaybackRecorder", false)
-    {
-    }
+    { }
     void own(Playback::Object* playback) { Message::View<Playback::Object>::doAdd(playback, true); }
     void edit(Playback::Object* playback, const std::function<void(Playback::Object&)>& change)
     {
@@ -63,7 +63,8 @@ TEST(PlaybackViews, TransportChangesFireInOrder)
 {
     const Media::Video video;
     const Media::Audio audio;
-    const struct {
+    const struct
+    {
         const char* name;
         State before;
         std::function<void(Playback::Object&)> change;
@@ -73,8 +74,7 @@ TEST(PlaybackViews, TransportChangesFireInOrder)
             { "state", "stopped" } },
         { "step forward to playing", State::StepForward, [](Playback::Object& p) { p.state = State::Playing; },
             { "state", "started" } },
-        { "stopped to step back", State::Stopped, [](Playback::Object& p) { p.state = State::StepBack; },
-            { "state" } },
+        { "stopped to step back", State::Stopped, [](Playback::Object& p) { p.state = State::StepBack; }, { "state" } },
         { "busy and waiting only", State::Playing,
             [](Playback::Object& p) {
                 p.isBusy = true;
@@ -100,7 +100,8 @@ TEST(PlaybackViews, TransportChangesFireInOrder)
     }
 }
 
-class PlaybackViewsWithMarkers : public ::testing::Test {
+class PlaybackViewsWithMarkers : public ::testing::Test
+{
 protected:
     PlaybackViewsWithMarkers()
     {
