@@ -445,6 +445,21 @@ TEST(Records, TransitionsAndTitlesNameTheirDragAndDropTypes)
     EXPECT_EQ(Overlay::Preset::mimeType, QString("x-application/OverlayPreset-serialized"));
 }
 
+TEST(Records, AMarkerKeepsItsCompositionOutOfArchives)
+{
+    Composition::Object composition;
+    Composition::Marker marker;
+    marker.parent = &composition;
+    marker.position = 42;
+    TokenWriter writer;
+    writer& marker;
+    EXPECT_EQ(writer.tokens.text(), "Marker{ position=l:42 user=b:false }");
+    Composition::Marker read;
+    TokenReader(writer.tokens.tokens) & read;
+    EXPECT_EQ(read.parent, nullptr);
+    EXPECT_EQ(read.position, 42);
+}
+
 TEST(Records, MarkerChangesLogAtTheQuietLevel)
 {
     Composition::Marker marker, old;

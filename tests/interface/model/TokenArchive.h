@@ -18,7 +18,7 @@ namespace ModelTest {
 struct Token
 {
     enum Kind { Value, Name, BodyStart, BodyEnd, Ref, ArrayStart, ArrayEnd, ItemStart, ItemEnd } kind;
-    std::string text; // the value's text, the field or archive name
+    std::string text {}; // the value's text, the field or archive name
     unsigned long long id = 0; // body start, reference
     long long number = 0; // array count, item index
     const void* shared = nullptr; // a shared string or picture pointer
