@@ -16,12 +16,14 @@
 #include "FakeStream.h"
 
 #include "Korrin/Proc/IStream.h"
+#include "serialize/Cloner.h"
 #include "serialize/FormatterLog.h"
 #include "serialize/Serializer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -156,6 +158,26 @@ TEST(RuntimeRecords, LogDumpShowsEveryFieldInOrderWhileArchivesHoldAnEmptyBody)
         record->Serialize(writer);
         const std::string id = std::to_string(record->GetObjectId().value());
         EXPECT_EQ(archived.str(), " { <" + std::string(c.archiveName) + " oid=" + id + "> /<" + c.archiveName + "> }");
+    }
+}
+
+TEST(RuntimeRecords, AnArchiveRoundTripGivesADefaultRecord)
+{
+    // The first case of each name in the table is its default record.
+    std::map<std::string, std::string> defaultFields;
+    for (const RecordCase& c : recordCases())
+        defaultFields.emplace(c.archiveName, c.loggedFields);
+    for (const RecordCase& c : recordCases()) {
+        if (std::string(c.archiveName) == "Capture::CountDown")
+            continue; // never rebuilt from an archive
+        SCOPED_TRACE(c.archiveName);
+        const auto record = c.make();
+        Serialize::Cloner cloner;
+        const std::unique_ptr<Serialize::ISerializable> copy(cloner.cloneImpl(record.get()));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetNameInArchive(), c.archiveName);
+        EXPECT_NE(copy->GetObjectId(), record->GetObjectId());
+        EXPECT_EQ(fullDump(*copy), expectedDump(*copy, defaultFields.at(c.archiveName)));
     }
 }
 
