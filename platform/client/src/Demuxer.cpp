@@ -69,10 +69,18 @@ bool Demuxer::HasEncryptedPackets()
     const std::string name = m_context->iformat->name;
     if (name.rfind("mov", 0) != 0 && name.rfind("matroska", 0) != 0)
         return false;
+    // The first packet of each track tells; a track that has none among the first 16 packets counts as clear.
     bool encrypted = false;
+    std::vector<bool> seen(m_context->nb_streams, false);
+    std::size_t unseen = m_context->nb_streams;
     AVPacket* packet = av_packet_alloc();
-    for (int i = 0; packet && i < 16 && !encrypted && av_read_frame(m_context, packet) >= 0; ++i) {
-        encrypted = av_packet_get_side_data(packet, AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
+    for (int i = 0; packet && i < 16 && unseen > 0 && !encrypted && av_read_frame(m_context, packet) >= 0; ++i) {
+        const int track = packet->stream_index;
+        if (track >= 0 && track < static_cast<int>(seen.size()) && !seen[track]) {
+            seen[track] = true;
+            --unseen;
+            encrypted = av_packet_get_side_data(packet, AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
