@@ -1,0 +1,377 @@
+#include "StateFixture.h"
+
+#include "serialize/Bundle.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace StateTest {
+namespace {
+
+using Record = State::LoadState<Timeline::Object>;
+
+// The main window's side of a load: it sees the load state records come and go and answers them.
+class Answerer : public State::LoadStateView<Timeline::Object>
+{
+public:
+    Answerer() : Message::Details::Agent("Test::LoadAnswerer", false)
+    {
+        Message::View<Record>::observeAllNewObjects(true);
+    }
+
+    // Answers the open record: replacement texts by missing path (an empty text skips the file), then finish.
+    void answer(const std::map<QString, QString>& replacements, bool abort = false, bool finish = true)
+    {
+        ASSERT_NE(open, nullptr);
+        std::list<Types::String> texts;
+        auto chain = loadStateChange(open);
+        for (auto& [key, value] : chain.value->invalidPath2updatedPath) {
+            const auto found = replacements.find(*key);
+            if (found != replacements.end())
+                value = &texts.emplace_back(found->second);
+        }
+        chain.value->isAborted = abort;
+        chain.value->isFinished = finish;
+    }
+    // A request that tries to turn the engine's own findings around.
+    void forge()
+    {
+        auto chain = loadStateChange(open);
+        chain.value->isFailed = false;
+        chain.value->isObsolete = false;
+        chain.value->isFinished = true;
+    }
+
+    std::vector<std::string> missing() const
+    {
+        std::vector<std::string> paths;
+        for (const auto& [key, value] : open->invalidPath2updatedPath)
+            paths.push_back(key->toStdString());
+        return paths;
+    }
+
+    const Record* open = nullptr;
+    Record seen; // the record as it was added
+    int added = 0;
+    int removed = 0;
+
+protected:
+    void loadStateAdded(const Record* record) override
+    {
+        open = record;
+        seen.target = record->target;
+        seen.isStarted = record->isStarted;
+        seen.isFailed = record->isFailed;
+        seen.isObsolete = record->isObsolete;
+        ++added;
+    }
+    void loadStateRemoved(const Record*) override
+    {
+        open = nullptr;
+        ++removed;
+    }
+};
+
+class Loading : public StateFixture
+{
+public:
+    Loading() { QDir().mkpath(controller.projectsFolder); }
+
+    QString in(const QString& name) const { return folder.path() + "/" + name; }
+
+    // A project with two clips of one video file, its own audio, a title and a free audio clip.
+    void build(const QString& videoPath)
+    {
+        Media::File* video = makeFile(videoPath);
+        auto chain = edit();
+        Timeline::Clip* v1 = makeClip("v1", Timeline::VideoTrack, video);
+        Timeline::Clip* a1 = makeClip("a1", Timeline::VideoAudioTrack, video);
+        Timeline::Clip* v2 = makeClip("v2", Timeline::VideoTrack, video);
+        Timeline::Clip* title = makeClip("t1", Timeline::TitleTrack);
+        title->overlay = new Overlay::Preset;
+        title->overlay->scriptId = "roll";
+        chain.value->clips[v1] = at(Timeline::VideoTrack, 0, 3000);
+        chain.value->clips[a1] = at(Timeline::VideoAudioTrack, 0, 3000);
+        chain.value->clips[v2] = at(Timeline::VideoTrack, 3000, 2000);
+        chain.value->clips[title] = at(Timeline::TitleTrack, 500, 1000);
+        chain.value->clips[makeClip("m1", Timeline::FreeAudioTrack, makeFile(in("music.wav")))]
+            = at(Timeline::FreeAudioTrack, 0, 4000);
+        chain.value->addLink(v1, a1, 0).addLink(v1, title, 500);
+        chain.value->frameRateN = 30;
+    }
+    void load(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, path); }
+    void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
+    // Runs the event loop until the load engine has gone, as the main window's nested loop does.
+    void finish()
+    {
+        for (int pass = 0; pass < 10 && answerer.open; ++pass) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settle();
+        }
+    }
+
+    Answerer answerer;
+};
+
+TEST_F(Loading, SaveLoadAndSaveAgainGiveTheSameProject)
+{
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    build(in("video.mp4"));
+    settle();
+    const std::string original = describe();
+    save(in("first.zvrj"));
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    ASSERT_TRUE(timeline->clips.empty());
+
+    load(in("first.zvrj"));
+    ASSERT_NE(answerer.open, nullptr);
+    EXPECT_TRUE(answerer.seen.isStarted);
+    EXPECT_FALSE(answerer.seen.isFailed);
+    EXPECT_TRUE(answerer.missing().empty());
+    EXPECT_EQ(*answerer.open->path, in("first.zvrj"));
+    EXPECT_TRUE(timeline->clips.empty()) << "nothing is swapped in before the answer";
+    answerer.answer({});
+    EXPECT_TRUE(timeline->clips.empty()) << "the swap runs from the event loop";
+    finish();
+    EXPECT_EQ(answerer.removed, 1);
+    EXPECT_EQ(describe(), original);
+    EXPECT_EQ(timeline->frameRateN, 30);
+    for (const auto& [clip, timing] : timeline->clips) {
+        if (clip->file) {
+            EXPECT_TRUE(clip->file->isOpened);
+            EXPECT_TRUE(clip->file->isOpening);
+        }
+    }
+    EXPECT_EQ(*client.record->savePath, in("first.zvrj"));
+    EXPECT_TRUE(client.record->isSaved);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    settle();
+    EXPECT_FALSE(client.record->canUndo) << "opening a project cannot be undone";
+    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+    EXPECT_EQ(describe(), original);
+
+    // The loaded clips are remembered like any others: edits of them undo.
+    edit().value->clips.erase(clip("m1"));
+    settle();
+    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+    EXPECT_EQ(describe(), original);
+
+    save(in("second.zvrj"));
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    load(in("second.zvrj"));
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), original);
+}
+
+void writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries)
+{
+    QuaZip zip(path);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        ASSERT_EQ(entry.write(bytes), bytes.size());
+        entry.close();
+    }
+    zip.close();
+}
+
+// The start of a project of the old stream format.
+QByteArray oldStream()
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << QString("v0.0001") << QString("the rest of an old project");
+    return bytes;
+}
+
+QByteArray versions(const char* version)
+{
+    return QString("<?xml version=\"1.0\"?><versions><project file=\"project.xml\" version=\"%1\"/></versions>")
+        .arg(version)
+        .toUtf8();
+}
+
+TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
+{
+    build(in("video.mp4"));
+    settle();
+    save(in("good.zvrj"));
+    QFile good(in("good.zvrj"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    good.close();
+    QByteArray project;
+    {
+        QuaZip zip(in("good.zvrj"));
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        ASSERT_TRUE(zip.setCurrentFile("project.xml"));
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        project = entry.readAll();
+    }
+    Timeline::Clip lonely;
+    ASSERT_TRUE(State::WriteBundle(in("clip.zvrj"), &lonely));
+
+    const auto file = [this](const QString& name, const QByteArray& content) {
+        QFile out(in(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return in(name);
+    };
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool obsolete;
+    };
+    std::vector<Case> cases {
+        { "missing file", in("nowhere.zvrj"), false },
+        { "empty path", "", false },
+        { "plain text", file("text.zvrj", "hello, this is no project"), false },
+        { "old stream format", file("old.zvrj", oldStream()), true },
+        { "truncated bundle", file("cut.zvrj", bytes.left(bytes.size() / 2)), false },
+        { "a clip as root", in("clip.zvrj"), false },
+    };
+    writeZip(in("v4.zvrj"), { { "versions.xml", versions("4") }, { "project.xml", project } });
+    writeZip(in("noentry.zvrj"), { { "versions.xml", versions("3") } });
+    writeZip(in("halfxml.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project.left(project.size() / 2) } });
+    QByteArray foreign = project;
+    foreign.replace("Timeline::Object", "Nobody::Knows");
+    writeZip(in("foreign.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", foreign } });
+    cases.push_back({ "version 4", in("v4.zvrj"), false });
+    cases.push_back({ "no project entry", in("noentry.zvrj"), false });
+    cases.push_back({ "project cut off", in("halfxml.zvrj"), false });
+    cases.push_back({ "unregistered class", in("foreign.zvrj"), false });
+
+    const std::string before = describe();
+    for (const Case& c : cases) {
+        load(c.path);
+        ASSERT_NE(answerer.open, nullptr) << c.what;
+        EXPECT_TRUE(answerer.seen.isFailed) << c.what;
+        EXPECT_EQ(answerer.seen.isObsolete, c.obsolete) << c.what;
+        answerer.answer({});
+        finish();
+        EXPECT_EQ(answerer.open, nullptr) << c.what << ": the waiting side is released";
+        EXPECT_EQ(describe(), before) << c.what;
+        EXPECT_EQ(*client.record->savePath, in("good.zvrj")) << c.what;
+    }
+
+    // A forged answer cannot turn a failed load into a swap.
+    load(in("text.zvrj"));
+    answerer.forge();
+    finish();
+    EXPECT_EQ(describe(), before);
+
+    // Restoring without an autosave fails like a missing file.
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Restore);
+    ASSERT_NE(answerer.open, nullptr);
+    EXPECT_TRUE(answerer.seen.isFailed);
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), before);
+}
+
+TEST_F(Loading, MissingMediaAreAskedOnceAndAnswered)
+{
+    build(in("gone.mp4")); // the video file does not exist; the music does
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    settle();
+    save(in("p.zvrj"));
+
+    struct Case
+    {
+        const char* what;
+        QString answer;
+        bool abort;
+        std::string expectedName;
+        QString expectedPath;
+    } const cases[] = {
+        { "located", in("found/moved.mp4"), false, "moved.mp4", in("found/moved.mp4") },
+        { "skipped", "", false, "v1", "" },
+        { "aborted", in("found/moved.mp4"), true, "", "" },
+    };
+    for (const Case& c : cases) {
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+        load(in("p.zvrj"));
+        ASSERT_NE(answerer.open, nullptr) << c.what;
+        EXPECT_EQ(answerer.missing(), std::vector<std::string> { in("gone.mp4").toStdString() }) << c.what;
+        answerer.answer({ { in("gone.mp4"), c.answer } }, c.abort, false);
+        if (c.abort)
+            answerer.answer({}, true, true); // the window still finishes after an abort
+        else
+            answerer.answer({}, false, true);
+        answerer.answer({}, c.abort, true); // a second finish deletes the engine once
+        finish();
+        if (c.abort) {
+            EXPECT_TRUE(timeline->clips.empty()) << c.what;
+            continue;
+        }
+        int named = 0;
+        for (const auto& [clip, timing] : timeline->clips) {
+            if (clip->file && clip->file->path && *clip->file->path == in("gone.mp4"))
+                FAIL() << c.what << ": the missing path stayed";
+            if (timing.track != Timeline::FreeAudioTrack && clip->file) {
+                EXPECT_EQ(*clip->file->path, c.expectedPath) << c.what;
+                named += clip->name->toStdString() == c.expectedName;
+            }
+        }
+        EXPECT_EQ(named, c.expectedName == "v1" ? 1 : 3) << c.what;
+        EXPECT_EQ(timeline->clips.size(), 5u);
+    }
+}
+
+TEST_F(Loading, AutosavesLoadUnderTheirProjectPath)
+{
+    build(in("video.mp4"));
+    settle();
+    struct Case
+    {
+        QString file;
+        QString savePath;
+        bool isSaved;
+    } const cases[] = {
+        { in("a.autosave.zvrj"), in("a.zvrj"), false },
+        { controller.projectsFolder + "/autosave.zvrj", "", false },
+        { in("myautosave.zvrj"), in("myautosave.zvrj"), true },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(State::WriteBundle(c.file, timeline));
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+        load(c.file);
+        answerer.answer({});
+        finish();
+        EXPECT_EQ(client.record->savePath ? QString(*client.record->savePath) : QString(), c.savePath) << c.file.toStdString();
+        EXPECT_EQ(client.record->isSaved, c.isSaved) << c.file.toStdString();
+        EXPECT_TRUE(client.record->isAutoSaved);
+        EXPECT_TRUE(QFileInfo(c.file).isFile()) << "a restored autosave stays until the project is saved";
+        EXPECT_EQ(timeline->clips.size(), 5u);
+    }
+    // Saving the restored project drops its autosave.
+    save(in("a.zvrj"));
+    EXPECT_TRUE(QFileInfo(in("myautosave.zvrj")).isFile()) << "a project named like an autosave is never removed";
+}
+
+TEST_F(Loading, TheControllerDiscardsALoadStillWaiting)
+{
+    build(in("video.mp4"));
+    settle();
+    save(in("p.zvrj"));
+    load(in("p.zvrj"));
+    ASSERT_NE(answerer.open, nullptr);
+    // The fixture destroys the controller while the load waits; AddressSanitizer watches the discard.
+}
+
+} // namespace
+} // namespace StateTest

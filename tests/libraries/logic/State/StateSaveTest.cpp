@@ -1,0 +1,369 @@
+#include "StateFixture.h"
+
+#include "serialize/Bundle.h"
+#include "serialize/ObjectStorage.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace StateTest {
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeText(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// While it lives, no file of this process may grow beyond a few bytes: every bundle write fails as on a full disk.
+class DiskFull
+{
+public:
+    DiskFull()
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~DiskFull() { setrlimit(RLIMIT_FSIZE, &saved); }
+
+private:
+    rlimit saved {};
+};
+
+class Saving : public StateFixture
+{
+public:
+    Saving()
+    {
+        controller.setClock([this] { return now; });
+        QDir().mkpath(controller.projectsFolder);
+    }
+
+    void addClip(const std::string& name, long long start)
+    {
+        edit().value->clips[makeClip(name, Timeline::FreeAudioTrack, makeFile("/media/" + QString::fromStdString(name)))]
+            = at(Timeline::FreeAudioTrack, start, 1000);
+        settle();
+    }
+    void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
+    QString savePath() const { return client.record->savePath ? QString(*client.record->savePath) : QString(); }
+    QString autoSavePath() const { return client.record->autoSavePath ? QString(*client.record->autoSavePath) : QString(); }
+    // One tick of the autosave at the given clock time, in seconds from the start.
+    void tick(double seconds)
+    {
+        now = start.addMSecs(static_cast<qint64>(seconds * 1000));
+        controller.periodic();
+    }
+    QString in(const QString& name) const { return folder.path() + "/" + name; }
+
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000LL, Qt::UTC);
+    QDateTime now = start;
+};
+
+TEST(StatePaths, AutoSaveNamesFollowTheProjectName)
+{
+    State::Controller controller;
+    controller.projectsFolder = "/home/u/Projects";
+    struct Case
+    {
+        QString save, autoSave, back;
+    } const cases[] = {
+        { "/films/trip.zvrj", "/films/trip.autosave.zvrj", "/films/trip.zvrj" },
+        { "", "/home/u/Projects/autosave.zvrj", "" },
+        { "/p/myautosave.zvrj", "/p/myautosave.autosave.zvrj", "/p/myautosave.zvrj" },
+        { "/p/notes.txt", "/p/notes.txt", "/p/notes.txt" },
+        { "/p/zvrj.zvrj", "/p/zvrj.autosave.zvrj", "/p/zvrj.zvrj" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(controller.savePath2autoSavePath(c.save), c.autoSave) << c.save.toStdString();
+        EXPECT_EQ(State::Controller::autoSavePath2savePath(c.autoSave), c.back) << c.autoSave.toStdString();
+    }
+    EXPECT_EQ(State::Controller::autoSavePath2savePath("/else/where/autosave.zvrj"), "");
+    EXPECT_EQ(State::Controller::autoSavePath2savePath("/p/myautosave.zvrj"), "/p/myzvrj");
+}
+
+TEST_F(Saving, SaveMarksSavedAndDropsTheAutosave)
+{
+    addClip("c1", 0);
+    tick(0);
+    const QString autosave = controller.projectsFolder + "/autosave.zvrj";
+    ASSERT_TRUE(QFileInfo(autosave).isFile());
+    EXPECT_EQ(autoSavePath(), autosave);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_FALSE(client.record->isSaved);
+
+    save(in("films/trip.zvrj"));
+    EXPECT_TRUE(client.record->isSaved);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_EQ(savePath(), in("films/trip.zvrj"));
+    EXPECT_EQ(client.record->autoSavePath, nullptr);
+    EXPECT_FALSE(QFileInfo(autosave).exists());
+    EXPECT_EQ(State::GetBundleVersion(in("films/trip.zvrj")), 3);
+    EXPECT_TRUE(client.record->canUndo) << "saving leaves the undo stack alone";
+    tick(60);
+    EXPECT_FALSE(QFileInfo(in("films/trip.autosave.zvrj")).exists()) << "no autosave without a change";
+
+    addClip("c2", 2000);
+    tick(61);
+    EXPECT_EQ(autoSavePath(), in("films/trip.autosave.zvrj"));
+    EXPECT_TRUE(QFileInfo(in("films/trip.autosave.zvrj")).isFile());
+    EXPECT_FALSE(client.record->isSaved);
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+    EXPECT_FALSE(QFileInfo(in("films/trip.autosave.zvrj")).exists());
+    EXPECT_TRUE(QFileInfo(in("films/trip.zvrj")).isFile());
+    EXPECT_EQ(autoSavePath(), "") << "a flush publishes nothing; the path it points to is empty";
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush); // nothing left to drop
+}
+
+TEST_F(Saving, AFailedSaveKeepsTheOldFileAndTheAutosave)
+{
+    addClip("c1", 0);
+    save(in("p.zvrj"));
+    const QByteArray saved = bytesOf(in("p.zvrj"));
+    addClip("c2", 2000);
+    tick(0);
+    const QString autosave = in("p.autosave.zvrj");
+    const QByteArray autosaved = bytesOf(autosave);
+    ASSERT_FALSE(autosaved.isEmpty());
+    ASSERT_TRUE(writeText(in("plain"), "a file, not a folder"));
+
+    struct Failure
+    {
+        const char* what;
+        QString path;
+        bool diskFull;
+    } const failures[] = {
+        { "folder is a file", in("plain/p.zvrj"), false },
+        { "no project suffix", in("p.txt"), false },
+        { "disk full, same path", in("p.zvrj"), true },
+        { "disk full, new path", in("q.zvrj"), true },
+    };
+    for (const Failure& failure : failures) {
+        {
+            std::optional<DiskFull> full;
+            if (failure.diskFull)
+                full.emplace();
+            save(failure.path);
+        }
+        EXPECT_FALSE(client.record->isSaved) << failure.what;
+        EXPECT_TRUE(client.record->isAutoSaved) << failure.what;
+        EXPECT_EQ(savePath(), in("p.zvrj")) << failure.what;
+        EXPECT_EQ(autoSavePath(), autosave) << failure.what;
+        EXPECT_EQ(bytesOf(in("p.zvrj")), saved) << failure.what;
+        EXPECT_EQ(bytesOf(autosave), autosaved) << failure.what;
+        EXPECT_FALSE(QFileInfo(failure.path).isFile() && failure.path != in("p.zvrj")) << failure.what;
+    }
+    EXPECT_FALSE(QFileInfo(in("p.txt")).exists());
+
+    if (geteuid() != 0) {
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        save(in("p.zvrj"));
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(client.record->isSaved);
+        EXPECT_EQ(bytesOf(autosave), autosaved);
+    }
+
+    save(in("p.zvrj"));
+    EXPECT_TRUE(client.record->isSaved);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_FALSE(QFileInfo(autosave).exists());
+    EXPECT_NE(bytesOf(in("p.zvrj")), saved);
+}
+
+TEST_F(Saving, AutosaveWaitsTenSecondsAfterTheLastOne)
+{
+    addClip("c1", 0);
+    tick(0.1);
+    const QString autosave = controller.projectsFolder + "/autosave.zvrj";
+    ASSERT_TRUE(QFileInfo(autosave).isFile()) << "the first change after start-up is autosaved at once";
+    const QByteArray first = bytesOf(autosave);
+
+    tick(3);
+    EXPECT_EQ(bytesOf(autosave), first) << "nothing changed";
+    addClip("c2", 1000);
+    EXPECT_FALSE(client.record->isAutoSaved);
+    for (double second : { 3.1, 5.0, 10.0 }) {
+        tick(second);
+        EXPECT_EQ(bytesOf(autosave), first) << second;
+    }
+    tick(10.1);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_NE(bytesOf(autosave), first);
+    EXPECT_FALSE(client.record->isSaved);
+
+    // A clock set back does not write.
+    addClip("c3", 2000);
+    tick(-100);
+    EXPECT_FALSE(client.record->isAutoSaved);
+    tick(20.1);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    const QStringList left = QDir(controller.projectsFolder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList { "autosave.zvrj" }) << "no temporary file is left behind";
+}
+
+TEST_F(Saving, AFailedAutosaveKeepsThePreviousOneAndRetriesLater)
+{
+    addClip("c1", 0);
+    tick(0);
+    const QString autosave = autoSavePath();
+    const QByteArray good = bytesOf(autosave);
+    addClip("c2", 1000);
+    {
+        DiskFull full;
+        tick(10);
+        tick(10.1);
+    }
+    EXPECT_FALSE(client.record->isAutoSaved);
+    EXPECT_EQ(bytesOf(autosave), good);
+    tick(15);
+    EXPECT_FALSE(client.record->isAutoSaved) << "a failed attempt waits its ten seconds too";
+    tick(20);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_NE(bytesOf(autosave), good);
+}
+
+TEST_F(Saving, TheTimerAutosavesAChangedProject)
+{
+    controller.setClock([] { return QDateTime::currentDateTimeUtc(); });
+    addClip("c1", 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (!client.record->isAutoSaved && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_TRUE(QFileInfo(controller.projectsFolder + "/autosave.zvrj").isFile());
+}
+
+TEST_F(Saving, ANewProjectIsEmptySavedAndNotUndoable)
+{
+    addClip("c1", 0);
+    save(in("p.zvrj"));
+    addClip("c2", 1000);
+    tick(0);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    EXPECT_TRUE(timeline->clips.empty());
+    {
+        struct FormatEditor : Message::View<Media::Video>
+        {
+            FormatEditor() : Message::Details::Agent("Test::NewProjectDialog", false) {}
+        } dialog;
+        dialog.change(timeline).value->width = 1920;
+    }
+    addClip("intro", 0);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    settle();
+    EXPECT_EQ(timeline->width, 1920);
+    EXPECT_EQ(timeline->clips.size(), 1u);
+    EXPECT_FALSE(client.record->canUndo);
+    EXPECT_FALSE(client.record->canRedo);
+    EXPECT_TRUE(client.record->isSaved);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_EQ(client.record->savePath, nullptr);
+    EXPECT_TRUE(QFileInfo(in("p.zvrj")).isFile());
+    EXPECT_FALSE(QFileInfo(in("p.autosave.zvrj")).exists());
+}
+
+// Only autosave files are ever removed: a recent-projects entry naming another file is neither offered nor deleted.
+TEST(StateStartup, TheAutosaveOfAnEarlierRunIsOffered)
+{
+    QTemporaryDir folder;
+    const QString projects = folder.path() + "/projects";
+    QDir().mkpath(projects);
+    const QString next = folder.path() + "/a.autosave.zvrj";
+    const QString general = projects + "/autosave.zvrj";
+    const QString notes = folder.path() + "/notes.txt";
+    for (const QString& file : { next, general, notes })
+        ASSERT_TRUE(writeText(file, "left by an earlier run"));
+
+    struct Case
+    {
+        const char* what;
+        QString lastProject;
+        QString offered;
+    } const cases[] = {
+        { "next to the last project", folder.path() + "/a.zvrj", next },
+        { "no such project: the projects folder's", folder.path() + "/b.zvrj", general },
+        { "no recent project", "", general },
+        { "a recent entry that is no project", notes, general },
+    };
+    for (const Case& c : cases) {
+        Connection::Synchronizer synchronizer;
+        FakeOwner owner;
+        State::Controller controller;
+        controller.projectsFolder = projects;
+        controller.lastProject = c.lastProject;
+        Timeline::Object* timeline = owner.addTimeline();
+        StateClient client;
+        client.attach(timeline);
+        ASSERT_NE(client.record->autoSavePath, nullptr) << c.what;
+        EXPECT_EQ(*client.record->autoSavePath, c.offered) << c.what;
+        EXPECT_TRUE(client.record->isSaved) << c.what;
+        EXPECT_TRUE(client.record->isAutoSaved) << c.what;
+        // Declining the offer drops the autosave, never the project's own or an unrelated file.
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+        EXPECT_TRUE(QFileInfo(notes).isFile()) << c.what;
+        EXPECT_FALSE(QFileInfo(c.offered).exists()) << c.what;
+        ASSERT_TRUE(writeText(c.offered, "left by an earlier run"));
+    }
+    QFile::remove(next);
+    QFile::remove(general);
+    Connection::Synchronizer synchronizer;
+    FakeOwner owner;
+    State::Controller controller;
+    controller.projectsFolder = projects;
+    controller.lastProject = notes;
+    StateClient client;
+    client.attach(owner.addTimeline());
+    EXPECT_EQ(client.record->autoSavePath, nullptr);
+}
+
+// A save or an autosave killed halfway leaves the previous project readable.
+TEST_F(Saving, AKilledSaveLeavesTheOldProjectReadable)
+{
+    for (int i = 0; i < 300; ++i)
+        addClip("c" + std::to_string(i), i * 100);
+    save(in("p.zvrj"));
+    addClip("late", 50000);
+    for (int delayUs : { 0, 2000, 10000, 40000 }) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                State::WriteBundle(in("p.zvrj"), timeline);
+        }
+        usleep(delayUs);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(State::GetBundleVersion(in("p.zvrj")), 3) << delayUs;
+        Serialize::ObjectStorage storage;
+        std::unique_ptr<Timeline::Object> read(State::ReadBundleAs<Timeline::Object>(in("p.zvrj"), storage));
+        ASSERT_NE(read, nullptr) << delayUs;
+        EXPECT_GE(read->clips.size(), 300u);
+        for (const auto& [clip, timing] : read->clips) {
+            delete clip->file;
+            delete clip;
+        }
+    }
+}
+
+} // namespace
+} // namespace StateTest
