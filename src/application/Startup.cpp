@@ -5,10 +5,12 @@
 #include "ProjectArguments.h"
 #include "util/Customization.h"
 #include "util/OtherInstancesHandler.h"
+#include "util/Settings.h"
 #include "util/Update.h"
 #include "util/Workaround.h"
 
 #include "Connection/Synchronizer.h"
+#include "logic/State/Controller.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
 
@@ -75,6 +77,8 @@ int runSplicerly(int& argc, char** argv)
 
         // The controllers, in their fixed order; each of them exists before any window.
         Connection::Synchronizer synchronizer;
+        State::Controller stateController;
+        stateController.projectsFolder = Settings::projectPath();
 
         QMainWindow* window = createMainWindow();
         CommandParser::Controller commandLine(nullptr);
