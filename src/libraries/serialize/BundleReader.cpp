@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFile>
+#include <QImageReader>
 #include <QStringList>
 #include <QXmlQuery>
 
@@ -150,13 +151,32 @@ bool BundleReader::GetProjetContent(QByteArray& bytes) const
 
 Types::Image* BundleReader::GetImage(QString const& name)
 {
-    if (name == StringHolder::Get().emptyImage)
+    StringHolder const& names = StringHolder::Get();
+    if (name == names.emptyImage)
         return nullptr;
+    auto const decoded = m_pictures.constFind(name);
+    if (decoded != m_pictures.constEnd())
+        return decoded->isNull() ? nullptr : new Types::Image(*decoded);
+
     QByteArray bytes;
-    if (!GetContent(name, bytes, StringHolder::Get().maxImageSize)) {
+    if (!GetContent(name, bytes, names.maxImageSize)) {
         if (m_limitExceeded)
             throw std::length_error("picture entry over its size limit: " + name.toStdString());
+        m_pictures.insert(name, QPixmap());
         return nullptr;
     }
-    return Serialize::DecodePng(bytes);
+    // The header tells the size without decoding anything.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSize const size = QImageReader(&buffer, "PNG").size();
+    if (size.isValid())
+        m_pixels += qint64(size.width()) * size.height();
+    if (m_pixels > names.maxPicturePixels) {
+        LOG(WARNING) << m_path.toStdString() << ": pictures larger than allowed, at " << name.toStdString();
+        m_limitExceeded = true;
+        throw std::length_error("pictures larger than allowed: " + name.toStdString());
+    }
+    Types::Image* const image = Serialize::DecodePng(bytes);
+    m_pictures.insert(name, image ? QPixmap(*image) : QPixmap());
+    return image;
 }

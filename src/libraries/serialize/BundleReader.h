@@ -2,6 +2,8 @@
 
 #include "serialize/IContentExtractor.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QString>
 
 #include <quazip/quazip.h>
@@ -22,8 +24,9 @@ public:
     // The first string of an XQuery over "versions.xml", or an empty string.
     QString DoQuery(QString const& query) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
-    // A new picture from its entry; null for "empty", a missing entry or bytes that are no PNG. Throws
-    // std::length_error for an entry over its limit.
+    // A new picture from its entry; null for "empty", a missing entry or bytes that are no PNG. An entry named again
+    // shares the pixels decoded the first time. Throws std::length_error for an entry over its limit, and for
+    // pictures that would decode to more pixels in all than a bundle may hold.
     Types::Image* GetImage(QString const& name) override;
 
     bool LimitExceeded() const { return m_limitExceeded; }
@@ -34,4 +37,7 @@ private:
     QString m_path;
     mutable QuaZip m_zip;
     mutable bool m_limitExceeded = false;
+    // What each picture entry decoded to (null for none), and the pixels of all of them.
+    QHash<QString, QPixmap> m_pictures;
+    qint64 m_pixels = 0;
 };

@@ -25,6 +25,9 @@ public:
     qint64 const maxVersionsSize = qint64(1) << 20;
     qint64 const maxProjectSize = qint64(64) << 20;
     qint64 const maxImageSize = qint64(64) << 20;
+    // A small PNG can declare a huge picture, and one entry can be named from any number of fields: the pictures of
+    // one bundle decode to at most this many pixels (1 GiB at four bytes each), counted before decoding.
+    qint64 const maxPicturePixels = qint64(256) << 20;
 
 private:
     StringHolder() = default;

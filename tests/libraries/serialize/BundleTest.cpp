@@ -6,6 +6,7 @@
 #include "Types/Image.h"
 #include "Types/String.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <set>
 
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace SerializeTest;
 
@@ -78,6 +80,26 @@ QByteArray fileBytes(QString const& path)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    char const bytes[] = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+    return QByteArray(bytes, 4);
+}
+
+// A few hundred bytes of PNG that declare a picture of width x height (RGBA, 8 bits): whoever decodes it allocates
+// the whole picture before finding that the pixel data is missing.
+QByteArray declaredPng(quint32 width, quint32 height)
+{
+    auto chunk = [](char const* type, QByteArray const& data) {
+        QByteArray const body = QByteArray(type, 4) + data;
+        auto const crc = crc32(0, reinterpret_cast<Bytef const*>(body.constData()), uInt(body.size()));
+        return bigEndian(quint32(data.size())) + body + bigEndian(quint32(crc));
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5))
+        + chunk("IDAT", QByteArray()) + chunk("IEND", QByteArray());
 }
 
 class ProjectBundle : public ::testing::Test
@@ -373,4 +395,48 @@ TEST_F(ProjectBundle, BundleWithTooManyEntriesIsRefused)
     }
     EXPECT_EQ(State::GetBundleVersion(file), 0);
     EXPECT_EQ(read(file), nullptr);
+}
+
+// A project names its picture entries from any number of fields; the pixels of one entry are decoded once, and what
+// the pictures of one bundle decode to is bounded before anything is decoded.
+TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
+{
+    Types::Image const red = picture(Qt::red);
+    Picture pictures;
+    pictures.first = &red;
+    pictures.second = &red;
+    QString const good = path("shared.zvrj");
+    ASSERT_TRUE(State::WriteBundle(good, &pictures));
+    QString const imageName = entriesOf(good)[1];
+
+    std::unique_ptr<Picture> back(State::ReadBundleAs<Picture>(good, storage));
+    ASSERT_TRUE(back && back->first && back->second);
+    EXPECT_NE(back->first, back->second) << "each field still gets a picture of its own";
+    EXPECT_EQ(back->first->cacheKey(), back->second->cacheKey()) << "both share the pixels decoded once";
+    EXPECT_EQ(back->second->toImage(), red.toImage());
+
+    int const liveBefore = Counted::live;
+    QByteArray const xml = entry(good, "project.xml");
+    QString const huge = path("huge picture.zvrj");
+    writeZip(huge,
+        { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
+            { imageName, declaredPng(20000, 20000) } });
+    EXPECT_EQ(State::ReadBundleAs<Picture>(huge, storage), nullptr) << "a picture of 400 million pixels is refused";
+    EXPECT_EQ(Counted::live, liveBefore);
+
+    // An ordinary picture of that kind still reads.
+    QString const small = path("small picture.zvrj");
+    QImage image(64, 48, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    writeZip(
+        small, { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml }, { imageName, png } });
+    std::unique_ptr<Picture> smallBack(State::ReadBundleAs<Picture>(small, storage));
+    ASSERT_TRUE(smallBack && smallBack->first);
+    EXPECT_EQ(smallBack->first->size(), QSize(64, 48));
 }
