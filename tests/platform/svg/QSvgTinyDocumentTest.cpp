@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdlib>
@@ -197,6 +199,46 @@ TEST(QSvgTinyDocument, ExternalImagesAreNotRead)
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(colorNear(drawAt(*document, 0).pixel(75, 25), Qt::red));
     EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST(QSvgTinyDocument, OnlyEmbeddedPicturesAreDrawn)
+{
+    // A readable picture file: drawn, it would show green where the image lies.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QImage green(10, 10, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    const QString file = folder.filePath("green.png");
+    ASSERT_TRUE(green.save(file));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    const QString embedded = "data:image/png;base64," + QString::fromLatin1(png.toBase64());
+
+    struct Case
+    {
+        QString image;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "<image width=\"50\" height=\"50\" xlink:href=\"%1\"/>", false },
+        { "<image width=\"50\" height=\"50\" xlink:href=\" %1\"/>", false },
+        { "<s:image xmlns:s=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"50\" xlink:href=\"%1\"/>", false },
+        { "<g><svg:image xmlns:svg=\"http://www.w3.org/2000/svg\" width=\"50\" height=\"50\" xlink:href=\"%1\"/></g>",
+            false },
+        { "<image width=\"50\" height=\"50\" xlink:href=\"%2\"/>", true },
+    };
+    for (const Case& c : cases) {
+        const QString body = QString(c.image).replace("%1", file).replace("%2", embedded);
+        auto document = QSvgTinyDocument::load(svg(body));
+        ASSERT_NE(document, nullptr) << qPrintable(body);
+        const QImage image = drawAt(*document, 0);
+        if (c.shown)
+            EXPECT_TRUE(colorNear(image.pixel(25, 25), Qt::green)) << qPrintable(c.image);
+        else
+            EXPECT_EQ(qAlpha(image.pixel(25, 25)), 0) << qPrintable(c.image);
+    }
 }
 
 TEST(QSvgTinyDocument, EmptyBoundsDrawNothing)
