@@ -97,6 +97,11 @@ const FormatCase kFormats[] = {
                 CodedVideo(180, 144, 25, 1), { "-vf", "setsar=16/15", "-c:v", "libx264", "-preset", "ultrafast" });
         },
         "mov", { { "h264", 180, 144, 16, 15, 25, 1, false } }, {}, 1000000 },
+    { "unknown-sar.mp4", // the stream states no pixel aspect (0:1)
+        [] {
+            return Join(CodedVideo(96, 64, 25, 1), { "-vf", "setsar=0", "-c:v", "libx264", "-preset", "ultrafast" });
+        },
+        "mov", { { "h264", 96, 64, 1, 1, 25, 1, false } }, {}, 1000000 },
     { "odd.png",
         [] {
             return QStringList { "-f", "lavfi", "-i", "testsrc=s=333x77", "-frames:v", "1" };

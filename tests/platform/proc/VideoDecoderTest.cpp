@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 using namespace Korrin;
 using namespace DecoderTestSupport;
 using MediaFixtures::CodedVideo;
@@ -181,6 +185,19 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST(VideoDecoder, FramesOfAnUnstatedPixelAspectAreSquare)
+{
+    const auto video = Video(MediaFixtures::Generate("unknown-sar.mp4",
+        Join(CodedVideo(96, 64, 25, 1), { "-vf", "setsar=0", "-c:v", "libx264", "-preset", "ultrafast" })));
+    int frames = 0;
+    while (const auto frame = video->Read()) {
+        ASSERT_EQ(1, frame->GetRawFrame()->sample_aspect_ratio.num) << frames;
+        ASSERT_EQ(1, frame->GetRawFrame()->sample_aspect_ratio.den) << frames;
+        ++frames;
+    }
+    EXPECT_EQ(25, frames);
+}
 
 TEST(VideoDecoder, VariableFrameRateDecodesInOrder)
 {
