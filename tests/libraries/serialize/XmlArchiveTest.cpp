@@ -257,6 +257,38 @@ TEST(XmlArchive, ReaderFindsElementsByNameAndTypeWhateverTheirOrder)
     EXPECT_EQ(leaf->number, 0);
 }
 
+// An archived base is a "BaseOfObject" body found by its type: missing, of another type or unreadable, it leaves the
+// base's fields at their defaults, and the fields after it are still read.
+TEST(XmlArchive, ArchivedBaseIsFoundByItsTypeOrLeftAtItsDefaults)
+{
+    QString const extra = R"(<extra type="int32_t" value="7"/>)";
+    auto base = [](char const* type, char const* id) {
+        return QString(R"(<BaseOfObject type="%1" objectId="%2"><label type="String" value="base"/></BaseOfObject>)")
+            .arg(type, id);
+    };
+    struct Case
+    {
+        char const* what;
+        QString body;
+        std::string label;
+    };
+    Case const cases[] = {
+        { "base first", base("Test::Node", "5") + extra, "base" },
+        { "base last", extra + base("Test::Node", "5"), "base" },
+        { "base missing", extra, "" },
+        { "base of another type", base("Test::Leaf", "5") + extra, "" },
+        { "base with an id that is no number", base("Test::Node", "five") + extra, "" },
+        { "another type before the base", base("Test::Leaf", "5") + base("Test::Node", "5") + extra, "base" },
+    };
+    for (Case const& c : cases) {
+        Serialize::ObjectStorage storage;
+        auto const derived = readXml<Derived>(archiveOf("Test::Derived", c.body), storage);
+        ASSERT_TRUE(derived) << c.what;
+        EXPECT_EQ(derived->label, c.label) << c.what;
+        EXPECT_EQ(derived->extra, 7) << c.what;
+    }
+}
+
 TEST(XmlArchive, ArraysAreReadByIndexAndCappedByTheirItems)
 {
     auto item = [](int index, int number) {
