@@ -91,26 +91,26 @@ TEST(QuitProtocol, WaitsInANestedLoopUntilTheLastBusySenderIsIdle)
     EXPECT_EQ(application()->busySenderCount(), 0);
 }
 
-TEST(QuitProtocol, RestartWaitsForBusySenders)
+// The framework remembers a restart once asked for, for the rest of the process: the refusal is checked first.
+TEST(QuitProtocol, ARefusingWindowCancelsTheRestartAndABusySenderDelaysIt)
 {
+    {
+        Window window;
+        window.refuse = true;
+        window.show();
+        application()->NeedToRestart();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(application()->RestartRequested());
+        application()->tryQuitting();
+        EXPECT_FALSE(application()->RestartRequested());
+    }
+
     FakeController playback;
     emit playback.isBusy();
     application()->NeedToRestart();
     EXPECT_FALSE(application()->RestartRequested());
     emit playback.isIdle();
     EXPECT_TRUE(application()->RestartRequested());
-}
-
-TEST(QuitProtocol, RefusingWindowCancelsTheRestart)
-{
-    Window window;
-    window.refuse = true;
-    window.show();
-    application()->NeedToRestart();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(application()->RestartRequested());
-    application()->tryQuitting();
-    EXPECT_FALSE(application()->RestartRequested());
 }
 
 TEST(QuitProtocol, RequestQuitQuitsOnlyWhenEveryWindowClosed)
