@@ -258,6 +258,7 @@ public:
     using CompositionsOwner::take;
     using MarkersOwner::edit;
     using MarkersOwner::take;
+    using RangesOwner::edit;
     using RangesOwner::take;
 };
 
@@ -369,6 +370,46 @@ TEST_F(CompositionFixture, OnlyThePrincipalMarkersChangesReachTheComposition)
     view.calls.clear();
     loneOwner.edit(&lone, [](Composition::Marker& m) { m.user = true; });
     EXPECT_EQ(view.calls, Calls { "markerChanged()" });
+}
+
+// Follows one composition by subscription alone, as the players and the export do.
+class CompositionFollower
+    : public Message::Subscriber<Message::Types::Changed<Composition::Object>,
+          Message::Types::Changed<Composition::Range>, Message::Types::Changed<Composition::Marker>>
+{
+public:
+    explicit CompositionFollower(const Composition::Object* composition)
+        : Message::Details::Agent("CompositionFollower", false)
+    {
+        subscribe(composition);
+    }
+    void notify(const Message::Types::Changed<Composition::Object>&) override { calls.push_back("composition"); }
+    void notify(const Message::Types::Changed<Composition::Range>& m) override
+    {
+        calls.push_back(m.object->parent ? "range" : "orphan range");
+    }
+    void notify(const Message::Types::Changed<Composition::Marker>&) override { calls.push_back("marker"); }
+
+    Calls calls;
+};
+
+TEST_F(CompositionFixture, ChangesOfRangesAndMarkersReachTheFollowersOfTheirCompositionOnly)
+{
+    Composition::Object elsewhere;
+    CompositionFollower follower(&composition), stranger(&elsewhere);
+    owner.edit(&second, [](Composition::Range& r) { r.to = 5000; });
+    owner.edit(&principal, [](Composition::Marker& m) { m.position = 40; });
+    owner.edit(&composition, [](Composition::Object& c) { c.marker = nullptr; });
+    EXPECT_EQ(follower.calls, (Calls { "range", "marker", "composition" }));
+    EXPECT_TRUE(stranger.calls.empty());
+
+    // The parent is read from the record as it is after the change: a range moved to another composition is followed
+    // there from the move on.
+    follower.calls.clear();
+    owner.edit(&third, [&elsewhere](Composition::Range& r) { r.parent = &elsewhere; });
+    owner.edit(&third, [](Composition::Range& r) { r.level = 4; });
+    EXPECT_EQ(stranger.calls, (Calls { "range", "range" }));
+    EXPECT_TRUE(follower.calls.empty());
 }
 
 // Follows timelines and their clips, as the user-interface views do.
