@@ -112,6 +112,11 @@ const FormatCase kFormats[] = {
             return QStringList { "-f", "lavfi", "-i", "testsrc=s=101x203", "-frames:v", "1" };
         },
         "image2", { { "mjpeg", 101, 203, 1, 1, 25, 1, true } }, {}, 40000 },
+    { "still.jp2",
+        [] {
+            return QStringList { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1", "-c:v", "jpeg2000" };
+        },
+        "j2k_pipe", { { "jpeg2000", 64, 48, 1, 1, 25, 1, true } }, {}, 40000 },
     { "still.gif",
         [] {
             return QStringList { "-f", "lavfi", "-i", "testsrc=s=64x48", "-frames:v", "1" };
