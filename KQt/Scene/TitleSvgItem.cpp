@@ -6,6 +6,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 TitleSvgItem::TitleSvgItem(const QString& svgText)
     : m_svgText(svgText)
@@ -38,16 +40,29 @@ int TitleSvgItem::documentFullViewTime() const
     return m_document->animationDurationTotal() - m_document->animationConclusionDuration();
 }
 
+namespace {
+// Milliseconds truncated toward zero and kept within the range of int.
+qint64 toMilliseconds(double value)
+{
+    return qint64(std::trunc(std::clamp(value, double(INT_MIN), double(INT_MAX))));
+}
+} // namespace
+
 int TitleSvgItem::documentTime() const
 {
     const double speed = m_animationSpeed;
-    const int conclusion = int(m_document->animationConclusionDuration() / speed);
-    const int mainEnd = int(m_document->animationDurationTotal() / speed) - conclusion;
-    const int conclusionStart = std::max(m_duration - conclusion, mainEnd + 1000);
-    int u = m_currentTime;
-    if (m_currentTime >= mainEnd)
-        u = m_currentTime <= conclusionStart ? mainEnd : mainEnd + (m_currentTime - conclusionStart);
-    return int(u * speed);
+    // At speed 0 (the title editor's speed control reaches it) the title stands still at its start; the stretch
+    // below would divide by it.
+    if (!(speed > 0) || !std::isfinite(speed))
+        return 0;
+    const qint64 conclusion = toMilliseconds(m_document->animationConclusionDuration() / speed);
+    const qint64 mainEnd = toMilliseconds(m_document->animationDurationTotal() / speed) - conclusion;
+    const qint64 conclusionStart = std::max<qint64>(m_duration - conclusion, mainEnd + 1000);
+    const qint64 t = m_currentTime;
+    qint64 u = t;
+    if (t >= mainEnd)
+        u = t <= conclusionStart ? mainEnd : mainEnd + (t - conclusionStart);
+    return int(toMilliseconds(double(u) * speed));
 }
 
 void TitleSvgItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

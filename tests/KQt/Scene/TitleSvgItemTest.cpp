@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QStyleOptionGraphicsItem>
 
+#include <climits>
+
 using namespace SvgTest;
 
 namespace {
@@ -59,6 +61,43 @@ TEST(TitleSvgItem, StretchesItsTimeAroundTheHeldState)
     }
     EXPECT_EQ(item.property("currentTime").toInt(), 9750);
     EXPECT_EQ(item.type(), QGraphicsItem::UserType + 1);
+}
+
+TEST(TitleSvgItem, SpeedZeroHoldsTheStartAndExtremeTimesStayInRange)
+{
+    // The title editor's speed control goes down to 0.
+    TitleSvgItem item(concluded);
+    item.setAnimationSpeed(0.0);
+    for (int duration : { 0, 5500, 10000 }) {
+        item.setDuration(duration);
+        for (int t : { 0, 4000, 9500, 10000 }) {
+            item.setCurrentTime(t);
+            EXPECT_EQ(item.documentTime(), 0) << "duration " << duration << " t " << t;
+        }
+    }
+
+    struct Case
+    {
+        double speed;
+        int duration;
+        int itemTime;
+        int documentTime;
+    };
+    const Case cases[] = {
+        { 1.0, INT_MAX, INT_MAX, 5000 },
+        { 1.0, 10000, INT_MAX, INT_MAX - 5000 }, // past the clip the conclusion runs on
+        { 1.0, 10000, INT_MIN, INT_MIN },
+        { 4.0, 10000, INT_MAX, INT_MAX },
+        { 4.0, 10000, INT_MIN, INT_MIN },
+        { 0.01, INT_MAX, 1000, 10 },
+    };
+    for (const Case& c : cases) {
+        item.setAnimationSpeed(c.speed);
+        item.setDuration(c.duration);
+        item.setCurrentTime(c.itemTime);
+        EXPECT_EQ(item.documentTime(), c.documentTime)
+            << "speed " << c.speed << " duration " << c.duration << " t " << c.itemTime;
+    }
 }
 
 TEST(TitleSvgItem, LineParamsRecolourTheTitle)
