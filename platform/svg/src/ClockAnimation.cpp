@@ -256,7 +256,8 @@ std::unique_ptr<ClockAnimation> ClockAnimation::parse(const QDomElement& element
     if (!readClockValue(element.attribute(QStringLiteral("begin")), animation->m_begin)
         || !readClockValue(element.attribute(QStringLiteral("dur")), duration))
         return nullptr;
-    animation->m_end = animation->m_begin + duration;
+    // Titles come from project files: an end beyond the range of int stays at its top.
+    animation->m_end = int(std::min<qint64>(qint64(animation->m_begin) + duration, std::numeric_limits<int>::max()));
     if (animation->m_end <= animation->m_begin)
         return nullptr;
     animation->m_freeze = element.attribute(QStringLiteral("fill")) == QLatin1String("freeze");
@@ -330,7 +331,7 @@ double ClockAnimation::progressAt(qint64 t) const
     if (m_repeatCount >= 0 && m_repeatCount < frame)
         frame = m_repeatCount;
     if (frame > 1)
-        frame -= int(frame);
+        frame -= std::trunc(frame);
     return frame;
 }
 

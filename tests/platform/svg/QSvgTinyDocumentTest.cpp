@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <limits>
 
 using Korrin::Svg::QSvgTinyDocument;
 
@@ -239,6 +240,21 @@ TEST(QSvgTinyDocument, OnlyEmbeddedPicturesAreDrawn)
         else
             EXPECT_EQ(qAlpha(image.pixel(25, 25)), 0) << qPrintable(c.image);
     }
+}
+
+TEST(QSvgTinyDocument, AnimationsEndingBeyondTheRangeOfIntEndAtItsTop)
+{
+    // Title text comes from project files; a begin and a length of 2,000,000 s each end past 2^31 ms.
+    auto document
+        = QSvgTinyDocument::load(svg(QString(colorRamp)
+                                         .replace("begin=\"1s\" dur=\"2s\"", "begin=\"2000000s\" dur=\"2000000s\"")
+                                         .arg("repeatCount=\"indefinite\"")));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->animationDuration(), std::numeric_limits<int>::max());
+    EXPECT_TRUE(colorNear(drawAt(*document, 0).pixel(50, 50), Qt::blue)); // before the begin
+    EXPECT_TRUE(colorNear(drawAt(*document, 2000000000).pixel(50, 50), Qt::black));
+    for (qint64 t : { qint64(3000000000), std::numeric_limits<qint64>::max() / 2 })
+        EXPECT_EQ(qAlpha(drawAt(*document, t).pixel(50, 50)), 255) << t;
 }
 
 TEST(QSvgTinyDocument, EmptyBoundsDrawNothing)
