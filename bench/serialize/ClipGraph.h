@@ -5,6 +5,7 @@
 
 #include "serialize/ISerializable.h"
 #include "serialize/ObjectFactory.h"
+#include "serialize/Record.h"
 
 #include "Types/Image.h"
 #include "Types/String.h"
@@ -19,63 +20,11 @@
 
 namespace Bench {
 
-template <class Archive, class Token> void token(Archive& archive, Token const& t)
-{
-    if constexpr (Serialize::details::isReader<Archive>)
-        archive.parser().read(t);
-    else
-        archive.formatter().write(t);
-}
-
-template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
-{
-    token(archive, Serialize::Name { name, &member });
-    if constexpr (Serialize::details::isReader<Archive>)
-        Serialize::details::readElement(archive, member);
-    else
-        Serialize::details::writeElement(archive, member);
-}
-
-template <class Record, class Archive> void body(Archive& archive, Record const& record)
-{
-    Serialize::BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
-    token(archive, start);
-    const_cast<Record&>(record).InteractionWithArchive(archive);
-    token(archive, Serialize::BodyEnd { &start });
-}
-
-#define BENCH_ARCHIVED(Record, archiveName)                                                                            \
-public:                                                                                                                \
-    static char const* NameInArchive()                                                                                 \
-    {                                                                                                                  \
-        return archiveName;                                                                                            \
-    }                                                                                                                  \
-    std::string GetNameInArchive() const override                                                                      \
-    {                                                                                                                  \
-        return NameInArchive();                                                                                        \
-    }                                                                                                                  \
-    void Serialize(Serialize::ISerializer& archive) const override                                                     \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    void Deserialize(Serialize::IDeserializer& archive) override                                                       \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    void Logging(Serialize::ILogger& archive) const override                                                           \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    class Creator : public Serialize::BaseCreator                                                                      \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Serialize::ISerializable* CreateObject() const override { return new Record; }                                 \
-    };                                                                                                                 \
-    static inline Serialize::Registrator const s_registrator { archiveName, new Creator };
+using Serialize::field;
 
 class File : public Serialize::ISerializable
 {
-    BENCH_ARCHIVED(File, "Bench::File")
+    SERIALIZE_ARCHIVED(File, "Bench::File")
     Types::String const* path = nullptr;
     long long size = 0;
     std::string format;
@@ -89,10 +38,11 @@ class File : public Serialize::ISerializable
         field(archive, "isOpened", isOpened);
     }
 };
+SERIALIZE_REGISTER(File)
 
 class Timing : public Serialize::ISerializable
 {
-    BENCH_ARCHIVED(Timing, "Bench::Timing")
+    SERIALIZE_ARCHIVED(Timing, "Bench::Timing")
     int track = 0;
     int trackLevel = 0;
     long long timestamp = 0, sourceDuration = 0, sourcePosition = 0, duration = 0, transitionDuration = 0;
@@ -108,12 +58,13 @@ class Timing : public Serialize::ISerializable
         field(archive, "transitionDuration", transitionDuration);
     }
 };
+SERIALIZE_REGISTER(Timing)
 
 class Timeline;
 
 class Clip : public Serialize::ISerializable
 {
-    BENCH_ARCHIVED(Clip, "Bench::Clip")
+    SERIALIZE_ARCHIVED(Clip, "Bench::Clip")
     Timeline const* timeline = nullptr;
     int type = 1;
     Types::String const* name = nullptr;
@@ -128,14 +79,16 @@ class Clip : public Serialize::ISerializable
 
     template <class Archive> void InteractionWithArchive(Archive& archive);
 };
+SERIALIZE_REGISTER(Clip)
 
 class Timeline : public Serialize::ISerializable
 {
-    BENCH_ARCHIVED(Timeline, "Bench::Timeline")
+    SERIALIZE_ARCHIVED(Timeline, "Bench::Timeline")
     std::map<Clip const*, Timing> clips;
 
     template <class Archive> void InteractionWithArchive(Archive& archive) { field(archive, "clips", clips); }
 };
+SERIALIZE_REGISTER(Timeline)
 
 template <class Archive> void Clip::InteractionWithArchive(Archive& archive)
 {

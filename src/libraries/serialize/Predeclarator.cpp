@@ -1,43 +1,9 @@
 #include "serialize/Predeclarator.h"
+#include "serialize/Record.h"
 
 #include <algorithm>
 
 namespace Serialize {
-
-namespace {
-
-template <class Token> void put(ISerializer& archive, Token const& token)
-{
-    archive.formatter().write(token);
-}
-template <class Token> void put(ILogger& archive, Token const& token)
-{
-    archive.formatter().write(token);
-}
-template <class Token> void put(IDeserializer& archive, Token const& token)
-{
-    archive.parser().read(token);
-}
-
-// The engine's own records frame their bodies as every archived class does.
-template <class Record, class Archive> void body(Archive& archive, Record const& record)
-{
-    BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
-    put(archive, start);
-    const_cast<Record&>(record).InteractionWithArchive(archive);
-    put(archive, BodyEnd { &start });
-}
-
-template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
-{
-    put(archive, Name { name, &member });
-    if constexpr (details::isReader<Archive>)
-        details::readElement(archive, member);
-    else
-        details::writeElement(archive, member);
-}
-
-} // namespace
 
 std::string Predeclare::GetNameInArchive() const
 {

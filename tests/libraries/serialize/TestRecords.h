@@ -5,6 +5,7 @@
 
 #include "serialize/ISerializable.h"
 #include "serialize/ObjectFactory.h"
+#include "serialize/Record.h"
 
 #include <deque>
 #include <map>
@@ -22,63 +23,12 @@ struct Counted
     ~Counted() { --live; }
 };
 
-template <class Archive, class Token> void token(Archive& archive, Token const& t)
-{
-    if constexpr (Serialize::details::isReader<Archive>)
-        archive.parser().read(t);
-    else
-        archive.formatter().write(t);
-}
-
-template <class Archive, class T> void field(Archive& archive, char const* name, T& member)
-{
-    token(archive, Serialize::Name { name, &member });
-    if constexpr (Serialize::details::isReader<Archive>)
-        Serialize::details::readElement(archive, member);
-    else
-        Serialize::details::writeElement(archive, member);
-}
-
-template <class Record, class Archive> void body(Archive& archive, Record const& record)
-{
-    Serialize::BodyStart const start { Record::NameInArchive(), &record.GetObjectId() };
-    token(archive, start);
-    const_cast<Record&>(record).InteractionWithArchive(archive);
-    token(archive, Serialize::BodyEnd { &start });
-}
-
-#define TEST_ARCHIVED(Record, archiveName)                                                                             \
-public:                                                                                                                \
-    static char const* NameInArchive()                                                                                 \
-    {                                                                                                                  \
-        return archiveName;                                                                                            \
-    }                                                                                                                  \
-    std::string GetNameInArchive() const override                                                                      \
-    {                                                                                                                  \
-        return NameInArchive();                                                                                        \
-    }                                                                                                                  \
-    void Serialize(Serialize::ISerializer& archive) const override                                                     \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    void Deserialize(Serialize::IDeserializer& archive) override                                                       \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    void Logging(Serialize::ILogger& archive) const override                                                           \
-    {                                                                                                                  \
-        body(archive, *this);                                                                                          \
-    }                                                                                                                  \
-    class Creator : public Serialize::BaseCreator                                                                      \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        Serialize::ISerializable* CreateObject() const override { return new Record; }                                 \
-    };                                                                                                                 \
-    static Serialize::Registrator const s_registrator;
+using Serialize::body;
+using Serialize::field;
 
 class Leaf : public Serialize::ISerializable, public Counted
 {
-    TEST_ARCHIVED(Leaf, "Test::Leaf")
+    SERIALIZE_ARCHIVED(Leaf, "Test::Leaf")
     int number = 0;
     double ratio = 0.0;
 
@@ -91,7 +41,7 @@ class Leaf : public Serialize::ISerializable, public Counted
 
 class Node : public Serialize::ISerializable, public Counted
 {
-    TEST_ARCHIVED(Node, "Test::Node")
+    SERIALIZE_ARCHIVED(Node, "Test::Node")
     std::string label;
     long long count = 0;
     bool flag = false;
@@ -127,13 +77,12 @@ class Node : public Serialize::ISerializable, public Counted
 // Writes its archived base as a "BaseOfObject" body under the base's name and with its own id.
 class Derived : public Node
 {
-    TEST_ARCHIVED(Derived, "Test::Derived")
+    SERIALIZE_ARCHIVED(Derived, "Test::Derived")
     int extra = 0;
 
     template <class Archive> void InteractionWithArchive(Archive& archive)
     {
-        token(archive, Serialize::Name { "BaseOfObject", static_cast<Node*>(this) });
-        body<Node>(archive, static_cast<Node const&>(*this));
+        Serialize::base<Node>(archive, *this);
         field(archive, "extra", extra);
     }
 };
@@ -141,7 +90,7 @@ class Derived : public Node
 // The smallest record of the archive's documentation: a colour and a width.
 class Pen : public Serialize::ISerializable, public Counted
 {
-    TEST_ARCHIVED(Pen, "Test::Pen")
+    SERIALIZE_ARCHIVED(Pen, "Test::Pen")
     unsigned int color = 0;
     int width = 0;
 
@@ -155,7 +104,7 @@ class Pen : public Serialize::ISerializable, public Counted
 // Two picture fields, for the content hooks.
 class Picture : public Serialize::ISerializable, public Counted
 {
-    TEST_ARCHIVED(Picture, "Test::Picture")
+    SERIALIZE_ARCHIVED(Picture, "Test::Picture")
     Types::Image const* first = nullptr;
     Types::Image const* second = nullptr;
     Types::String const* caption = nullptr;
