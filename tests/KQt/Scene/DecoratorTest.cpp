@@ -21,9 +21,9 @@ namespace {
 class DecoratorTest : public ::testing::Test
 {
 protected:
-    void build(bool keepAspect, QPointF boxPos = QPointF(100, 100))
+    void build(bool keepAspect, QPointF boxPos = QPointF(100, 100), QSizeF boxSize = QSizeF(200, 100))
     {
-        box = new Box(QSizeF(200, 100));
+        box = new Box(boxSize);
         box->setPos(boxPos);
         resize = new ResizeDecorator(box, nullptr, keepAspect);
         rotate = new RotateDecorator(resize, nullptr);
@@ -206,6 +206,13 @@ TEST_F(DecoratorTest, DraggingPastTheOppositeEdgeKeepsAFiniteSize)
     EXPECT_TRUE(std::isfinite(r.width()) && std::isfinite(r.height()));
     EXPECT_GE(r.width(), 1);
     EXPECT_GE(r.height(), 1);
+    delete rotate;
+
+    // A child without height has no ratio to keep: it resizes freely.
+    build(true, QPointF(100, 100), QSizeF(200, 0));
+    const QPointF bottom = handleCentre(Qt::BottomSection);
+    stage.drag(bottom, bottom + QPointF(0, 30));
+    EXPECT_EQ(box->sceneBoundingRect(), QRectF(100, 100, 200, 30));
 }
 
 TEST_F(DecoratorTest, RotationPointsTheHandleAtTheMouse)
