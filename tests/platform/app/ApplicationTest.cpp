@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QSurfaceFormat>
 #include <QUrl>
 
@@ -161,6 +163,17 @@ TEST(UpdateManager, OnlyTheUsersCheckOpensTheHomePage)
         EXPECT_TRUE(recorder.opened.isEmpty());
     }
     QDesktopServices::unsetUrlHandler("https");
+}
+
+TEST(Application, StartAsksForTheAutomaticUpdateCheckOnceTheLoopRuns)
+{
+    Application* app = ResourcesFixture::application();
+    QSignalSpy requested(app, &Application::AutoUpdateCheckRequested);
+    app->Start();
+    EXPECT_EQ(requested.count(), 0) << "the main window must exist before the request";
+    QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(requested.count(), 1);
 }
 
 TEST(OglManager, ReportsTheDefaultVersionWithoutAContext)
