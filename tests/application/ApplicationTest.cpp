@@ -105,11 +105,20 @@ TEST(QuitProtocol, ARefusingWindowCancelsTheRestartAndABusySenderDelaysIt)
         EXPECT_FALSE(application()->RestartRequested());
     }
 
+    // Asked for in the running main loop while playback is busy: the restart waits for playback to be idle, then
+    // quits the loop.
     FakeController playback;
     emit playback.isBusy();
-    application()->NeedToRestart();
-    EXPECT_FALSE(application()->RestartRequested());
-    emit playback.isIdle();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    deadline.start(10000);
+    QTimer::singleShot(0, [&playback] {
+        application()->NeedToRestart();
+        EXPECT_FALSE(application()->RestartRequested());
+        emit playback.isIdle();
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(application()->RestartRequested());
 }
 
@@ -178,6 +187,9 @@ TEST(Application, FileOpenRequestsOnlyForProjectFiles)
 TEST(Application, ConfigurationWritesThemeAndSettledLocaleToTheRightStore)
 {
     Application* app = application();
+    // Other tests put stores of their own in place; configuring keeps a common store it finds.
+    app->m_commonSettings.reset();
+    app->configure(0, nullptr);
     EXPECT_EQ(app->m_productSettings->GetString("theme", ""), "Default");
     EXPECT_EQ(app->m_productSettings->GetString("locale", ""), "en");
     EXPECT_FALSE(app->m_commonSettings);
@@ -201,6 +213,7 @@ TEST(Application, ConfigurationWritesThemeAndSettledLocaleToTheRightStore)
     EXPECT_EQ(app->m_commonSettings->GetString("locale", ""), "fr");
     EXPECT_EQ(app->m_productSettings->GetString("locale", ""), "de"); // untouched
     ShellFixture::writeCustomization(ShellFixture::defaultCustomization());
+    app->configure(0, nullptr);
 }
 
 TEST(Application, InstanceIdComesFromTheCustomizationElseTheFullName)
