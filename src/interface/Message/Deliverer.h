@@ -49,6 +49,17 @@ template <class T> struct Deliverer
         }
         return reached;
     }
+
+    // Whether a message about `object` would reach a receiver on the object's channel or the any-object channel.
+    // Looks at the registries only, never at the object.
+    template <class M> static bool hasReceiver(const T* object)
+    {
+        for (const T* channel : { object, static_cast<const T*>(nullptr) })
+            for (Agent* agent : Subscriber<T>::byObject(channel))
+                if (Receiver<M>::byBase(agent))
+                    return true;
+        return false;
+    }
 };
 
 // Publication of `message` under `sender`: returns the number of receivers called.

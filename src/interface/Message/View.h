@@ -120,10 +120,13 @@ private:
             view.changed(message.object, message.old, message.object);
         }
         void notify(const Types::Removed<T>& message) override { view.notify(message); }
-        // A request that reached nobody is dropped; it is worth a warning.
-        template <class M> void request(const M& message, const char* word)
+        // A request that reached nobody is dropped; it is worth a warning. An object the view does not know may have
+        // been deleted by its owner already: when nobody would take the request, it is dropped before it is sent,
+        // since sending logs a dump of the object.
+        template <class M> void request(const M& message, const char* word, bool unknownObject = false)
         {
-            if (this->publish(message) == 0)
+            if ((unknownObject && !Details::Deliverer<T>::template hasReceiver<M>(message.object))
+                || this->publish(message) == 0)
                 Details::reportUnowned(*this->agent(), word);
         }
 
@@ -244,7 +247,7 @@ template <class T> void View<T>::doChange(const T* object, T* value)
 {
     const auto found = known.find(object);
     if (found == known.end() || !found->second) {
-        observer.request(Types::Change<T>(object, value), "change");
+        observer.request(Types::Change<T>(object, value), "change", found == known.end());
         return;
     }
     using std::swap;
@@ -261,7 +264,7 @@ template <class T> void View<T>::doRemove(const T* object)
 {
     const auto found = known.find(object);
     if (found == known.end() || !found->second) {
-        observer.request(Types::Remove<T>(const_cast<T*>(object)), "remove");
+        observer.request(Types::Remove<T>(const_cast<T*>(object)), "remove", found == known.end());
         return;
     }
     T* owned = found->second;

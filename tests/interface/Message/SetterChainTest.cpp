@@ -158,3 +158,30 @@ TEST(SetterChain, ChainWhoseTargetWasRemovedMeanwhileChangesNothing)
 }
 
 } // namespace
+
+// The owner deletes what it removes. A chain whose target was removed meanwhile, and a second remove of it, must not
+// touch the dead object, not even to dump it into the log of full traffic: nobody owns it, so nothing is sent.
+TEST(SetterChain, ChainWhoseTargetWasDeletedMeanwhileTouchesNothing)
+{
+    Probe::Verbosity verbosity(2);
+    Probe::LogCapture log;
+    Journal journal;
+    Probe::Names names;
+    RecordingView owner(journal, names, "owner", true);
+    RecordingView watcher(journal, names, "watcher");
+    owner.ownAllNewObjects(true);
+    auto* record = new Record(1);
+    watcher.doAdd(record, false);
+    ASSERT_TRUE(owner.isOwned(record));
+    {
+        Chain chain = watcher.change(record);
+        chain.value->value = 5;
+        watcher.doRemove(record);
+        ASSERT_FALSE(owner.isObserved(record));
+        journal.take();
+    }
+    watcher.doRemove(record);
+    EXPECT_TRUE(journal.entries.empty());
+    EXPECT_EQ(log.texts("watcher: change"), Lines { "watcher: change request reached no owner and was dropped" });
+    EXPECT_EQ(log.texts("watcher: remove request"), (Lines { "watcher: remove request reached no owner and was dropped" }));
+}
