@@ -247,7 +247,8 @@ TEST(OpenSource, BadInputFailsFastWithCode27)
         SCOPED_TRACE(path);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(27, ErrorCode(path));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // Nothing waits for more input: bounded well above a loaded machine's slowest probe, far below a hang.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
 }
 

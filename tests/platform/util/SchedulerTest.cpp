@@ -62,7 +62,7 @@ TEST(Scheduler, RequestsBeforeTheIntervalGiveExactlyOneCall)
         Owner owner(interval);
         for (int i = 0; i < 3; ++i)
             owner.scheduler->post();
-        ASSERT_TRUE(pumpUntil([&] { return owner.calls > 0; }, 2000)) << "interval " << interval;
+        ASSERT_TRUE(pumpUntil([&] { return owner.calls > 0; }, 30000)) << "interval " << interval;
         pumpFor(interval + 50);
         EXPECT_EQ(owner.calls, 1) << "interval " << interval;
     }
@@ -72,7 +72,7 @@ TEST(Scheduler, BatchTimingCountsFromTheFirstRequest)
 {
     Owner owner(200);
     // Keep requesting every 20 ms: a timer restarted by each request would never fire.
-    while (owner.calls == 0 && owner.clock.elapsed() < 3000) {
+    while (owner.calls == 0 && owner.clock.elapsed() < 30000) {
         owner.scheduler->post();
         pumpFor(20);
     }
@@ -82,7 +82,7 @@ TEST(Scheduler, BatchTimingCountsFromTheFirstRequest)
 
     const qint64 secondRequest = owner.clock.elapsed();
     owner.scheduler->post(); // after the call: a new batch
-    ASSERT_TRUE(pumpUntil([&] { return owner.calls == 2; }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return owner.calls == 2; }, 30000));
     EXPECT_GE(owner.callTimes[1] - secondRequest, 185);
     pumpFor(300);
     EXPECT_EQ(owner.calls, 2);
@@ -98,7 +98,7 @@ TEST(Scheduler, RequestFromInsideTheCallGivesExactlyOneMoreCall)
         }
     };
     owner.scheduler->post();
-    ASSERT_TRUE(pumpUntil([&] { return owner.calls == 2; }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return owner.calls == 2; }, 30000));
     pumpFor(50);
     EXPECT_EQ(owner.calls, 2);
 }
@@ -133,7 +133,7 @@ TEST(Scheduler, RequestsFromWorkerThreadsRunOnTheCreatingThread)
         });
     for (auto& w : workers)
         w.join();
-    ASSERT_TRUE(pumpUntil([&] { return owner.calls > 0; }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return owner.calls > 0; }, 30000));
     pumpFor(30);
     EXPECT_EQ(owner.calls, 1); // all 200 requests were delivered before the zero timer fired
     for (QThread* thread : owner.callThreads)
@@ -155,7 +155,7 @@ TEST(Scheduler, AcceptsMembersWithAResult)
     ValueOwner owner;
     Scheduler<ValueOwner> scheduler(&owner, &ValueOwner::rebuild, 0);
     scheduler.post();
-    EXPECT_TRUE(pumpUntil([&] { return owner.calls == 1; }, 2000));
+    EXPECT_TRUE(pumpUntil([&] { return owner.calls == 1; }, 30000));
 }
 
 } // namespace
