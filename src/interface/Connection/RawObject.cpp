@@ -40,7 +40,7 @@ void RawObject::Logging(Serialize::ILogger& archive) const
     const Serialize::BodyStart start { NameInArchive(), &GetObjectId() };
     archive.formatter().write(start);
     archive.formatter().write(Serialize::Name { "src2tgt", &src2tgt });
-    archive& src2tgt;
+    (archive) & src2tgt;
     archive.formatter().write(Serialize::BodyEnd { &start });
 }
 

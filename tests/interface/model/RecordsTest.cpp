@@ -283,7 +283,7 @@ void deleteGraph(Serialize::ISerializable* root)
         std::set<Serialize::ISerializable const*> reached;
         mutable Serialize::FormatterFake silent;
     } collector;
-    collector& static_cast<const Serialize::ISerializable*>(root);
+    (collector) & static_cast<const Serialize::ISerializable*>(root);
     for (Serialize::ISerializable const* object : collector.reached)
         delete object;
 }
@@ -341,9 +341,9 @@ TEST(Records, ReferencesOfTheWrongClassAreRefused)
     Media::File::Track withFile;
     withFile.file = &file;
     TokenWriter writer;
-    writer& Media::File::Track();
+    (writer) & Media::File::Track();
     TokenReader reader(writer.tokens.tokens);
-    reader& withFile;
+    (reader) & withFile;
     EXPECT_EQ(withFile.file, nullptr) << "a null reference reads as null";
 }
 
@@ -353,7 +353,7 @@ TEST(Records, RunTimeFieldsAppearOnlyInTheLog)
     video.forExport = true;
     EXPECT_NE(logBody(video).text().find(" resizeMode=i:0 forExport=b:true }"), std::string::npos);
     TokenWriter writer;
-    writer& video;
+    (writer) & video;
     Media::Video read;
     read.forExport = true;
     TokenReader(writer.tokens.tokens) & read;
@@ -452,7 +452,7 @@ TEST(Records, AMarkerKeepsItsCompositionOutOfArchives)
     marker.parent = &composition;
     marker.position = 42;
     TokenWriter writer;
-    writer& marker;
+    (writer) & marker;
     EXPECT_EQ(writer.tokens.text(), "Marker{ position=l:42 user=b:false }");
     Composition::Marker read;
     TokenReader(writer.tokens.tokens) & read;

@@ -184,7 +184,7 @@ public:
     TokenReader& operator&(Serialize::ISerializable const*& object) override
     {
         Serialize::ISerializable* read = nullptr;
-        *this& read;
+        (*this) & read;
         object = read;
         return *this;
     }
@@ -248,14 +248,14 @@ public:
 inline TokenFormatter writeBody(const Serialize::ISerializable& record)
 {
     TokenWriter writer;
-    writer& record;
+    (writer) & record;
     return writer.tokens;
 }
 
 inline TokenFormatter logBody(const Serialize::ISerializable& record)
 {
     TokenLogger logger;
-    logger& record;
+    (logger) & record;
     return logger.tokens;
 }
 
