@@ -1,8 +1,8 @@
 #include "util/OtherInstancesHandler.h"
 #include "ShellFixture.h"
 
+#include "HoldingCopy.h"
 #include "Korrin/App/SingleInstance.h"
-#include "SegmentProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,6 @@
 
 namespace {
 
-const char* const ChildIdVariable = "SPLICERLY_TEST_HOLD_ID";
-
 QString uniqueId()
 {
     return QStringLiteral("splicerly-oih-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -30,7 +28,7 @@ QString uniqueId()
 // Run only as a child of the tests below: a running copy of this executable that holds the id until it is ended.
 TEST(RunningCopy, DISABLED_HoldInstance)
 {
-    Korrin::App::SingleInstance guard(qEnvironmentVariable(ChildIdVariable), nullptr);
+    Korrin::App::SingleInstance guard(HoldingCopy::heldId(), nullptr);
     ASSERT_TRUE(guard.holdsId());
     QThread::sleep(120); // ended by the test long before
 }
@@ -48,24 +46,9 @@ struct RunningCopy
     QProcess* operator->() const { return process.get(); }
 };
 
-std::unique_ptr<QProcess> startProcess(const QString& id)
-{
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ChildIdVariable, id);
-    child->setProcessEnvironment(environment);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(),
-        { "--gtest_also_run_disabled_tests", "--gtest_filter=RunningCopy.DISABLED_HoldInstance" });
-    EXPECT_TRUE(child->waitForStarted());
-    // Only read the segment while the child creates it: the guard's own accessors could remove it under the child.
-    EXPECT_TRUE(SegmentProbe::waitForProcessId(id, child->processId(), 30000));
-    return child;
-}
-
 RunningCopy startRunningCopy(const QString& id)
 {
-    return RunningCopy { id, startProcess(id) };
+    return RunningCopy { id, HoldingCopy::startHoldingCopy(id, "RunningCopy.DISABLED_HoldInstance") };
 }
 
 // Watches for the question; once it is shown, runs act on it. Gives up (closing any modal box) after 20 s so that

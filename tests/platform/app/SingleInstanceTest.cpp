@@ -1,6 +1,6 @@
 #include "Korrin/App/SingleInstance.h"
+#include "HoldingCopy.h"
 #include "Korrin/Native/Process.h"
-#include "SegmentProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -23,32 +23,14 @@ QString uniqueId()
     return QStringLiteral("korrin-si-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-const char* const ChildIdVariable = "KORRIN_SINGLE_INSTANCE_CHILD_ID";
-
 // Run only as a child of the tests below: a copy of this very executable that holds an instance id until killed.
 TEST(SingleInstanceChild, DISABLED_HoldInstance)
 {
-    const QString id = qEnvironmentVariable(ChildIdVariable);
+    const QString id = HoldingCopy::heldId();
     ASSERT_FALSE(id.isEmpty());
     SingleInstance guard(id, nullptr);
     ASSERT_TRUE(guard.holdsId());
     QThread::sleep(120); // ended by the test long before
-}
-
-// A copy of the test executable holding id; waits until its process id stands in the segment.
-std::unique_ptr<QProcess> startHoldingCopy(const QString& id)
-{
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ChildIdVariable, id);
-    child->setProcessEnvironment(environment);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(),
-        { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_HoldInstance" });
-    EXPECT_TRUE(child->waitForStarted());
-    // Only read the segment while the child creates it: the guard's own accessors could remove it under the child.
-    EXPECT_TRUE(SegmentProbe::waitForProcessId(id, child->processId(), 30000));
-    return child;
 }
 
 std::unique_ptr<QProcess> startSleeper()
@@ -128,7 +110,7 @@ TEST(SingleInstance, NoSegmentIsFreeAndReleasingFreesIt)
 TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
 {
     const QString id = uniqueId();
-    auto holder = startHoldingCopy(id);
+    auto holder = HoldingCopy::startHoldingCopy(id, "SingleInstanceChild.DISABLED_HoldInstance");
     SingleInstance guard(id, nullptr);
     EXPECT_TRUE(guard.isAnotherInstanceRunning());
     EXPECT_FALSE(guard.holdsId());
