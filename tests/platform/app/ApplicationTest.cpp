@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "Korrin/App/Resources.h"
 #include "Korrin/App/UpdateManager.h"
 #include "Korrin/Ogl/OglManager.h"
 
@@ -163,6 +164,29 @@ TEST(UpdateManager, OnlyTheUsersCheckOpensTheHomePage)
         EXPECT_TRUE(recorder.opened.isEmpty());
     }
     QDesktopServices::unsetUrlHandler("https");
+}
+
+TEST(Resources, OverrideThenInstalledDataFolderThenTheProgramsOwnFolder)
+{
+    const QByteArray previous = qgetenv("SPLICERLY_RESOURCES");
+    const auto root = [] { return QString::fromStdString(Korrin::App::GetPathToResources().utf8string()); };
+    const QString programFolder = QCoreApplication::applicationDirPath();
+
+    qunsetenv("SPLICERLY_RESOURCES");
+    EXPECT_EQ(root(), programFolder) << "run from the build tree";
+
+    // Laid out as installed: <prefix>/bin/program and <prefix>/share/splicerly.
+    const QString installed = QDir::cleanPath(programFolder + "/../share/splicerly");
+    ASSERT_FALSE(QFileInfo::exists(installed));
+    ASSERT_TRUE(QDir().mkpath(installed));
+    EXPECT_EQ(root(), installed);
+
+    qputenv("SPLICERLY_RESOURCES", "/opt/elsewhere");
+    EXPECT_EQ(root(), "/opt/elsewhere");
+
+    QDir().rmdir(installed);
+    QDir().rmdir(QFileInfo(installed).absolutePath()); // only when empty
+    qputenv("SPLICERLY_RESOURCES", previous);
 }
 
 TEST(Application, StartAsksForTheAutomaticUpdateCheckOnceTheLoopRuns)
