@@ -7,6 +7,7 @@
 #include <boost/pointer_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +299,63 @@ TEST(OpenSource, ProtectedFileIsReportedAsEncrypted)
                 "00112233445566778899aabbccddeeff", "-encryption_kid", "0123456789abcdef0123456789abcdef" }));
     EXPECT_EQ(
         "cenc", ClientAPI::OpenSource(path)->GetFormatFile()->GetProperty()[IFormatFile::TAG_ENCRYPTION].GetString());
+}
+
+// Packets of one track, read to the end: their count and whether their times rise (by decoding order, key frames
+// first after a seek).
+std::vector<avTime> ReadAll(Proc::IStreamRaw& raw)
+{
+    std::vector<avTime> times;
+    while (const boost::intrusive_ptr<Proc::IData> packet = raw.ReadStream())
+        times.push_back(packet->GetTime());
+    return times;
+}
+
+TEST(OpenSource, TracksReadSideBySideAsPacketsAndSeek)
+{
+    const std::string path = MediaFixtures::Generate("packets-gop10.mp4",
+        Join(Join(CodedVideo(64, 48, 25, 2), Tone(44100, 2, 2)),
+            { "-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-sc_threshold", "0", "-bf", "0", "-c:a", "aac",
+                "-shortest" }));
+    // Alone, each track from its own opening.
+    const std::vector<avTime> videoAlone = ReadAll(*ClientAPI::OpenSource(path)->GetStream(0));
+    const std::vector<avTime> audioAlone = ReadAll(*ClientAPI::OpenSource(path)->GetStream(1));
+    ASSERT_EQ(50u, videoAlone.size());
+    ASSERT_GT(audioAlone.size(), 80u);
+
+    // Side by side from one opening: the packets read for one track wait for the other.
+    const boost::intrusive_ptr<ClientAPI::IMediaSource> source = ClientAPI::OpenSource(path);
+    const boost::intrusive_ptr<Proc::IStreamRaw> video = source->GetStream(0);
+    const boost::intrusive_ptr<Proc::IStreamRaw> audio = source->GetStream(1);
+    ASSERT_EQ(Proc::IStreamRaw::MEDIA_VIDEO, video->GetMediaType());
+    ASSERT_EQ(Proc::IStreamRaw::MEDIA_AUDIO, audio->GetMediaType());
+    std::vector<avTime> videoTimes, audioTimes;
+    for (bool more = true; more;) {
+        more = false;
+        if (const auto packet = video->ReadStream()) {
+            videoTimes.push_back(packet->GetTime());
+            more = true;
+        }
+        if (const auto packet = audio->ReadStream()) {
+            audioTimes.push_back(packet->GetTime());
+            more = true;
+        }
+    }
+    EXPECT_EQ(videoAlone, videoTimes);
+    EXPECT_EQ(audioAlone, audioTimes);
+
+    // A seek goes to the last key frame at or before the target; the position is the target.
+    for (const avTime target : { avTime(1000000), avTime(1500000), avTime(0), avTime(-3) }) {
+        SCOPED_TRACE(target);
+        video->RequestSeek(target, nullptr);
+        video->DoSeek();
+        EXPECT_TRUE(video->GetSeekResult());
+        EXPECT_EQ(std::max<avTime>(target, 0), video->GetPosition());
+        const auto packet = video->ReadStream();
+        ASSERT_TRUE(packet);
+        const avTime keyFrame = std::max<avTime>(target, 0) / 400000 * 400000; // a key frame every 10 frames
+        EXPECT_EQ(keyFrame, packet->GetTime());
+    }
 }
 
 TEST(OpenSource, ManyThreadsOpenOneFileAlike)
