@@ -79,12 +79,12 @@ void Controller::setClock(Clock newClock)
     clock = std::move(newClock);
 }
 
-void Controller::added(const Timeline::Object* timeline)
+void Controller::timelineAdded(const Timeline::Object* timeline)
 {
     auto* created = new Engine(timeline);
     engines.insert(timeline, created);
-    VideoView::observe(timeline);
-    AudioView::observe(timeline);
+    videoObserve(timeline);
+    audioObserve(timeline);
 
     // An autosave left behind by an earlier run: next to the most recent project, else the projects folder's own.
     for (const QString& candidate : { savePath2autoSavePath(lastProject), savePath2autoSavePath({}) }) {
@@ -96,28 +96,10 @@ void Controller::added(const Timeline::Object* timeline)
     }
 }
 
-void Controller::changed(const Timeline::Object*, const Timeline::Object* old, const Timeline::Object* now)
+void Controller::timelineRemoved(const Timeline::Object* timeline)
 {
-    // Follow the clips of the timeline, and offer them to the selection, as they come and go.
-    std::vector<const Timeline::Clip*> before, after;
-    for (const auto& entry : old->clips)
-        before.push_back(entry.first);
-    for (const auto& entry : now->clips)
-        after.push_back(entry.first);
-    for (const auto& entry : old->clips)
-        if (!now->clips.count(entry.first))
-            ClipView::forget(entry.first);
-    for (const auto& entry : now->clips)
-        if (!old->clips.count(entry.first))
-            ClipView::observe(entry.first);
-    if (before != after)
-        SelectionView::observeChanges(after.begin(), after.end(), before.begin(), before.end());
-}
-
-void Controller::removed(const Timeline::Object* timeline)
-{
-    VideoView::forget(timeline);
-    AudioView::forget(timeline);
+    videoForget(timeline);
+    audioForget(timeline);
     Engine* gone = engines.take(timeline);
     if (!gone)
         return;

@@ -16,10 +16,9 @@
 
 #include "logic/State/Clipboard.h"
 
-#include "Message/View.h"
-#include "Selection/View.h"
+#include "Media/View.h"
 #include "State/View.h"
-#include "Timeline/Object.h"
+#include "Timeline/View.h"
 
 #include "Korrin/Util/Scheduler.h"
 
@@ -43,12 +42,10 @@ class ObjectStorage;
 namespace State {
 
 class Controller : public QObject,
-                   protected Message::View<Timeline::Object>,
-                   protected Message::View<Timeline::Clip>,
-                   protected Selection::View<Timeline::Clip>,
+                   protected Timeline::View,
                    protected State::View<Timeline::Object>,
-                   protected Message::View<Media::Video>,
-                   protected Message::View<Media::Audio>
+                   protected Media::View<Media::Video>,
+                   protected Media::View<Media::Audio>
 {
     Q_OBJECT
 
@@ -137,13 +134,12 @@ public slots:
 
 protected:
     // Timelines, their clips and formats.
-    void added(const Timeline::Object* timeline) override;
-    void changed(const Timeline::Object* timeline, const Timeline::Object* old) override;
-    void changed(const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
-    void removed(const Timeline::Object* timeline) override;
-    void changed(const Timeline::Clip* clip, const Timeline::Clip* old) override;
-    void changed(const Media::Video* video, const Media::Video* old) override;
-    void changed(const Media::Audio* audio, const Media::Audio* old) override;
+    void timelineAdded(const Timeline::Object* timeline) override;
+    void timelineChanged(const Timeline::Object* timeline, const Timeline::Object* old) override;
+    void timelineRemoved(const Timeline::Object* timeline) override;
+    void clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old) override;
+    void videoChanged(const Media::Video* video, const Media::Video* old) override;
+    void audioChanged(const Media::Audio* audio, const Media::Audio* old) override;
     // State records.
     void addRequested(State::Object<Timeline::Object>* record) override;
     void removeRequested(State::Object<Timeline::Object>* record) override;

@@ -23,10 +23,12 @@ long long blockEnd(const Timeline::ClipTiming& timing)
 
 void Controller::splitVideoAt(const Timeline::Object* timeline, qint64 position)
 {
-    // The split request of the timeline controller is not available to this build: the clip under the paste
-    // position stays whole and the pasted clips go behind it.
-    if (timeline->clipsAt(Timeline::VideoTrack, position).size() == 1)
-        LOG(WARNING) << "State::Controller: the clip under the paste position is not split";
+    const std::set<const Timeline::Clip*> covering = timeline->clipsAt(Timeline::VideoTrack, position);
+    if (covering.size() != 1)
+        return;
+    const Timeline::Clip* clip = *covering.begin();
+    // The timeline's owner splits the clip, or refuses, before the request returns.
+    splitClips(timeline, { { clip, position - timeline->clips.at(clip).timestamp } });
 }
 
 void Controller::copy(const Timeline::Object* timeline)

@@ -56,7 +56,7 @@ enum Presence { InOld = 1, InNew = 16 };
 
 } // namespace
 
-void Controller::changed(const Timeline::Object* timeline, const Timeline::Object* old)
+void Controller::timelineChanged(const Timeline::Object* timeline, const Timeline::Object* old)
 {
     if (!engine(timeline))
         return;
@@ -138,7 +138,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
 }
 
-void Controller::changed(const Timeline::Clip* clip, const Timeline::Clip* old)
+void Controller::clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old)
 {
     if (sameClipProperties(*clip, *old) || !engine(clip->timeline))
         return;
@@ -153,7 +153,7 @@ void Controller::changed(const Timeline::Clip* clip, const Timeline::Clip* old)
     new ClipCommand(*this, clip->timeline, id, old, clip);
 }
 
-void Controller::changed(const Media::Video* video, const Media::Video*)
+void Controller::videoChanged(const Media::Video* video, const Media::Video*)
 {
     for (Engine* each : engines) {
         if (static_cast<const Media::Video*>(each->target) == video)
@@ -161,7 +161,7 @@ void Controller::changed(const Media::Video* video, const Media::Video*)
     }
 }
 
-void Controller::changed(const Media::Audio* audio, const Media::Audio*)
+void Controller::audioChanged(const Media::Audio* audio, const Media::Audio*)
 {
     for (Engine* each : engines) {
         if (static_cast<const Media::Audio*>(each->target) == audio)

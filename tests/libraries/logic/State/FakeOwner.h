@@ -2,11 +2,13 @@
 // requests as they come, with the few duties the project state relies on: it takes over new clips (keeping its own
 // copies of their names, pictures and file paths, which undo and paste read into short-lived storage), drops links of
 // clips that left, and deletes a removed clip with its transition, title preset and effects after the change is
-// announced.
+// announced. It splits clips on a split request, in one change.
 #pragma once
 
+#include "Message/Subscriber.h"
 #include "Message/View.h"
 #include "Timeline/Object.h"
+#include "Timeline/Requests.h"
 #include "Types/Image.h"
 #include "Types/String.h"
 
@@ -19,13 +21,18 @@ namespace StateTest {
 class FakeOwner : public Message::View<Timeline::Object>,
                   public Message::View<Timeline::Clip>,
                   public Message::View<Media::Video>,
-                  public Message::View<Media::Audio>
+                  public Message::View<Media::Audio>,
+                  public Message::Subscriber<Timeline::SplitRequest>
 {
 public:
     using TimelineView = Message::View<Timeline::Object>;
     using ClipView = Message::View<Timeline::Clip>;
 
-    FakeOwner() : Message::Details::Agent("Test::TimelineOwner", false) { TimelineView::ownAllNewObjects(true); }
+    FakeOwner() : Message::Details::Agent("Test::TimelineOwner", false)
+    {
+        TimelineView::ownAllNewObjects(true);
+        Message::Subscriber<Timeline::SplitRequest>::subscribe(static_cast<const Timeline::Object*>(nullptr));
+    }
     ~FakeOwner() override
     {
         for (Timeline::Object* timeline : timelines) {
@@ -58,6 +65,31 @@ public:
     }
 
     int timelineChanges = 0;
+
+    void notify(const Timeline::SplitRequest& request) override
+    {
+        Timeline::Object* owned = TimelineView::ownerPointer(request.timeline);
+        if (!owned || !TimelineView::isOwned(owned))
+            return;
+        Timeline::Object value(*owned);
+        for (const auto& [clip, offset] : request.offsets) {
+            if (!owned->clips.count(clip) || !owned->canSplit(clip, offset))
+                continue;
+            auto* second = new Timeline::Clip(*clip);
+            second->transition = nullptr;
+            second->overlay = nullptr;
+            second->effects.clear();
+            Timeline::ClipTiming& first = value.clips[clip];
+            Timeline::ClipTiming rest = first;
+            rest.timestamp += offset;
+            rest.sourcePosition += offset;
+            rest.duration -= offset;
+            first.duration = offset;
+            first.transitionDuration = 0;
+            value.clips[second] = rest;
+        }
+        changeRequested(owned, &value);
+    }
 
 protected:
     void addRequested(Timeline::Object* timeline) override

@@ -129,6 +129,46 @@ TEST_F(Clipboard, PasteInsideAVideoClipMovesTheLaterClipsBehindTheBlock)
     EXPECT_EQ(all("v2")[1].first, 7000);
 }
 
+TEST_F(Clipboard, PasteSplitsTheVideoClipUnderThePositionAndOneUndoJoinsIt)
+{
+    build();
+    settle();
+    const std::string before = describe();
+    picker.pick(timeline, { clip("v2") });
+    request(Op::Copy);
+    request(Op::Paste, 2000);
+    const auto halves = all("v1");
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[0].first, 0);
+    EXPECT_EQ(timeline->clips.at(halves[0].second).duration, 2000);
+    EXPECT_EQ(timeline->clips.at(halves[1].second).sourcePosition, 2000);
+    EXPECT_GE(halves[1].first, 5000) << "the second half goes behind the pasted block";
+    ASSERT_EQ(all("v2").size(), 2u);
+    EXPECT_EQ(all("v2")[0].first, 2000);
+    EXPECT_GE(all("v2")[1].first, 5000);
+
+    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+    EXPECT_EQ(describe(), before) << "the split and the paste are one step";
+}
+
+TEST_F(Clipboard, PasteInATransitionGoesToTheLaterClipWithoutASplit)
+{
+    build();
+    edit().value->clips[clip("v1")].transitionDuration = 1000;
+    edit().value->clips[clip("v2")].timestamp = 3000;
+    settle();
+    picker.pick(timeline, { clip("m1") });
+    request(Op::Copy);
+    picker.pick(timeline, { clip("v2") });
+    request(Op::Copy);
+    request(Op::Paste, 3500);
+    EXPECT_EQ(all("v1").size(), 1u) << "no split inside a transition";
+    ASSERT_EQ(all("v2").size(), 2u);
+    EXPECT_EQ(all("v2")[0].first, 3000) << "the paste goes to the later clip's start";
+    // Later clips move by the block's end time; the timeline controller's layout then closes the gap.
+    EXPECT_EQ(all("v2")[1].first, 3000 + 6000);
+}
+
 TEST_F(Clipboard, OnlyOwnAudioSelectedCopiesNothing)
 {
     build();
