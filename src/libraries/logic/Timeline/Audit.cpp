@@ -1,7 +1,9 @@
 #include "logic/Timeline/Audit.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 namespace Timeline {
 
@@ -110,7 +112,67 @@ void checkLinks(Report& report)
     }
 }
 
+using Span = std::tuple<long long, long long, int>;
+
+std::multiset<Span> expectedSpans(const Object& timeline)
+{
+    std::multiset<Span> spans;
+    long long length = 0;
+    for (const auto& [clip, t] : timeline.clips) {
+        if (clip->broken)
+            continue;
+        spans.emplace(t.timestamp, t.timestamp + t.duration, t.track);
+        length = std::max(length, t.timestamp + t.duration);
+    }
+    spans.emplace(0, length, 0);
+    const Object::Track video = timeline.trackTiming(VideoTrack);
+    for (const auto& [start, clip] : video) {
+        if (clip->type == TitleTrack)
+            spans.emplace(start, start + timeline.clips.at(clip).duration, VideoTrack);
+    }
+    if (!video.empty()) {
+        const Clip* last = video.rbegin()->second;
+        const ClipTiming& t = timeline.clips.at(last);
+        if (last->transition && t.transitionDuration != 0) {
+            const long long end = t.timestamp + t.duration;
+            spans.emplace(end - t.transitionDuration, end, VideoTrack);
+            const Object::Track sound = timeline.trackTiming(VideoAudioTrack);
+            if (!sound.empty() && sound.rbegin()->first == t.timestamp)
+                spans.emplace(end - t.transitionDuration, end, VideoAudioTrack);
+        }
+    }
+    return spans;
+}
+
+std::string text(const std::multiset<Span>& spans)
+{
+    std::ostringstream line;
+    for (const auto& [from, to, level] : spans)
+        line << " [" << from << ", " << to << ")@" << level;
+    return line.str();
+}
+
 } // namespace
+
+std::vector<std::string> Audit::checkComposition(const Object& timeline, const Composition::Object& composition)
+{
+    std::vector<std::string> lines;
+    std::multiset<Span> actual;
+    for (const Composition::Range* range : composition.ranges) {
+        if (!range) {
+            lines.push_back("a null range in the composition");
+            continue;
+        }
+        actual.emplace(range->from, range->to, range->level);
+    }
+    const std::multiset<Span> expected = expectedSpans(timeline);
+    if (actual != expected)
+        lines.push_back("composition ranges" + text(actual) + " differ from the timeline's" + text(expected));
+    if (!composition.range || !composition.ranges.count(composition.range) || composition.range->from != 0
+        || composition.range->level != 0)
+        lines.push_back("the whole range is missing or misplaced");
+    return lines;
+}
 
 std::vector<std::string> Audit::check(const Object& timeline)
 {

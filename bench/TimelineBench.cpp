@@ -1,0 +1,154 @@
+// Cost of the timeline controller's edits as timelines grow: one move of a video clip, one request adding many
+// files, one request splitting many clips. Every edit runs the whole road: rules, layout, levels, engines,
+// composition update.
+#include "../tests/libraries/logic/Editor.h"
+#include "../tests/libraries/logic/MediaFakes.h"
+
+#include "logic/Timeline/Controller.h"
+
+#include "Connection/Synchronizer.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace TimelineTest;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "timeline_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QGuiApplication> application;
+    if (!application) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+}
+
+void settle()
+{
+    for (int pass = 0; pass < 6; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+struct World
+{
+    World() : controller(std::make_unique<Timeline::Controller>(std::make_unique<FakeBlankMedia>(blanks)))
+    {
+        timeline = editor.addTimeline();
+    }
+    ~World()
+    {
+        editor.remove(timeline);
+        controller.reset();
+    }
+
+    Clip* clip(Object& e, TrackType track, long long start, long long duration)
+    {
+        auto* c = new Clip();
+        c->timeline = timeline;
+        c->type = track == VideoTrack ? VideoTrack : track == TitleTrack ? TitleTrack : VideoAudioTrack;
+        c->unlimitedDuration = track == TitleTrack;
+        c->sourceDuration = duration;
+        ClipTiming& t = e.clips[c];
+        t.track = track;
+        t.timestamp = start;
+        t.duration = t.sourceDuration = duration;
+        return c;
+    }
+
+    // Groups of four clips: a video clip, its own audio, a linked audio clip and a title.
+    std::vector<const Clip*> fill(std::int64_t clips)
+    {
+        std::vector<const Clip*> videos;
+        editor.edit(timeline, [&](Object& e) {
+            for (std::int64_t i = 0; i < clips / 4; ++i) {
+                const long long start = i * 3000;
+                Clip* video = clip(e, VideoTrack, start, 3000);
+                Clip* own = clip(e, VideoAudioTrack, start, 3000);
+                e.addLink(video, own, 0);
+                e.addLink(video, clip(e, LinkedAudioTrack, start + 500, 1000), 500);
+                e.addLink(video, clip(e, TitleTrack, start + 1000, 1500), 1000);
+                videos.push_back(video);
+            }
+        });
+        settle();
+        return videos;
+    }
+
+    Connection::Synchronizer relations;
+    FakeBlankMedia::Counts blanks;
+    FakeMediaController media;
+    FakeCompositionController compositions;
+    std::unique_ptr<Timeline::Controller> controller;
+    Editor editor;
+    Object* timeline = nullptr;
+};
+
+void moveOneClip(benchmark::State& state)
+{
+    ensureApplication();
+    World world;
+    const auto videos = world.fill(state.range(0));
+    const Clip* moved = videos[videos.size() / 2];
+    bool front = true;
+    for (auto _ : state) {
+        world.editor.edit(world.timeline, [&](Object& e) { e.clips.at(moved).timestamp = front ? 0 : 1LL << 40; });
+        front = !front;
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["clips"] = static_cast<double>(world.timeline->clips.size());
+}
+BENCHMARK(moveOneClip)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void addFilesInOneRequest(benchmark::State& state)
+{
+    ensureApplication();
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        std::vector<const Media::File*> files;
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            const Types::String path(QString("/media/file%1.mp4").arg(i));
+            world.editor.send(FileAddRequest(world.timeline, &path, -1));
+        }
+        files = world.media.files();
+        for (std::size_t i = 0; i + 1 < files.size(); ++i)
+            world.media.open(files[i], 3000, 3000);
+        settle();
+        state.ResumeTiming();
+        world.media.open(files.back(), 3000, 3000); // the last file opening starts the pass
+        settle();
+        state.PauseTiming();
+        if (world.timeline->clips.size() != 2 * files.size())
+            state.SkipWithError("not every file became clips");
+    }
+}
+BENCHMARK(addFilesInOneRequest)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void splitManyClips(benchmark::State& state)
+{
+    ensureApplication();
+    for (auto _ : state) {
+        state.PauseTiming();
+        World world;
+        const auto videos = world.fill(4 * state.range(0));
+        std::map<const Clip*, long long> cuts;
+        for (const Clip* video : videos)
+            cuts[video] = 1700;
+        state.ResumeTiming();
+        world.editor.splitClips(world.timeline, cuts);
+        state.PauseTiming();
+    }
+}
+BENCHMARK(splitManyClips)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

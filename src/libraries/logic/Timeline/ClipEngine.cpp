@@ -1,0 +1,250 @@
+#include "logic/Timeline/ClipEngine.h"
+
+#include <cmath>
+#include <set>
+
+namespace Timeline {
+
+Controller::ClipEngine::ClipEngine(Controller& controller, const Object* timeline)
+    : Message::Details::Agent(controller.agentName(), false)
+    , controller(controller)
+    , timeline(timeline)
+    , rangeView(controller.agentName())
+    , videoRelation(controller.agentName())
+    , audioRelation(controller.agentName())
+    , overlayRelation(controller.agentName())
+    , transitionRelation(controller.agentName())
+    , thumbnails(controller.agentName(), *this)
+{
+    rangeRecord.parent = timeline->composition;
+    rangeView.add(&rangeRecord);
+    // Listing the range with no target makes the relation layer pass on the thumbnail made for it later.
+    auto declare = thumbnails.change();
+    declare.value->src2tgt[&rangeRecord];
+}
+
+Controller::ClipEngine::~ClipEngine()
+{
+    // Everything that names the clip's objects lets go of them before they are deleted with the clip.
+    setParent(nullptr);
+    rangeView.remove(&rangeRecord);
+    disconnect(videoRelation);
+    disconnect(audioRelation);
+    disconnect(transitionRelation);
+    disconnect(overlayRelation);
+    thumbnails.removeSource(&rangeRecord);
+    if (owned)
+        doRemove(owned);
+}
+
+void Controller::ClipEngine::initClip(Clip* clip, const ClipTiming& timing)
+{
+    owned = clip;
+    fixHolders(clip);
+    // Clips read from files, pastes and undo data get the same cleaning as a change of the effect list.
+    std::vector<const Effect::Object*> dropped;
+    clip->effects = cleanEffects(clip->effects, clip->type, dropped);
+    for (const Effect::Object* effect : std::set<const Effect::Object*>(dropped.begin(), dropped.end()))
+        delete effect;
+    {
+        Message::View<Clip>::SetterChain add(this, clip, true);
+    }
+    if ((clip->type == VideoTrack || clip->type == VideoAudioTrack) && clip->file && clip->file->composition) {
+        if (!clip->unlimitedDuration)
+            computeSpan(timing);
+        videoSource.source = clip->file->composition->video;
+        videoSource.angle = clip->angle;
+        audioSource.source = clip->file->composition->audio;
+        audioSource.volume = clip->volume;
+    }
+    reconnect();
+}
+
+void Controller::ClipEngine::updateSourceRange()
+{
+    if (!owned)
+        return;
+    const ClipTiming& timing = timeline->clips.at(owned);
+    if (!owned->unlimitedDuration && owned->type != TitleTrack && owned->file && owned->file->composition)
+        computeSpan(timing);
+    reconnect();
+}
+
+void Controller::ClipEngine::computeSpan(const ClipTiming& timing)
+{
+    // A zero length on either side has no speed; the span stays as it was.
+    if (owned->sourceDuration == 0 || timing.sourceDuration == 0)
+        return;
+    const double k = static_cast<double>(timing.sourceDuration) / static_cast<double>(owned->sourceDuration);
+    const Composition::Range* fileRange = owned->file->composition->range;
+    const long long base = fileRange ? fileRange->from : 0;
+    // Whole milliseconds of the media's own time, halves rounded up.
+    const long long from = static_cast<long long>(static_cast<double>(timing.sourcePosition) / k + 0.5) + base;
+    const long long to = static_cast<long long>(static_cast<double>(timing.duration) / k + 0.5) + from;
+    videoSource.from = audioSource.from = from;
+    videoSource.to = audioSource.to = to;
+}
+
+void Controller::ClipEngine::setSpan(const RangeDesc& desc)
+{
+    auto chain = rangeView.edit(&rangeRecord);
+    chain.value->from = desc.from;
+    chain.value->to = desc.to;
+    chain.value->level = desc.level;
+}
+
+void Controller::ClipEngine::setParent(const Composition::Object* parent)
+{
+    auto chain = rangeView.edit(&rangeRecord);
+    chain.value->parent = parent;
+}
+
+void Controller::ClipEngine::reconnect()
+{
+    if (!owned)
+        return;
+    if (owned->type == TitleTrack) {
+        connect(overlayRelation, static_cast<const Overlay::Preset*>(owned->overlay));
+    } else if (owned->type == VideoAudioTrack) {
+        audioSource.effects = owned->effects;
+        connect(audioRelation, static_cast<const Media::Source<Media::Audio>*>(&audioSource));
+    } else if (owned->type == VideoTrack) {
+        videoSource.effects = owned->effects;
+        connect(videoRelation, static_cast<const Media::Source<Media::Video>*>(&videoSource));
+    }
+    if (owned->transition)
+        connect(transitionRelation, static_cast<const Transition::Object*>(owned->transition));
+}
+
+template <class T>
+void Controller::ClipEngine::connect(Relation<Composition::Range, T>& relation, const T* target)
+{
+    if (!target)
+        return;
+    if (relation.connection(&rangeRecord).count(target))
+        relation.removeConnection(&rangeRecord, target);
+    relation.addConnection(&rangeRecord, target);
+}
+
+template <class T>
+void Controller::ClipEngine::disconnect(Relation<Composition::Range, T>& relation)
+{
+    if (relation.connection(&rangeRecord).empty() && !relation.relation().sources.count(&rangeRecord))
+        return;
+    relation.removeConnection(&rangeRecord);
+    relation.removeSource(&rangeRecord);
+}
+
+void Controller::ClipEngine::fixHolders(Clip* clip)
+{
+    nameHolder = clip->name ? Types::String(*clip->name) : Types::String();
+    clip->name = clip->name ? &nameHolder : nullptr;
+    previewHolder = clip->preview ? Types::Image(*clip->preview) : Types::Image();
+    clip->preview = clip->preview ? &previewHolder : nullptr;
+}
+
+std::deque<const Effect::Object*>
+Controller::ClipEngine::cleanEffects(const std::deque<const Effect::Object*>& effects, TrackType type,
+                                     std::vector<const Effect::Object*>& dropped)
+{
+    std::deque<const Effect::Object*> suitable;
+    for (const Effect::Object* effect : effects) {
+        if (!effect)
+            continue;
+        const bool suits = (effect->type() == Effect::Object::VIDEO_EFFECT && type == VideoTrack)
+            || (effect->type() == Effect::Object::AUDIO_EFFECT && type == VideoAudioTrack);
+        if (suits)
+            suitable.push_back(effect);
+        else
+            dropped.push_back(effect);
+    }
+    std::deque<const Effect::Object*> kept;
+    for (std::size_t i = 0; i < suitable.size(); ++i) {
+        // An inspector changes an effect's settings by appending a new one of the same kind: the last one wins.
+        if (i + 1 < suitable.size() && suitable[i + 1]->id == suitable[i]->id)
+            dropped.push_back(suitable[i]);
+        else
+            kept.push_back(suitable[i]);
+    }
+    // Never delete what stays on the clip, even when it also appeared among the dropped entries.
+    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                 [&kept](const Effect::Object* e) {
+                                     return std::find(kept.begin(), kept.end(), e) != kept.end();
+                                 }),
+                  dropped.end());
+    return kept;
+}
+
+void Controller::ClipEngine::changeRequested(Clip* current, Clip* value)
+{
+    bool rebind = false;
+    bool relink = false;
+    Transition::Object* oldTransition = nullptr;
+    Overlay::Preset* oldOverlay = nullptr;
+    std::set<const Effect::Object*> oldEffects;
+    if (current->volume != value->volume) {
+        audioSource.volume = value->volume;
+        rebind = true;
+    }
+    if (current->angle != value->angle) {
+        videoSource.angle = value->angle;
+        rebind = true;
+    }
+    if (current->transition != value->transition) {
+        relink = rebind = true;
+        if (current->transition) {
+            disconnect(transitionRelation);
+            oldTransition = current->transition;
+        }
+    }
+    if (current->overlay != value->overlay) {
+        relink = rebind = true;
+        if (current->overlay) {
+            disconnect(overlayRelation);
+            oldOverlay = current->overlay;
+        }
+    }
+    if (current->effects != value->effects) {
+        std::vector<const Effect::Object*> dropped;
+        value->effects = cleanEffects(value->effects, current->type, dropped);
+        oldEffects.insert(dropped.begin(), dropped.end());
+        // Effects the requester left out are the engine's to delete too, once everybody heard of the change.
+        for (const Effect::Object* effect : current->effects) {
+            if (effect && std::find(value->effects.begin(), value->effects.end(), effect) == value->effects.end())
+                oldEffects.insert(effect);
+        }
+        rebind = true;
+    }
+    const bool brokenChanged = current->broken != value->broken;
+    fixHolders(value);
+    Message::View<Clip>::changeRequested(current, value);
+    if (rebind)
+        reconnect();
+    if (brokenChanged || relink)
+        controller.invalidateComposition(timeline);
+    delete oldTransition;
+    delete oldOverlay;
+    for (const Effect::Object* effect : oldEffects)
+        delete effect;
+}
+
+void Controller::ClipEngine::clipRemoved(const Clip* clip)
+{
+    owned = nullptr;
+    delete clip->transition;
+    delete clip->overlay;
+    for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
+        delete effect;
+    delete clip;
+}
+
+void Controller::ClipEngine::Thumbnails::connectionAdded(const Composition::Range*, const Types::Image* image)
+{
+    if (!engine.owned || !image)
+        return;
+    engine.previewHolder = *image;
+    auto chain = engine.clipChange(engine.owned);
+    chain.value->preview = &engine.previewHolder;
+}
+
+} // namespace Timeline

@@ -1,0 +1,214 @@
+#include "logic/Timeline/Controller.h"
+
+#include "logic/Timeline/ClipEngine.h"
+#include "logic/Timeline/CpstEngine.h"
+#include "logic/Timeline/EditRules.h"
+#include "logic/Timeline/EmptyEngine.h"
+#include "logic/Timeline/FileEngine.h"
+
+#include <glog/logging.h>
+
+#include <set>
+
+namespace Timeline {
+
+namespace {
+
+bool sameTiming(const ClipTiming& a, const ClipTiming& b)
+{
+    return a.track == b.track && a.trackLevel == b.trackLevel && a.timestamp == b.timestamp
+        && a.sourceDuration == b.sourceDuration && a.sourcePosition == b.sourcePosition && a.duration == b.duration
+        && a.transitionDuration == b.transitionDuration;
+}
+
+bool clipsDiffer(const std::map<const Clip*, ClipTiming>& a, const std::map<const Clip*, ClipTiming>& b)
+{
+    if (a.size() != b.size())
+        return true;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        if (x->first != y->first || !sameTiming(x->second, y->second))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Controller::RangeDesc::operator<(const RangeDesc& other) const
+{
+    if (from != other.from)
+        return from > other.from;
+    if (to != other.to)
+        return to > other.to;
+    return level > other.level;
+}
+
+Controller::Controller(std::unique_ptr<BlankMedia> blankMedia)
+    : Message::Details::Agent("Timeline::Controller", true)
+    , fileEngine(std::make_unique<FileEngine>(*this))
+    , emptyEngine(std::make_unique<EmptyEngine>(std::move(blankMedia)))
+    , clipAddScheduler(this, &Controller::scheduledClipAdd, 0)
+    , cpstUpdateScheduler(this, &Controller::scheduledCpstUpdate, 0)
+{
+    // The requests of every timeline reach the handlers, which serve owned timelines only: a title or transition
+    // request for a timeline nobody owns must still have its payload deleted.
+    Message::Details::Subscriber<Object>::subscribe(nullptr);
+    Message::View<Object>::ownAllNewObjects(true);
+}
+
+Controller::~Controller()
+{
+    // A correct run has removed every timeline; whatever is left is released the same way so no engine dangles.
+    while (!cpstEngines.empty()) {
+        Object* timeline = Message::View<Object>::ownerPointer(cpstEngines.begin()->first);
+        removeRequested(timeline);
+    }
+    fileEngine.reset();
+    emptyEngine.reset();
+}
+
+void Controller::invalidateComposition(const Object* timeline)
+{
+    const auto engine = cpstEngines.find(timeline);
+    if (engine != cpstEngines.end())
+        engine->second->scheduleUpdate();
+}
+
+void Controller::timelineChanged(const Object* timeline, const Object* old, const Object* now)
+{
+    View::timelineChanged(timeline, old, now);
+    const auto engine = cpstEngines.find(timeline);
+    if (engine != cpstEngines.end() && clipsDiffer(old->clips, now->clips))
+        engine->second->update(now);
+}
+
+void Controller::addRequested(Object* timeline)
+{
+    if (owns(timeline)) {
+        LOG(WARNING) << agentName() << ": the timeline is already owned; second add ignored";
+        return;
+    }
+    const Object none;
+    processClipsAdded(timeline, &none, timeline);
+    cpstEngines.emplace(timeline, std::make_unique<CpstEngine>(*this, timeline));
+    Message::View<Object>::addRequested(timeline);
+}
+
+void Controller::changeRequested(Object* owned, Object* value)
+{
+    const Object snapshot(*owned);
+    processClipsAdded(owned, owned, value);
+    EditRules::processClipsChanges(owned, value);
+    Message::View<Object>::changeRequested(owned, value);
+    for (const auto& [clip, timing] : owned->clips) {
+        const auto before = snapshot.clips.find(clip);
+        if (before == snapshot.clips.end())
+            continue;
+        if (before->second.duration != timing.duration || before->second.sourcePosition != timing.sourcePosition) {
+            clipEngines.at(clip)->updateSourceRange();
+            invalidateComposition(owned);
+        }
+    }
+    processClipsRemoved(&snapshot, owned);
+}
+
+void Controller::removeRequested(Object* timeline)
+{
+    if (!owns(timeline))
+        return;
+    const Object snapshot(*timeline);
+    {
+        auto chain = timelineChange(timeline);
+        chain.value->clips.clear();
+        chain.value->links.clear();
+    }
+    timeline->composition = nullptr;
+    Message::View<Object>::removeRequested(timeline);
+    dropPendingFilesOf(timeline);
+    // Clip engines go before the composition engine: their ranges still name the composition as parent.
+    const Object none;
+    processClipsRemoved(&snapshot, &none);
+    cpstEngines.erase(timeline);
+    fileEngine->removeFiles(timeline);
+    delete timeline;
+}
+
+void Controller::processClipsAdded(const Object* owned, const Object* before, const Object* value)
+{
+    std::set<const Media::File*> files;
+    for (const auto& [clip, timing] : value->clips) {
+        if (before->clips.count(clip))
+            continue;
+        if (!clipEngines.count(clip))
+            takeClip(owned, const_cast<Clip*>(clip), timing);
+        if (clip->file && fileEngine->timelineOf(clip->file) != owned)
+            files.insert(clip->file);
+    }
+    for (const Media::File* file : files)
+        fileEngine->addFile(file, owned);
+}
+
+void Controller::processClipsRemoved(const Object* before, const Object* after)
+{
+    for (const auto& entry : before->clips) {
+        if (!after->clips.count(entry.first))
+            cleanup(entry.first);
+    }
+}
+
+void Controller::cleanup(const Clip* clip)
+{
+    const auto engine = clipEngines.find(clip);
+    if (engine == clipEngines.end())
+        return;
+    // The engine deletes the clip: read its file first.
+    const Media::File* file = clip->file;
+    std::unique_ptr<ClipEngine> gone = std::move(engine->second);
+    clipEngines.erase(engine);
+    gone.reset();
+    if (file)
+        cleanup(file);
+}
+
+void Controller::cleanup(const Media::File* file)
+{
+    for (const auto& entry : clipEngines) {
+        if (entry.first->file == file)
+            return;
+    }
+    fileEngine->release(file);
+}
+
+Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip, const ClipTiming& timing)
+{
+    auto engine = std::make_unique<ClipEngine>(*this, timeline);
+    ClipEngine& taken = *engine;
+    clipEngines[clip] = std::move(engine);
+    taken.initClip(clip, timing);
+    return taken;
+}
+
+void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& made)
+{
+    for (const Clip* clip : made) {
+        if (!timeline->clips.count(clip))
+            cleanup(clip);
+    }
+}
+
+void Controller::scheduledCpstUpdate()
+{
+    for (const auto& [timeline, engine] : cpstEngines) {
+        const Composition::Object* target = engine->shownComposition();
+        if (timeline->composition == target)
+            continue;
+        for (const auto& [clip, clipEngine] : clipEngines) {
+            if (clip->timeline == timeline)
+                clipEngine->setParent(target);
+        }
+        auto chain = timelineChange(timeline);
+        chain.value->composition = target;
+    }
+}
+
+} // namespace Timeline

@@ -1,0 +1,115 @@
+// Timeline::Controller: the owner of every timeline of the process and of every clip on them.
+//
+// Owns: each timeline handed over by an add request, until its remove request; per timeline a composition engine
+// (the timeline's Composition::Object, handed to the composition controller); per clip a clip engine (the clip, its
+// transition, title preset and effects, and its composition range); one file engine that hands the clips' media
+// files to the media controller; one gap engine for blank ranges.
+// Answers: add, change and remove requests of timelines; the six timeline requests (file add and cancel, title,
+// split, transition, prepared clip) addressed to a timeline it owns.
+// Sends: Added, Changed and Removed of its timelines; FileAddingNotification (through the file engine).
+// Thread: the GUI thread only; deferred work (clip adds, composition publication) runs from the event loop.
+// Invariant: every change is completed by Timeline::EditRules before it is applied, so an owned timeline never holds
+// an overlap on the video track, a slave away from its master's start plus offset, an own-audio clip that differs
+// from its video clip, or a duration below Timeline::Clip::MIN_DURATION (Timeline::Audit checks these).
+//
+// Nobody holds a pointer to the controller: everything reaches it through the message framework.
+#pragma once
+
+#include "logic/Timeline/BlankMedia.h"
+
+#include "Timeline/Requests.h"
+#include "Timeline/View.h"
+
+#include "Korrin/Util/Scheduler.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+
+#include <map>
+#include <memory>
+
+namespace Timeline {
+
+class Controller : public QObject,
+                   public Timeline::View,
+                   public Message::Subscriber<FileAddRequest, FileAddCancelRequest, TitleAddRequest, SplitRequest,
+                                              TransitionAddRequest, ClipAddRequest>
+{
+    Q_OBJECT
+
+public:
+    class ClipEngine;
+    class CpstEngine;
+    class EmptyEngine;
+    class FileEngine;
+
+    // A composition range's span and level. Keys order by from, then to, then level, each descending.
+    struct RangeDesc
+    {
+        long long from = 0;
+        long long to = 0;
+        int level = 0;
+        bool operator<(const RangeDesc& other) const;
+    };
+
+    // `blankMedia` supplies the blank sources under titles on the video track and under the last clip's transition.
+    explicit Controller(std::unique_ptr<BlankMedia> blankMedia);
+    ~Controller() override;
+
+    // Asks the timeline's composition engine for one deferred update; a timeline without engine is ignored.
+    void invalidateComposition(const Object* timeline);
+
+protected:
+    void timelineChanged(const Object* timeline, const Object* old, const Object* now) override;
+    void addRequested(Object* timeline) override;
+    void changeRequested(Object* owned, Object* value) override;
+    void removeRequested(Object* timeline) override;
+
+    void notify(const FileAddRequest& request) override;
+    void notify(const FileAddCancelRequest& request) override;
+    void notify(const TitleAddRequest& request) override;
+    void notify(const SplitRequest& request) override;
+    void notify(const TransitionAddRequest& request) override;
+    void notify(const ClipAddRequest& request) override;
+
+private:
+    friend class ClipEngine;
+    friend class CpstEngine;
+    friend class FileEngine;
+
+    bool owns(const Object* timeline) const { return cpstEngines.count(timeline) != 0; }
+
+    // The clip engines and media files of clips that `value` holds and `before` does not, registered for `owned`.
+    void processClipsAdded(const Object* owned, const Object* before, const Object* value);
+    // Clean-up of every clip of `before` that `after` no longer holds.
+    void processClipsRemoved(const Object* before, const Object* after);
+    void cleanup(const Clip* clip);
+    void cleanup(const Media::File* file);
+    // A new engine that takes `clip` over for `timeline`.
+    ClipEngine& takeClip(const Object* timeline, Clip* clip, const ClipTiming& timing);
+    // Deletes the engines of clips made for `timeline` that the committed change did not keep.
+    void dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& made);
+
+    void scheduledClipAdd();
+    void scheduledCpstUpdate();
+    void requestCpstUpdate() { cpstUpdateScheduler.post(); }
+    void dropPendingFilesOf(const Object* timeline);
+    const Media::File* addPendingFile(const Object* timeline, const Types::String* path, long long position);
+
+    std::map<const Object*, std::unique_ptr<CpstEngine>> cpstEngines;
+    std::map<const Clip*, std::unique_ptr<ClipEngine>> clipEngines;
+    std::unique_ptr<FileEngine> fileEngine;
+    std::unique_ptr<EmptyEngine> emptyEngine;
+
+    QList<const Media::File*> pendingFiles;
+    QMap<const Media::File*, long long> filePositions;
+    QMap<const Media::File*, QPair<TrackType, int>> fileTracks;
+    QList<const Media::File*> filesToSelect;
+
+    Korrin::Util::Scheduler<Controller> clipAddScheduler;
+    Korrin::Util::Scheduler<Controller> cpstUpdateScheduler;
+};
+
+} // namespace Timeline

@@ -1,0 +1,53 @@
+// Timeline::Controller::CpstEngine: keeps one timeline's composition in step with the timeline.
+//
+// Owns: the timeline's Composition::Object (made and deleted here; owned in the message sense by the composition
+// controller, to which it is handed with an add request and edited through change requests); the composition's whole
+// range; in the message sense the timeline's video and audio format parts.
+// Content: one range per clip that is not broken (the clip engines' ranges), blank ranges from the gap engine under
+// titles on the video track and under the last video clip's closing transition, and the whole range [0, length).
+// Sends: only what changed: span changes of clip ranges, the whole range's length, one composition change when the
+// set of ranges differs. Publishing the composition pointer on the timeline is deferred to the controller.
+// Thread: GUI only.
+#pragma once
+
+#include "logic/Timeline/Controller.h"
+
+#include "Composition/View.h"
+
+#include <map>
+
+namespace Timeline {
+
+class Controller::CpstEngine : public Composition::View
+{
+public:
+    CpstEngine(Controller& controller, Object* timeline);
+    ~CpstEngine() override;
+
+    // Rebuilds the range set from `timeline` (null: the engine's own) and rewrites what differs.
+    void update(const Object* timeline);
+    // One deferred update on a later pass of the event loop; requests before it runs give one update.
+    void scheduleUpdate() { scheduler.post(); }
+
+    const Composition::Object* compositionObject() const { return composition; }
+    // The composition while the timeline has a length, else null: what the timeline's `composition` field should say.
+    const Composition::Object* shownComposition() const;
+
+protected:
+    void markerChanged(const Composition::Object*) override {}
+
+private:
+    using RangeMap = std::multimap<RangeDesc, const Composition::Range*>;
+
+    long long fillRanges(const Object* timeline, RangeMap& map);
+    void updateCompositionIfNeeded(const Object* timeline, const RangeMap& map, long long length);
+    void scheduledUpdate() { update(nullptr); }
+
+    Controller& controller;
+    Object* timeline;
+    Composition::Range* wholeRange = nullptr;
+    Composition::Object* composition = nullptr;
+    Korrin::Util::Scheduler<CpstEngine> scheduler;
+};
+
+} // namespace Timeline

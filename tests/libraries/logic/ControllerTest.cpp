@@ -1,0 +1,241 @@
+#include "ControllerFixture.h"
+
+#include "Transition/Object.h"
+
+namespace TimelineTest {
+namespace {
+
+using ControllerTest = ControllerFixture;
+
+TEST_F(ControllerTest, EveryChangeIsCompletedBeforeItIsAnnounced)
+{
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    Clip* own = nullptr;
+    Clip* title = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        a = clipIn(e, {VideoTrack, 500, 3000});
+        b = clipIn(e, {VideoTrack, 9000, 2000});
+        own = clipIn(e, {VideoAudioTrack, 500, 3000});
+        e.addLink(a, own, 0);
+        title = clipIn(e, {TitleTrack, 99000, 1000});
+    });
+    EXPECT_EQ(at(a).timestamp, 0);
+    EXPECT_EQ(at(b).timestamp, 3000);
+    EXPECT_EQ(at(title).timestamp, 4990) << "clamped into the video track";
+    EXPECT_EQ(timeline->links.at(title).master, b);
+    expectSound();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void(Object&)> change;
+        std::function<void()> check;
+    };
+    const std::vector<Step> steps = {
+        {"move the second video clip first", [&](Object& e) { e.clips.at(b).timestamp = 0; },
+         [&] {
+             EXPECT_EQ(at(b).timestamp, 0);
+             EXPECT_EQ(at(a).timestamp, 2000);
+             EXPECT_EQ(at(own).timestamp, 2000) << "own audio follows its video clip";
+         }},
+        {"trim below the minimum", [&](Object& e) { e.clips.at(a).duration = 3; },
+         [&] { EXPECT_EQ(at(a).duration, Clip::MIN_DURATION); }},
+        {"a transition on a title", [&](Object& e) { e.clips.at(title).transitionDuration = 500; },
+         [&] { EXPECT_EQ(at(title).transitionDuration, 0); }},
+        {"remove the first video clip", [&](Object& e) { e.removeClip(a); },
+         [&] {
+             EXPECT_EQ(timeline->clips.count(own), 0u) << "its own audio goes with it";
+             EXPECT_EQ(at(b).timestamp, 0);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        editor.edit(timeline, step.change);
+        step.check();
+        expectSound();
+    }
+}
+
+TEST_F(ControllerTest, ATimelineHandedOverWithClipsIsTakenUnchanged)
+{
+    editor.remove(timeline);
+    timeline = new Object();
+    auto* clip = new Clip();
+    clip->type = VideoTrack;
+    clip->timeline = timeline;
+    clip->sourceDuration = 5000;
+    timeline->clips[clip] = RulesFixture::timingOf({VideoTrack, 0, 5000}, 0);
+    editor.addTimeline(timeline);
+    EXPECT_EQ(at(clip).duration, 5000);
+    expectSound();
+    EXPECT_EQ(timeline->composition, nullptr) << "published one pass later";
+    settle();
+    EXPECT_EQ(timeline->composition, composition());
+}
+
+TEST_F(ControllerTest, CompositionIsPublishedAfterTheFirstLengthAndWithdrawnWhenEmpty)
+{
+    Clip* clip = nullptr;
+    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, {VideoTrack, 0, 5000}); });
+    ASSERT_NE(composition(), nullptr);
+    EXPECT_EQ(composition()->range->to, 5000);
+    EXPECT_EQ(composition()->ranges.size(), 2u);
+    EXPECT_EQ(timeline->composition, nullptr);
+    settle();
+    EXPECT_EQ(timeline->composition, composition());
+    for (const Composition::Range* range : composition()->ranges)
+        EXPECT_EQ(range->parent, composition());
+
+    editor.edit(timeline, [&](Object& e) { e.removeClip(clip); });
+    EXPECT_EQ(composition()->range->to, 0);
+    EXPECT_EQ(composition()->ranges.size(), 1u);
+    settle();
+    EXPECT_EQ(timeline->composition, nullptr);
+}
+
+TEST_F(ControllerTest, BlankRangesUnderTitlesOnTheVideoTrackAndTheClosingTransition)
+{
+    Clip* first = nullptr;
+    Clip* last = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        first = clipIn(e, {VideoTrack, 0, 3000}, true);
+        last = clipIn(e, {VideoTrack, 3000, 9000});
+        Clip* sound = clipIn(e, {VideoAudioTrack, 3000, 9000});
+        e.addLink(last, sound, 0);
+        first->type = TitleTrack;
+    });
+    expectSound();
+    EXPECT_EQ(blanks.videoOut, 1) << "black under the title on the video track";
+    editor.editClip(last, [](Clip& c) { c.transition = new Transition::Object(); });
+    editor.edit(timeline, [&](Object& e) { e.clips.at(last).transitionDuration = 1000; });
+    expectSound();
+    EXPECT_EQ(blanks.videoOut, 2);
+    EXPECT_EQ(blanks.audioOut, 1) << "silence under the own audio of the last clip";
+    editor.edit(timeline, [&](Object& e) { e.clips.at(last).transitionDuration = 0; });
+    expectSound();
+    EXPECT_EQ(blanks.videoOut, 1);
+    EXPECT_EQ(blanks.audioOut, 0) << "every blank descriptor handed back";
+}
+
+TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
+{
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        a = clipIn(e, {VideoTrack, 0, 3000});
+        b = clipIn(e, {VideoTrack, 3000, 2000});
+    });
+    editor.editClip(b, [](Clip& c) { c.broken = true; });
+    settle(); // a broken flag asks for a deferred update
+    expectSound();
+    EXPECT_EQ(composition()->range->to, 3000);
+    EXPECT_EQ(at(b).timestamp, 3000);
+}
+
+TEST_F(ControllerTest, RemovingATimelineReleasesItsClipsFilesAndComposition)
+{
+    Clip* video = nullptr;
+    auto* file = new Media::File();
+    const Types::String path("/media/a.mp4");
+    file->path = &path;
+    const void* transition = nullptr;
+    const void* preset = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        video = clipIn(e, {VideoTrack, 0, 3000});
+        video->file = file;
+        Clip* title = clipIn(e, {TitleTrack, 100, 1000});
+        title->overlay = new Overlay::Preset();
+        title->transition = new Transition::Object();
+        transition = title->transition;
+        preset = title->overlay;
+    });
+    EXPECT_FALSE(relations.storedConnections(transition).empty());
+    ASSERT_EQ(media.files().size(), 1u) << "the clip's file is handed to the media side";
+    settle();
+    const int changesBefore = editor.timelineChanges;
+    editor.remove(timeline);
+    timeline = nullptr;
+    EXPECT_EQ(editor.timelineChanges, changesBefore + 1);
+    EXPECT_EQ(editor.clipsAtLastChange, 0u) << "one change empties the timeline before it goes";
+    EXPECT_EQ(editor.timelineRemovals, 1);
+    EXPECT_TRUE(media.files().empty());
+    EXPECT_TRUE(compositions.compositions().empty());
+    EXPECT_EQ(blanks.videoOut, 0);
+    // Ranges let go of what they played before it was deleted.
+    EXPECT_TRUE(relations.storedConnections(transition).empty());
+    EXPECT_TRUE(relations.storedConnections(preset).empty());
+}
+
+TEST_F(ControllerTest, AFileIsReleasedWhenItsLastClipLeaves)
+{
+    auto* file = new Media::File();
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        a = clipIn(e, {VideoTrack, 0, 3000});
+        b = clipIn(e, {VideoTrack, 3000, 3000});
+        a->file = b->file = file;
+    });
+    editor.edit(timeline, [&](Object& e) { e.removeClip(a); });
+    EXPECT_EQ(media.removed, 0);
+    editor.edit(timeline, [&](Object& e) { e.removeClip(b); });
+    EXPECT_EQ(media.removed, 1);
+}
+
+TEST_F(ControllerTest, RequestsForTimelinesItDoesNotOwnChangeNothing)
+{
+    Object stranger;
+    editor.send(TitleAddRequest(&stranger, new Overlay::Preset(), 0, 1000)); // deleted, not leaked
+    editor.send(TransitionAddRequest(&stranger, nullptr, new Transition::Object(), 2000));
+    editor.send(SplitRequest(&stranger, {}));
+    EXPECT_TRUE(stranger.clips.empty());
+    EXPECT_TRUE(media.files().empty());
+}
+
+TEST_F(ControllerTest, ASecondTimelineGetsItsOwnEngines)
+{
+    Object* second = editor.addTimeline();
+    Clip* clip = nullptr;
+    editor.edit(second, [&](Object& e) {
+        clip = clipIn(e, {VideoTrack, 0, 1000});
+        clip->timeline = second;
+    });
+    EXPECT_EQ(compositions.compositions().size(), 2u);
+    EXPECT_EQ(second->clips.size(), 1u);
+    EXPECT_TRUE(timeline->clips.empty());
+    editor.remove(second);
+    EXPECT_EQ(compositions.compositions().size(), 1u);
+}
+
+TEST_F(ControllerTest, ClipChangesRebindTheirObjectsAndDeleteWhatTheyReplace)
+{
+    Clip* clip = nullptr;
+    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, {VideoTrack, 0, 3000}); });
+    // Effects: nulls and audio effects leave a video clip, a run of equal ids keeps its last entry, and what the
+    // list lost is deleted (the run under LeakSanitizer shows nothing is leaked or freed twice).
+    struct AudioEffect : Effect::Object
+    {
+        int type() const override { return AUDIO_EFFECT; }
+    };
+    auto* first = new Effect::Object();
+    first->id = 5;
+    auto* second = new Effect::Object();
+    second->id = 5;
+    auto* other = new Effect::Object();
+    other->id = 7;
+    editor.editClip(clip, [&](Clip& c) { c.effects = {first, nullptr, second, new AudioEffect(), other}; });
+    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*>{second, other}));
+    editor.editClip(clip, [&](Clip& c) { c.effects = {other}; });
+    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*>{other}));
+    editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
+    editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
+    const Types::String name("renamed");
+    editor.editClip(clip, [&](Clip& c) { c.name = &name; });
+    ASSERT_NE(clip->name, nullptr);
+    EXPECT_NE(clip->name, &name) << "the engine keeps its own copy";
+    EXPECT_EQ(*clip->name, QString("renamed"));
+}
+
+} // namespace
+} // namespace TimelineTest
