@@ -9,6 +9,7 @@
 #include "Connection/Synchronizer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -24,10 +25,10 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "timeline_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> application;
+    static QGuiApplication* application = nullptr; // lives to the end of the process
     if (!application) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        application = new QGuiApplication(argc, argv);
     }
 }
 
@@ -93,7 +94,32 @@ struct World
     Object* timeline = nullptr;
 };
 
+// A drag of one clip past its neighbour: two clips change place.
 void moveOneClip(benchmark::State& state)
+{
+    ensureApplication();
+    World world;
+    const auto videos = world.fill(state.range(0));
+    const Clip* moved = videos[videos.size() / 2];
+    for (auto _ : state) {
+        world.editor.edit(world.timeline, [&](Object& e) {
+            const long long start = e.clips.at(moved).timestamp;
+            e.clips.at(moved).timestamp = start - 3000; // before the previous clip, then back after it
+            if (start - 3000 < world.timeline->clips.at(videos[videos.size() / 2 - 1]).timestamp)
+                e.clips.at(moved).timestamp = start + 3001 - 6000;
+        });
+        world.editor.edit(world.timeline, [&](Object& e) {
+            e.clips.at(moved).timestamp = e.clips.at(moved).timestamp + 3001;
+        });
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["clips"] = static_cast<double>(world.timeline->clips.size());
+    state.counters["edits"] = benchmark::Counter(2.0 * state.iterations());
+}
+BENCHMARK(moveOneClip)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The worst move: from the middle to the front, so half of the clips change place.
+void moveToFront(benchmark::State& state)
 {
     ensureApplication();
     World world;
@@ -105,15 +131,13 @@ void moveOneClip(benchmark::State& state)
         front = !front;
     }
     state.SetComplexityN(state.range(0));
-    state.counters["clips"] = static_cast<double>(world.timeline->clips.size());
 }
-BENCHMARK(moveOneClip)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(moveToFront)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void addFilesInOneRequest(benchmark::State& state)
 {
     ensureApplication();
     for (auto _ : state) {
-        state.PauseTiming();
         World world;
         std::vector<const Media::File*> files;
         for (std::int64_t i = 0; i < state.range(0); ++i) {
@@ -124,31 +148,32 @@ void addFilesInOneRequest(benchmark::State& state)
         for (std::size_t i = 0; i + 1 < files.size(); ++i)
             world.media.open(files[i], 3000, 3000);
         settle();
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         world.media.open(files.back(), 3000, 3000); // the last file opening starts the pass
         settle();
-        state.PauseTiming();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (world.timeline->clips.size() != 2 * files.size())
             state.SkipWithError("not every file became clips");
     }
 }
-BENCHMARK(addFilesInOneRequest)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(addFilesInOneRequest)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void splitManyClips(benchmark::State& state)
 {
     ensureApplication();
     for (auto _ : state) {
-        state.PauseTiming();
         World world;
         const auto videos = world.fill(4 * state.range(0));
         std::map<const Clip*, long long> cuts;
         for (const Clip* video : videos)
             cuts[video] = 1700;
-        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         world.editor.splitClips(world.timeline, cuts);
-        state.PauseTiming();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(splitManyClips)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(splitManyClips)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace

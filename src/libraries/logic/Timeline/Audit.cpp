@@ -77,7 +77,6 @@ void checkVideoTrack(Report& report)
 void checkLinks(Report& report)
 {
     const Object& timeline = report.timeline;
-    const bool hasVideo = !timeline.trackTiming(VideoTrack).empty();
     for (const auto& [clip, t] : timeline.clips) {
         const auto link = timeline.links.find(clip);
         const bool follows = t.track == VideoAudioTrack || t.track == LinkedAudioTrack || t.track == TitleTrack;
@@ -87,8 +86,9 @@ void checkLinks(Report& report)
             continue;
         }
         if (link == timeline.links.end()) {
-            if (hasVideo || t.track == VideoAudioTrack)
-                report.fail(clip, "not linked to a video clip");
+            // Linked audio and titles placed while the video track was empty stay unlinked until they are moved.
+            if (t.track == VideoAudioTrack)
+                report.fail(clip, "own audio not linked to a video clip");
             continue;
         }
         const auto master = timeline.clips.find(link->second.master);

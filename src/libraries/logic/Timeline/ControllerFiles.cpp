@@ -4,6 +4,7 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/FileEngine.h"
+#include "logic/Timeline/TrackOrder.h"
 
 #include <glog/logging.h>
 
@@ -19,9 +20,9 @@ constexpr long long STILL_IMAGE_DURATION = 4000;
 // of the track. A position inside a clip, or at a clip's start, thus moves past that clip.
 long long startAfter(const Object& timeline, TrackType track, long long base)
 {
-    const Object::Track clips = timeline.trackTiming(track);
-    const auto next = clips.upper_bound(base);
-    return next == clips.end() ? timeline.trackDuration(clips) : next->first;
+    const TrackOrder clips = trackOrder(timeline, track);
+    const auto next = firstAfter(clips, base);
+    return next == clips.end() ? Timeline::trackEnd(timeline, clips) : next->first;
 }
 
 long long basePosition(const Object& timeline, TrackType track, const std::map<TrackType, long long>& trackEnd,
@@ -31,7 +32,7 @@ long long basePosition(const Object& timeline, TrackType track, const std::map<T
         return end->second;
     if (requested >= 0)
         return requested;
-    return timeline.trackDuration(timeline.trackTiming(track));
+    return Timeline::trackEnd(timeline, trackOrder(timeline, track));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "logic/Timeline/EditRules.h"
 
 #include "logic/Timeline/Levels.h"
+#include "logic/Timeline/TrackOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,11 +50,11 @@ void alignSlavesOf(Object* value, const Clip* master, const std::vector<const Cl
 
 // The video clip a clip starting at `start` belongs to: the one that starts there, else the last one that starts
 // before it, else the first; null for an empty video track.
-const Clip* masterAt(const Object::Track& video, long long start)
+const Clip* masterAt(const TrackOrder& video, long long start)
 {
     if (video.empty())
         return nullptr;
-    auto candidate = video.lower_bound(start);
+    auto candidate = firstFrom(video, start);
     if (candidate == video.end())
         return std::prev(candidate)->second;
     if (candidate->first == start || candidate == video.begin())
@@ -61,7 +62,7 @@ const Clip* masterAt(const Object::Track& video, long long start)
     return std::prev(candidate)->second;
 }
 
-void tieToMaster(Object* value, const Clip* clip, const Object::Track& video)
+void tieToMaster(Object* value, const Clip* clip, const TrackOrder& video)
 {
     const auto placed = value->clips.find(clip);
     if (placed == value->clips.end())
@@ -169,7 +170,7 @@ void EditRules::updateDuration(Object* value, const Object* owned, const Clip* c
     const long long delta = now->second.transitionDuration - before->second.transitionDuration;
     if (delta == 0 || now->second.duration != before->second.duration)
         return;
-    const Object::Track track = value->trackTiming(now->second.track);
+    const TrackOrder track = trackOrder(*value, now->second.track);
     auto entry = std::find_if(track.begin(), track.end(), [clip](const auto& e) { return e.second == clip; });
     if (entry == track.end())
         return;
@@ -229,8 +230,8 @@ void EditRules::handleClipInserted(Object* value, const Clip* clip)
     const TrackType track = timing.track;
     if (track == VideoTrack) {
         // The inserted clip sorts before every video clip that started at or after its own start.
-        const Object::Track video = value->trackTiming(VideoTrack);
-        for (auto entry = video.lower_bound(timing.timestamp); entry != video.end(); ++entry) {
+        const TrackOrder video = trackOrder(*value, VideoTrack);
+        for (auto entry = firstFrom(video, timing.timestamp); entry != video.end(); ++entry) {
             if (entry->second != clip)
                 ++value->clips.at(entry->second).timestamp;
         }
@@ -256,7 +257,7 @@ void EditRules::handleClipRemoved(Object* value, const Clip* clip)
 
 void EditRules::updateMaster(Object* value, const Clip* clip)
 {
-    tieToMaster(value, clip, value->trackTiming(VideoTrack));
+    tieToMaster(value, clip, trackOrder(*value, VideoTrack));
 }
 
 void EditRules::alignSlaves(Object* value, const Clip* master)
@@ -268,10 +269,12 @@ void EditRules::alignSlaves(Object* value, const Clip* master)
 void EditRules::updateLayout(Object* value, TrackType track)
 {
     if (track == VideoTrack) {
-        std::multimap<const Clip*, const Clip*> slaves; // master -> slave, one walk over the links
+        // master -> slave, in slave address order within a master
+        std::vector<std::pair<const Clip*, const Clip*>> slaves;
         for (const auto& [slave, link] : value->links)
-            slaves.emplace(link.master, slave);
-        const Object::Track video = value->trackTiming(VideoTrack);
+            slaves.emplace_back(link.master, slave);
+        std::stable_sort(slaves.begin(), slaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const TrackOrder video = trackOrder(*value, VideoTrack);
         long long position = 0;
         long long incoming = 0;
         for (auto entry = video.begin(); entry != video.end(); ++entry) {
@@ -285,8 +288,9 @@ void EditRules::updateLayout(Object* value, TrackType track)
             timing.transitionDuration = std::max(0LL, std::min(timing.transitionDuration, limit));
             incoming = timing.transitionDuration;
             std::vector<const Clip*> own;
-            const auto [first, last] = slaves.equal_range(entry->second);
-            for (auto slave = first; slave != last; ++slave)
+            const auto bySlaveMaster = [](const auto& pair, const Clip* master) { return pair.first < master; };
+            for (auto slave = std::lower_bound(slaves.begin(), slaves.end(), entry->second, bySlaveMaster);
+                 slave != slaves.end() && slave->first == entry->second; ++slave)
                 own.push_back(slave->second);
             alignSlavesOf(value, entry->second, own);
             position = timing.timestamp - timing.transitionDuration + timing.duration;
@@ -302,9 +306,9 @@ void EditRules::updateLayout(Object* value, TrackType track)
     }
     if (track != VideoAudioTrack && track != LinkedAudioTrack && track != TitleTrack)
         return;
-    const Object::Track video = value->trackTiming(VideoTrack);
-    const long long end = value->trackDuration(video);
-    for (const auto& entry : value->trackTiming(track)) {
+    const TrackOrder video = trackOrder(*value, VideoTrack);
+    const long long end = trackEnd(*value, video);
+    for (const auto& entry : trackOrder(*value, track)) {
         const auto placed = value->clips.find(entry.second);
         if (placed == value->clips.end())
             continue;
