@@ -11,12 +11,16 @@
 
 #include "Connection/Synchronizer.h"
 #include "logic/State/Controller.h"
+#include "logic/Timeline/BlankDescriptorPool.h"
+#include "logic/Timeline/Controller.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
 
 #include <QFileOpenEvent>
 #include <QMainWindow>
 #include <QProcess>
+
+#include <memory>
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <glog/logging.h>
@@ -79,6 +83,7 @@ int runSplicerly(int& argc, char** argv)
         Connection::Synchronizer synchronizer;
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
+        Timeline::Controller timelineController(std::make_unique<Timeline::BlankDescriptorPool>());
 
         QMainWindow* window = createMainWindow();
         CommandParser::Controller commandLine(nullptr);
