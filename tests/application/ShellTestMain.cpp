@@ -2,6 +2,7 @@
 // resources folder, with settings stores in a temporary folder.
 #include "Application.h"
 #include "ShellFixture.h"
+#include "TestRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <glog/logging.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
-extern "C" const char* __ubsan_default_options()
-{
-    return "halt_on_error=1:print_stacktrace=1";
-}
 
 namespace {
 
@@ -77,12 +67,7 @@ QByteArray defaultCustomization()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    google::InitGoogleLogging(argv[0]);
-    FLAGS_logtostderr = true;
-    FLAGS_minloglevel = google::GLOG_WARNING;
-    ::testing::InitGoogleMock(&argc, argv);
+    TestSupport::initTestRun(argc, argv);
 
     QTemporaryDir resources;
     QTemporaryDir settingsHome;
