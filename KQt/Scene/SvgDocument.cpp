@@ -73,6 +73,10 @@ void SvgDocument::fixColors(QByteArray& text)
             const uint value = parts.at(i).trimmed().toUInt(&ok);
             color += QByteArray::number(ok ? value : 0u, 16).rightJustified(2, '0');
         }
+        // "#rrggbb" has no alpha: a colour with none at all would turn opaque, so it is written as "transparent".
+        bool alphaRead = false;
+        if (parts.at(3).trimmed().toDouble(&alphaRead) == 0.0 && alphaRead)
+            color = "transparent";
         text.replace(start, end + 1 - start, color);
         from = start + color.size();
     }

@@ -25,7 +25,8 @@ TEST(SvgDocument, ColorNormalisation)
     };
     const Case cases[] = {
         { "fill=\"rgba(255, 0, 16, 0.5)\"", "fill=\"#ff0010\"" },
-        { "fill=\"rgba(0,0,0,0)\"", "fill=\"#000000\"" },
+        { "fill=\"rgba(0,0,0,0)\"", "fill=\"transparent\"" },
+        { "fill=\"rgba(255,255,255,0.0)\" stroke=\"rgba(1,2,3,0.01)\"", "fill=\"transparent\" stroke=\"#010203\"" },
         { "fill=\"rgba(10,20,30,0.5)\" stroke=\"rgba(1,2,3,1)\"", "fill=\"#0a141e\" stroke=\"#010203\"" },
         { "a=\"rgba(1,2,3,1)\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"",
             "a=\"#010203\" b=\"rgba(1,2,3)\" c=\"rgba(4,5,6,1)\"" },
@@ -39,6 +40,15 @@ TEST(SvgDocument, ColorNormalisation)
         SvgDocument::fixColors(text);
         EXPECT_EQ(text, c.out) << c.in.constData();
     }
+}
+
+TEST(SvgDocument, FullyTransparentColourDrawsNothing)
+{
+    SvgDocument document(svg("<rect width=\"100\" height=\"100\" fill=\"rgba(255,0,0,0)\"/>"
+                             "<rect x=\"50\" width=\"50\" height=\"100\" fill=\"rgba(0,0,255,1)\"/>"));
+    const QImage image = render([&](QPainter& p) { document.paint(&p, 0); });
+    EXPECT_EQ(qAlpha(image.pixel(25, 50)), 0);
+    EXPECT_TRUE(colorNear(image.pixel(75, 50), Qt::blue));
 }
 
 TEST(SvgDocument, DrawingRectangleFromTheViewBox)
