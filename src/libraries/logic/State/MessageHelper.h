@@ -9,7 +9,7 @@
 
 namespace State {
 
-class Controller::MessageHelper
+class Controller::MessageHelper final
     : public Message::Subscriber<SaveLoad<Timeline::Object>, UndoRedo<Timeline::Object>, CopyPaste<Timeline::Object>,
                                  Transaction<Timeline::Object>>
 {

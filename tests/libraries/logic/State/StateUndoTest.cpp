@@ -404,7 +404,8 @@ TEST_F(Undo, RandomWalkReplaysItsHistory)
             if (choice < 5 || !some) {
                 auto chain = edit();
                 const long long start = std::uniform_int_distribution<long long>(0, 100000)(random);
-                chain.value->clips[makeClip("c" + std::to_string(made++), FreeAudioTrack,
+                const int number = made++;
+                chain.value->clips[makeClip("c" + std::to_string(number), FreeAudioTrack,
                                             makeFile("/media/" + QString::number(made % 7)))]
                     = at(FreeAudioTrack, start, 1000);
             } else if (choice < 7) {
