@@ -1,0 +1,136 @@
+// The project state controller over the real timeline controller: edits sent as change requests, undo and redo as
+// state requests, with the timeline's invariants audited after every step.
+#include "StateFixture.h"
+
+#include "../ControllerFixture.h"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace TimelineTest {
+namespace {
+
+class StateWithTimeline : public ControllerFixture
+{
+protected:
+    StateWithTimeline() : state(std::make_unique<State::Controller>())
+    {
+        state->projectsFolder = folder.path() + "/projects";
+        // The state controller must see the timeline arrive to keep its history.
+        editor.remove(timeline);
+        timeline = editor.addTimeline();
+        client.attach(timeline);
+        settle();
+    }
+    ~StateWithTimeline() override
+    {
+        client.detach();
+        if (timeline)
+            editor.remove(timeline);
+        timeline = nullptr;
+        settle();
+        state.reset();
+    }
+
+    void undo() { client.undoRedo(timeline, State::UndoRedo<Object>::Undo); }
+    void redo() { client.undoRedo(timeline, State::UndoRedo<Object>::Redo); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<State::Controller> state;
+    StateTest::StateClient client;
+};
+
+// A seed from SPLICERLY_WALK_SEED replays a failed walk; otherwise a fresh one.
+unsigned walkSeed()
+{
+    if (const char* text = std::getenv("SPLICERLY_WALK_SEED"))
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    return std::random_device {}();
+}
+
+TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
+{
+    const unsigned seed = walkSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with SPLICERLY_WALK_SEED)");
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto anyClip = [&]() -> const Clip* {
+        if (timeline->clips.empty())
+            return nullptr;
+        auto entry = timeline->clips.begin();
+        std::advance(entry, pick(static_cast<int>(timeline->clips.size())));
+        return entry->first;
+    };
+    // Undo steps below and above the present; an edit that the timeline refuses records none.
+    int below = 0;
+    int above = 0;
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const auto before = placements(*timeline);
+        const int choice = pick(10);
+        if (choice < 2) {
+            undo();
+            settle();
+            if (below > 0) {
+                --below;
+                ++above;
+            }
+        } else if (choice == 2) {
+            redo();
+            settle();
+            if (above > 0) {
+                --above;
+                ++below;
+            }
+        } else {
+            const Clip* clip = anyClip();
+            if (choice < 5 || !clip) {
+                editor.edit(timeline, [&](Object& e) {
+                    // Own audio only ever arrives with its video clip, never alone.
+                    const TrackType tracks[] = {VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack};
+                    const TrackType track = tracks[pick(4)];
+                    clipIn(e, {track, pick(20000), 10 + pick(5000)}, pick(3) == 0);
+                });
+            } else if (choice < 6) {
+                editor.edit(timeline, [&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
+            } else if (choice < 7) {
+                editor.edit(timeline, [&](Object& e) {
+                    auto& t = e.clips.at(clip);
+                    const long long duration = 5 + pick(6000);
+                    t.sourceDuration = t.sourceDuration * duration / std::max(1LL, t.duration);
+                    t.duration = duration;
+                });
+            } else if (choice < 9) {
+                editor.edit(timeline, [&](Object& e) { e.removeClip(clip); });
+            } else {
+                // A change of speed: the same source over a new length.
+                editor.edit(timeline, [&](Object& e) { e.clips.at(clip).duration = 5 + pick(6000); });
+            }
+            settle();
+            if (placements(*timeline) != before) {
+                ++below;
+                above = 0;
+            }
+        }
+        for (const auto& line : Audit::check(*timeline))
+            FAIL() << line;
+        ASSERT_NE(composition(), nullptr);
+        for (const auto& line : Audit::checkComposition(*timeline, *composition()))
+            FAIL() << line;
+        ASSERT_EQ(client.record->canUndo, below > 0) << below << " steps to undo";
+        ASSERT_EQ(client.record->canRedo, above > 0) << above << " steps to redo";
+    }
+    int undone = 0;
+    while (client.record->canUndo && undone <= below) {
+        undo();
+        settle();
+        ++undone;
+    }
+    EXPECT_EQ(undone, below);
+    EXPECT_TRUE(timeline->clips.empty()) << timeline->clips.size() << " clips after " << undone << " undo steps";
+    expectSound();
+}
+
+} // namespace
+} // namespace TimelineTest
