@@ -4,6 +4,7 @@
 
 #include "../ControllerFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -131,6 +132,79 @@ TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
     EXPECT_TRUE(timeline->clips.empty()) << timeline->clips.size() << " clips after " << undone << " undo steps";
     expectSound();
 }
+
+// The timeline by content, since clips come back as new objects: every placement, sorted, and the number of links.
+std::vector<std::array<long long, 6>> shape(const Object& timeline)
+{
+    std::vector<std::array<long long, 6>> lines;
+    for (const auto& [clip, t] : timeline.clips)
+        lines.push_back({t.track, t.timestamp, t.duration, t.sourcePosition, t.sourceDuration,
+                         static_cast<long long>(timeline.links.count(clip))});
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+struct LinkedEdit
+{
+    const char* name;
+    std::function<void(Editor&, Object*, const Clip* video)> apply;
+};
+
+class LinkedEdits : public StateWithTimeline, public ::testing::WithParamInterface<LinkedEdit>
+{
+};
+
+// A video clip with its own audio and a linked title, edited once, then undone and redone.
+TEST_P(LinkedEdits, UndoGivesBackTheLinkedClipsAndRedoTheEdit)
+{
+    Clip* video = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        video = clipIn(e, {VideoTrack, 0, 8000}, false, 20000);
+        Clip* own = clipIn(e, {VideoAudioTrack, 0, 8000}, false, 20000);
+        Clip* title = clipIn(e, {TitleTrack, 1000, 3000});
+        e.addLink(video, own, 0);
+        e.addLink(video, title, 1000);
+    });
+    settle();
+    const auto built = shape(*timeline);
+    ASSERT_EQ(built.size(), 3u);
+    GetParam().apply(editor, timeline, video);
+    settle();
+    const auto edited = shape(*timeline);
+    ASSERT_NE(edited, built);
+    expectSound();
+    undo();
+    settle();
+    EXPECT_EQ(shape(*timeline), built);
+    expectSound();
+    EXPECT_TRUE(client.record->canRedo);
+    redo();
+    settle();
+    EXPECT_EQ(shape(*timeline), edited);
+    expectSound();
+    EXPECT_FALSE(client.record->canRedo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkedEdits,
+    ::testing::Values(
+        LinkedEdit {"move_linked_title",
+                    [](Editor& editor, Object* timeline, const Clip* video) {
+                        const Clip* title = nullptr;
+                        for (const auto& [clip, link] : timeline->links)
+                            if (link.master == video && timeline->clips.at(clip).track == TitleTrack)
+                                title = clip;
+                        editor.edit(timeline, [&](Object& e) { e.clips.at(title).timestamp = 4000; });
+                    }},
+        LinkedEdit {"split",
+                    [](Editor& editor, Object* timeline, const Clip* video) {
+                        editor.splitClips(timeline, {{video, 5000}});
+                    }},
+        LinkedEdit {"remove_with_links",
+                    [](Editor& editor, Object* timeline, const Clip* video) {
+                        editor.edit(timeline, [&](Object& e) { e.removeClip(video); });
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace TimelineTest
