@@ -22,19 +22,6 @@ RawStream::~RawStream()
     m_demuxer->SetHeld(m_track, false);
 }
 
-void RawStream::Initialize(const Core::Property&) { }
-
-Core::Property RawStream::GetSettings() const
-{
-    return Core::Property();
-}
-
-avTime RawStream::GetPosition()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_position;
-}
-
 boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -54,41 +41,15 @@ boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
     return data;
 }
 
-void RawStream::RequestSeek(avTime time, boost::intrusive_ptr<Proc::IStream>)
+bool RawStream::SeekTo(avTime target)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_seekTarget = time < 0 ? 0 : time;
-}
-
-void RawStream::DoSeek()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_seekResult = m_demuxer->Seek(m_track, m_seekTarget);
-    m_position = m_seekTarget;
-}
-
-bool RawStream::GetSeekResult()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_seekResult;
+    return m_demuxer->Seek(m_track, target);
 }
 
 Core::Statistic RawStream::GetStatistic() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return Core::MakeStatistics("packets", 0, m_packetsRead);
-}
-
-void RawStream::Terminate()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_terminated = true;
-}
-
-bool RawStream::IsTerminated() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_terminated;
 }
 
 void RawStream::ReleaseInternalData()

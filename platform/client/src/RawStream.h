@@ -4,30 +4,20 @@
 #include "Demuxer.h"
 
 #include "Korrin/Proc/IStreamRawFF.h"
-#include "Korrin/RefCountedObject.h"
-
-#include <mutex>
+#include "Korrin/Proc/SeekableStream.h"
 
 namespace Korrin {
 namespace ClientAPI {
 
-class RawStream final : public RefCountedObject<Proc::IStreamRawFF>
+class RawStream final : public Proc::SeekableStream<Proc::IStreamRawFF>
 {
 public:
     RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int mediaType,
         boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image);
 
-    void Initialize(const Core::Property& settings) override;
-    Core::Property GetSettings() const override;
     avTime GetDuration() const override { return m_duration; }
-    avTime GetPosition() override;
     boost::intrusive_ptr<Proc::IData> ReadStream() override;
-    void RequestSeek(avTime time, boost::intrusive_ptr<Proc::IStream> reference) override;
-    void DoSeek() override;
-    bool GetSeekResult() override;
     Core::Statistic GetStatistic() const override;
-    void Terminate() override;
-    bool IsTerminated() const override;
     void ReleaseInternalData() override;
 
     int GetMediaType() const override { return m_mediaType; }
@@ -43,17 +33,14 @@ public:
 private:
     ~RawStream() override;
 
-    mutable std::recursive_mutex m_mutex;
+    bool SeekTo(avTime target) override;
+
     const boost::intrusive_ptr<Demuxer> m_demuxer;
     const int m_track;
     const int m_mediaType;
     const boost::intrusive_ptr<Conf::IFormatCodec> m_format;
     const avTime m_duration;
     const bool m_image;
-    avTime m_position = 0;
-    avTime m_seekTarget = 0;
-    bool m_seekResult = true;
-    bool m_terminated = false;
     unsigned long long m_packetsRead = 0;
 };
 

@@ -51,19 +51,6 @@ AudioDecoder::~AudioDecoder()
     av_frame_free(&m_frame);
 }
 
-void AudioDecoder::Initialize(const Core::Property&) { }
-
-Core::Property AudioDecoder::GetSettings() const
-{
-    return Core::Property();
-}
-
-avTime AudioDecoder::GetPosition()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_position;
-}
-
 PacketDecoder& AudioDecoder::Decoder()
 {
     if (!m_decoder)
@@ -76,22 +63,9 @@ avTime AudioDecoder::ClockTime(long long samples) const
     return m_clockBase + av_rescale(samples, AV_TIME_BASE, m_sampleRate);
 }
 
-void AudioDecoder::RequestSeek(avTime time, boost::intrusive_ptr<IStream>)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_seekTarget = time < 0 ? 0 : time;
-}
-
-void AudioDecoder::DoSeek()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_needsReposition = false;
-    m_seekResult = SeekTo(m_seekTarget);
-    m_position = m_seekTarget;
-}
-
 bool AudioDecoder::SeekTo(avTime target)
 {
+    m_needsReposition = false;
     av_frame_free(&m_frame);
     m_frameOffset = 0;
     m_silence = 0;
@@ -168,10 +142,8 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_terminated || m_atEnd)
         return nullptr;
-    if (m_needsReposition) {
-        m_needsReposition = false;
+    if (m_needsReposition)
         SeekTo(m_position);
-    }
     if (m_silence <= 0 && !FillFrame())
         return nullptr;
 
@@ -202,28 +174,10 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
     return data;
 }
 
-bool AudioDecoder::GetSeekResult()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_seekResult;
-}
-
 Core::Statistic AudioDecoder::GetStatistic() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return Core::MakeStatistics("frames", 0, m_chunksRead);
-}
-
-void AudioDecoder::Terminate()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_terminated = true;
-}
-
-bool AudioDecoder::IsTerminated() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_terminated;
 }
 
 void AudioDecoder::ReleaseInternalData()

@@ -4,30 +4,21 @@
 
 #include "Decoding.h"
 
-#include "Korrin/RefCountedObject.h"
+#include "Korrin/Proc/SeekableStream.h"
 
 #include <memory>
-#include <mutex>
 
 namespace Korrin {
 namespace Proc {
 
-class AudioDecoder final : public RefCountedObject<IStreamAudio>
+class AudioDecoder final : public SeekableStream<IStreamAudio>
 {
 public:
     explicit AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
 
-    void Initialize(const Core::Property& settings) override;
-    Core::Property GetSettings() const override;
     avTime GetDuration() const override { return m_duration; }
-    avTime GetPosition() override;
     boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
-    void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override;
-    void DoSeek() override;
-    bool GetSeekResult() override;
     Core::Statistic GetStatistic() const override;
-    void Terminate() override;
-    bool IsTerminated() const override;
     void ReleaseInternalData() override;
 
     boost::intrusive_ptr<IDataAudio> Read() override;
@@ -37,13 +28,12 @@ private:
     ~AudioDecoder() override;
 
     PacketDecoder& Decoder();
-    bool SeekTo(avTime target);
+    bool SeekTo(avTime target) override;
     // Makes sure m_frame holds samples not yet handed out; false at the end.
     bool FillFrame();
     AVFrame* AllocateChunk(int samples) const;
     avTime ClockTime(long long samples) const;
 
-    mutable std::recursive_mutex m_mutex;
     const boost::intrusive_ptr<IStreamRawFF> m_raw;
     boost::intrusive_ptr<Conf::IFormatCodecAudio> m_format;
     const avTime m_duration;
@@ -56,10 +46,6 @@ private:
     long long m_samplesOut = 0; // samples handed out since m_clockBase
     bool m_atEnd = false;
     bool m_needsReposition = true; // the first read starts with a seek to 0
-    avTime m_position = 0;
-    avTime m_seekTarget = 0;
-    bool m_seekResult = true;
-    bool m_terminated = false;
     unsigned long long m_chunksRead = 0;
 };
 

@@ -1,12 +1,11 @@
 #include "Korrin/Proc/StreamOneFrameVideo.h"
-#include "Korrin/RefCountedObject.h"
+#include "Korrin/Proc/SeekableStream.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 }
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 
 namespace Korrin {
@@ -16,7 +15,7 @@ const std::string SettingsStreamOneFrame::CLASS_ID = "stream.one_frame";
 
 namespace {
 
-class OneFrameStream final : public RefCountedObject<IStreamOneFrameVideo>
+class OneFrameStream final : public SeekableStream<IStreamOneFrameVideo>
 {
 public:
     explicit OneFrameStream(boost::intrusive_ptr<IDataVideo> frame)
@@ -41,15 +40,7 @@ public:
         m_frameCount = oneFrame->frameCount;
     }
 
-    void Initialize(const Core::Property&) override { }
-    Core::Property GetSettings() const override { return Core::Property(); }
     avTime GetDuration() const override { return m_duration; }
-
-    avTime GetPosition() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_position;
-    }
 
     boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
 
@@ -64,43 +55,10 @@ public:
         return m_frame;
     }
 
-    void RequestSeek(avTime time, boost::intrusive_ptr<IStream>) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_seekTarget = time < 0 ? 0 : time;
-    }
-
-    void DoSeek() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        // With no length of its own the frame stands for any time; otherwise a target past it is the end.
-        m_seekResult = m_duration == 0 || m_seekTarget < m_duration;
-        m_yielded = m_seekResult ? 0 : m_frameCount;
-        m_position = m_seekTarget;
-    }
-
-    bool GetSeekResult() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_seekResult;
-    }
-
     Core::Statistic GetStatistic() const override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         return Core::MakeStatistics("frames", 0, m_framesRead);
-    }
-
-    void Terminate() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_terminated = true;
-    }
-
-    bool IsTerminated() const override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_terminated;
     }
 
     // Nothing to free; like the stretch above it, the stream goes back to its start.
@@ -114,16 +72,19 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_format; }
 
 private:
-    mutable std::recursive_mutex m_mutex;
+    bool SeekTo(avTime target) override
+    {
+        // With no length of its own the frame stands for any time; otherwise a target past it is the end.
+        const bool within = m_duration == 0 || target < m_duration;
+        m_yielded = within ? 0 : m_frameCount;
+        return within;
+    }
+
     const boost::intrusive_ptr<IDataVideo> m_frame;
     const avTime m_duration;
     const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format;
     int m_frameCount = 1;
     int m_yielded = 0;
-    avTime m_position = 0;
-    avTime m_seekTarget = 0;
-    bool m_seekResult = true;
-    bool m_terminated = false;
     unsigned long long m_framesRead = 0;
 };
 

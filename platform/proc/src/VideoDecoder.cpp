@@ -50,19 +50,6 @@ VideoDecoder::~VideoDecoder()
     av_frame_free(&m_still);
 }
 
-void VideoDecoder::Initialize(const Core::Property&) { }
-
-Core::Property VideoDecoder::GetSettings() const
-{
-    return Core::Property();
-}
-
-avTime VideoDecoder::GetPosition()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_position;
-}
-
 PacketDecoder& VideoDecoder::Decoder()
 {
     if (!m_decoder)
@@ -102,20 +89,6 @@ void VideoDecoder::FillQueue(std::size_t count)
     }
 }
 
-void VideoDecoder::RequestSeek(avTime time, boost::intrusive_ptr<IStream>)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_seekTarget = time < 0 ? 0 : time;
-}
-
-void VideoDecoder::DoSeek()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_needsReposition = false;
-    m_seekResult = SeekTo(m_seekTarget);
-    m_position = m_seekTarget;
-}
-
 bool VideoDecoder::CanDecodeForwardTo(avTime target) const
 {
     if (!m_decoder || m_decoder->AtEnd())
@@ -131,6 +104,7 @@ bool VideoDecoder::CanDecodeForwardTo(avTime target) const
 
 bool VideoDecoder::SeekTo(avTime target)
 {
+    m_needsReposition = false;
     m_atEnd = target >= m_duration && m_duration > 0;
     if (m_atEnd) {
         ClearQueue();
@@ -192,10 +166,8 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::Read()
         return nullptr;
     if (m_raw->IsImage())
         return ReadStill();
-    if (m_needsReposition) {
-        m_needsReposition = false;
+    if (m_needsReposition)
         SeekTo(m_position);
-    }
     FillQueue(2);
     if (m_queue.empty())
         return nullptr;
@@ -241,28 +213,10 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::Deliver(AVFrame* frame)
     return data;
 }
 
-bool VideoDecoder::GetSeekResult()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_seekResult;
-}
-
 Core::Statistic VideoDecoder::GetStatistic() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return Core::MakeStatistics("frames", 0, m_framesRead);
-}
-
-void VideoDecoder::Terminate()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_terminated = true;
-}
-
-bool VideoDecoder::IsTerminated() const
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_terminated;
 }
 
 void VideoDecoder::ReleaseInternalData()

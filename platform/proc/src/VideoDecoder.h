@@ -4,31 +4,22 @@
 
 #include "Decoding.h"
 
-#include "Korrin/RefCountedObject.h"
+#include "Korrin/Proc/SeekableStream.h"
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 namespace Korrin {
 namespace Proc {
 
-class VideoDecoder final : public RefCountedObject<IStreamVideo>
+class VideoDecoder final : public SeekableStream<IStreamVideo>
 {
 public:
     explicit VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
 
-    void Initialize(const Core::Property& settings) override;
-    Core::Property GetSettings() const override;
     avTime GetDuration() const override { return m_duration; }
-    avTime GetPosition() override;
     boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
-    void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override;
-    void DoSeek() override;
-    bool GetSeekResult() override;
     Core::Statistic GetStatistic() const override;
-    void Terminate() override;
-    bool IsTerminated() const override;
     void ReleaseInternalData() override;
 
     boost::intrusive_ptr<IDataVideo> Read() override;
@@ -42,7 +33,7 @@ private:
     AVFrame* NextStamped();
     // Decodes ahead until the queue holds `count` frames or the track ends.
     void FillQueue(std::size_t count);
-    bool SeekTo(avTime target);
+    bool SeekTo(avTime target) override;
     bool CanDecodeForwardTo(avTime target) const;
     // Drops decoded frames up to the one covering the target, which the next read returns.
     bool AdvanceTo(avTime target);
@@ -50,7 +41,6 @@ private:
     boost::intrusive_ptr<IDataVideo> Deliver(AVFrame* frame);
     void ClearQueue();
 
-    mutable std::recursive_mutex m_mutex;
     const boost::intrusive_ptr<IStreamRawFF> m_raw;
     const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format;
     const avTime m_duration;
@@ -63,11 +53,7 @@ private:
     bool m_stillDelivered = false;
     bool m_atEnd = false;
     bool m_needsReposition = false; // internal data was released: go back to m_position before reading
-    avTime m_position = 0;
-    avTime m_seekTarget = 0;
     avTime m_lastEnd = 0;
-    bool m_seekResult = true;
-    bool m_terminated = false;
     unsigned long long m_framesRead = 0;
 };
 
