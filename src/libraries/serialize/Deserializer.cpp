@@ -107,16 +107,20 @@ void Deserializer::readRoot(ISerializable*& root)
             DepthGuard depth(m_depth);
             (*this) & static_cast<ISerializable&>(fileList);
         }
-        m_declared.Merge(fileList);
 
         ObjectFactory const factory;
+        std::size_t const declared = fileList.predeclarations().size();
         Resolver walked;
+        walked.reserve(declared);
+        m_bound.reserve(m_bound.size() + declared);
+        m_created.reserve(declared);
+        Predeclarator memoryList; // one list, emptied for each object: a list per object costs two allocations
         for (Predeclare const& record : fileList.predeclarations()) {
             if (record.poid != ObjectId())
                 continue; // a member held by value: it comes into being with its holder
             ISerializable* const object = factory.CreateObject(record.typeName.c_str());
             m_created.push_back(object);
-            Predeclarator memoryList;
+            memoryList.Clear();
             SerializerFake<ISerializer> dryRun(walked, memoryList);
             (dryRun) & object;
             LocalResolver(fileList, memoryList, walked, m_bound).Resolve(record.oid, object->GetObjectId());
@@ -129,6 +133,7 @@ void Deserializer::readRoot(ISerializable*& root)
                 *this&* const_cast<ISerializable*>(object);
         }
         root = readReference();
+        m_declared.Merge(std::move(fileList));
     } catch (...) {
         for (ISerializable* object : m_created)
             delete object;

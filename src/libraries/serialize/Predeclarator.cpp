@@ -2,6 +2,7 @@
 #include "serialize/Record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Serialize {
 
@@ -74,8 +75,8 @@ Predeclarator::Records::const_iterator Predeclarator::find(ObjectId const& oid) 
         return std::find_if(m_predeclarations.begin(), m_predeclarations.end(),
             [&oid](Predeclare const& record) { return record.oid == oid; });
     }
-    auto const found = m_index.find(oid.value());
-    return found == m_index.end() ? m_predeclarations.end() : m_predeclarations.begin() + found->second;
+    std::size_t const* position = m_index.find(oid);
+    return position ? m_predeclarations.begin() + *position : m_predeclarations.end();
 }
 
 Predeclare& Predeclarator::Append(Predeclare&& record)
@@ -99,6 +100,29 @@ void Predeclarator::Merge(Predeclarator const& other)
     }
 }
 
+void Predeclarator::Merge(Predeclarator&& other)
+{
+    // Merging into an empty list copies the other record by record, unless an id repeats there.
+    if (m_predeclarations.empty() && other.hasOneRecordPerId()) {
+        m_predeclarations.swap(other.m_predeclarations);
+        std::swap(m_index, other.m_index);
+        return;
+    }
+    Merge(std::as_const(other));
+}
+
+bool Predeclarator::hasOneRecordPerId() const
+{
+    if (m_predeclarations.size() >= indexFrom)
+        return m_index.size() == m_predeclarations.size();
+    for (auto record = m_predeclarations.begin(); record != m_predeclarations.end(); ++record)
+        if (std::find_if(m_predeclarations.begin(), record,
+                [&](Predeclare const& earlier) { return earlier.oid == record->oid; })
+            != record)
+            return false;
+    return true;
+}
+
 void Predeclarator::Clear()
 {
     m_predeclarations.clear();
@@ -107,7 +131,7 @@ void Predeclarator::Clear()
 
 void Predeclarator::index(std::size_t position)
 {
-    m_index.emplace(m_predeclarations[position].oid.value(), position);
+    m_index.emplace(m_predeclarations[position].oid, position);
 }
 
 void Predeclarator::reindex()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "serialize/IdTable.h"
 #include "serialize/Predeclare.h"
 
 #include <deque>
-#include <unordered_map>
 
 namespace Serialize {
 
@@ -40,16 +40,19 @@ public:
     // Takes over the records of another list: a known id takes the other's "refs" when they differ, an unknown one
     // is appended.
     void Merge(Predeclarator const& other);
+    // The same, taking the other's records over without copying them when this list is empty.
+    void Merge(Predeclarator&& other);
     void Clear();
 
 private:
     void reindex();
     void index(std::size_t position);
+    bool hasOneRecordPerId() const;
 
     Records m_predeclarations;
     // Position of the first record of each id, kept once the list is long: find and Merge stay cheap on lists of
     // many thousand records, and the many short lists of one object each cost no table.
-    std::unordered_map<unsigned long long, std::size_t> m_index;
+    IdTable<std::size_t> m_index;
     static constexpr std::size_t indexFrom = 16;
 };
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "serialize/ObjectId.h"
+#include "serialize/IdTable.h"
 
 #include <cstddef>
-#include <unordered_map>
 
 namespace Serialize {
 
@@ -14,20 +13,22 @@ class ISerializable;
 class Resolver
 {
 public:
-    void insert(ObjectId const& id, ISerializable const* object) { m_objects[id.value()] = object; }
+    void insert(ObjectId const& id, ISerializable const* object) { *m_objects.emplace(id, object).first = object; }
     // The object under the id, or null.
     ISerializable const* find(ObjectId const& id) const
     {
-        auto const found = m_objects.find(id.value());
-        return found == m_objects.end() ? nullptr : found->second;
+        ISerializable const* const* found = m_objects.find(id);
+        return found ? *found : nullptr;
     }
     bool contains(ObjectId const& id) const { return find(id) != nullptr; }
-    void forget(ObjectId const& id) { m_objects.erase(id.value()); }
+    void forget(ObjectId const& id) { m_objects.erase(id); }
+    // Makes room for `count` objects, when a pass knows how many it will meet.
+    void reserve(std::size_t count) { m_objects.reserve(count); }
     void clear() { m_objects.clear(); }
     std::size_t size() const { return m_objects.size(); }
 
 private:
-    std::unordered_map<unsigned long long, ISerializable const*> m_objects;
+    IdTable<ISerializable const*> m_objects;
 };
 
 } // namespace Serialize

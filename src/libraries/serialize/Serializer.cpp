@@ -96,10 +96,11 @@ template <class Archive> void Serializer<Archive>::writeRoot(ISerializable const
         SerializerFake<Archive> dryRun(m_predeclared, list);
         (dryRun) & root;
     }
-    m_declared.Merge(list);
 
     Restore<int> restore(m_depth);
     ++m_depth;
+    // The list's records enter while the list is written; each leaves as the object it declares takes its place.
+    m_written.reserve(m_written.size() + list.predeclarations().size() + 1);
     if constexpr (!logging) {
         (*this) & static_cast<ISerializable const&>(list);
         m_written.forget(list.GetObjectId());
@@ -110,6 +111,7 @@ template <class Archive> void Serializer<Archive>::writeRoot(ISerializable const
         if (record.poid == ObjectId())
             writeObject(m_predeclared.find(record.oid));
     }
+    m_declared.Merge(std::move(list));
 }
 
 template <class Archive> void Serializer<Archive>::writeObject(ISerializable const* object)

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
 
 using namespace SerializeTest;
 using Serialize::ObjectId;
@@ -252,6 +256,57 @@ TEST(GraphReader, ShortMemberListLeavesMembersUnbound)
     auto* node = dynamic_cast<Node*>(root.get());
     ASSERT_TRUE(node);
     EXPECT_EQ(node->leafPointer, nullptr);
+}
+
+// Graphs around and well beyond the sizes at which the engine's indexes change form (a list indexes itself from 16
+// records on, tables grow, the writer forgets thousands of transient ids while it records objects): every pointer,
+// including pointers to members held by value inside other objects, must come back bound to the matching new object.
+TEST(GraphReader, LargeGraphsKeepEveryBinding)
+{
+    for (int const count : { 1, 15, 16, 17, 3000 }) {
+        SCOPED_TRACE(count);
+        std::mt19937 random(static_cast<unsigned>(count));
+        std::vector<std::unique_ptr<Node>> nodes;
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(std::make_unique<Node>());
+        Node root;
+        std::vector<int> peerOf(count), leafOf(count);
+        for (int i = 0; i < count; ++i) {
+            Node& node = *nodes[i];
+            node.count = i;
+            node.leaf.number = i;
+            peerOf[i] = static_cast<int>(random() % count);
+            leafOf[i] = static_cast<int>(random() % count);
+            node.peer = nodes[peerOf[i]].get();
+            node.leafPointer = &nodes[leafOf[i]]->leaf;
+            if (i % 7 == 0)
+                root.placements[nodes[(i * 31) % count].get()].number = i;
+            root.children.push_back(&node);
+        }
+
+        auto const tokens = writeRoot(&root);
+        Serialize::ObjectStorage storage;
+        std::unique_ptr<Node> read(dynamic_cast<Node*>(readRoot(tokens, storage)));
+        ASSERT_TRUE(read);
+        std::vector<std::unique_ptr<Node const>> owned;
+        for (Node const* child : read->children)
+            owned.emplace_back(child);
+        ASSERT_EQ(read->children.size(), static_cast<std::size_t>(count));
+
+        std::map<Node const*, int> indexOf;
+        for (int i = 0; i < count; ++i)
+            indexOf[read->children[i]] = i;
+        ASSERT_EQ(indexOf.size(), static_cast<std::size_t>(count)); // one new object per written object
+        for (int i = 0; i < count; ++i) {
+            Node const* node = read->children[i];
+            ASSERT_EQ(node->count, i);
+            ASSERT_EQ(node->peer, read->children[peerOf[i]]) << "node " << i;
+            ASSERT_EQ(node->leafPointer, &read->children[leafOf[i]]->leaf) << "node " << i;
+        }
+        ASSERT_EQ(read->placements.size(), root.placements.size());
+        for (auto const& [key, leaf] : read->placements)
+            EXPECT_EQ(leaf.number, root.placements.at(nodes[indexOf.at(key)].get()).number);
+    }
 }
 
 TEST(ContainerWalks, ReadingAppendsToSequencesAndReplacesMapValues)

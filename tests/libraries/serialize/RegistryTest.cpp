@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace SerializeTest;
 
@@ -130,4 +132,64 @@ TEST(Predeclarator, MergeAppendsNewIdsAndTakesChangedRefs)
     EXPECT_EQ(mine.find(Serialize::ObjectId(139))->typeName, "T139");
     EXPECT_EQ(mine.find(Serialize::ObjectId(4))->typeName, "T4");
     EXPECT_EQ(mine.find(Serialize::ObjectId(140)), mine.end());
+}
+
+// Taking a list over by move must give the very list that copying it record by record gives: short and long lists,
+// into an empty or a filled list, and lists in which an id repeats (a damaged stream can declare one twice).
+TEST(Predeclarator, MergeByMoveEqualsMergeByCopy)
+{
+    using Serialize::ObjectId;
+    auto list = [](std::vector<unsigned long long> const& oids) {
+        Serialize::Predeclarator result;
+        for (std::size_t i = 0; i < oids.size(); ++i) {
+            Serialize::Predeclare record;
+            record.typeName = "T" + std::to_string(i);
+            record.oid = ObjectId(oids[i]);
+            record.poid = ObjectId(i % 3);
+            record.refs.assign(i % 4, ObjectId(100 + i));
+            result.Append(std::move(record));
+        }
+        return result;
+    };
+    std::vector<unsigned long long> longIds;
+    for (unsigned long long oid = 1; oid <= 40; ++oid)
+        longIds.push_back(oid * 3);
+    std::vector<unsigned long long> longRepeating = longIds;
+    longRepeating.push_back(9);
+
+    struct Case
+    {
+        char const* name;
+        std::vector<unsigned long long> target, other;
+    };
+    Case const cases[] = {
+        { "short into empty", {}, { 1, 2, 3 } },
+        { "long into empty", {}, longIds },
+        { "short repeating into empty", {}, { 1, 2, 1 } },
+        { "long repeating into empty", {}, longRepeating },
+        { "into a filled list", { 2, 5 }, longIds },
+        { "empty into empty", {}, {} },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serialize::Predeclarator copied = list(c.target);
+        Serialize::Predeclarator const source = list(c.other);
+        copied.Merge(source);
+        Serialize::Predeclarator moved = list(c.target);
+        Serialize::Predeclarator other = list(c.other);
+        moved.Merge(std::move(other));
+
+        ASSERT_EQ(moved.predeclarations().size(), copied.predeclarations().size());
+        for (std::size_t i = 0; i < copied.predeclarations().size(); ++i) {
+            Serialize::Predeclare const& want = copied.predeclarations()[i];
+            Serialize::Predeclare const& got = moved.predeclarations()[i];
+            EXPECT_EQ(got.typeName, want.typeName);
+            EXPECT_EQ(got.oid, want.oid);
+            EXPECT_EQ(got.poid, want.poid);
+            EXPECT_EQ(got.refs, want.refs);
+            EXPECT_EQ(moved.find(want.oid) - moved.predeclarations().begin(),
+                copied.find(want.oid) - copied.predeclarations().begin());
+        }
+        EXPECT_EQ(moved.find(ObjectId(1000)), moved.end());
+    }
 }
