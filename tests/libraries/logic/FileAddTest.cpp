@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include <random>
+
 namespace TimelineTest {
 namespace {
 
@@ -107,6 +109,117 @@ TEST_F(FileAddTest, KindsOfFilesAndWhereTheyLand)
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(at(end[0]).timestamp, 9000) << "position -1: the end of the track";
     expectSound();
+}
+
+// Each file of a pass is placed against the layout that the files before it left.
+TEST_F(FileAddTest, FilesOfOnePassArePlacedOneAfterAnother)
+{
+    struct Lengths
+    {
+        long long video;
+        long long audio;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Placement> existing;
+        std::vector<Lengths> files;
+        long long position;
+        std::vector<long long> existingStarts;
+        std::vector<long long> fileStarts;
+        long long firstTransition;
+    };
+    const std::vector<Case> cases = {
+        { "two files dropped inside a clip land after it and after the next one",
+            { { VideoTrack, 0, 4000 }, { VideoTrack, 4000, 1000 }, { VideoTrack, 5000, 1000 } }, { { 700, 700 }, { 800, 0 } },
+            1500, { 0, 4700, 6500 }, { 4000, 5700 }, 0 },
+        { "a short file cuts the transition before it, and the next file lands in front of it",
+            { { VideoTrack, 0, 3000, 1000 }, { VideoTrack, 2000, 2000 } }, { { 100, 100 }, { 5000, 0 } }, 1500,
+            { 0, 8010 }, { 7910, 2910 }, 90 },
+        { "files at the end follow one another", { { VideoTrack, 0, 1000 } }, { { 300, 300 }, { 400, 400 }, { 500, 0 } },
+            -1, { 0 }, { 1000, 1300, 1700 }, 0 },
+    };
+    for (const Case& c : cases) {
+        std::vector<Clip*> existing;
+        editor.edit(timeline, [&](Object& e) {
+            for (const auto& [clip, t] : timeline->clips)
+                e.removeClip(clip);
+            e.links.clear();
+            for (const Placement& p : c.existing)
+                existing.push_back(clipIn(e, p));
+        });
+        std::vector<const Media::File*> files;
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            files.push_back(request(QString("/media/%1-%2.mp4").arg(c.what).arg(i), c.position));
+        for (std::size_t i = 0; i < files.size(); ++i)
+            media.open(files[i], c.files[i].video, c.files[i].audio);
+        settle();
+        for (std::size_t i = 0; i < existing.size(); ++i)
+            EXPECT_EQ(at(existing[i]).timestamp, c.existingStarts[i]) << c.what << " existing " << i;
+        EXPECT_EQ(at(existing[0]).transitionDuration, c.firstTransition) << c.what;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto clips = clipsOf(files[i]);
+            ASSERT_EQ(clips.size(), c.files[i].audio ? 2u : 1u) << c.what << " file " << i;
+            EXPECT_EQ(at(clips[0]).timestamp, c.fileStarts[i]) << c.what << " file " << i;
+            if (clips.size() == 2)
+                EXPECT_EQ(at(clips[1]).timestamp, c.fileStarts[i]) << c.what << " own audio of file " << i;
+        }
+        expectSound();
+    }
+}
+
+TEST_F(FileAddTest, PreparedLinkedAudioIsClampedToTheVideoEndAndSpreadOverLevels)
+{
+    Clip* video = nullptr;
+    editor.edit(timeline, [&](Object& e) { video = clipIn(e, {VideoTrack, 0, 3000}); });
+    const Media::File* first = prepared("/rec/first.wav", LinkedAudioTrack, 0, 2900, false);
+    const Media::File* second = prepared("/rec/second.wav", LinkedAudioTrack, 0, 2950, false);
+    media.open(first, 0, 1000);
+    media.open(second, 0, 1000);
+    settle();
+    const auto one = clipsOf(first);
+    const auto two = clipsOf(second);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(at(one[0]).timestamp, 2900);
+    EXPECT_EQ(at(two[0]).timestamp, 2990) << "follows the first file, then clamped 10 ms before the video end";
+    EXPECT_EQ(timeline->links.at(two[0]).master, video);
+    EXPECT_EQ(timeline->links.at(two[0]).offset, 2990);
+    EXPECT_EQ(at(two[0]).trackLevel, 0) << "the clip placed last keeps its level";
+    EXPECT_EQ(at(one[0]).trackLevel, 1);
+    expectSound();
+}
+
+TEST_F(FileAddTest, SeededPassesOfManyFilesLeaveASoundTimeline)
+{
+    std::mt19937 random(20261212);
+    const auto pick = [&random](long long from, long long to) {
+        return std::uniform_int_distribution<long long>(from, to)(random);
+    };
+    int name = 0;
+    for (int pass = 0; pass < 25; ++pass) {
+        editor.edit(timeline, [&](Object& e) {
+            // Some clips with transitions, so that new neighbours have transitions to cut.
+            for (int i = pick(0, 2); i > 0; --i)
+                clipIn(e, {VideoTrack, pick(0, 20000), pick(100, 4000), pick(0, 1500)});
+        });
+        std::vector<const Media::File*> files;
+        for (int i = pick(1, 6); i > 0; --i)
+            files.push_back(request(QString("/media/f%1.mp4").arg(++name), pick(0, 3) ? pick(0, 30000) : -1));
+        for (const Media::File* file : files) {
+            switch (pick(0, 3)) {
+            case 0: media.open(file, 0, pick(10, 5000)); break; // sound only
+            case 1: media.open(file, 0, pick(0, 1) ? pick(10, 3000) : 0, true); break; // a picture
+            default: media.open(file, pick(10, 6000), pick(0, 1) ? pick(10, 6000) : 0); break;
+            }
+        }
+        settle();
+        for (const Media::File* file : files)
+            EXPECT_FALSE(clipsOf(file).empty()) << "pass " << pass;
+        expectSound();
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(FileAddTest, AFailedFileAddsNothingAndDoesNotHoldUpTheOthers)
