@@ -161,8 +161,9 @@ TEST_F(FileAddTest, FilesOfOnePassArePlacedOneAfterAnother)
             const auto clips = clipsOf(files[i]);
             ASSERT_EQ(clips.size(), c.files[i].audio ? 2u : 1u) << c.what << " file " << i;
             EXPECT_EQ(at(clips[0]).timestamp, c.fileStarts[i]) << c.what << " file " << i;
-            if (clips.size() == 2)
+            if (clips.size() == 2) {
                 EXPECT_EQ(at(clips[1]).timestamp, c.fileStarts[i]) << c.what << " own audio of file " << i;
+            }
         }
         expectSound();
     }

@@ -80,7 +80,7 @@ void Controller::notify(const TitleAddRequest& request)
         timing.sourceDuration = timing.duration = request.duration;
         copy.clips[clip] = timing;
         takeClip(request.timeline, clip, timing);
-        EditRules::handleClipInserted(&copy, clip);
+        EditRules(&copy).handleClipInserted(clip);
     }
     dropClipsNotIn(request.timeline, {clip});
 }

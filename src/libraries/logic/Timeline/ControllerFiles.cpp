@@ -4,7 +4,6 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/FileEngine.h"
-#include "logic/Timeline/TrackOrder.h"
 
 #include <glog/logging.h>
 
@@ -16,23 +15,16 @@ namespace {
 
 constexpr long long STILL_IMAGE_DURATION = 4000;
 
-// Where a clip of `track` goes for a base position: the start of the first clip that begins after it, or the end
-// of the track. A position inside a clip, or at a clip's start, thus moves past that clip.
-long long startAfter(const Object& timeline, TrackType track, long long base)
-{
-    const TrackOrder clips = trackOrder(timeline, track);
-    const auto next = firstAfter(clips, base);
-    return next == clips.end() ? Timeline::trackEnd(timeline, clips) : next->first;
-}
-
-long long basePosition(const Object& timeline, TrackType track, const std::map<TrackType, long long>& trackEnd,
+// Where a pass puts the next clip of a track: after the clip it placed there last, else at the requested position,
+// else (a negative position) at the end of the track.
+long long basePosition(EditRules& rules, TrackType track, const std::map<TrackType, long long>& trackEnd,
                        long long requested)
 {
     if (const auto end = trackEnd.find(track); end != trackEnd.end())
         return end->second;
     if (requested >= 0)
         return requested;
-    return Timeline::trackEnd(timeline, trackOrder(timeline, track));
+    return rules.trackEnd(track);
 }
 
 } // namespace
@@ -101,6 +93,7 @@ void Controller::scheduledClipAdd()
     {
         auto chain = timelineChange(batch);
         Object& copy = *chain.value;
+        EditRules rules(&copy);
         std::map<TrackType, long long> trackEnd;
         for (const Media::File* file : pendingFiles) {
             if (fileEngine->timelineOf(file) != batch) {
@@ -143,7 +136,8 @@ void Controller::scheduledClipAdd()
                 const TrackType track = place.first;
                 const long long length
                     = !video->isImage ? video->length : (audio ? audio->length : STILL_IMAGE_DURATION);
-                videoStart = startAfter(copy, track, basePosition(copy, track, trackEnd, requested));
+                // A position inside a clip, or at a clip's start, moves past that clip.
+                videoStart = rules.startAfter(track, basePosition(rules, track, trackEnd, requested));
                 videoClip = makeClip(VideoTrack, length, video->isImage, track, place.second, videoStart, length);
                 trackEnd[track] = videoStart + length;
                 clips.push_back(videoClip);
@@ -152,15 +146,15 @@ void Controller::scheduledClipAdd()
                 const TrackType track = fixed ? place.first : (videoClip ? VideoAudioTrack : FreeAudioTrack);
                 const int level = fixed ? place.second : 0;
                 const long long start
-                    = track == VideoAudioTrack ? videoStart : basePosition(copy, track, trackEnd, requested);
+                    = track == VideoAudioTrack ? videoStart : basePosition(rules, track, trackEnd, requested);
                 Clip* audioClip = makeClip(VideoAudioTrack, audio->length, false, track, level, start, audio->length);
                 if (videoClip)
-                    copy.addLink(videoClip, audioClip, 0);
+                    rules.link(videoClip, audioClip, 0);
                 trackEnd[track] = start + audio->length;
                 clips.push_back(audioClip);
             }
             for (Clip* clip : clips)
-                EditRules::handleClipInserted(&copy, clip);
+                rules.handleClipInserted(clip);
             if (!filesToSelect.isEmpty()) {
                 auto selection = selectionChange();
                 for (Clip* clip : clips) {

@@ -1,10 +1,9 @@
 #include "logic/Timeline/EditRules.h"
 
 #include "logic/Timeline/Levels.h"
-#include "logic/Timeline/TrackOrder.h"
 
 #include <algorithm>
-#include <vector>
+#include <functional>
 
 namespace Timeline {
 
@@ -12,40 +11,15 @@ namespace {
 
 constexpr long long MIN = Clip::MIN_DURATION;
 
-std::vector<const Clip*> slavesOf(const Object* value, const Clip* master)
-{
-    std::vector<const Clip*> slaves;
-    for (const auto& [slave, link] : value->links) {
-        if (link.master == master)
-            slaves.push_back(slave);
-    }
-    return slaves;
-}
-
 void copyMasterTiming(ClipTiming& slave, const ClipTiming& master)
 {
     slave = master;
     slave.track = VideoAudioTrack;
 }
 
-void dropClip(Object* value, const Clip* clip)
+bool follows(TrackType track)
 {
-    value->removeClip(clip);
-    value->links.erase(clip);
-}
-
-// Moves the given slaves of `master` with it.
-void alignSlavesOf(Object* value, const Clip* master, const std::vector<const Clip*>& slaves)
-{
-    const ClipTiming masterTiming = value->clips.at(master);
-    for (const Clip* slave : slaves) {
-        const auto placed = value->clips.find(slave);
-        if (placed == value->clips.end())
-            continue;
-        placed->second.timestamp = masterTiming.timestamp + value->links.at(slave).offset;
-        if (placed->second.track == VideoAudioTrack)
-            copyMasterTiming(placed->second, masterTiming);
-    }
+    return track == VideoAudioTrack || track == LinkedAudioTrack || track == TitleTrack;
 }
 
 // The video clip a clip starting at `start` belongs to: the one that starts there, else the last one that starts
@@ -62,26 +36,13 @@ const Clip* masterAt(const TrackOrder& video, long long start)
     return std::prev(candidate)->second;
 }
 
-void tieToMaster(Object* value, const Clip* clip, const TrackOrder& video)
+// The track a clip had before the change: its placement in the timeline its `timeline` field names.
+TrackType previousTrack(const Clip* clip, TrackType fallback)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end())
-        return;
-    const TrackType track = placed->second.track;
-    if (track == VideoTrack || track == FreeAudioTrack) {
-        value->links.erase(clip);
-        return;
-    }
-    const Clip* master = masterAt(video, placed->second.timestamp);
-    if (!master) {
-        // Nothing to follow: a video clip's own audio cannot stand alone, other clips simply stay unlinked.
-        if (track == VideoAudioTrack)
-            dropClip(value, clip);
-        else
-            value->links.erase(clip);
-        return;
-    }
-    value->addLink(master, clip, placed->second.timestamp - value->clips.at(master).timestamp);
+    if (!clip->timeline)
+        return fallback;
+    const auto placed = clip->timeline->clips.find(clip);
+    return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
 }
 
 void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
@@ -97,15 +58,25 @@ bool timingEquals(const ClipTiming& a, const ClipTiming& b)
         && a.transitionDuration == b.transitionDuration;
 }
 
+// The clips of `from` that `to` does not hold; one walk over both maps, which share their key order.
+std::vector<const Clip*> missingFrom(const Object& from, const Object& to)
+{
+    std::vector<const Clip*> missing;
+    auto other = to.clips.begin();
+    for (const auto& entry : from.clips) {
+        while (other != to.clips.end() && std::less<const Clip*>()(other->first, entry.first))
+            ++other;
+        if (other == to.clips.end() || other->first != entry.first)
+            missing.push_back(entry.first);
+    }
+    return missing;
+}
+
 } // namespace
 
-TrackType EditRules::previousTrack(const Clip* clip, TrackType fallback)
-{
-    if (!clip->timeline)
-        return fallback;
-    const auto placed = clip->timeline->clips.find(clip);
-    return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
-}
+EditRules::EditRules(Object* value)
+    : value(value)
+{ }
 
 void EditRules::processClipsChanges(const Object* owned, Object* value)
 {
@@ -116,33 +87,35 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
             link = value->links.erase(link);
     }
 
-    std::vector<const Clip*> inserted;
+    std::vector<const Clip*> inserted = missingFrom(*value, *owned);
     std::vector<const Clip*> changed;
+    auto before = owned->clips.begin();
     for (const auto& [clip, timing] : value->clips) {
-        const auto before = owned->clips.find(clip);
-        if (before == owned->clips.end())
-            inserted.push_back(clip);
-        else if (!timingEquals(before->second, timing))
+        while (before != owned->clips.end() && std::less<const Clip*>()(before->first, clip))
+            ++before;
+        if (before != owned->clips.end() && before->first == clip && !timingEquals(before->second, timing))
             changed.push_back(clip);
     }
     sortByTrack(changed, value);
     sortByTrack(inserted, value);
 
+    EditRules rules(value);
     for (const Clip* clip : changed)
-        updateDuration(value, owned, clip);
+        rules.updateDuration(owned, clip);
     for (const Clip* clip : changed)
-        handleClipMoved(value, clip);
+        rules.handleClipMoved(clip);
     for (const Clip* clip : inserted)
-        handleClipInserted(value, clip);
+        rules.handleClipInserted(clip);
 
-    std::vector<const Clip*> removed;
-    for (const auto& entry : owned->clips) {
-        if (!value->clips.count(entry.first))
-            removed.push_back(entry.first);
-    }
+    std::vector<const Clip*> removed = missingFrom(*owned, *value);
     sortByTrack(removed, owned);
     for (const Clip* clip : removed)
-        handleClipRemoved(value, clip);
+        rules.handleClipRemoved(clip);
+}
+
+void EditRules::updateLayout(Object* value, TrackType track)
+{
+    EditRules(value).updateLayout(track);
 }
 
 void EditRules::updateTiming(Object* value, const Clip* clip)
@@ -161,7 +134,7 @@ void EditRules::updateTiming(Object* value, const Clip* clip)
         timing.transitionDuration = 0;
 }
 
-void EditRules::updateDuration(Object* value, const Object* owned, const Clip* clip)
+void EditRules::updateDuration(const Object* owned, const Clip* clip)
 {
     const auto now = value->clips.find(clip);
     const auto before = owned->clips.find(clip);
@@ -182,9 +155,10 @@ void EditRules::updateDuration(Object* value, const Object* owned, const Clip* c
     now->second.duration += growth;
     if (nextTiming && next->second->unlimitedDuration)
         nextTiming->duration += growth;
+    laidOut = 0; // durations changed: the next video layout covers the whole track
 }
 
-void EditRules::handleClipMoved(Object* value, const Clip* clip)
+void EditRules::handleClipMoved(const Clip* clip)
 {
     if (!value->clips.count(clip))
         return;
@@ -195,21 +169,24 @@ void EditRules::handleClipMoved(Object* value, const Clip* clip)
         const auto link = value->links.find(clip);
         const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
         if (master == value->clips.end()) {
-            dropClip(value, clip); // own audio without its video clip
+            dropClip(clip); // own audio without its video clip
             return;
         }
         copyMasterTiming(value->clips.at(clip), master->second);
     }
     if (track != oldTrack) {
-        updateLayout(value, oldTrack);
-        updateLayout(value, track);
-        updateMaster(value, clip);
+        if (track != VideoTrack)
+            followers[track].pending.insert(clip);
+        updateLayout(oldTrack);
+        updateLayout(track);
+        updateMaster(clip);
     }
-    handleClipInserted(value, clip);
+    handleClipInserted(clip);
     if (track != VideoTrack || !value->clips.count(clip))
         return;
-    const ClipTiming master = value->clips.at(clip);
-    for (const Clip* slave : slavesOf(value, clip)) {
+    const ClipTiming& master = value->clips.at(clip);
+    const std::vector<const Clip*> own = slavesOf(clip); // a copy: dropping a slave edits the list
+    for (const Clip* slave : own) {
         const auto placed = value->clips.find(slave);
         if (placed == value->clips.end())
             continue;
@@ -217,104 +194,286 @@ void EditRules::handleClipMoved(Object* value, const Clip* clip)
         if (placed->second.track == VideoAudioTrack)
             copyMasterTiming(placed->second, master);
         else if (offset < 0 || offset >= master.duration)
-            dropClip(value, slave);
+            dropClip(slave);
     }
 }
 
-void EditRules::handleClipInserted(Object* value, const Clip* clip)
+void EditRules::handleClipInserted(const Clip* clip)
 {
     if (!value->clips.count(clip))
         return;
     updateTiming(value, clip);
-    const ClipTiming& timing = value->clips.at(clip);
-    const TrackType track = timing.track;
-    if (track == VideoTrack) {
-        // The inserted clip sorts before every video clip that started at or after its own start.
-        const TrackOrder video = trackOrder(*value, VideoTrack);
-        for (auto entry = firstFrom(video, timing.timestamp); entry != video.end(); ++entry) {
-            if (entry->second != clip)
-                ++value->clips.at(entry->second).timestamp;
-        }
-    }
-    updateLayout(value, track);
+    const TrackType track = value->clips.at(clip).track;
+    if (track == VideoTrack)
+        enterVideo(clip);
+    else
+        followers[track].pending.insert(clip);
+    updateLayout(track);
     if ((track == LinkedAudioTrack || track == TitleTrack) && value->clips.count(clip))
         Util::updateLevels(value, clip);
 }
 
-void EditRules::handleClipRemoved(Object* value, const Clip* clip)
+void EditRules::handleClipRemoved(const Clip* clip)
 {
     const TrackType track = previousTrack(clip, NoTrack);
     if (track == FreeAudioTrack)
         return;
     if (track == VideoTrack) {
-        for (const Clip* slave : slavesOf(value, clip))
-            dropClip(value, slave);
-        updateLayout(value, VideoTrack);
+        const std::vector<const Clip*> own = slavesOf(clip);
+        for (const Clip* slave : own)
+            dropClip(slave);
+        updateLayout(VideoTrack);
         return;
     }
-    value->links.erase(clip);
+    unlink(clip);
 }
 
-void EditRules::updateMaster(Object* value, const Clip* clip)
+void EditRules::updateLayout(TrackType track)
 {
-    tieToMaster(value, clip, trackOrder(*value, VideoTrack));
+    if (track == VideoTrack)
+        layOutVideo();
+    else if (follows(track) || track == FreeAudioTrack)
+        layOutFollowers(track);
 }
 
-void EditRules::alignSlaves(Object* value, const Clip* master)
+void EditRules::updateMaster(const Clip* clip)
 {
-    if (value->clips.count(master))
-        alignSlavesOf(value, master, slavesOf(value, master));
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end())
+        return;
+    const TrackType track = placed->second.track;
+    if (!follows(track)) {
+        unlink(clip);
+        return;
+    }
+    const Clip* master = masterAt(video(), placed->second.timestamp);
+    if (!master) {
+        // Nothing to follow: a video clip's own audio cannot stand alone, other clips simply stay unlinked.
+        if (track == VideoAudioTrack)
+            dropClip(clip);
+        else
+            unlink(clip);
+        return;
+    }
+    link(master, clip, placed->second.timestamp - value->clips.at(master).timestamp);
 }
 
-void EditRules::updateLayout(Object* value, TrackType track)
+void EditRules::link(const Clip* master, const Clip* slave, long long offset)
 {
-    if (track == VideoTrack) {
-        // master -> slave, in slave address order within a master
-        std::vector<std::pair<const Clip*, const Clip*>> slaves;
-        for (const auto& [slave, link] : value->links)
-            slaves.emplace_back(link.master, slave);
-        std::stable_sort(slaves.begin(), slaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const TrackOrder video = trackOrder(*value, VideoTrack);
-        long long position = 0;
-        long long incoming = 0;
-        for (auto entry = video.begin(); entry != video.end(); ++entry) {
-            ClipTiming& timing = value->clips.at(entry->second);
-            const auto next = std::next(entry);
-            timing.timestamp = position;
-            long long limit = timing.duration - incoming - MIN;
-            if (next != video.end())
-                limit = std::min(limit, value->clips.at(next->second).duration - MIN);
-            // A negative transition would open a gap in the packed track.
-            timing.transitionDuration = std::max(0LL, std::min(timing.transitionDuration, limit));
-            incoming = timing.transitionDuration;
-            std::vector<const Clip*> own;
-            const auto bySlaveMaster = [](const auto& pair, const Clip* master) { return pair.first < master; };
-            for (auto slave = std::lower_bound(slaves.begin(), slaves.end(), entry->second, bySlaveMaster);
-                 slave != slaves.end() && slave->first == entry->second; ++slave)
-                own.push_back(slave->second);
-            alignSlavesOf(value, entry->second, own);
-            position = timing.timestamp - timing.transitionDuration + timing.duration;
+    unlink(slave);
+    value->addLink(master, slave, offset);
+    if (slavesKnown)
+        slaves[master].push_back(slave);
+    if (!aligned(slave))
+        misaligned.insert(slave);
+}
+
+bool EditRules::aligned(const Clip* slave) const
+{
+    const auto placed = value->clips.find(slave);
+    const auto link = value->links.find(slave);
+    const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
+    if (placed == value->clips.end() || master == value->clips.end() || master->second.track != VideoTrack)
+        return true; // a video layout would not move it
+    const ClipTiming& own = placed->second;
+    const ClipTiming& to = master->second;
+    if (own.track != VideoAudioTrack)
+        return own.timestamp == to.timestamp + link->second.offset;
+    return own.trackLevel == to.trackLevel && own.timestamp == to.timestamp && own.sourceDuration == to.sourceDuration
+        && own.sourcePosition == to.sourcePosition && own.duration == to.duration
+        && own.transitionDuration == to.transitionDuration;
+}
+
+long long EditRules::trackEnd(TrackType track)
+{
+    return track == VideoTrack ? Timeline::trackEnd(*value, video())
+                               : Timeline::trackEnd(*value, trackOrder(*value, track));
+}
+
+long long EditRules::startAfter(TrackType track, long long position)
+{
+    const auto place = [this, position](const TrackOrder& order) {
+        const auto next = firstAfter(order, position);
+        return next == order.end() ? Timeline::trackEnd(*value, order) : next->first;
+    };
+    return track == VideoTrack ? place(video()) : place(trackOrder(*value, track));
+}
+
+const TrackOrder& EditRules::video()
+{
+    if (!videoKnown) {
+        videoOrder = trackOrder(*value, VideoTrack);
+        videoKnown = true;
+        laidOut = 0;
+    }
+    return videoOrder;
+}
+
+// Packs the video track from the first clip whose neighbours changed. The clips before it are where the last layout
+// put them, so the pass starts at the clip before the change, whose transition the new neighbour may limit.
+void EditRules::layOutVideo()
+{
+    video();
+    const std::size_t count = videoOrder.size();
+    const std::size_t from = laidOut == 0 || laidOut == count ? laidOut : laidOut - 1;
+    long long position = 0;
+    long long incoming = 0;
+    if (from > 0) {
+        const ClipTiming& before = value->clips.at(videoOrder[from - 1].second);
+        position = before.timestamp - before.transitionDuration + before.duration;
+        incoming = before.transitionDuration;
+    }
+    bool ordered = true;
+    for (std::size_t i = from; i < count; ++i) {
+        const Clip* clip = videoOrder[i].second;
+        ClipTiming& timing = value->clips.at(clip);
+        timing.timestamp = position;
+        long long limit = timing.duration - incoming - MIN;
+        if (i + 1 < count)
+            limit = std::min(limit, value->clips.at(videoOrder[i + 1].second).duration - MIN);
+        // A negative transition would open a gap in the packed track.
+        timing.transitionDuration = std::max(0LL, std::min(timing.transitionDuration, limit));
+        incoming = timing.transitionDuration;
+        videoOrder[i].first = position;
+        ordered = ordered && (i == 0 || videoOrder[i - 1].first < position);
+        for (const Clip* slave : slavesOf(clip))
+            alignSlave(timing, slave);
+        position = timing.timestamp - timing.transitionDuration + timing.duration;
+    }
+    for (const Clip* slave : std::set<const Clip*>(std::move(misaligned))) {
+        const auto link = value->links.find(slave);
+        const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
+        if (master != value->clips.end() && master->second.track == VideoTrack)
+            alignSlave(master->second, slave);
+    }
+    misaligned.clear();
+    laidOut = count;
+    if (!ordered) {
+        // Clips that start together keep address order in a fresh order, not the order they were laid out in.
+        videoKnown = false;
+    }
+}
+
+void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
+{
+    const auto placed = value->clips.find(slave);
+    if (placed == value->clips.end())
+        return;
+    ClipTiming& timing = placed->second;
+    timing.timestamp = master.timestamp + value->links.at(slave).offset;
+    if (timing.track == VideoAudioTrack)
+        copyMasterTiming(timing, master);
+    if (timing.track == VideoTrack) {
+        // A video clip made to follow another leaves the order the layout relies on.
+        videoKnown = false;
+        for (auto& entry : followers)
+            entry.second.whole = true;
+    } else {
+        followers[timing.track].pending.insert(slave);
+    }
+}
+
+// The clip goes before every video clip that starts at or after its own start.
+void EditRules::enterVideo(const Clip* clip)
+{
+    leaveVideo(clip);
+    const long long start = value->clips.at(clip).timestamp;
+    const auto at = firstFrom(videoOrder, start);
+    const auto index = static_cast<std::size_t>(at - videoOrder.begin());
+    videoOrder.insert(videoOrder.begin() + static_cast<std::ptrdiff_t>(index), TrackEntry(start, clip));
+    laidOut = std::min(laidOut, index);
+}
+
+void EditRules::leaveVideo(const Clip* clip)
+{
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end() || placed->second.track != VideoTrack)
+        return;
+    video();
+    // Every entry carries its clip's start, so the clip is among the entries of its start.
+    for (auto entry = firstFrom(videoOrder, placed->second.timestamp);
+         entry != videoOrder.end() && entry->first == placed->second.timestamp; ++entry) {
+        if (entry->second == clip) {
+            const auto index = static_cast<std::size_t>(entry - videoOrder.cbegin());
+            videoOrder.erase(entry);
+            laidOut = std::min(laidOut, index);
+            // Its slaves are placed again: they follow it to where it goes, or a new master when it has gone.
+            for (const Clip* slave : slavesOf(clip)) {
+                if (const auto follower = value->clips.find(slave); follower != value->clips.end())
+                    followers[follower->second.track].pending.insert(slave);
+            }
+            return;
         }
-        return;
     }
+}
+
+// A whole-track pass clamps every clip into the video track and ties it to the video clip under its start. A clip
+// that such a pass has placed stays placed until it moves, its master moves, or the video track ends earlier; so the
+// pass visits only those clips, and every clip once a change has shortened the video track.
+void EditRules::layOutFollowers(TrackType track)
+{
+    Follower& follower = followers[track];
+    const bool empty = video().empty();
+    const long long end = Timeline::trackEnd(*value, videoOrder);
+    const bool whole = follower.whole || end < follower.end;
+    const std::set<const Clip*> pending = std::move(follower.pending);
+    follower.pending.clear();
+    if (whole) {
+        for (const TrackEntry& entry : trackOrder(*value, track))
+            placeFollower(track, end, entry.second);
+    } else {
+        for (const Clip* clip : pending)
+            placeFollower(track, end, clip);
+    }
+    // Clips placed over an empty video track wait unlinked for the first video clip.
+    follower.whole = empty && track != FreeAudioTrack;
+    follower.end = end;
+}
+
+void EditRules::placeFollower(TrackType track, long long end, const Clip* clip)
+{
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end() || placed->second.track != track)
+        return;
+    long long& start = placed->second.timestamp;
     if (track == FreeAudioTrack) {
-        for (auto& entry : value->clips) {
-            if (entry.second.track == FreeAudioTrack && entry.second.timestamp < 0)
-                entry.second.timestamp = 0;
-        }
+        start = std::max(0LL, start);
+        if (!aligned(clip))
+            misaligned.insert(clip); // a stray link: the next video layout moves it with its master again
         return;
     }
-    if (track != VideoAudioTrack && track != LinkedAudioTrack && track != TitleTrack)
-        return;
-    const TrackOrder video = trackOrder(*value, VideoTrack);
-    const long long end = trackEnd(*value, video);
-    for (const auto& entry : trackOrder(*value, track)) {
-        const auto placed = value->clips.find(entry.second);
-        if (placed == value->clips.end())
-            continue;
-        placed->second.timestamp = std::max(0LL, std::min(placed->second.timestamp, end - MIN));
-        tieToMaster(value, entry.second, video);
+    start = std::max(0LL, std::min(start, end - MIN));
+    updateMaster(clip);
+}
+
+const std::vector<const Clip*>& EditRules::slavesOf(const Clip* master)
+{
+    if (!slavesKnown) {
+        for (const auto& [slave, link] : value->links)
+            slaves[link.master].push_back(slave);
+        slavesKnown = true;
     }
+    return slaves[master];
+}
+
+void EditRules::unlink(const Clip* slave)
+{
+    const auto link = value->links.find(slave);
+    if (link == value->links.end())
+        return;
+    if (slavesKnown) {
+        auto& list = slaves[link->second.master];
+        if (const auto entry = std::find(list.begin(), list.end(), slave); entry != list.end())
+            list.erase(entry);
+    }
+    value->links.erase(link);
+}
+
+void EditRules::dropClip(const Clip* clip)
+{
+    leaveVideo(clip);
+    value->removeClip(clip);
+    unlink(clip);
 }
 
 } // namespace Timeline

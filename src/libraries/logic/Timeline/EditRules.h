@@ -3,8 +3,8 @@
 // the slaves of a removed video clip) they drop within the same change.
 //
 // They work on `value`, the new state of a change, while the owned timeline still holds the previous state; a clip's
-// `timeline` field points to that owned timeline, which is where the rules read a clip's previous track. They hold no
-// state and use nothing of the controller, so tests drive them on plain timeline records.
+// `timeline` field points to that owned timeline, which is where the rules read a clip's previous track. They use
+// nothing of the controller, so tests drive them on plain timeline records.
 //
 // What a timeline built only through these rules satisfies (Timeline::Audit checks it):
 //  - the video track is packed from 0, each clip overlapping the next by its transition only, every clip keeping at
@@ -12,35 +12,90 @@
 //  - the clips of tracks 2 to 4 are linked to a clip of track 1 and stand at its start plus the link offset; a clip of
 //    track 2 carries exactly its master's timing; tracks 1 and 5 carry no links;
 //  - every duration is at least MIN_DURATION, source windows lie inside their source, transitions only on tracks 1, 2.
+//
+// One instance serves one change. The results are those of laying out a whole track after every clip the change
+// places; the instance gets them cheaper by keeping what stays true between placements: the video track in order,
+// the slaves of each video clip, and which clips of the other tracks a whole-track pass could still move. A change
+// placing k clips on a track of n thus costs about (n + k) log n rather than k whole-track passes. While an instance
+// works on `value`, every edit of `value` goes through it.
 #pragma once
 
+#include "logic/Timeline/TrackOrder.h"
+
 #include "Timeline/Object.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace Timeline {
 
 class EditRules
 {
 public:
+    explicit EditRules(Object* value);
+
     // The whole check of a change, in order: dangling links, changed clips (transition growth, then placement),
     // inserted clips, removed clips; each list in ascending track order so the video track settles first.
     static void processClipsChanges(const Object* owned, Object* value);
-
+    // Lays out one whole track of a timeline: packs the video track, clamps tracks 2 to 4 into the video track and
+    // ties them to the video clip under their start, free audio to >= 0.
+    static void updateLayout(Object* value, TrackType track);
     // Normalises one clip's source window, duration and transition.
     static void updateTiming(Object* value, const Clip* clip);
-    // Keeps the visible length of a still image or title whose transition changed.
-    static void updateDuration(Object* value, const Object* owned, const Clip* clip);
-    static void handleClipMoved(Object* value, const Clip* clip);
-    static void handleClipInserted(Object* value, const Clip* clip);
-    static void handleClipRemoved(Object* value, const Clip* clip);
-    // Ties a clip of tracks 2 to 4 to the video clip under its start; tracks 1 and 5 lose their link.
-    static void updateMaster(Object* value, const Clip* clip);
-    // Moves a video clip's slaves with it; its own audio copies its timing.
-    static void alignSlaves(Object* value, const Clip* master);
-    // Lays out one whole track: packs the video track, clamps tracks 2 to 4 into the video track, free audio to >= 0.
-    static void updateLayout(Object* value, TrackType track);
 
-    // The track a clip had before the change: its placement in the timeline its `timeline` field names.
-    static TrackType previousTrack(const Clip* clip, TrackType fallback);
+    // Places a clip new in the timeline: normalised, put before the video clips that start where it does, its track
+    // laid out, levels assigned on tracks 3 and 4.
+    void handleClipInserted(const Clip* clip);
+    // Links a new clip to its master before it is placed.
+    void link(const Clip* master, const Clip* slave, long long offset);
+    // Where new clips go: the end of a track as Object::trackDuration counts it, and the start of the first clip of
+    // the track that begins after `position` (the end when none does).
+    long long trackEnd(TrackType track);
+    long long startAfter(TrackType track, long long position);
+
+private:
+    struct Follower
+    {
+        bool whole = true; // the next pass visits every clip of the track
+        long long end = 0; // the video end the last pass clamped against
+        std::set<const Clip*> pending; // clips the next pass must place again
+    };
+
+    void updateDuration(const Object* owned, const Clip* clip);
+    void handleClipMoved(const Clip* clip);
+    void handleClipRemoved(const Clip* clip);
+    void updateLayout(TrackType track);
+    // Ties a clip of tracks 2 to 4 to the video clip under its start; tracks 1 and 5 lose their link.
+    void updateMaster(const Clip* clip);
+
+    const TrackOrder& video();
+    void layOutVideo();
+    void alignSlave(const ClipTiming& master, const Clip* slave);
+    // Whether the next video layout would leave the slave where it is.
+    bool aligned(const Clip* slave) const;
+    void enterVideo(const Clip* clip);
+    void leaveVideo(const Clip* clip);
+    void layOutFollowers(TrackType track);
+    void placeFollower(TrackType track, long long end, const Clip* clip);
+
+    const std::vector<const Clip*>& slavesOf(const Clip* master);
+    void unlink(const Clip* slave);
+    void dropClip(const Clip* clip);
+
+    Object* value;
+    // The clips of track 1 in layout order with their starts, built on first use. The entries before `laidOut` stand
+    // where a layout put them and nothing has moved them since; when that cannot be told, the order is built again.
+    TrackOrder videoOrder;
+    bool videoKnown = false;
+    std::size_t laidOut = 0;
+    // Slaves whose placement no longer follows their master: the next video layout aligns them wherever their
+    // master stands.
+    std::set<const Clip*> misaligned;
+    std::unordered_map<const Clip*, std::vector<const Clip*>> slaves;
+    bool slavesKnown = false;
+    std::map<TrackType, Follower> followers;
 };
 
 } // namespace Timeline
