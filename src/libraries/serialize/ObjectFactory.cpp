@@ -4,9 +4,11 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace Serialize {
 
@@ -19,7 +21,8 @@ public:
         return registry;
     }
 
-    std::map<std::string, std::unique_ptr<BaseCreator const>> creators;
+    // Looked up by the C string itself (std::less<>), so a lookup builds no std::string.
+    std::map<std::string, std::unique_ptr<BaseCreator const>, std::less<>> creators;
     // Creators of unregistered names stay alive until exit, as objects they made may still be around.
     std::vector<std::unique_ptr<BaseCreator const>> retired;
     bool lookedUp = false;
@@ -38,7 +41,7 @@ ISerializable* ObjectFactory::CreateObject(char const* name) const
 {
     Impl& registry = Impl::GetImpl();
     registry.lookedUp = true;
-    auto const found = registry.creators.find(name);
+    auto const found = registry.creators.find(std::string_view(name));
     if (found == registry.creators.end())
         throwUnregistered(name);
     return found->second->CreateObject();
