@@ -1,9 +1,9 @@
-// Writing then reading clip graphs: through the engine alone (an in-memory token stream), as an XML archive in
+// Writing then reading clip graphs: through the engine alone (a compact in-memory token tape), as an XML archive in
 // memory, and as a project bundle on disk with 50 pictures. The 10,000-clip case should cost at most 12 times the
 // 1,000-clip case; the closing lines print that ratio for each.
 
 #include "ClipGraph.h"
-#include "TokenStream.h"
+#include "TokenTape.h"
 
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
@@ -21,18 +21,23 @@ namespace {
 void engineRoundTrip(benchmark::State& state)
 {
     Bench::Graph const graph(static_cast<int>(state.range(0)), 0);
-    SerializeTest::TokenRecorder recorder; // the stream's memory is reused, so only the engine's own work is timed
+    Bench::TokenTape tape;
+    auto write = [&]() {
+        tape.clear();
+        std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(tape));
+        (*writer) & static_cast<Serialize::ISerializable const*>(&graph.timeline);
+    };
+    write(); // sizes the tape's memory before timing: the loop reuses it, so only the engine's own work is timed
     for (auto _ : state) {
-        recorder.tokens.clear();
-        {
-            std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(recorder));
-            (*writer) & static_cast<Serialize::ISerializable const*>(&graph.timeline);
-        }
+        write();
         Serialize::ObjectStorage storage;
-        SerializeTest::TokenPlayer player(recorder.tokens, storage);
+        Bench::TapePlayer player(tape, storage);
         std::unique_ptr<Serialize::IDeserializer> reader(Serialize::IDeserializer::MakeDeserializer(player));
         Serialize::ISerializable* root = nullptr;
         (*reader) & root;
+        auto const* timeline = dynamic_cast<Bench::Timeline const*>(root);
+        if (!timeline || timeline->clips.size() != graph.timeline.clips.size())
+            state.SkipWithError("the graph was not read back whole");
         Bench::deleteRead(root);
     }
 }
