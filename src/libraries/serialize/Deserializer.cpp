@@ -132,8 +132,8 @@ void Deserializer::readRoot(ISerializable*& root)
             if (ISerializable const* object = m_bound.find(record.oid))
                 *this&* const_cast<ISerializable*>(object);
         }
-        root = readReference();
         m_declared.Merge(std::move(fileList));
+        root = readReference(); // last: a read that throws leaves the caller's pointer as it was
     } catch (...) {
         for (ISerializable* object : m_created)
             delete object;
