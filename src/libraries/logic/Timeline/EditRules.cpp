@@ -22,20 +22,6 @@ bool follows(TrackType track)
     return track == VideoAudioTrack || track == LinkedAudioTrack || track == TitleTrack;
 }
 
-// The video clip a clip starting at `start` belongs to: the one that starts there, else the last one that starts
-// before it, else the first; null for an empty video track.
-const Clip* masterAt(const TrackOrder& video, long long start)
-{
-    if (video.empty())
-        return nullptr;
-    auto candidate = firstFrom(video, start);
-    if (candidate == video.end())
-        return std::prev(candidate)->second;
-    if (candidate->first == start || candidate == video.begin())
-        return candidate->second;
-    return std::prev(candidate)->second;
-}
-
 // The track a clip had before the change: its placement in the timeline its `timeline` field names.
 TrackType previousTrack(const Clip* clip, TrackType fallback)
 {
@@ -76,6 +62,7 @@ std::vector<const Clip*> missingFrom(const Object& from, const Object& to)
 
 EditRules::EditRules(Object* value)
     : value(value)
+    , video(value)
 { }
 
 void EditRules::processClipsChanges(const Object* owned, Object* value)
@@ -155,7 +142,7 @@ void EditRules::updateDuration(const Object* owned, const Clip* clip)
     now->second.duration += growth;
     if (nextTiming && next->second->unlimitedDuration)
         nextTiming->duration += growth;
-    laidOut = 0; // durations changed: the next video layout covers the whole track
+    video.packAll(); // durations changed: the next packing covers the whole track
 }
 
 void EditRules::handleClipMoved(const Clip* clip)
@@ -205,7 +192,7 @@ void EditRules::handleClipInserted(const Clip* clip)
     updateTiming(value, clip);
     const TrackType track = value->clips.at(clip).track;
     if (track == VideoTrack)
-        enterVideo(clip);
+        video.enter(clip);
     else
         followers[track].pending.insert(clip);
     updateLayout(track);
@@ -246,7 +233,7 @@ void EditRules::updateMaster(const Clip* clip)
         unlink(clip);
         return;
     }
-    const Clip* master = masterAt(video(), placed->second.timestamp);
+    const Clip* master = video.masterAt(placed->second.timestamp);
     if (!master) {
         // Nothing to follow: a video clip's own audio cannot stand alone, other clips simply stay unlinked.
         if (track == VideoAudioTrack)
@@ -286,60 +273,26 @@ bool EditRules::aligned(const Clip* slave) const
 
 long long EditRules::trackEnd(TrackType track)
 {
-    return track == VideoTrack ? Timeline::trackEnd(*value, video())
-                               : Timeline::trackEnd(*value, trackOrder(*value, track));
+    return track == VideoTrack ? video.end() : Timeline::trackEnd(*value, trackOrder(*value, track));
 }
 
 long long EditRules::startAfter(TrackType track, long long position)
 {
-    const auto place = [this, position](const TrackOrder& order) {
-        const auto next = firstAfter(order, position);
-        return next == order.end() ? Timeline::trackEnd(*value, order) : next->first;
-    };
-    return track == VideoTrack ? place(video()) : place(trackOrder(*value, track));
+    if (track == VideoTrack)
+        return video.startAfter(position);
+    const TrackOrder order = trackOrder(*value, track);
+    const auto next = firstAfter(order, position);
+    return next == order.end() ? Timeline::trackEnd(*value, order) : next->first;
 }
 
-const TrackOrder& EditRules::video()
-{
-    if (!videoKnown) {
-        videoOrder = trackOrder(*value, VideoTrack);
-        videoKnown = true;
-        laidOut = 0;
-    }
-    return videoOrder;
-}
-
-// Packs the video track from the first clip whose neighbours changed. The clips before it are where the last layout
-// put them, so the pass starts at the clip before the change, whose transition the new neighbour may limit.
+// Packs the video track where it changed; slaves follow their video clip, and so do the slaves that fell out of
+// step with a master that stays.
 void EditRules::layOutVideo()
 {
-    video();
-    const std::size_t count = videoOrder.size();
-    const std::size_t from = laidOut == 0 || laidOut == count ? laidOut : laidOut - 1;
-    long long position = 0;
-    long long incoming = 0;
-    if (from > 0) {
-        const ClipTiming& before = value->clips.at(videoOrder[from - 1].second);
-        position = before.timestamp - before.transitionDuration + before.duration;
-        incoming = before.transitionDuration;
-    }
-    bool ordered = true;
-    for (std::size_t i = from; i < count; ++i) {
-        const Clip* clip = videoOrder[i].second;
-        ClipTiming& timing = value->clips.at(clip);
-        timing.timestamp = position;
-        long long limit = timing.duration - incoming - MIN;
-        if (i + 1 < count)
-            limit = std::min(limit, value->clips.at(videoOrder[i + 1].second).duration - MIN);
-        // A negative transition would open a gap in the packed track.
-        timing.transitionDuration = std::max(0LL, std::min(timing.transitionDuration, limit));
-        incoming = timing.transitionDuration;
-        videoOrder[i].first = position;
-        ordered = ordered && (i == 0 || videoOrder[i - 1].first < position);
+    video.layOut([this](const Clip* clip, const ClipTiming& timing) {
         for (const Clip* slave : slavesOf(clip))
             alignSlave(timing, slave);
-        position = timing.timestamp - timing.transitionDuration + timing.duration;
-    }
+    });
     for (const Clip* slave : std::set<const Clip*>(std::move(misaligned))) {
         const auto link = value->links.find(slave);
         const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
@@ -347,11 +300,6 @@ void EditRules::layOutVideo()
             alignSlave(master->second, slave);
     }
     misaligned.clear();
-    laidOut = count;
-    if (!ordered) {
-        // Clips that start together keep address order in a fresh order, not the order they were laid out in.
-        videoKnown = false;
-    }
 }
 
 void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
@@ -365,7 +313,7 @@ void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
         copyMasterTiming(timing, master);
     if (timing.track == VideoTrack) {
         // A video clip made to follow another leaves the order the layout relies on.
-        videoKnown = false;
+        video.forget();
         for (auto& entry : followers)
             entry.second.whole = true;
     } else {
@@ -373,37 +321,14 @@ void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
     }
 }
 
-// The clip goes before every video clip that starts at or after its own start.
-void EditRules::enterVideo(const Clip* clip)
-{
-    leaveVideo(clip);
-    const long long start = value->clips.at(clip).timestamp;
-    const auto at = firstFrom(videoOrder, start);
-    const auto index = static_cast<std::size_t>(at - videoOrder.begin());
-    videoOrder.insert(videoOrder.begin() + static_cast<std::ptrdiff_t>(index), TrackEntry(start, clip));
-    laidOut = std::min(laidOut, index);
-}
-
+// The clip leaves the video track's order; its slaves are placed again, with their master gone.
 void EditRules::leaveVideo(const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end() || placed->second.track != VideoTrack)
+    if (!video.leave(clip))
         return;
-    video();
-    // Every entry carries its clip's start, so the clip is among the entries of its start.
-    for (auto entry = firstFrom(videoOrder, placed->second.timestamp);
-         entry != videoOrder.end() && entry->first == placed->second.timestamp; ++entry) {
-        if (entry->second == clip) {
-            const auto index = static_cast<std::size_t>(entry - videoOrder.cbegin());
-            videoOrder.erase(entry);
-            laidOut = std::min(laidOut, index);
-            // Its slaves are placed again: they follow it to where it goes, or a new master when it has gone.
-            for (const Clip* slave : slavesOf(clip)) {
-                if (const auto follower = value->clips.find(slave); follower != value->clips.end())
-                    followers[follower->second.track].pending.insert(slave);
-            }
-            return;
-        }
+    for (const Clip* slave : slavesOf(clip)) {
+        if (const auto follower = value->clips.find(slave); follower != value->clips.end())
+            followers[follower->second.track].pending.insert(slave);
     }
 }
 
@@ -413,8 +338,8 @@ void EditRules::leaveVideo(const Clip* clip)
 void EditRules::layOutFollowers(TrackType track)
 {
     Follower& follower = followers[track];
-    const bool empty = video().empty();
-    const long long end = Timeline::trackEnd(*value, videoOrder);
+    const bool empty = video.order().empty();
+    const long long end = video.end();
     const bool whole = follower.whole || end < follower.end;
     const std::set<const Clip*> pending = std::move(follower.pending);
     follower.pending.clear();

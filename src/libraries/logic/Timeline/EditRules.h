@@ -20,7 +20,7 @@
 // works on `value`, every edit of `value` goes through it.
 #pragma once
 
-#include "logic/Timeline/TrackOrder.h"
+#include "logic/Timeline/VideoLayout.h"
 
 #include "Timeline/Object.h"
 
@@ -70,12 +70,10 @@ private:
     // Ties a clip of tracks 2 to 4 to the video clip under its start; tracks 1 and 5 lose their link.
     void updateMaster(const Clip* clip);
 
-    const TrackOrder& video();
     void layOutVideo();
     void alignSlave(const ClipTiming& master, const Clip* slave);
     // Whether the next video layout would leave the slave where it is.
     bool aligned(const Clip* slave) const;
-    void enterVideo(const Clip* clip);
     void leaveVideo(const Clip* clip);
     void layOutFollowers(TrackType track);
     void placeFollower(TrackType track, long long end, const Clip* clip);
@@ -85,11 +83,7 @@ private:
     void dropClip(const Clip* clip);
 
     Object* value;
-    // The clips of track 1 in layout order with their starts, built on first use. The entries before `laidOut` stand
-    // where a layout put them and nothing has moved them since; when that cannot be told, the order is built again.
-    TrackOrder videoOrder;
-    bool videoKnown = false;
-    std::size_t laidOut = 0;
+    VideoLayout video;
     // Slaves whose placement no longer follows their master: the next video layout aligns them wherever their
     // master stands.
     std::set<const Clip*> misaligned;

@@ -1,0 +1,145 @@
+#include "logic/Timeline/VideoLayout.h"
+
+#include <algorithm>
+
+namespace Timeline {
+
+namespace {
+
+constexpr long long MIN = Clip::MIN_DURATION;
+
+} // namespace
+
+VideoLayout::VideoLayout(Object* value)
+    : value(value)
+{ }
+
+const TrackOrder& VideoLayout::order()
+{
+    if (!known) {
+        entries = trackOrder(*value, VideoTrack);
+        known = true;
+        whole = true;
+    }
+    return entries;
+}
+
+void VideoLayout::enter(const Clip* clip)
+{
+    leave(clip);
+    const long long start = value->clips.at(clip).timestamp;
+    const auto at = firstFrom(entries, start);
+    const auto index = static_cast<std::size_t>(at - entries.cbegin());
+    entries.insert(at, TrackEntry(start, clip));
+    changed(index, 1);
+}
+
+bool VideoLayout::leave(const Clip* clip)
+{
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end() || placed->second.track != VideoTrack)
+        return false;
+    order();
+    // Every entry carries its clip's start, so the clip is among the entries of its start.
+    for (auto entry = firstFrom(entries, placed->second.timestamp);
+         entry != entries.end() && entry->first == placed->second.timestamp; ++entry) {
+        if (entry->second == clip) {
+            const auto index = static_cast<std::size_t>(entry - entries.cbegin());
+            entries.erase(entry);
+            changed(index, -1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// An entry came (shift 1) or went (shift -1) at `index`. The entries after it keep their places relative to each
+// other; the one now following the change has a new neighbour.
+void VideoLayout::changed(std::size_t index, std::ptrdiff_t shift)
+{
+    const std::size_t reach = index + (shift > 0 ? 2 : 1);
+    if (changedFrom == changedTo) {
+        changedFrom = index;
+        changedTo = reach;
+        return;
+    }
+    if (changedTo > index)
+        changedTo = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(changedTo) + shift);
+    changedFrom = std::min(changedFrom, index);
+    changedTo = std::max(changedTo, reach);
+}
+
+void VideoLayout::layOut(const std::function<void(const Clip*, const ClipTiming&)>& laid)
+{
+    order();
+    const std::size_t count = entries.size();
+    std::size_t from = 0;
+    if (!whole)
+        from = changedFrom == changedTo ? count : (changedFrom > 0 ? changedFrom - 1 : 0);
+    long long position = 0;
+    long long incoming = 0;
+    if (from > 0 && from < count) {
+        const ClipTiming& before = value->clips.at(entries[from - 1].second);
+        position = before.timestamp - before.transitionDuration + before.duration;
+        incoming = before.transitionDuration;
+    }
+    bool ordered = true;
+    for (std::size_t i = from; i < count; ++i) {
+        ClipTiming& timing = value->clips.at(entries[i].second);
+        long long limit = timing.duration - incoming - MIN;
+        if (i + 1 < count)
+            limit = std::min(limit, value->clips.at(entries[i + 1].second).duration - MIN);
+        // A negative transition would open a gap in the packed track.
+        const long long transition = std::max(0LL, std::min(timing.transitionDuration, limit));
+        if (!whole && i >= changedTo && timing.timestamp == position && timing.transitionDuration == transition)
+            break; // the previous packing again: this clip and all after it stay
+        timing.timestamp = position;
+        timing.transitionDuration = transition;
+        incoming = transition;
+        entries[i].first = position;
+        ordered = ordered && (i == 0 || entries[i - 1].first < position);
+        laid(entries[i].second, timing);
+        position = timing.timestamp - timing.transitionDuration + timing.duration;
+    }
+    whole = false;
+    changedFrom = changedTo = 0;
+    if (!ordered)
+        forget(); // clips that start together keep address order in a fresh order, not their packing order
+}
+
+void VideoLayout::packAll()
+{
+    whole = true;
+}
+
+void VideoLayout::forget()
+{
+    known = false;
+}
+
+const Clip* VideoLayout::masterAt(long long start)
+{
+    const TrackOrder& video = order();
+    if (video.empty())
+        return nullptr;
+    auto candidate = firstFrom(video, start);
+    if (candidate == video.end())
+        return std::prev(candidate)->second;
+    if (candidate->first == start || candidate == video.begin())
+        return candidate->second;
+    return std::prev(candidate)->second;
+}
+
+long long VideoLayout::end()
+{
+    return trackEnd(*value, order());
+}
+
+long long VideoLayout::startAfter(long long position)
+{
+    const TrackOrder& video = order();
+    const auto next = firstAfter(video, position);
+    return next == video.end() ? trackEnd(*value, video) : next->first;
+}
+
+} // namespace Timeline
