@@ -10,6 +10,8 @@
 
 #include "Message/View.h"
 
+#include <utility>
+
 namespace Message {
 
 template <class T> class View<T>::SetterChain
@@ -39,6 +41,17 @@ public:
         , own(other.own)
         , target(other.target)
         , copy(other.copy)
+    {
+        other.active = false;
+    }
+    // The same hand-over from a chain nobody reads again (a returned chain): its copy moves instead of being copied.
+    SetterChain(SetterChain&& other)
+        : value(other.value == &other.copy ? &copy : other.value)
+        , view(other.view)
+        , active(other.active)
+        , own(other.own)
+        , target(other.target)
+        , copy(std::move(other.copy))
     {
         other.active = false;
     }

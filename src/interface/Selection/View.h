@@ -10,8 +10,11 @@
 #include "Connection/View.h"
 #include "Selection/Group.h"
 #include "Selection/Object.h"
+#include "Types/Membership.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace Selection {
 
@@ -24,8 +27,8 @@ public:
     class Chain : public Message::View<Connection::RawObject>::SetterChain
     {
     public:
-        Chain(const SetterChain& chain, const Group* group)
-            : SetterChain(chain)
+        Chain(SetterChain&& chain, const Group* group)
+            : SetterChain(std::move(chain))
             , group(group)
         { }
 
@@ -66,14 +69,26 @@ public:
             --counts[*oldFirst];
         for (; newFirst != newLast; ++newFirst)
             ++counts[*newFirst];
-        Chain chain = change();
-        auto& sources = chain.value->src2tgt;
+        std::vector<const T*> joined;
+        std::vector<const T*> left;
         for (const auto& [object, count] : counts) {
             if (count > 0)
-                sources[object];
+                joined.push_back(object);
             else if (count < 0)
-                sources.erase(object);
+                left.push_back(object);
         }
+        request(joined, left);
+    }
+
+    // The same for a difference the caller knows: `joined` become selectable, `left` are withdrawn. When both are
+    // empty the request would change nothing, so none is sent; the view reports what it would have reported, an
+    // unchanged selection.
+    void updateSelectables(const std::vector<const T*>& joined, const std::vector<const T*>& left)
+    {
+        if (joined.empty() && left.empty())
+            changed(&state, &state);
+        else
+            request(joined, left);
     }
 
     Chain change() { return Chain(impl.change(), group); }
@@ -137,6 +152,17 @@ private:
         View& view;
     };
 
+    // Lists `joined` and withdraws `left` in one chain, so one request.
+    void request(const std::vector<const T*>& joined, const std::vector<const T*>& left)
+    {
+        Chain chain = change();
+        auto& sources = chain.value->src2tgt;
+        for (const T* object : joined)
+            sources[object];
+        for (const T* object : left)
+            sources.erase(object);
+    }
+
     const Group* group;
     Object<T> state;
     Impl impl;
@@ -144,30 +170,20 @@ private:
 
 template <class T> void View<T>::changed(const Object<T>* now, const Object<T>* old)
 {
-    enum : unsigned char { SelectableNow = 1, SelectableBefore = 2, SelectedNow = 4, SelectedBefore = 8 };
-    std::map<const T*, unsigned char> marks;
-    for (const T* x : now->selectables)
-        marks[x] |= SelectableNow;
-    for (const T* x : old->selectables)
-        marks[x] |= SelectableBefore;
-    for (const T* x : now->selected)
-        marks[x] |= SelectedNow;
-    for (const T* x : old->selected)
-        marks[x] |= SelectedBefore;
-
-    const auto only
-        = [](unsigned char mark, unsigned char in, unsigned char out) { return (mark & in) && !(mark & out); };
-    for (const auto& [x, mark] : marks)
-        if (only(mark, SelectableNow, SelectableBefore))
+    // Both differences are taken before any hook runs: a hook may change the selection again.
+    const auto selectables = Types::membershipChanges(old->selectables, now->selectables);
+    const auto selections = Types::membershipChanges(old->selected, now->selected);
+    for (const auto& [x, change] : selectables)
+        if (change > 0)
             selectableAdded(x);
-    for (const auto& [x, mark] : marks)
-        if (only(mark, SelectedBefore, SelectedNow))
+    for (const auto& [x, change] : selections)
+        if (change < 0)
             selected(x, false);
-    for (const auto& [x, mark] : marks)
-        if (only(mark, SelectedNow, SelectedBefore))
+    for (const auto& [x, change] : selections)
+        if (change > 0)
             selected(x, true);
-    for (const auto& [x, mark] : marks)
-        if (only(mark, SelectableBefore, SelectableNow))
+    for (const auto& [x, change] : selectables)
+        if (change < 0)
             selectableRemoved(x);
     selectionChanged(nullptr);
 }

@@ -5,9 +5,8 @@
 #include "Timeline/ViewBases.h"
 #include "Types/Membership.h"
 
-#include <boost/range/adaptor/map.hpp>
-
 #include <map>
+#include <vector>
 
 namespace Timeline {
 
@@ -33,20 +32,22 @@ protected:
     using ObjectViewBase::timelineChanged;
 
     // Also called when the view starts to know a timeline (from a default timeline) and stops (to a default one).
+    // Only the clips that joined or left are visited, so a change that keeps the clips costs one walk over them.
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override
     {
-        for (const auto& [clip, count] : Types::membershipChanges(old->clips, now->clips)) {
+        std::vector<const Clip*> joined;
+        std::vector<const Clip*> left;
+        for (const auto& [clip, change] : Types::membershipChanges(old->clips, now->clips)) {
+            (change > 0 ? joined : left).push_back(clip);
             if (!clip)
                 continue;
-            if (count > 0 && !clipIsObserved(clip))
+            if (change > 0 && !clipIsObserved(clip))
                 clipObserve(clip);
-            else if (count < 0 && !clipIsOwned(clip))
+            else if (change < 0 && !clipIsOwned(clip))
                 clipForget(clip);
         }
-        const auto nowClips = now->clips | boost::adaptors::map_keys;
-        const auto oldClips = old->clips | boost::adaptors::map_keys;
-        observeChanges(nowClips.begin(), nowClips.end(), oldClips.begin(), oldClips.end());
+        updateSelectables(joined, left);
         if (old->composition != now->composition)
             compositionChanged(timeline, old->composition);
     }

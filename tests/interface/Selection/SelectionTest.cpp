@@ -57,6 +57,12 @@ public:
         shown = std::move(now);
     }
 
+    // Lists `joined` and withdraws `left`, a difference the caller knows.
+    void update(const std::vector<const Clip*>& joined, const std::vector<const Clip*>& left)
+    {
+        updateSelectables(joined, left);
+    }
+
 protected:
     void selectableAdded(const Clip* c) override { note("selectableAdded " + clips.name(c)); }
     void selected(const Clip* c, bool on) override { note("selected " + clips.name(c) + (on ? " true" : " false")); }
@@ -137,6 +143,33 @@ TEST(Selection, NewContentAddsAndWithdrawsSelectablesInOneRequest)
 
     s[0].show({ s.clips[0], s.clips[2] }); // unchanged content: still one request
     EXPECT_EQ(s.journal.take(), Lines { "scene: selectionChanged" });
+}
+
+TEST(Selection, AKnownDifferenceActsAsOneRequestAndNoDifferenceSendsNone)
+{
+    Stage s;
+    s[1].show({ s.clips[3] });
+    s[1].change().select(s.clips[3]);
+    s.journal.take();
+
+    s[0].update({ s.clips[0], s.clips[3] }, {});
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selectableAdded c0", "scene: selectableAdded c3", "scene: selected c3 true",
+            "scene: selectionChanged" }))
+        << "one request, which finds the selection made elsewhere";
+    s[0].update({ s.clips[2] }, { s.clips[3] });
+    EXPECT_EQ(s.journal.take(),
+        (Lines { "scene: selectableAdded c2", "scene: selected c3 false", "scene: selectableRemoved c3",
+            "scene: selectionChanged" }));
+    EXPECT_EQ(s[0].selection().selectables, (std::set<const Clip*> { s.clips[0], s.clips[2] }));
+    EXPECT_EQ(s[1].selection().selected, std::set<const Clip*> { s.clips[3] }) << "still selected elsewhere";
+
+    Probe::Verbosity verbosity(2);
+    Probe::LogCapture log;
+    s[0].update({}, {});
+    EXPECT_EQ(s.journal.take(), Lines { "scene: selectionChanged" }) << "what an unchanged request reports";
+    EXPECT_TRUE(log.texts("scene: ").empty()) << "and nothing is sent";
+    EXPECT_EQ(s[0].selection().selectables, (std::set<const Clip*> { s.clips[0], s.clips[2] }));
 }
 
 TEST(Selection, LateViewFindsEarlierSelectionsAndWithdrawingKeepsThemElsewhere)

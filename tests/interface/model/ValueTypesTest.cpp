@@ -1,7 +1,13 @@
+#include "Types/Membership.h"
 #include "Types/Pen.h"
 #include "Types/Transform.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -87,6 +93,39 @@ TEST(Transform, RoundTripsAffineAndProjectiveMatrices)
         EXPECT_EQ(record.toQTransform().type(), t.type());
     }
     EXPECT_TRUE(Types::Transform().toQTransform().isIdentity());
+}
+
+// Members that joined or left a container, compared over sets and over maps by key, in ascending key order.
+TEST(Membership, ListsOnlyTheMembersThatJoinedOrLeftInKeyOrder)
+{
+    using Changes = std::vector<std::pair<int, int>>;
+    struct Case
+    {
+        const char* what;
+        std::set<int> old;
+        std::set<int> now;
+        Changes changes;
+    };
+    const Case cases[] = {
+        {"both empty", {}, {}, {}},
+        {"same members", {1, 5, 9}, {1, 5, 9}, {}},
+        {"from nothing", {}, {2, 4}, {{2, 1}, {4, 1}}},
+        {"to nothing", {2, 4}, {}, {{2, -1}, {4, -1}}},
+        {"interleaved", {1, 3, 5, 7}, {2, 3, 6, 7, 8}, {{1, -1}, {2, 1}, {5, -1}, {6, 1}, {8, 1}}},
+        {"all before", {7, 8}, {1, 2}, {{1, 1}, {2, 1}, {7, -1}, {8, -1}}},
+        {"negative and null-like keys", {-3, 0}, {0, 4}, {{-3, -1}, {4, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Types::membershipChanges(c.old, c.now), c.changes);
+        std::map<int, char> oldMap;
+        std::map<int, char> nowMap;
+        for (int key : c.old)
+            oldMap[key] = 'o';
+        for (int key : c.now)
+            nowMap[key] = 'n'; // values never count: only keys are members
+        EXPECT_EQ(Types::membershipChanges(oldMap, nowMap), c.changes);
+    }
 }
 
 } // namespace

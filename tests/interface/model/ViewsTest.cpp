@@ -424,6 +424,8 @@ public:
     void own(Timeline::Clip* clip) { Message::View<Timeline::Clip>::doAdd(clip, true); }
     bool knows(const Timeline::Clip* clip) const { return clipIsObserved(clip); }
     const std::set<const Timeline::Clip*>& selectables() const { return selection().selectables; }
+    const std::set<const Timeline::Clip*>& selected() const { return selection().selected; }
+    void select(const Timeline::Clip* clip) { selectionChange().select(clip); }
     using Timeline::View::splitClips;
 
     Calls calls;
@@ -500,6 +502,29 @@ TEST_F(TimelineFixture, ACompositionChangeAloneTouchesNoClip)
     timelines.edit(&timeline, [this](Timeline::Object& t) { t.composition = &other; });
     EXPECT_EQ(view.calls, Calls { "compositionChanged" });
     EXPECT_EQ(view.previous, &composition);
+}
+
+TEST_F(TimelineFixture, ChangesThatKeepTheClipsKeepTheSelectionAndTouchNoClip)
+{
+    TimelineProbe view;
+    view.follow(&timeline);
+    view.select(&b);
+    view.calls.clear();
+    timelines.edit(&timeline, [this](Timeline::Object& t) {
+        t.clips[&a].timestamp = 5000;
+        t.clips[&b].duration = 10;
+    });
+    EXPECT_TRUE(view.calls.empty());
+    EXPECT_EQ(view.selectables(), (std::set<const Timeline::Clip*> { &a, &b, &c }));
+    EXPECT_EQ(view.selected(), std::set<const Timeline::Clip*> { &b });
+
+    clips.take(&d);
+    timelines.edit(&timeline, [this](Timeline::Object& t) {
+        t.removeClip(&c);
+        t.clips[&d].timestamp = 100;
+    });
+    EXPECT_EQ(view.selected(), std::set<const Timeline::Clip*> { &b }) << "kept through a change of members";
+    EXPECT_EQ(view.selectables(), (std::set<const Timeline::Clip*> { &a, &b, &d }));
 }
 
 TEST_F(TimelineFixture, ClipsJoiningAndLeavingAreFollowed)
