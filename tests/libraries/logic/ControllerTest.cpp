@@ -4,6 +4,12 @@
 
 #include "Transition/Object.h"
 
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace TimelineTest {
 namespace {
 
@@ -237,6 +243,105 @@ TEST_F(ControllerTest, ClipChangesRebindTheirObjectsAndDeleteWhatTheyReplace)
     ASSERT_NE(clip->name, nullptr);
     EXPECT_NE(clip->name, &name) << "the engine keeps its own copy";
     EXPECT_EQ(*clip->name, QString("renamed"));
+}
+
+// A second timeline view beside the editor, as the scene and the inspectors are: it follows the clips of the
+// timeline it observes and lists them as selectables.
+class ClipWatcher : public Timeline::View
+{
+public:
+    explicit ClipWatcher(const Object* timeline) : Message::Details::Agent("ClipWatcher", false)
+    {
+        timelineObserve(timeline);
+    }
+    std::set<const Clip*> knownClips() const
+    {
+        std::set<const Clip*> clips;
+        for (const auto& entry : Message::View<Clip>::knownObjects())
+            clips.insert(entry.first);
+        return clips;
+    }
+    const std::set<const Clip*>& selectables() const { return selection().selectables; }
+};
+
+std::set<const Clip*> clipsOf(const Object& timeline)
+{
+    std::set<const Clip*> clips;
+    for (const auto& entry : timeline.clips)
+        clips.insert(entry.first);
+    return clips;
+}
+
+// A seed from SPLICERLY_WALK_SEED replays a failed walk; otherwise a fresh one.
+unsigned walkSeed()
+{
+    if (const char* text = std::getenv("SPLICERLY_WALK_SEED"))
+        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    return std::random_device{}();
+}
+
+// Edits of every kind that change a few clips of a timeline among many: after each, the composition holds exactly
+// the ranges the timeline calls for (clip spans, black under titles on the video track and under the last clip's
+// closing transition, silence under its own audio), and every view knows and lists exactly the timeline's clips.
+TEST_F(ControllerTest, RandomEditsKeepTheCompositionAndEveryViewInStep)
+{
+    const unsigned seed = walkSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with SPLICERLY_WALK_SEED)");
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto anyClip = [&](bool videoOnly) -> const Clip* {
+        std::vector<const Clip*> candidates;
+        for (const auto& [clip, t] : timeline->clips)
+            if (!videoOnly || t.track == VideoTrack)
+                candidates.push_back(clip);
+        return candidates.empty() ? nullptr : candidates[pick(static_cast<int>(candidates.size()))];
+    };
+    ClipWatcher watcher(timeline);
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int choice = pick(12);
+        const Clip* clip = anyClip(choice >= 8 && choice < 10);
+        if (choice < 3 || !clip) {
+            editor.edit(timeline, [&](Object& e) {
+                const long long start = pick(30000);
+                const long long length = 10 + pick(6000);
+                const TrackType tracks[] = {VideoTrack, VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack};
+                const TrackType track = tracks[pick(5)];
+                Clip* added = clipIn(e, {track, start, length}, track == VideoTrack && pick(3) == 0); // stills
+                if (added->type == VideoTrack && !added->unlimitedDuration && pick(2) == 0) {
+                    e.addLink(added, clipIn(e, {VideoAudioTrack, start, length}), 0); // the same source's sound
+                } else if (added->type == VideoTrack && pick(3) == 0) {
+                    added->type = TitleTrack; // a title on the video track
+                    added->unlimitedDuration = true;
+                }
+            });
+        } else if (choice < 5) {
+            editor.edit(timeline, [&](Object& e) { e.clips.at(clip).timestamp = pick(30000); });
+        } else if (choice < 6) {
+            editor.edit(timeline, [&](Object& e) { e.clips.at(clip).duration = Clip::MIN_DURATION + pick(6000); });
+        } else if (choice < 8) {
+            editor.edit(timeline, [&](Object& e) { e.removeClip(clip); });
+        } else if (choice < 10) {
+            if (!clip->transition)
+                editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
+            editor.edit(timeline, [&](Object& e) { e.clips.at(clip).transitionDuration = pick(3000); });
+        } else if (choice < 11) {
+            editor.editClip(clip, [](Clip& c) { c.broken = !c.broken; });
+        } else {
+            editor.select(clip);
+        }
+        settle();
+        for (const auto& line : Audit::check(*timeline))
+            FAIL() << line;
+        ASSERT_NE(composition(), nullptr);
+        for (const auto& line : Audit::checkComposition(*timeline, *composition()))
+            FAIL() << line;
+        const std::set<const Clip*> clips = clipsOf(*timeline);
+        ASSERT_EQ(watcher.knownClips(), clips);
+        ASSERT_EQ(watcher.selectables(), clips);
+        for (const Clip* selected : editor.selected())
+            ASSERT_EQ(clips.count(selected), 1u) << "a selected clip that left the timeline";
+    }
 }
 
 class VideoWatcher : public Media::View<Media::Video>

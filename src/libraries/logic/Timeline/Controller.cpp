@@ -6,6 +6,8 @@
 #include "logic/Timeline/EmptyEngine.h"
 #include "logic/Timeline/FileEngine.h"
 
+#include "Types/Membership.h"
+
 #include <glog/logging.h>
 
 #include <set>
@@ -33,15 +35,6 @@ bool clipsDiffer(const std::map<const Clip*, ClipTiming>& a, const std::map<cons
 }
 
 } // namespace
-
-bool Controller::RangeDesc::operator<(const RangeDesc& other) const
-{
-    if (from != other.from)
-        return from > other.from;
-    if (to != other.to)
-        return to > other.to;
-    return level > other.level;
-}
 
 Controller::Controller(std::unique_ptr<BlankMedia> blankMedia)
     : Message::Details::Agent("Timeline::Controller", true)
@@ -96,20 +89,23 @@ void Controller::addRequested(Object* timeline)
 
 void Controller::changeRequested(Object* owned, Object* value)
 {
-    const Object snapshot(*owned);
     processClipsAdded(owned, owned, value);
     EditRules::processClipsChanges(owned, value);
     Message::View<Object>::changeRequested(owned, value);
+    // The view swapped the contents: `value` holds the timeline as it was before this change.
+    const Object& before = *value;
+    auto previous = before.clips.begin();
     for (const auto& [clip, timing] : owned->clips) {
-        const auto before = snapshot.clips.find(clip);
-        if (before == snapshot.clips.end())
+        while (previous != before.clips.end() && before.clips.key_comp()(previous->first, clip))
+            ++previous;
+        if (previous == before.clips.end() || previous->first != clip)
             continue;
-        if (before->second.duration != timing.duration || before->second.sourcePosition != timing.sourcePosition) {
+        if (previous->second.duration != timing.duration || previous->second.sourcePosition != timing.sourcePosition) {
             clipEngines.at(clip)->updateSourceRange();
             invalidateComposition(owned);
         }
     }
-    processClipsRemoved(&snapshot, owned);
+    processClipsRemoved(&before, owned);
 }
 
 void Controller::removeRequested(Object* timeline)
@@ -136,11 +132,11 @@ void Controller::removeRequested(Object* timeline)
 void Controller::processClipsAdded(const Object* owned, const Object* before, const Object* value)
 {
     std::set<const Media::File*> files;
-    for (const auto& [clip, timing] : value->clips) {
-        if (before->clips.count(clip))
+    for (const auto& [clip, change] : Types::membershipChanges(before->clips, value->clips)) {
+        if (change < 0)
             continue;
         if (!clipEngines.count(clip))
-            takeClip(owned, const_cast<Clip*>(clip), timing);
+            takeClip(owned, const_cast<Clip*>(clip), value->clips.at(clip));
         if (clip->file && fileEngine->timelineOf(clip->file) != owned)
             files.insert(clip->file);
     }
@@ -150,9 +146,10 @@ void Controller::processClipsAdded(const Object* owned, const Object* before, co
 
 void Controller::processClipsRemoved(const Object* before, const Object* after)
 {
-    for (const auto& entry : before->clips) {
-        if (!after->clips.count(entry.first))
-            cleanup(entry.first);
+    for (const auto& [clip, change] : Types::membershipChanges(before->clips, after->clips)) {
+        // Looked up again: a clip engine's removal may have set off another change of `after`.
+        if (change < 0 && !after->clips.count(clip))
+            cleanup(clip);
     }
 }
 

@@ -45,13 +45,12 @@ public:
     class EmptyEngine;
     class FileEngine;
 
-    // A composition range's span and level. Keys order by from, then to, then level, each descending.
+    // A composition range's span and level.
     struct RangeDesc
     {
         long long from = 0;
         long long to = 0;
         int level = 0;
-        bool operator<(const RangeDesc& other) const;
     };
 
     // `blankMedia` supplies the blank sources under titles on the video track and under the last clip's transition.

@@ -3,6 +3,11 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EmptyEngine.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+
 namespace Timeline {
 
 Controller::CpstEngine::CpstEngine(Controller& controller, Object* timeline)
@@ -51,12 +56,14 @@ const Composition::Object* Controller::CpstEngine::shownComposition() const
 void Controller::CpstEngine::update(const Object* now)
 {
     const Object* source = now ? now : timeline;
-    RangeMap map;
-    const long long length = fillRanges(source, map);
-    updateCompositionIfNeeded(source, map, length);
+    std::vector<const Composition::Range*> ranges;
+    ranges.reserve(source->clips.size() + 1);
+    const long long length = placeClipRanges(source, ranges);
+    provideGapRanges(source, ranges);
+    updateCompositionIfNeeded(source, ranges, length);
 }
 
-long long Controller::CpstEngine::fillRanges(const Object* source, RangeMap& map)
+long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
 {
     long long length = 0;
     for (const auto& [clip, timing] : source->clips) {
@@ -67,52 +74,73 @@ long long Controller::CpstEngine::fillRanges(const Object* source, RangeMap& map
         const Composition::Range& range = engine.range();
         if (range.from != desc.from || range.to != desc.to || range.level != desc.level)
             engine.setSpan(desc);
-        map.emplace(desc, &engine.range());
+        ranges.push_back(&range);
         length = std::max(length, desc.to);
-    }
-    EmptyEngine& gaps = *controller.emptyEngine;
-    gaps.flushRanges();
-    const Object::Track video = source->trackTiming(VideoTrack);
-    for (const auto& [start, clip] : video) {
-        if (clip->type != TitleTrack)
-            continue;
-        const ClipTiming& timing = source->clips.at(clip);
-        const RangeDesc desc{timing.timestamp, timing.timestamp + timing.duration, timing.track};
-        map.emplace(desc, gaps.provideVideoRange(desc)); // a title on the video track stands over black
-    }
-    if (!video.empty()) {
-        const Clip* last = video.rbegin()->second;
-        const ClipTiming& timing = source->clips.at(last);
-        if (last->transition && timing.transitionDuration != 0) {
-            // The last clip's transition plays into black (and silence under its own audio).
-            const long long end = timing.timestamp + timing.duration;
-            const RangeDesc blank{end - timing.transitionDuration, end, VideoTrack};
-            map.emplace(blank, gaps.provideVideoRange(blank));
-            const Object::Track sound = source->trackTiming(VideoAudioTrack);
-            if (!sound.empty() && sound.rbegin()->first == timing.timestamp) {
-                const RangeDesc silence{blank.from, end, VideoAudioTrack};
-                map.emplace(silence, gaps.provideAudioRange(silence));
-            }
-        }
     }
     return length;
 }
 
-void Controller::CpstEngine::updateCompositionIfNeeded(const Object* source, const RangeMap& map, long long length)
+void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
 {
-    std::set<const Composition::Range*> wanted{wholeRange};
-    for (const auto& entry : map) {
-        if (entry.second)
-            wanted.insert(entry.second);
+    // One walk in address order finds what the tracks' start order decides: the titles on the video track by start
+    // (equal starts in address order), the video clip that starts last (among equal starts the last in address
+    // order), and the latest start on the own-audio track.
+    std::vector<std::pair<long long, const Clip*>> titles;
+    const Clip* last = nullptr;
+    long long lastStart = 0;
+    bool anySound = false;
+    long long lastSoundStart = 0;
+    for (const auto& [clip, timing] : source->clips) {
+        if (timing.track == VideoTrack) {
+            if (clip->type == TitleTrack)
+                titles.emplace_back(timing.timestamp, clip);
+            if (!last || timing.timestamp >= lastStart) {
+                last = clip;
+                lastStart = timing.timestamp;
+            }
+        } else if (timing.track == VideoAudioTrack && (!anySound || timing.timestamp > lastSoundStart)) {
+            anySound = true;
+            lastSoundStart = timing.timestamp;
+        }
     }
+    std::stable_sort(titles.begin(), titles.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    EmptyEngine& gaps = *controller.emptyEngine;
+    gaps.flushRanges();
+    for (const auto& [start, clip] : titles) {
+        const ClipTiming& timing = source->clips.at(clip);
+        // A title on the video track stands over black.
+        ranges.push_back(gaps.provideVideoRange({timing.timestamp, timing.timestamp + timing.duration, timing.track}));
+    }
+    if (!last)
+        return;
+    const ClipTiming& timing = source->clips.at(last);
+    if (last->transition && timing.transitionDuration != 0) {
+        // The last clip's transition plays into black (and silence under its own audio).
+        const long long end = timing.timestamp + timing.duration;
+        const RangeDesc blank{end - timing.transitionDuration, end, VideoTrack};
+        ranges.push_back(gaps.provideVideoRange(blank));
+        if (anySound && lastSoundStart == timing.timestamp)
+            ranges.push_back(gaps.provideAudioRange({blank.from, end, VideoAudioTrack}));
+    }
+}
+
+void Controller::CpstEngine::updateCompositionIfNeeded(const Object* source,
+                                                       std::vector<const Composition::Range*>& ranges, long long length)
+{
+    ranges.push_back(wholeRange);
+    ranges.erase(std::remove(ranges.begin(), ranges.end(), nullptr), ranges.end());
+    std::sort(ranges.begin(), ranges.end(), std::less<>());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     const Composition::Object* wasShown = shownComposition();
     if (wholeRange->to != length) {
         auto chain = Message::View<Composition::Range>::change(wholeRange);
         chain.value->to = length;
     }
-    if (composition->ranges != wanted) {
+    if (!std::equal(ranges.begin(), ranges.end(), composition->ranges.begin(), composition->ranges.end())) {
         auto chain = Message::View<Composition::Object>::change(composition);
-        chain.value->ranges = wanted;
+        chain.value->ranges = std::set<const Composition::Range*>(ranges.begin(), ranges.end());
     }
     const Composition::Object* isShown = shownComposition();
     if (isShown == wasShown && source->composition == wasShown)

@@ -14,7 +14,7 @@
 
 #include "Composition/View.h"
 
-#include <map>
+#include <vector>
 
 namespace Timeline {
 
@@ -37,10 +37,13 @@ protected:
     void markerChanged(const Composition::Object*) override {}
 
 private:
-    using RangeMap = std::multimap<RangeDesc, const Composition::Range*>;
-
-    long long fillRanges(const Object* timeline, RangeMap& map);
-    void updateCompositionIfNeeded(const Object* timeline, const RangeMap& map, long long length);
+    // Brings the clip ranges' spans in step and lists the ranges; returns the timeline's length.
+    long long placeClipRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
+    // Takes the blank ranges back and hands out those the timeline needs now, listing them.
+    void provideGapRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
+    // `ranges` is the composition's new range set, less the whole range, in any order.
+    void updateCompositionIfNeeded(const Object* timeline, std::vector<const Composition::Range*>& ranges,
+                                   long long length);
     void scheduledUpdate() { update(nullptr); }
 
     Controller& controller;
