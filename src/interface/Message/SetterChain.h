@@ -62,7 +62,7 @@ public:
         if (!active)
             return;
         if (target)
-            view->doChange(target, value);
+            view->applyChange(target, value, value == &copy); // the copy dies with the chain: the owner may take it
         else if (value == &copy)
             view->doAdd(new T(copy), false); // nothing to change: what the caller edited is added, never `copy` itself
         else

@@ -29,14 +29,17 @@ template <class T> struct Add : Message<T>
     T* pointer;
 };
 
-// Request to the owner to give `object` the content of `value`; `value` stays the requester's.
+// Request to the owner to give `object` the content of `value`; `value` stays the requester's, unless it is
+// `disposable`: the requester drops it after the request, so the owner may take its content instead of copying it.
 template <class T> struct Change : Message<T>
 {
-    Change(const T* o = nullptr, T* v = nullptr)
+    Change(const T* o = nullptr, T* v = nullptr, bool d = false)
         : Message<T> { o }
         , value(v)
+        , disposable(d)
     { }
     T* value;
+    bool disposable;
 };
 
 // Request to the owner to drop `pointer`.

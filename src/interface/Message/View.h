@@ -193,6 +193,9 @@ private:
         return owned;
     }
 
+    // doChange; a `disposable` value is the caller's to drop afterwards, so an owner reached by a request takes it over.
+    void applyChange(const T* object, T* value, bool disposable);
+
     // Enters an object as observed; an owned object keeps its pointer, so requests about it still reach the owner's
     // hooks with the object itself.
     void enterObserved(const T* object) { known.emplace(object, nullptr); }
@@ -245,9 +248,14 @@ template <class T> void View<T>::doAdd(T* object, bool own)
 
 template <class T> void View<T>::doChange(const T* object, T* value)
 {
+    applyChange(object, value, false);
+}
+
+template <class T> void View<T>::applyChange(const T* object, T* value, bool disposable)
+{
     const auto found = known.find(object);
     if (found == known.end() || !found->second) {
-        observer.request(Types::Change<T>(object, value), "change", found == known.end());
+        observer.request(Types::Change<T>(object, value, disposable), "change", found == known.end());
         return;
     }
     using std::swap;
@@ -293,8 +301,13 @@ template <class T> void View<T>::notify(const Types::Change<T>& message)
     T* owned = ownedOrWarn(message.object, "change");
     if (!owned || !message.value)
         return;
-    T value(*message.value);
-    changeRequested(owned, &value);
+    if (message.disposable) {
+        T value(std::move(*message.value));
+        changeRequested(owned, &value);
+    } else {
+        T value(*message.value);
+        changeRequested(owned, &value);
+    }
 }
 
 template <class T> void View<T>::addRequested(T* object)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -184,4 +185,64 @@ TEST(SetterChain, ChainWhoseTargetWasDeletedMeanwhileTouchesNothing)
     EXPECT_TRUE(journal.entries.empty());
     EXPECT_EQ(log.texts("watcher: change"), Lines { "watcher: change request reached no owner and was dropped" });
     EXPECT_EQ(log.texts("watcher: remove request"), (Lines { "watcher: remove request reached no owner and was dropped" }));
+}
+
+namespace {
+
+// A record whose content lives on the heap, so a hand-over is told from a copy by where the content lives.
+struct Bulky : Probe::Value<3>
+{
+    std::vector<int> items;
+};
+
+// Owns what it is given and notes where the content of each change request lives.
+class BulkyOwner : public Message::View<Bulky>
+{
+public:
+    BulkyOwner() : Message::Details::Agent("owner", false) {}
+    std::vector<const int*> requested;
+
+protected:
+    void changeRequested(Bulky* owned, Bulky* value) override
+    {
+        requested.push_back(value->items.data());
+        Message::View<Bulky>::changeRequested(owned, value);
+    }
+};
+
+class BulkyWatcher : public Message::View<Bulky>
+{
+public:
+    BulkyWatcher() : Message::Details::Agent("watcher", false) {}
+};
+
+} // namespace
+
+TEST(SetterChain, AChainsRequestHandsItsCopyOverWhileAPlainRequestLeavesTheValue)
+{
+    BulkyOwner owner;
+    BulkyWatcher watcher;
+    Bulky record;
+    owner.doAdd(&record, true);
+    watcher.observe(&record);
+
+    const int* chainContent = nullptr;
+    {
+        auto chain = watcher.change(&record);
+        chain.value->items.assign(1000, 7);
+        chainContent = chain.value->items.data();
+    }
+    ASSERT_EQ(owner.requested.size(), 1u);
+    EXPECT_EQ(owner.requested.back(), chainContent) << "the chain's copy is taken over, not copied";
+    EXPECT_EQ(record.items, std::vector<int>(1000, 7));
+
+    Bulky value;
+    value.items.assign(10, 3);
+    watcher.doChange(&record, &value);
+    ASSERT_EQ(owner.requested.size(), 2u);
+    EXPECT_NE(owner.requested.back(), value.items.data()) << "a plain request's value is copied";
+    EXPECT_EQ(value.items, std::vector<int>(10, 3)) << "and stays the requester's";
+    EXPECT_EQ(record.items, std::vector<int>(10, 3));
+    watcher.forget(&record);
+    owner.doRemove(&record);
 }

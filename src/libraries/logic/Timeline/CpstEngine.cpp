@@ -66,11 +66,16 @@ void Controller::CpstEngine::update(const Object* now)
 long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
 {
     long long length = 0;
+    // Both maps are ordered by clip: each clip's engine is found by walking along, not by a search.
+    const auto& engines = controller.clipEngines;
+    auto next = engines.begin();
     for (const auto& [clip, timing] : source->clips) {
         if (clip->broken)
             continue;
         const RangeDesc desc{timing.timestamp, timing.timestamp + timing.duration, timing.track};
-        ClipEngine& engine = *controller.clipEngines.at(clip);
+        while (next != engines.end() && engines.key_comp()(next->first, clip))
+            ++next;
+        ClipEngine& engine = next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
         const Composition::Range& range = engine.range();
         if (range.from != desc.from || range.to != desc.to || range.level != desc.level)
             engine.setSpan(desc);
