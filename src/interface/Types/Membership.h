@@ -20,6 +20,8 @@ std::vector<std::pair<typename Container::key_type, int>> membershipChanges(cons
             return entry.first;
     };
     std::vector<std::pair<typename Container::key_type, int>> changes;
+    if (&old == &now)
+        return changes; // one content compared with itself: nothing to walk
     auto before = old.begin();
     auto after = now.begin();
     while (before != old.end() || after != now.end()) {

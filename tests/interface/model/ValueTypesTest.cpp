@@ -125,6 +125,7 @@ TEST(Membership, ListsOnlyTheMembersThatJoinedOrLeftInKeyOrder)
         for (int key : c.now)
             nowMap[key] = 'n'; // values never count: only keys are members
         EXPECT_EQ(Types::membershipChanges(oldMap, nowMap), c.changes);
+        EXPECT_TRUE(Types::membershipChanges(nowMap, nowMap).empty()) << "one content against itself";
     }
 }
 
