@@ -8,7 +8,6 @@
 
 #include "Message/Agent.h"
 
-#include <map>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -23,7 +22,7 @@ public:
     using Agents = std::set<Agent*>;
 
     // The agents subscribed to `object` (null: the any-object channel). Entries are created on demand and never erased,
-    // so a set that a delivery walks stays valid whatever the handlers do.
+    // so a set that a delivery walks stays valid whatever the handlers do (a hash table moves no entry when it grows).
     static Agents& byObject(const T* object) { return registry()[object]; }
 
     void subscribe(const T* object)
@@ -52,9 +51,10 @@ protected:
     }
 
 private:
-    static std::map<const T*, Agents>& registry()
+    // Looked up twice per message sent: hashed, not searched.
+    static std::unordered_map<const T*, Agents>& registry()
     {
-        static std::map<const T*, Agents> subscriptions;
+        static std::unordered_map<const T*, Agents> subscriptions;
         return subscriptions;
     }
 
