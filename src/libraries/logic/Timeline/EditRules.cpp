@@ -163,7 +163,7 @@ void EditRules::handleClipMoved(const Clip* clip)
     }
     if (track != oldTrack) {
         if (track != VideoTrack)
-            followers[track].pending.insert(clip);
+            placeAgain(track, clip);
         updateLayout(oldTrack);
         updateLayout(track);
         updateMaster(clip);
@@ -194,7 +194,7 @@ void EditRules::handleClipInserted(const Clip* clip)
     if (track == VideoTrack)
         video.enter(clip);
     else
-        followers[track].pending.insert(clip);
+        placeAgain(track, clip);
     updateLayout(track);
     if ((track == LinkedAudioTrack || track == TitleTrack) && value->clips.count(clip))
         Util::updateLevels(value, clip);
@@ -314,10 +314,10 @@ void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
     if (timing.track == VideoTrack) {
         // A video clip made to follow another leaves the order the layout relies on.
         video.forget();
-        for (auto& entry : followers)
-            entry.second.whole = true;
+        for (Follower& follower : followers)
+            follower.whole = true;
     } else {
-        followers[timing.track].pending.insert(slave);
+        placeAgain(timing.track, slave);
     }
 }
 
@@ -328,7 +328,7 @@ void EditRules::leaveVideo(const Clip* clip)
         return;
     for (const Clip* slave : slavesOf(clip)) {
         if (const auto follower = value->clips.find(slave); follower != value->clips.end())
-            followers[follower->second.track].pending.insert(slave);
+            placeAgain(follower->second.track, slave);
     }
 }
 
@@ -337,7 +337,7 @@ void EditRules::leaveVideo(const Clip* clip)
 // pass visits only those clips, and every clip once a change has shortened the video track.
 void EditRules::layOutFollowers(TrackType track)
 {
-    Follower& follower = followers[track];
+    Follower& follower = followers.at(static_cast<std::size_t>(track));
     const bool empty = video.order().empty();
     const long long end = video.end();
     const bool whole = follower.whole || end < follower.end;
@@ -369,6 +369,16 @@ void EditRules::placeFollower(TrackType track, long long end, const Clip* clip)
     }
     start = std::max(0LL, std::min(start, end - MIN));
     updateMaster(clip);
+}
+
+// The next pass over the clip's track places it again; a whole pass needs no list.
+void EditRules::placeAgain(TrackType track, const Clip* clip)
+{
+    if (track < VideoAudioTrack || track > FreeAudioTrack)
+        return;
+    Follower& follower = followers.at(static_cast<std::size_t>(track));
+    if (!follower.whole)
+        follower.pending.insert(clip);
 }
 
 const std::vector<const Clip*>& EditRules::slavesOf(const Clip* master)

@@ -24,7 +24,7 @@
 
 #include "Timeline/Object.h"
 
-#include <map>
+#include <array>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +77,7 @@ private:
     void leaveVideo(const Clip* clip);
     void layOutFollowers(TrackType track);
     void placeFollower(TrackType track, long long end, const Clip* clip);
+    void placeAgain(TrackType track, const Clip* clip);
 
     const std::vector<const Clip*>& slavesOf(const Clip* master);
     void unlink(const Clip* slave);
@@ -89,7 +90,7 @@ private:
     std::set<const Clip*> misaligned;
     std::unordered_map<const Clip*, std::vector<const Clip*>> slaves;
     bool slavesKnown = false;
-    std::map<TrackType, Follower> followers;
+    std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used
 };
 
 } // namespace Timeline
