@@ -94,6 +94,9 @@ TEST(EditRules, NormalisationOfOneClip)
         { "duration below the minimum", false, 5000, { FreeAudioTrack, 0, 3 }, 0, 10, 0 },
         { "title loses its transition", true, 10000, { TitleTrack, 0, 10000, 500 }, 0, 10000, 0 },
         { "still picture keeps its duration", true, 4000, { FreeAudioTrack, 0, 9000 }, 0, 9000, 0 },
+        { "title trimmed below the minimum", true, 10000, { TitleTrack, 0, 3 }, 0, 10, 0 },
+        { "still picture of no length", true, 4000, { FreeAudioTrack, 0, 0 }, 0, 10, 0 },
+        { "still picture of negative length", true, 4000, { FreeAudioTrack, 0, -500 }, 0, 10, 0 },
     };
     for (const Case& c : cases) {
         RulesFixture f;

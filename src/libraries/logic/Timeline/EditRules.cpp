@@ -112,7 +112,9 @@ void EditRules::updateTiming(Object* value, const Clip* clip)
         return;
     ClipTiming& timing = placed->second;
     if (clip->unlimitedDuration) {
+        // No source bounds a still or a title, but a clip shorter than the minimum (or of no length) is no clip.
         timing.sourcePosition = 0;
+        timing.duration = std::max(MIN, timing.duration);
     } else {
         timing.sourcePosition = std::max(0LL, std::min(timing.sourcePosition, timing.sourceDuration - MIN));
         timing.duration = std::max(MIN, std::min(timing.duration, timing.sourceDuration - timing.sourcePosition));
