@@ -153,6 +153,35 @@ TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
     f.expectSound();
 }
 
+// A change that removes a video clip and also places a clip on one of its slaves' tracks: laying that track out
+// must not tie the slaves to another video clip before the removal takes them.
+TEST(EditRules, SlavesOfARemovedVideoClipGoWithItWhateverElseTheChangeLaysOut)
+{
+    for (const TrackType track : { LinkedAudioTrack, TitleTrack }) {
+        SCOPED_TRACE(track);
+        RulesFixture f;
+        const Clip* first = f.place({ VideoTrack, 0, 3000 });
+        const Clip* second = f.place({ VideoTrack, 3000, 4000 });
+        const Clip* own = f.place({ VideoAudioTrack, 0, 3000 });
+        const Clip* audio = f.place({ LinkedAudioTrack, 500, 1000 });
+        const Clip* title = f.place({ TitleTrack, 100, 1000 });
+        for (const Clip* slave : { own, audio, title })
+            f.link(first, slave);
+        Clip* added = f.make();
+        f.edit([&](Object& v) {
+            v.removeClip(first);
+            v.clips[added] = RulesFixture::timingOf({ track, 5000, 1000 }, 0);
+        });
+        EXPECT_FALSE(f.has(own));
+        EXPECT_FALSE(f.has(audio));
+        EXPECT_FALSE(f.has(title));
+        ASSERT_TRUE(f.has(added));
+        EXPECT_EQ(f.owned.links.at(added).master, second);
+        EXPECT_EQ(f.owned.links.size(), 1u);
+        f.expectSound();
+    }
+}
+
 TEST(EditRules, RemovingFollowersLeavesGapsAndDropsTheirLinks)
 {
     RulesFixture f;

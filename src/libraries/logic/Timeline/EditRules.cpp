@@ -87,6 +87,7 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
     sortByTrack(inserted, value);
 
     EditRules rules(value);
+    rules.dropSlavesOfRemovedMasters(owned);
     for (const Clip* clip : changed)
         rules.updateDuration(owned, clip);
     for (const Clip* clip : changed)
@@ -404,6 +405,19 @@ void EditRules::unlink(const Clip* slave)
             list.erase(entry);
     }
     value->links.erase(link);
+}
+
+// They go before any other rule runs: a layout of their track later in the change would tie them to another video
+// clip, and the removal would no longer find them.
+void EditRules::dropSlavesOfRemovedMasters(const Object* owned)
+{
+    std::vector<const Clip*> orphans;
+    for (const auto& [slave, link] : value->links) {
+        if (!value->clips.count(link.master) && owned->clips.count(link.master))
+            orphans.push_back(slave);
+    }
+    for (const Clip* slave : orphans)
+        dropClip(slave);
 }
 
 void EditRules::dropClip(const Clip* clip)

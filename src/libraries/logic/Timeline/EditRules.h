@@ -36,8 +36,9 @@ class EditRules
 public:
     explicit EditRules(Object* value);
 
-    // The whole check of a change, in order: dangling links, changed clips (transition growth, then placement),
-    // inserted clips, removed clips; each list in ascending track order so the video track settles first.
+    // The whole check of a change, in order: dangling links, the slaves of removed video clips, changed clips
+    // (transition growth, then placement), inserted clips, removed clips; each list in ascending track order so the
+    // video track settles first.
     static void processClipsChanges(const Object* owned, Object* value);
     // Lays out one whole track of a timeline: packs the video track, clamps tracks 2 to 4 into the video track and
     // ties them to the video clip under their start, free audio to >= 0.
@@ -82,6 +83,8 @@ private:
     const std::vector<const Clip*>& slavesOf(const Clip* master);
     void unlink(const Clip* slave);
     void dropClip(const Clip* clip);
+    // The linked clips of a video clip this change removes go with it, before any other rule runs.
+    void dropSlavesOfRemovedMasters(const Object* owned);
 
     Object* value;
     VideoLayout video;
