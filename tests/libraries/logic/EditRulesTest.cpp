@@ -131,53 +131,36 @@ TEST(EditRules, TrimmingAVideoClipDropsTheSlavesItNoLongerCovers)
     }
 }
 
+// The same change may also place a clip on one of the slaves' tracks: laying that track out must not tie the slaves
+// to another video clip before the removal takes them.
 TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
 {
-    RulesFixture f;
-    const Clip* first = f.place({ VideoTrack, 0, 3000 });
-    const Clip* second = f.place({ VideoTrack, 3000, 4000 });
-    const Clip* own = f.place({ VideoAudioTrack, 0, 3000 });
-    const Clip* audio = f.place({ LinkedAudioTrack, 500, 1000 });
-    const Clip* title = f.place({ TitleTrack, 100, 1000 });
-    const Clip* laterTitle = f.place({ TitleTrack, 4000, 1000 });
-    for (const Clip* slave : { own, audio, title })
-        f.link(first, slave);
-    f.link(second, laterTitle);
-    f.edit([&](Object& v) { v.removeClip(first); });
-    EXPECT_FALSE(f.has(own));
-    EXPECT_FALSE(f.has(audio));
-    EXPECT_FALSE(f.has(title));
-    EXPECT_EQ(f.at(second).timestamp, 0);
-    EXPECT_EQ(f.at(laterTitle).timestamp, 1000) << "slaves follow their video clip";
-    EXPECT_EQ(f.owned.links.size(), 1u);
-    f.expectSound();
-}
-
-// A change that removes a video clip and also places a clip on one of its slaves' tracks: laying that track out
-// must not tie the slaves to another video clip before the removal takes them.
-TEST(EditRules, SlavesOfARemovedVideoClipGoWithItWhateverElseTheChangeLaysOut)
-{
-    for (const TrackType track : { LinkedAudioTrack, TitleTrack }) {
-        SCOPED_TRACE(track);
+    for (const TrackType alsoAdded : { NoTrack, LinkedAudioTrack, TitleTrack }) {
+        SCOPED_TRACE(alsoAdded);
         RulesFixture f;
         const Clip* first = f.place({ VideoTrack, 0, 3000 });
         const Clip* second = f.place({ VideoTrack, 3000, 4000 });
         const Clip* own = f.place({ VideoAudioTrack, 0, 3000 });
         const Clip* audio = f.place({ LinkedAudioTrack, 500, 1000 });
         const Clip* title = f.place({ TitleTrack, 100, 1000 });
+        const Clip* laterTitle = f.place({ TitleTrack, 4000, 1000 });
         for (const Clip* slave : { own, audio, title })
             f.link(first, slave);
+        f.link(second, laterTitle);
         Clip* added = f.make();
         f.edit([&](Object& v) {
             v.removeClip(first);
-            v.clips[added] = RulesFixture::timingOf({ track, 5000, 1000 }, 0);
+            if (alsoAdded != NoTrack)
+                v.clips[added] = RulesFixture::timingOf({ alsoAdded, 5000, 1000 }, 0);
         });
         EXPECT_FALSE(f.has(own));
         EXPECT_FALSE(f.has(audio));
         EXPECT_FALSE(f.has(title));
-        ASSERT_TRUE(f.has(added));
-        EXPECT_EQ(f.owned.links.at(added).master, second);
-        EXPECT_EQ(f.owned.links.size(), 1u);
+        EXPECT_EQ(f.at(second).timestamp, 0);
+        EXPECT_EQ(f.at(laterTitle).timestamp, 1000) << "slaves follow their video clip";
+        if (alsoAdded != NoTrack)
+            EXPECT_EQ(f.owned.links.at(added).master, second);
+        EXPECT_EQ(f.owned.links.size(), alsoAdded == NoTrack ? 1u : 2u);
         f.expectSound();
     }
 }
