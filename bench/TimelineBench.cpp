@@ -1,14 +1,8 @@
 // Cost of the timeline controller's edits as timelines grow: one move of a video clip, one request adding many
 // files, one request splitting many clips. Every edit runs the whole road: rules, layout, levels, engines,
 // composition update.
-#include "../tests/libraries/logic/Editor.h"
-#include "../tests/libraries/logic/MediaFakes.h"
+#include "../tests/libraries/logic/ControllerWorld.h"
 
-#include "logic/Timeline/Controller.h"
-
-#include "Connection/Synchronizer.h"
-
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -24,7 +18,7 @@ void ensureApplication()
 {
     static int argc = 1;
     static char name[] = "timeline_bench";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QGuiApplication* application = nullptr; // lives to the end of the process
     if (!application) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -32,40 +26,8 @@ void ensureApplication()
     }
 }
 
-void settle()
+struct World : ControllerWorld
 {
-    for (int pass = 0; pass < 6; ++pass) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
-struct World
-{
-    World() : controller(std::make_unique<Timeline::Controller>(std::make_unique<FakeBlankMedia>(blanks)))
-    {
-        timeline = editor.addTimeline();
-    }
-    ~World()
-    {
-        editor.remove(timeline);
-        controller.reset();
-    }
-
-    Clip* clip(Object& e, TrackType track, long long start, long long duration)
-    {
-        auto* c = new Clip();
-        c->timeline = timeline;
-        c->type = track == VideoTrack ? VideoTrack : track == TitleTrack ? TitleTrack : VideoAudioTrack;
-        c->unlimitedDuration = track == TitleTrack;
-        c->sourceDuration = duration;
-        ClipTiming& t = e.clips[c];
-        t.track = track;
-        t.timestamp = start;
-        t.duration = t.sourceDuration = duration;
-        return c;
-    }
-
     // Groups of four clips: a video clip, its own audio, a linked audio clip and a title.
     std::vector<const Clip*> fill(std::int64_t clips)
     {
@@ -73,25 +35,16 @@ struct World
         editor.edit(timeline, [&](Object& e) {
             for (std::int64_t i = 0; i < clips / 4; ++i) {
                 const long long start = i * 3000;
-                Clip* video = clip(e, VideoTrack, start, 3000);
-                Clip* own = clip(e, VideoAudioTrack, start, 3000);
-                e.addLink(video, own, 0);
-                e.addLink(video, clip(e, LinkedAudioTrack, start + 500, 1000), 500);
-                e.addLink(video, clip(e, TitleTrack, start + 1000, 1500), 1000);
+                Clip* video = clipIn(e, { VideoTrack, start, 3000 });
+                e.addLink(video, clipIn(e, { VideoAudioTrack, start, 3000 }), 0);
+                e.addLink(video, clipIn(e, { LinkedAudioTrack, start + 500, 1000 }), 500);
+                e.addLink(video, clipIn(e, { TitleTrack, start + 1000, 1500 }), 1000);
                 videos.push_back(video);
             }
         });
         settle();
         return videos;
     }
-
-    Connection::Synchronizer relations;
-    FakeBlankMedia::Counts blanks;
-    FakeMediaController media;
-    FakeCompositionController compositions;
-    std::unique_ptr<Timeline::Controller> controller;
-    Editor editor;
-    Object* timeline = nullptr;
 };
 
 // A drag of one clip past its neighbour: two clips change place.
@@ -108,9 +61,8 @@ void moveOneClip(benchmark::State& state)
             if (start - 3000 < world.timeline->clips.at(videos[videos.size() / 2 - 1]).timestamp)
                 e.clips.at(moved).timestamp = start + 3001 - 6000;
         });
-        world.editor.edit(world.timeline, [&](Object& e) {
-            e.clips.at(moved).timestamp = e.clips.at(moved).timestamp + 3001;
-        });
+        world.editor.edit(
+            world.timeline, [&](Object& e) { e.clips.at(moved).timestamp = e.clips.at(moved).timestamp + 3001; });
     }
     state.SetComplexityN(state.range(0));
     state.counters["clips"] = static_cast<double>(world.timeline->clips.size());
@@ -147,11 +99,11 @@ void addFilesInOneRequest(benchmark::State& state)
         files = world.media.files();
         for (std::size_t i = 0; i + 1 < files.size(); ++i)
             world.media.open(files[i], 3000, 3000);
-        settle();
+        World::settle();
         QElapsedTimer clock;
         clock.start();
         world.media.open(files.back(), 3000, 3000); // the last file opening starts the pass
-        settle();
+        World::settle();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (world.timeline->clips.size() != 2 * files.size())
             state.SkipWithError("not every file became clips");

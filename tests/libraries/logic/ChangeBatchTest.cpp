@@ -44,7 +44,7 @@ TEST(OneChange, VideoClipsInsertedTogetherKeepTheOrderOfTheirStarts)
             inserted.push_back(f.make());
         f.edit([&](Object& v) {
             for (std::size_t i = 0; i < inserted.size(); ++i)
-                v.clips[inserted[i]] = RulesFixture::timingOf(c.inserted[i], 0);
+                v.clips[inserted[i]] = timingOf(c.inserted[i], 0);
         });
         for (std::size_t i = 0; i < existing.size(); ++i)
             EXPECT_EQ(f.at(existing[i]).timestamp, c.existingStarts[i]) << c.what << " existing " << i;
@@ -69,8 +69,8 @@ TEST(OneChange, ANewNeighbourLimitsTheTransitionBeforeIt)
     Clip* x = f.make();
     Clip* y = f.make();
     f.edit([&](Object& v) {
-        v.clips[x] = RulesFixture::timingOf({ VideoTrack, 1999, 300 }, 0);
-        v.clips[y] = RulesFixture::timingOf({ VideoTrack, 99999, 5000 }, 0);
+        v.clips[x] = timingOf({ VideoTrack, 1999, 300 }, 0);
+        v.clips[y] = timingOf({ VideoTrack, 99999, 5000 }, 0);
     });
     EXPECT_EQ(f.at(a).transitionDuration, 290);
     EXPECT_EQ(f.at(x).timestamp, 2710);
@@ -88,9 +88,9 @@ TEST(OneChange, FollowersAreClampedToTheVideoEndTheSameChangeLeaves)
     Clip* title = f.make(true);
     Clip* audio = f.make();
     f.edit([&](Object& e) {
-        e.clips[w] = RulesFixture::timingOf({ VideoTrack, 1000, 2000 }, 0);
-        e.clips[title] = RulesFixture::timingOf({ TitleTrack, 5000, 500 }, 0);
-        e.clips[audio] = RulesFixture::timingOf({ LinkedAudioTrack, 600, 300 }, 0);
+        e.clips[w] = timingOf({ VideoTrack, 1000, 2000 }, 0);
+        e.clips[title] = timingOf({ TitleTrack, 5000, 500 }, 0);
+        e.clips[audio] = timingOf({ LinkedAudioTrack, 600, 300 }, 0);
     });
     EXPECT_EQ(f.at(title).timestamp, 2990) << "clamped against the end after the new video clip";
     EXPECT_EQ(f.owned.links.at(title).master, w);
@@ -103,7 +103,7 @@ TEST(OneChange, FollowersAreClampedToTheVideoEndTheSameChangeLeaves)
     Clip* late = f.make(true);
     f.edit([&](Object& e) {
         e.clips.at(w).duration = 500;
-        e.clips[late] = RulesFixture::timingOf({ TitleTrack, 4000, 100 }, 0);
+        e.clips[late] = timingOf({ TitleTrack, 4000, 100 }, 0);
     });
     EXPECT_EQ(f.at(late).timestamp, 1490);
     EXPECT_EQ(f.owned.links.at(late).master, w);
@@ -118,8 +118,8 @@ TEST(OneChange, OverlappingTitlesInsertedTogetherKeepTheLowerAddressOnTheBottomL
     Clip* first = f.make(true);
     Clip* second = f.make(true);
     f.edit([&](Object& v) {
-        v.clips[first] = RulesFixture::timingOf({ TitleTrack, 100, 500 }, 0);
-        v.clips[second] = RulesFixture::timingOf({ TitleTrack, 300, 500 }, 0);
+        v.clips[first] = timingOf({ TitleTrack, 100, 500 }, 0);
+        v.clips[second] = timingOf({ TitleTrack, 300, 500 }, 0);
     });
     const auto ordered = byAddress({ first, second });
     EXPECT_EQ(f.at(ordered[0]).trackLevel, 0);
@@ -198,7 +198,7 @@ private:
                 const long long source = pick(10, 6000);
                 const bool still = pick(0, 4) == 0;
                 Clip* video = f.make(still, source);
-                ClipTiming t = RulesFixture::timingOf({ VideoTrack, pick(0, end(v) + 500), source, pick(0, 3) ? 0 : pick(0, 2000) }, source);
+                ClipTiming t = timingOf({ VideoTrack, pick(0, end(v) + 500), source, pick(0, 3) ? 0 : pick(0, 2000) }, source);
                 v.clips[video] = t;
                 if (!still && pick(0, 1)) {
                     Clip* own = f.make(false, source);
@@ -213,7 +213,7 @@ private:
                 const bool title = pick(0, 1);
                 Clip* clip = f.make(title, 3000);
                 const long long start = master ? v.clips.at(master).timestamp + pick(0, v.clips.at(master).duration - 1) : pick(0, 2000);
-                v.clips[clip] = RulesFixture::timingOf({ title ? TitleTrack : LinkedAudioTrack, start, pick(10, 3000), 0, static_cast<int>(pick(0, 2)) }, 3000);
+                v.clips[clip] = timingOf({ title ? TitleTrack : LinkedAudioTrack, start, pick(10, 3000), 0, static_cast<int>(pick(0, 2)) }, 3000);
                 if (master)
                     v.addLink(master, clip, start - v.clips.at(master).timestamp);
             };
@@ -250,7 +250,7 @@ private:
             return [this](Object& v) {
                 if (pick(0, 1)) {
                     Clip* clip = f.make(false, 4000);
-                    v.clips[clip] = RulesFixture::timingOf({ FreeAudioTrack, pick(-500, end(v) + 2000), 4000 }, 4000);
+                    v.clips[clip] = timingOf({ FreeAudioTrack, pick(-500, end(v) + 2000), 4000 }, 4000);
                 } else if (const Clip* clip = any(on(v, { LinkedAudioTrack, TitleTrack, FreeAudioTrack }))) {
                     v.clips.at(clip).track = static_cast<TrackType>(pick(LinkedAudioTrack, FreeAudioTrack));
                 }

@@ -1,57 +1,18 @@
-// A timeline controller among fakes of its neighbours, and an editor view that talks to it the way the user
-// interface does: add and change requests, the six timeline requests, selection reads.
+// The controller's world as a test fixture that audits the timeline and its composition after every edit.
 #pragma once
 
-#include "Editor.h"
-#include "MediaFakes.h"
+#include "ControllerWorld.h"
 #include "RulesFixture.h"
 
 #include "logic/Timeline/Audit.h"
-#include "logic/Timeline/Controller.h"
-
-#include "Connection/Synchronizer.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <functional>
-#include <memory>
-
 namespace TimelineTest {
 
-class ControllerFixture : public ::testing::Test
+class ControllerFixture : public ::testing::Test, protected ControllerWorld
 {
 protected:
-    ControllerFixture()
-        : controller(std::make_unique<Timeline::Controller>(std::make_unique<FakeBlankMedia>(blanks)))
-    {
-        timeline = editor.addTimeline();
-    }
-    ~ControllerFixture() override
-    {
-        if (timeline)
-            editor.remove(timeline);
-        controller.reset();
-    }
-
-    // Runs the event loop until the deferred calls (zero-interval timers) have had their turn.
-    static void settle()
-    {
-        for (int pass = 0; pass < 6; ++pass) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
-    }
-
-    const Composition::Object* composition() const
-    {
-        const auto all = compositions.compositions();
-        return all.empty() ? nullptr : all.front();
-    }
-
     // The timeline's invariants and its composition, after every edit of a test.
     void expectSound() const
     {
@@ -61,28 +22,6 @@ protected:
         for (const auto& line : Audit::checkComposition(*timeline, *composition()))
             ADD_FAILURE() << line;
     }
-
-    // A new clip of the kind its track holds, entered into an edited copy; the controller takes it over.
-    Clip* clipIn(Object& edit, const Placement& p, bool still = false, long long source = 0)
-    {
-        auto* clip = new Clip();
-        clip->timeline = timeline;
-        clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
-        clip->unlimitedDuration = still || p.track == TitleTrack;
-        clip->sourceDuration = source ? source : p.duration;
-        edit.clips[clip] = RulesFixture::timingOf(p, source);
-        return clip;
-    }
-
-    const ClipTiming& at(const Clip* clip) const { return timeline->clips.at(clip); }
-
-    Connection::Synchronizer relations; // first built, last gone, like the process's one
-    FakeBlankMedia::Counts blanks;
-    FakeMediaController media;
-    FakeCompositionController compositions;
-    std::unique_ptr<Timeline::Controller> controller;
-    Editor editor;
-    Object* timeline = nullptr;
 };
 
 } // namespace TimelineTest

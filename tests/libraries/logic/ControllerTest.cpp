@@ -73,7 +73,7 @@ TEST_F(ControllerTest, ATimelineHandedOverWithClipsIsTakenUnchanged)
     clip->type = VideoTrack;
     clip->timeline = timeline;
     clip->sourceDuration = 5000;
-    timeline->clips[clip] = RulesFixture::timingOf({VideoTrack, 0, 5000}, 0);
+    timeline->clips[clip] = timingOf({VideoTrack, 0, 5000}, 0);
     editor.addTimeline(timeline);
     EXPECT_EQ(at(clip).duration, 5000);
     expectSound();

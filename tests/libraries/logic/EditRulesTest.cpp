@@ -103,7 +103,7 @@ TEST(EditRules, NormalisationOfOneClip)
         f.place({ VideoTrack, 0, 20000 });
         Clip* clip = f.make(c.still, c.source);
         f.edit([&](Object& v) {
-            ClipTiming t = RulesFixture::timingOf(c.requested, c.source);
+            ClipTiming t = timingOf(c.requested, c.source);
             t.sourcePosition = c.what[0] == 'w' ? 7000 : 0;
             v.clips[clip] = t;
         });
@@ -151,7 +151,7 @@ TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
         f.edit([&](Object& v) {
             v.removeClip(first);
             if (alsoAdded != NoTrack)
-                v.clips[added] = RulesFixture::timingOf({ alsoAdded, 5000, 1000 }, 0);
+                v.clips[added] = timingOf({ alsoAdded, 5000, 1000 }, 0);
         });
         EXPECT_FALSE(f.has(own));
         EXPECT_FALSE(f.has(audio));
@@ -234,7 +234,7 @@ TEST(EditRules, InsertingIntoTheMiddleOfAVideoClipPlacesAfterIt)
     const Clip* k = f.place({ VideoTrack, 0, 4000 });
     const Clip* k1 = f.place({ VideoTrack, 4000, 1000 });
     Clip* dropped = f.make();
-    f.edit([&](Object& v) { v.clips[dropped] = RulesFixture::timingOf({ VideoTrack, 1500, 700 }, 0); });
+    f.edit([&](Object& v) { v.clips[dropped] = timingOf({ VideoTrack, 1500, 700 }, 0); });
     EXPECT_EQ(f.at(k).timestamp, 0);
     EXPECT_EQ(f.at(dropped).timestamp, 4000);
     EXPECT_EQ(f.at(k1).timestamp, 4700);
@@ -258,8 +258,8 @@ TEST(EditRules, OwnAudioFollowsItsVideoClipAndInsertedTitlesGetLevels)
 
     Clip* t1 = f.make(true);
     Clip* t2 = f.make(true);
-    f.edit([&](Object& v) { v.clips[t1] = RulesFixture::timingOf({ TitleTrack, 1000, 2000 }, 0); });
-    f.edit([&](Object& v) { v.clips[t2] = RulesFixture::timingOf({ TitleTrack, 1500, 500 }, 0); });
+    f.edit([&](Object& v) { v.clips[t1] = timingOf({ TitleTrack, 1000, 2000 }, 0); });
+    f.edit([&](Object& v) { v.clips[t2] = timingOf({ TitleTrack, 1500, 500 }, 0); });
     EXPECT_EQ(f.at(t2).trackLevel, 0);
     EXPECT_EQ(f.at(t1).trackLevel, 1);
     f.expectSound();

@@ -2,6 +2,8 @@
 // controller's timeline (the previous state), `edit` applies a change the way the controller's change request does.
 #pragma once
 
+#include "Placement.h"
+
 #include "logic/Timeline/Audit.h"
 #include "logic/Timeline/EditRules.h"
 
@@ -15,15 +17,6 @@ namespace TimelineTest {
 
 using namespace Timeline;
 
-struct Placement
-{
-    TrackType track;
-    long long start;
-    long long duration;
-    long long transition = 0;
-    int level = 0;
-};
-
 class RulesFixture
 {
 public:
@@ -36,18 +29,6 @@ public:
         clip->unlimitedDuration = still;
         clip->sourceDuration = source;
         return clip;
-    }
-
-    static ClipTiming timingOf(const Placement& p, long long source)
-    {
-        ClipTiming t;
-        t.track = p.track;
-        t.trackLevel = p.level;
-        t.timestamp = p.start;
-        t.duration = p.duration;
-        t.sourceDuration = source ? source : p.duration;
-        t.transitionDuration = p.transition;
-        return t;
     }
 
     // Puts clips straight into the owned timeline, unchecked: the starting state of a case.

@@ -41,7 +41,7 @@ TEST(VideoLayout, PackingFromAChangeStopsWhereTheTrackStandsAlready)
 
     // A short clip entering in the middle cuts the transition before it and moves every clip after it.
     Clip* shortClip = f.make();
-    f.owned.clips[shortClip] = RulesFixture::timingOf({ VideoTrack, f.at(clips[2]).timestamp, 100 }, 0);
+    f.owned.clips[shortClip] = timingOf({ VideoTrack, f.at(clips[2]).timestamp, 100 }, 0);
     laid.clear();
     layout.enter(shortClip);
     layout.layOut(record);
@@ -77,7 +77,7 @@ TEST(VideoLayout, SeededPlacementsMatchAWholePacking)
             for (int edit = pick(1, 3); edit > 0; --edit) {
                 if (clips.empty() || pick(0, 2) == 0) {
                     Clip* clip = f.make(pick(0, 3) == 0);
-                    f.owned.clips[clip] = RulesFixture::timingOf({ VideoTrack, pick(0, 30000), pick(10, 3000), pick(0, 2000) }, 0);
+                    f.owned.clips[clip] = timingOf({ VideoTrack, pick(0, 30000), pick(10, 3000), pick(0, 2000) }, 0);
                     clips.push_back(clip);
                     layout.enter(clip);
                 } else {
