@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace Timeline {
 
@@ -44,18 +45,49 @@ bool timingEquals(const ClipTiming& a, const ClipTiming& b)
         && a.transitionDuration == b.transitionDuration;
 }
 
-// The clips of `from` that `to` does not hold; one walk over both maps, which share their key order.
-std::vector<const Clip*> missingFrom(const Object& from, const Object& to)
+// How the new state of a change differs from the timeline it replaces, each list in address order; one walk over
+// both maps, which share their key order.
+struct Difference
 {
-    std::vector<const Clip*> missing;
-    auto other = to.clips.begin();
-    for (const auto& entry : from.clips) {
-        while (other != to.clips.end() && std::less<const Clip*>()(other->first, entry.first))
-            ++other;
-        if (other == to.clips.end() || other->first != entry.first)
-            missing.push_back(entry.first);
+    std::vector<const Clip*> inserted; // in the new state only
+    std::vector<const Clip*> changed; // in both, placed differently
+    std::vector<const Clip*> removed; // in the old state only
+};
+
+Difference differenceOf(const Object& owned, const Object& value)
+{
+    Difference difference;
+    const auto less = owned.clips.key_comp();
+    auto before = owned.clips.begin();
+    for (const auto& [clip, timing] : value.clips) {
+        for (; before != owned.clips.end() && less(before->first, clip); ++before)
+            difference.removed.push_back(before->first);
+        if (before == owned.clips.end() || before->first != clip) {
+            difference.inserted.push_back(clip);
+            continue;
+        }
+        if (!timingEquals(before->second, timing))
+            difference.changed.push_back(clip);
+        ++before;
     }
-    return missing;
+    for (; before != owned.clips.end(); ++before)
+        difference.removed.push_back(before->first);
+    return difference;
+}
+
+// Drops the links whose slave is gone, walking the links along the clips: both maps are keyed by clip.
+void dropDanglingLinks(Object& value)
+{
+    const auto less = value.clips.key_comp();
+    auto clip = value.clips.begin();
+    for (auto link = value.links.begin(); link != value.links.end();) {
+        while (clip != value.clips.end() && less(clip->first, link->first))
+            ++clip;
+        if (clip != value.clips.end() && clip->first == link->first)
+            ++link;
+        else
+            link = value.links.erase(link);
+    }
 }
 
 } // namespace
@@ -67,35 +99,30 @@ EditRules::EditRules(Object* value)
 
 void EditRules::processClipsChanges(const Object* owned, Object* value)
 {
-    for (auto link = value->links.begin(); link != value->links.end();) {
-        if (value->clips.count(link->first))
-            ++link;
-        else
-            link = value->links.erase(link);
-    }
-
-    std::vector<const Clip*> inserted = missingFrom(*value, *owned);
-    std::vector<const Clip*> changed;
-    auto before = owned->clips.begin();
-    for (const auto& [clip, timing] : value->clips) {
-        while (before != owned->clips.end() && std::less<const Clip*>()(before->first, clip))
-            ++before;
-        if (before != owned->clips.end() && before->first == clip && !timingEquals(before->second, timing))
-            changed.push_back(clip);
-    }
-    sortByTrack(changed, value);
-    sortByTrack(inserted, value);
+    dropDanglingLinks(*value);
+    Difference difference = differenceOf(*owned, *value);
+    sortByTrack(difference.changed, value);
+    sortByTrack(difference.inserted, value);
 
     EditRules rules(value);
-    rules.dropSlavesOfRemovedMasters(owned);
-    for (const Clip* clip : changed)
+    rules.dropSlavesOfRemovedMasters(difference.removed);
+    for (const Clip* clip : difference.changed)
         rules.updateDuration(owned, clip);
-    for (const Clip* clip : changed)
+    for (const Clip* clip : difference.changed)
         rules.handleClipMoved(clip);
-    for (const Clip* clip : inserted)
+    for (const Clip* clip : difference.inserted)
         rules.handleClipInserted(clip);
 
-    std::vector<const Clip*> removed = missingFrom(*owned, *value);
+    // Gone are the clips the request left out and those the rules dropped, in address order as the walk gives them.
+    std::vector<const Clip*> dropped;
+    for (const Clip* clip : rules.dropped) {
+        if (owned->clips.count(clip))
+            dropped.push_back(clip);
+    }
+    std::sort(dropped.begin(), dropped.end(), std::less<const Clip*>());
+    std::vector<const Clip*> removed;
+    std::merge(difference.removed.begin(), difference.removed.end(), dropped.begin(), dropped.end(),
+        std::back_inserter(removed), std::less<const Clip*>());
     sortByTrack(removed, owned);
     for (const Clip* clip : removed)
         rules.handleClipRemoved(clip);
@@ -409,11 +436,13 @@ void EditRules::unlink(const Clip* slave)
 
 // They go before any other rule runs: a layout of their track later in the change would tie them to another video
 // clip, and the removal would no longer find them.
-void EditRules::dropSlavesOfRemovedMasters(const Object* owned)
+void EditRules::dropSlavesOfRemovedMasters(const std::vector<const Clip*>& removed)
 {
+    if (removed.empty())
+        return;
     std::vector<const Clip*> orphans;
     for (const auto& [slave, link] : value->links) {
-        if (!value->clips.count(link.master) && owned->clips.count(link.master))
+        if (std::binary_search(removed.begin(), removed.end(), link.master, std::less<const Clip*>()))
             orphans.push_back(slave);
     }
     for (const Clip* slave : orphans)
@@ -423,6 +452,8 @@ void EditRules::dropSlavesOfRemovedMasters(const Object* owned)
 void EditRules::dropClip(const Clip* clip)
 {
     leaveVideo(clip);
+    if (value->clips.count(clip))
+        dropped.push_back(clip);
     value->removeClip(clip);
     unlink(clip);
 }

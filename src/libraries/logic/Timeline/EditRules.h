@@ -83,8 +83,9 @@ private:
     const std::vector<const Clip*>& slavesOf(const Clip* master);
     void unlink(const Clip* slave);
     void dropClip(const Clip* clip);
-    // The linked clips of a video clip this change removes go with it, before any other rule runs.
-    void dropSlavesOfRemovedMasters(const Object* owned);
+    // The linked clips of the video clips this change removes (in address order) go with them, before any other
+    // rule runs.
+    void dropSlavesOfRemovedMasters(const std::vector<const Clip*>& removed);
 
     Object* value;
     VideoLayout video;
@@ -94,6 +95,7 @@ private:
     std::unordered_map<const Clip*, std::vector<const Clip*>> slaves;
     bool slavesKnown = false;
     std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used
+    std::vector<const Clip*> dropped; // clips this instance took out of `value`, in the order it did
 };
 
 } // namespace Timeline
