@@ -202,7 +202,7 @@ void EditRules::handleClipMoved(const Clip* clip)
     if (track != VideoTrack || !value->clips.count(clip))
         return;
     const ClipTiming& master = value->clips.at(clip);
-    const std::vector<const Clip*> own = slavesOf(clip); // a copy: dropping a slave edits the list
+    const ClipList own = slavesOf(clip); // a copy: dropping a slave edits the list
     for (const Clip* slave : own) {
         const auto placed = value->clips.find(slave);
         if (placed == value->clips.end())
@@ -236,7 +236,7 @@ void EditRules::handleClipRemoved(const Clip* clip)
     if (track == FreeAudioTrack)
         return;
     if (track == VideoTrack) {
-        const std::vector<const Clip*> own = slavesOf(clip);
+        const ClipList own = slavesOf(clip);
         for (const Clip* slave : own)
             dropClip(slave);
         updateLayout(VideoTrack);
@@ -411,7 +411,7 @@ void EditRules::placeAgain(TrackType track, const Clip* clip)
         follower.pending.insert(clip);
 }
 
-const std::vector<const Clip*>& EditRules::slavesOf(const Clip* master)
+const EditRules::ClipList& EditRules::slavesOf(const Clip* master)
 {
     if (!slavesKnown) {
         for (const auto& [slave, link] : value->links)

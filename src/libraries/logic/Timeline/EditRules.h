@@ -25,6 +25,7 @@
 #include "Timeline/Object.h"
 
 #include <array>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -80,7 +81,8 @@ private:
     void placeFollower(TrackType track, long long end, const Clip* clip);
     void placeAgain(TrackType track, const Clip* clip);
 
-    const std::vector<const Clip*>& slavesOf(const Clip* master);
+    using ClipList = std::pmr::vector<const Clip*>;
+    const ClipList& slavesOf(const Clip* master);
     void unlink(const Clip* slave);
     void dropClip(const Clip* clip);
     // The linked clips of the video clips this change removes (in address order) go with them, before any other
@@ -92,7 +94,10 @@ private:
     // Slaves whose placement no longer follows their master: the next video layout aligns them wherever their
     // master stands.
     std::set<const Clip*> misaligned;
-    std::unordered_map<const Clip*, std::vector<const Clip*>> slaves;
+    // The slaves of each video clip, built on first use. The index lives as long as the change: its entries and lists
+    // come from one arena and go with it at once.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_map<const Clip*, ClipList> slaves { &arena };
     bool slavesKnown = false;
     std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used
     std::vector<const Clip*> dropped; // clips this instance took out of `value`, in the order it did
