@@ -92,20 +92,25 @@ void Controller::changeRequested(Object* owned, Object* value)
     processClipsAdded(owned, owned, value);
     EditRules::processClipsChanges(owned, value);
     Message::View<Object>::changeRequested(owned, value);
-    // The view swapped the contents: `value` holds the timeline as it was before this change.
+    // The view swapped the contents: `value` holds the timeline as it was before this change. One walk along both
+    // finds the clips whose source window moved and those that left; the ones that left are cleaned up last.
     const Object& before = *value;
-    auto previous = before.clips.begin();
-    for (const auto& [clip, timing] : owned->clips) {
-        while (previous != before.clips.end() && before.clips.key_comp()(previous->first, clip))
-            ++previous;
-        if (previous == before.clips.end() || previous->first != clip)
+    const auto less = owned->clips.key_comp();
+    std::vector<const Clip*> left;
+    auto now = owned->clips.begin();
+    for (const auto& [clip, was] : before.clips) {
+        while (now != owned->clips.end() && less(now->first, clip))
+            ++now;
+        if (now == owned->clips.end() || now->first != clip) {
+            left.push_back(clip);
             continue;
-        if (previous->second.duration != timing.duration || previous->second.sourcePosition != timing.sourcePosition) {
+        }
+        if (was.duration != now->second.duration || was.sourcePosition != now->second.sourcePosition) {
             clipEngines.at(clip)->updateSourceRange();
             invalidateComposition(owned);
         }
     }
-    processClipsRemoved(&before, owned);
+    dropClipsNotIn(owned, left);
 }
 
 void Controller::removeRequested(Object* timeline)
@@ -146,11 +151,12 @@ void Controller::processClipsAdded(const Object* owned, const Object* before, co
 
 void Controller::processClipsRemoved(const Object* before, const Object* after)
 {
+    std::vector<const Clip*> left;
     for (const auto& [clip, change] : Types::membershipChanges(before->clips, after->clips)) {
-        // Looked up again: a clip engine's removal may have set off another change of `after`.
-        if (change < 0 && !after->clips.count(clip))
-            cleanup(clip);
+        if (change < 0)
+            left.push_back(clip);
     }
+    dropClipsNotIn(after, left);
 }
 
 void Controller::cleanup(const Clip* clip)
@@ -185,9 +191,10 @@ Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip,
     return taken;
 }
 
-void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& made)
+void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& clips)
 {
-    for (const Clip* clip : made) {
+    // Looked up one by one: a clip engine's removal may have set off another change of the timeline.
+    for (const Clip* clip : clips) {
         if (!timeline->clips.count(clip))
             cleanup(clip);
     }

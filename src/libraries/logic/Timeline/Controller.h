@@ -88,8 +88,8 @@ private:
     void cleanup(const Media::File* file);
     // A new engine that takes `clip` over for `timeline`.
     ClipEngine& takeClip(const Object* timeline, Clip* clip, const ClipTiming& timing);
-    // Deletes the engines of clips made for `timeline` that the committed change did not keep.
-    void dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& made);
+    // Clean-up of the listed clips that `timeline` does not hold: made for a change that did not keep them, or gone.
+    void dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& clips);
 
     void scheduledClipAdd();
     void scheduledCpstUpdate();
