@@ -18,6 +18,16 @@ public:
     long long sourcePosition = 0; // where in the speed-adjusted source the clip begins
     long long duration = 0; // length on the timeline
     long long transitionDuration = 0; // how far the clip's end overlaps the next clip of the video track
+
+    // The same times and row, whatever the track: how a video clip's own audio carries its placement.
+    bool sameTimesAs(const ClipTiming& other) const
+    {
+        return trackLevel == other.trackLevel && timestamp == other.timestamp && sourceDuration == other.sourceDuration
+            && sourcePosition == other.sourcePosition && duration == other.duration
+            && transitionDuration == other.transitionDuration;
+    }
+    friend bool operator==(const ClipTiming& a, const ClipTiming& b) { return a.track == b.track && a.sameTimesAs(b); }
+    friend bool operator!=(const ClipTiming& a, const ClipTiming& b) { return !(a == b); }
 };
 
 template <class Archive> void ClipTiming::InteractionWithArchive(Archive& archive)

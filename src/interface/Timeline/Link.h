@@ -14,6 +14,9 @@ class Link : public virtual Serialize::ISerializable
 public:
     const Clip* master = nullptr;
     long long offset = 0; // start of the linked clip minus start of its master, milliseconds
+
+    friend bool operator==(const Link& a, const Link& b) { return a.master == b.master && a.offset == b.offset; }
+    friend bool operator!=(const Link& a, const Link& b) { return !(a == b); }
 };
 
 } // namespace Timeline

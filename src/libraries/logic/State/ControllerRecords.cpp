@@ -15,37 +15,6 @@ namespace State {
 
 namespace {
 
-bool sameTiming(const Timeline::ClipTiming& a, const Timeline::ClipTiming& b)
-{
-    return a.track == b.track && a.trackLevel == b.trackLevel && a.timestamp == b.timestamp
-        && a.sourceDuration == b.sourceDuration && a.sourcePosition == b.sourcePosition && a.duration == b.duration
-        && a.transitionDuration == b.transitionDuration;
-}
-
-template <class Map, class Equal>
-bool sameMaps(const Map& a, const Map& b, Equal equal)
-{
-    if (a.size() != b.size())
-        return false;
-    auto left = a.begin();
-    for (auto right = b.begin(); right != b.end(); ++left, ++right) {
-        if (left->first != right->first || !equal(left->second, right->second))
-            return false;
-    }
-    return true;
-}
-
-bool sameTimings(const Controller::Timings& a, const Controller::Timings& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto left = a.begin(), right = b.begin(); left != a.end(); ++left, ++right) {
-        if (left.key() != right.key() || !sameTiming(left.value(), right.value()))
-            return false;
-    }
-    return true;
-}
-
 bool sameClipProperties(const Timeline::Clip& a, const Timeline::Clip& b)
 {
     return a.angle == b.angle && a.volume == b.volume && a.transition == b.transition && a.overlay == b.overlay
@@ -60,11 +29,7 @@ void Controller::timelineChanged(const Timeline::Object* timeline, const Timelin
 {
     if (!engine(timeline))
         return;
-    const bool clipsDiffer = !sameMaps(timeline->clips, old->clips, sameTiming);
-    const bool linksDiffer = !sameMaps(timeline->links, old->links, [](const Timeline::Link& a, const Timeline::Link& b) {
-        return a.master == b.master && a.offset == b.offset;
-    });
-    if (clipsDiffer || linksDiffer)
+    if (timeline->clips != old->clips || timeline->links != old->links)
         markAsDirty(timeline);
     if (guard)
         return;
@@ -106,7 +71,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
     }
 
     Timings before, after;
-    if (!sameMaps(timeline->clips, old->clips, sameTiming)) {
+    if (timeline->clips != old->clips) {
         for (const auto& [clip, timing] : old->clips)
             before.insert(clipId(clip), timing);
         for (const auto& [clip, timing] : timeline->clips)
@@ -134,7 +99,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         if (flags == InOld)
             slaughterFile(file);
     }
-    if (!sameTimings(before, after))
+    if (before != after)
         new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
 }
 

@@ -100,9 +100,7 @@ void checkLinks(Report& report)
             report.fail(clip, "not at its master's start plus offset ", link->second.offset);
         if (t.track == VideoAudioTrack) {
             const ClipTiming& m = master->second;
-            if (t.trackLevel != m.trackLevel || t.timestamp != m.timestamp || t.duration != m.duration
-                || t.sourceDuration != m.sourceDuration || t.sourcePosition != m.sourcePosition
-                || t.transitionDuration != m.transitionDuration)
+            if (!t.sameTimesAs(m))
                 report.fail(clip, "own audio differs from its video clip");
         }
     }

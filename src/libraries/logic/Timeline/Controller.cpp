@@ -14,28 +14,6 @@
 
 namespace Timeline {
 
-namespace {
-
-bool sameTiming(const ClipTiming& a, const ClipTiming& b)
-{
-    return a.track == b.track && a.trackLevel == b.trackLevel && a.timestamp == b.timestamp
-        && a.sourceDuration == b.sourceDuration && a.sourcePosition == b.sourcePosition && a.duration == b.duration
-        && a.transitionDuration == b.transitionDuration;
-}
-
-bool clipsDiffer(const std::map<const Clip*, ClipTiming>& a, const std::map<const Clip*, ClipTiming>& b)
-{
-    if (a.size() != b.size())
-        return true;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        if (x->first != y->first || !sameTiming(x->second, y->second))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 Controller::Controller(std::unique_ptr<BlankMedia> blankMedia)
     : Message::Details::Agent("Timeline::Controller", true)
     , fileEngine(std::make_unique<FileEngine>(*this))
@@ -71,7 +49,7 @@ void Controller::timelineChanged(const Object* timeline, const Object* old, cons
 {
     View::timelineChanged(timeline, old, now);
     const auto engine = cpstEngines.find(timeline);
-    if (engine != cpstEngines.end() && clipsDiffer(old->clips, now->clips))
+    if (engine != cpstEngines.end() && old->clips != now->clips)
         engine->second->update(now);
 }
 

@@ -38,13 +38,6 @@ void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
         [timeline](const Clip* a, const Clip* b) { return timeline->clips.at(a).track < timeline->clips.at(b).track; });
 }
 
-bool timingEquals(const ClipTiming& a, const ClipTiming& b)
-{
-    return a.track == b.track && a.trackLevel == b.trackLevel && a.timestamp == b.timestamp
-        && a.sourceDuration == b.sourceDuration && a.sourcePosition == b.sourcePosition && a.duration == b.duration
-        && a.transitionDuration == b.transitionDuration;
-}
-
 // How the new state of a change differs from the timeline it replaces, each list in address order; one walk over
 // both maps, which share their key order.
 struct Difference
@@ -66,7 +59,7 @@ Difference differenceOf(const Object& owned, const Object& value)
             difference.inserted.push_back(clip);
             continue;
         }
-        if (!timingEquals(before->second, timing))
+        if (before->second != timing)
             difference.changed.push_back(clip);
         ++before;
     }
@@ -296,9 +289,7 @@ bool EditRules::aligned(const Clip* slave) const
     const ClipTiming& to = master->second;
     if (own.track != VideoAudioTrack)
         return own.timestamp == to.timestamp + link->second.offset;
-    return own.trackLevel == to.trackLevel && own.timestamp == to.timestamp && own.sourceDuration == to.sourceDuration
-        && own.sourcePosition == to.sourcePosition && own.duration == to.duration
-        && own.transitionDuration == to.transitionDuration;
+    return own.sameTimesAs(to);
 }
 
 long long EditRules::trackEnd(TrackType track)
