@@ -36,7 +36,8 @@ void settle()
 
 struct Client : State::View<Timeline::Object>, State::LoadStateView<Timeline::Object>
 {
-    Client() : Message::Details::Agent("Bench::Client", false)
+    Client()
+        : Message::Details::Agent("Bench::Client", false)
     {
         Message::View<State::LoadState<Timeline::Object>>::observeAllNewObjects(true);
     }
@@ -95,7 +96,9 @@ struct Project
     State::Controller controller;
     struct Editor : Message::View<Timeline::Object>
     {
-        Editor() : Message::Details::Agent("Bench::Editor", false) {}
+        Editor()
+            : Message::Details::Agent("Bench::Editor", false)
+        { }
     } editor;
     Client client;
     Timeline::Object* timeline = nullptr;

@@ -10,11 +10,11 @@
 #include "util/Workaround.h"
 
 #include "Connection/Synchronizer.h"
+#include "Korrin/App/CustomizationManager.h"
+#include "Korrin/App/SingleInstance.h"
 #include "logic/State/Controller.h"
 #include "logic/Timeline/BlankDescriptorPool.h"
 #include "logic/Timeline/Controller.h"
-#include "Korrin/App/CustomizationManager.h"
-#include "Korrin/App/SingleInstance.h"
 
 #include <QFileOpenEvent>
 #include <QMainWindow>

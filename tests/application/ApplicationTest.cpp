@@ -144,7 +144,8 @@ TEST(QuitProtocol, RequestQuitQuitsOnlyWhenEveryWindowClosed)
 }
 
 // Closing this window deletes another top-level window that the protocol also collected.
-class Owner : public QWidget {
+class Owner : public QWidget
+{
 public:
     QWidget* other = nullptr;
 

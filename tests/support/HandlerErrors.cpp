@@ -28,8 +28,14 @@ public:
 
 } // namespace
 
-ExpectHandlerErrors::ExpectHandlerErrors() { ++g_expected; }
-ExpectHandlerErrors::~ExpectHandlerErrors() { --g_expected; }
+ExpectHandlerErrors::ExpectHandlerErrors()
+{
+    ++g_expected;
+}
+ExpectHandlerErrors::~ExpectHandlerErrors()
+{
+    --g_expected;
+}
 
 void installHandlerErrorCheck()
 {

@@ -193,7 +193,8 @@ private:
         return owned;
     }
 
-    // doChange; a `disposable` value is the caller's to drop afterwards, so an owner reached by a request takes it over.
+    // doChange; a `disposable` value is the caller's to drop afterwards, so an owner reached by a request takes it
+    // over.
     void applyChange(const T* object, T* value, bool disposable);
 
     // Enters an object as observed; an owned object keeps its pointer, so requests about it still reach the owner's

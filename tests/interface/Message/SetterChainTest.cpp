@@ -184,7 +184,8 @@ TEST(SetterChain, ChainWhoseTargetWasDeletedMeanwhileTouchesNothing)
     watcher.doRemove(record);
     EXPECT_TRUE(journal.entries.empty());
     EXPECT_EQ(log.texts("watcher: change"), Lines { "watcher: change request reached no owner and was dropped" });
-    EXPECT_EQ(log.texts("watcher: remove request"), (Lines { "watcher: remove request reached no owner and was dropped" }));
+    EXPECT_EQ(
+        log.texts("watcher: remove request"), (Lines { "watcher: remove request reached no owner and was dropped" }));
 }
 
 namespace {
@@ -199,7 +200,9 @@ struct Bulky : Probe::Value<3>
 class BulkyOwner : public Message::View<Bulky>
 {
 public:
-    BulkyOwner() : Message::Details::Agent("owner", false) {}
+    BulkyOwner()
+        : Message::Details::Agent("owner", false)
+    { }
     std::vector<const int*> requested;
 
 protected:
@@ -213,7 +216,9 @@ protected:
 class BulkyWatcher : public Message::View<Bulky>
 {
 public:
-    BulkyWatcher() : Message::Details::Agent("watcher", false) {}
+    BulkyWatcher()
+        : Message::Details::Agent("watcher", false)
+    { }
 };
 
 } // namespace

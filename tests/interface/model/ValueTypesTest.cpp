@@ -107,13 +107,13 @@ TEST(Membership, ListsOnlyTheMembersThatJoinedOrLeftInKeyOrder)
         Changes changes;
     };
     const Case cases[] = {
-        {"both empty", {}, {}, {}},
-        {"same members", {1, 5, 9}, {1, 5, 9}, {}},
-        {"from nothing", {}, {2, 4}, {{2, 1}, {4, 1}}},
-        {"to nothing", {2, 4}, {}, {{2, -1}, {4, -1}}},
-        {"interleaved", {1, 3, 5, 7}, {2, 3, 6, 7, 8}, {{1, -1}, {2, 1}, {5, -1}, {6, 1}, {8, 1}}},
-        {"all before", {7, 8}, {1, 2}, {{1, 1}, {2, 1}, {7, -1}, {8, -1}}},
-        {"negative and null-like keys", {-3, 0}, {0, 4}, {{-3, -1}, {4, 1}}},
+        { "both empty", {}, {}, {} },
+        { "same members", { 1, 5, 9 }, { 1, 5, 9 }, {} },
+        { "from nothing", {}, { 2, 4 }, { { 2, 1 }, { 4, 1 } } },
+        { "to nothing", { 2, 4 }, {}, { { 2, -1 }, { 4, -1 } } },
+        { "interleaved", { 1, 3, 5, 7 }, { 2, 3, 6, 7, 8 }, { { 1, -1 }, { 2, 1 }, { 5, -1 }, { 6, 1 }, { 8, 1 } } },
+        { "all before", { 7, 8 }, { 1, 2 }, { { 1, 1 }, { 2, 1 }, { 7, -1 }, { 8, -1 } } },
+        { "negative and null-like keys", { -3, 0 }, { 0, 4 }, { { -3, -1 }, { 4, 1 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -27,8 +27,8 @@ TEST(OneChange, VideoClipsInsertedTogetherKeepTheOrderOfTheirStarts)
     // Equal durations where requests tie: which clip of a tie goes first follows addresses, and then the starts
     // are the same whichever it is.
     const std::vector<Case> cases = {
-        { "three at 0 on an empty track", {}, { { VideoTrack, 0, 1000 }, { VideoTrack, 0, 1000 }, { VideoTrack, 0, 1000 } },
-            {}, {} },
+        { "three at 0 on an empty track", {},
+            { { VideoTrack, 0, 1000 }, { VideoTrack, 0, 1000 }, { VideoTrack, 0, 1000 } }, {}, {} },
         { "one inside a clip, one past the end", { { VideoTrack, 0, 2000 }, { VideoTrack, 2000, 1000 } },
             { { VideoTrack, 1000, 300 }, { VideoTrack, 50000, 400 } }, { 0, 2300 }, { 2000, 3300 } },
         { "two inside one clip keep their order", { { VideoTrack, 0, 2000 }, { VideoTrack, 2000, 1000 } },
@@ -154,7 +154,9 @@ TEST(OneChange, MovingSeveralVideoClipsAndASlaveOfAnEarlierOne)
 class Walk
 {
 public:
-    explicit Walk(unsigned seed) : random(seed) { }
+    explicit Walk(unsigned seed)
+        : random(seed)
+    { }
 
     void step()
     {
@@ -185,7 +187,8 @@ private:
     }
     const Clip* any(const std::vector<const Clip*>& clips)
     {
-        return clips.empty() ? nullptr : clips[static_cast<std::size_t>(pick(0, static_cast<long long>(clips.size()) - 1))];
+        return clips.empty() ? nullptr
+                             : clips[static_cast<std::size_t>(pick(0, static_cast<long long>(clips.size()) - 1))];
     }
     long long end(const Object& v) const { return v.trackDuration(v.trackTiming(VideoTrack)); }
 
@@ -198,7 +201,8 @@ private:
                 const long long source = pick(10, 6000);
                 const bool still = pick(0, 4) == 0;
                 Clip* video = f.make(still, source);
-                ClipTiming t = timingOf({ VideoTrack, pick(0, end(v) + 500), source, pick(0, 3) ? 0 : pick(0, 2000) }, source);
+                ClipTiming t
+                    = timingOf({ VideoTrack, pick(0, end(v) + 500), source, pick(0, 3) ? 0 : pick(0, 2000) }, source);
                 v.clips[video] = t;
                 if (!still && pick(0, 1)) {
                     Clip* own = f.make(false, source);
@@ -212,8 +216,11 @@ private:
                 const Clip* master = any(on(v, { VideoTrack }));
                 const bool title = pick(0, 1);
                 Clip* clip = f.make(title, 3000);
-                const long long start = master ? v.clips.at(master).timestamp + pick(0, v.clips.at(master).duration - 1) : pick(0, 2000);
-                v.clips[clip] = timingOf({ title ? TitleTrack : LinkedAudioTrack, start, pick(10, 3000), 0, static_cast<int>(pick(0, 2)) }, 3000);
+                const long long start
+                    = master ? v.clips.at(master).timestamp + pick(0, v.clips.at(master).duration - 1) : pick(0, 2000);
+                v.clips[clip] = timingOf(
+                    { title ? TitleTrack : LinkedAudioTrack, start, pick(10, 3000), 0, static_cast<int>(pick(0, 2)) },
+                    3000);
                 if (master)
                     v.addLink(master, clip, start - v.clips.at(master).timestamp);
             };

@@ -22,11 +22,11 @@ TEST_F(ControllerTest, EveryChangeIsCompletedBeforeItIsAnnounced)
     Clip* own = nullptr;
     Clip* title = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        a = clipIn(e, {VideoTrack, 500, 3000});
-        b = clipIn(e, {VideoTrack, 9000, 2000});
-        own = clipIn(e, {VideoAudioTrack, 500, 3000});
+        a = clipIn(e, { VideoTrack, 500, 3000 });
+        b = clipIn(e, { VideoTrack, 9000, 2000 });
+        own = clipIn(e, { VideoAudioTrack, 500, 3000 });
         e.addLink(a, own, 0);
-        title = clipIn(e, {TitleTrack, 99000, 1000});
+        title = clipIn(e, { TitleTrack, 99000, 1000 });
     });
     EXPECT_EQ(at(a).timestamp, 0);
     EXPECT_EQ(at(b).timestamp, 3000);
@@ -41,21 +41,21 @@ TEST_F(ControllerTest, EveryChangeIsCompletedBeforeItIsAnnounced)
         std::function<void()> check;
     };
     const std::vector<Step> steps = {
-        {"move the second video clip first", [&](Object& e) { e.clips.at(b).timestamp = 0; },
-         [&] {
-             EXPECT_EQ(at(b).timestamp, 0);
-             EXPECT_EQ(at(a).timestamp, 2000);
-             EXPECT_EQ(at(own).timestamp, 2000) << "own audio follows its video clip";
-         }},
-        {"trim below the minimum", [&](Object& e) { e.clips.at(a).duration = 3; },
-         [&] { EXPECT_EQ(at(a).duration, Clip::MIN_DURATION); }},
-        {"a transition on a title", [&](Object& e) { e.clips.at(title).transitionDuration = 500; },
-         [&] { EXPECT_EQ(at(title).transitionDuration, 0); }},
-        {"remove the first video clip", [&](Object& e) { e.removeClip(a); },
-         [&] {
-             EXPECT_EQ(timeline->clips.count(own), 0u) << "its own audio goes with it";
-             EXPECT_EQ(at(b).timestamp, 0);
-         }},
+        { "move the second video clip first", [&](Object& e) { e.clips.at(b).timestamp = 0; },
+            [&] {
+                EXPECT_EQ(at(b).timestamp, 0);
+                EXPECT_EQ(at(a).timestamp, 2000);
+                EXPECT_EQ(at(own).timestamp, 2000) << "own audio follows its video clip";
+            } },
+        { "trim below the minimum", [&](Object& e) { e.clips.at(a).duration = 3; },
+            [&] { EXPECT_EQ(at(a).duration, Clip::MIN_DURATION); } },
+        { "a transition on a title", [&](Object& e) { e.clips.at(title).transitionDuration = 500; },
+            [&] { EXPECT_EQ(at(title).transitionDuration, 0); } },
+        { "remove the first video clip", [&](Object& e) { e.removeClip(a); },
+            [&] {
+                EXPECT_EQ(timeline->clips.count(own), 0u) << "its own audio goes with it";
+                EXPECT_EQ(at(b).timestamp, 0);
+            } },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -73,7 +73,7 @@ TEST_F(ControllerTest, ATimelineHandedOverWithClipsIsTakenUnchanged)
     clip->type = VideoTrack;
     clip->timeline = timeline;
     clip->sourceDuration = 5000;
-    timeline->clips[clip] = timingOf({VideoTrack, 0, 5000}, 0);
+    timeline->clips[clip] = timingOf({ VideoTrack, 0, 5000 }, 0);
     editor.addTimeline(timeline);
     EXPECT_EQ(at(clip).duration, 5000);
     expectSound();
@@ -85,7 +85,7 @@ TEST_F(ControllerTest, ATimelineHandedOverWithClipsIsTakenUnchanged)
 TEST_F(ControllerTest, CompositionIsPublishedAfterTheFirstLengthAndWithdrawnWhenEmpty)
 {
     Clip* clip = nullptr;
-    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, {VideoTrack, 0, 5000}); });
+    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, { VideoTrack, 0, 5000 }); });
     ASSERT_NE(composition(), nullptr);
     EXPECT_EQ(composition()->range->to, 5000);
     EXPECT_EQ(composition()->ranges.size(), 2u);
@@ -107,9 +107,9 @@ TEST_F(ControllerTest, BlankRangesUnderTitlesOnTheVideoTrackAndTheClosingTransit
     Clip* first = nullptr;
     Clip* last = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        first = clipIn(e, {VideoTrack, 0, 3000}, true);
-        last = clipIn(e, {VideoTrack, 3000, 9000});
-        Clip* sound = clipIn(e, {VideoAudioTrack, 3000, 9000});
+        first = clipIn(e, { VideoTrack, 0, 3000 }, true);
+        last = clipIn(e, { VideoTrack, 3000, 9000 });
+        Clip* sound = clipIn(e, { VideoAudioTrack, 3000, 9000 });
         e.addLink(last, sound, 0);
         first->type = TitleTrack;
     });
@@ -131,8 +131,8 @@ TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
     Clip* a = nullptr;
     Clip* b = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        a = clipIn(e, {VideoTrack, 0, 3000});
-        b = clipIn(e, {VideoTrack, 3000, 2000});
+        a = clipIn(e, { VideoTrack, 0, 3000 });
+        b = clipIn(e, { VideoTrack, 3000, 2000 });
     });
     editor.editClip(b, [](Clip& c) { c.broken = true; });
     settle(); // a broken flag asks for a deferred update
@@ -150,9 +150,9 @@ TEST_F(ControllerTest, RemovingATimelineReleasesItsClipsFilesAndComposition)
     const void* transition = nullptr;
     const void* preset = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        video = clipIn(e, {VideoTrack, 0, 3000});
+        video = clipIn(e, { VideoTrack, 0, 3000 });
         video->file = file;
-        Clip* title = clipIn(e, {TitleTrack, 100, 1000});
+        Clip* title = clipIn(e, { TitleTrack, 100, 1000 });
         title->overlay = new Overlay::Preset();
         title->transition = new Transition::Object();
         transition = title->transition;
@@ -181,8 +181,8 @@ TEST_F(ControllerTest, AFileIsReleasedWhenItsLastClipLeaves)
     Clip* a = nullptr;
     Clip* b = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        a = clipIn(e, {VideoTrack, 0, 3000});
-        b = clipIn(e, {VideoTrack, 3000, 3000});
+        a = clipIn(e, { VideoTrack, 0, 3000 });
+        b = clipIn(e, { VideoTrack, 3000, 3000 });
         a->file = b->file = file;
     });
     editor.edit(timeline, [&](Object& e) { e.removeClip(a); });
@@ -206,7 +206,7 @@ TEST_F(ControllerTest, ASecondTimelineGetsItsOwnEngines)
     Object* second = editor.addTimeline();
     Clip* clip = nullptr;
     editor.edit(second, [&](Object& e) {
-        clip = clipIn(e, {VideoTrack, 0, 1000});
+        clip = clipIn(e, { VideoTrack, 0, 1000 });
         clip->timeline = second;
     });
     EXPECT_EQ(compositions.compositions().size(), 2u);
@@ -219,7 +219,7 @@ TEST_F(ControllerTest, ASecondTimelineGetsItsOwnEngines)
 TEST_F(ControllerTest, ClipChangesRebindTheirObjectsAndDeleteWhatTheyReplace)
 {
     Clip* clip = nullptr;
-    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, {VideoTrack, 0, 3000}); });
+    editor.edit(timeline, [&](Object& e) { clip = clipIn(e, { VideoTrack, 0, 3000 }); });
     // Effects: nulls and audio effects leave a video clip, a run of equal ids keeps its last entry, and what the
     // list lost is deleted (the run under LeakSanitizer shows nothing is leaked or freed twice).
     struct AudioEffect : Effect::Object
@@ -232,10 +232,10 @@ TEST_F(ControllerTest, ClipChangesRebindTheirObjectsAndDeleteWhatTheyReplace)
     second->id = 5;
     auto* other = new Effect::Object();
     other->id = 7;
-    editor.editClip(clip, [&](Clip& c) { c.effects = {first, nullptr, second, new AudioEffect(), other}; });
-    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*>{second, other}));
-    editor.editClip(clip, [&](Clip& c) { c.effects = {other}; });
-    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*>{other}));
+    editor.editClip(clip, [&](Clip& c) { c.effects = { first, nullptr, second, new AudioEffect(), other }; });
+    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*> { second, other }));
+    editor.editClip(clip, [&](Clip& c) { c.effects = { other }; });
+    EXPECT_EQ(clip->effects, (std::deque<const Effect::Object*> { other }));
     editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
     editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
     const Types::String name("renamed");
@@ -250,7 +250,8 @@ TEST_F(ControllerTest, ClipChangesRebindTheirObjectsAndDeleteWhatTheyReplace)
 class ClipWatcher : public Timeline::View
 {
 public:
-    explicit ClipWatcher(const Object* timeline) : Message::Details::Agent("ClipWatcher", false)
+    explicit ClipWatcher(const Object* timeline)
+        : Message::Details::Agent("ClipWatcher", false)
     {
         timelineObserve(timeline);
     }
@@ -277,7 +278,7 @@ unsigned walkSeed()
 {
     if (const char* text = std::getenv("SPLICERLY_WALK_SEED"))
         return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-    return std::random_device{}();
+    return std::random_device {}();
 }
 
 // Edits of every kind that change a few clips of a timeline among many: after each, the composition holds exactly
@@ -305,11 +306,11 @@ TEST_F(ControllerTest, RandomEditsKeepTheCompositionAndEveryViewInStep)
             editor.edit(timeline, [&](Object& e) {
                 const long long start = pick(30000);
                 const long long length = 10 + pick(6000);
-                const TrackType tracks[] = {VideoTrack, VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack};
+                const TrackType tracks[] = { VideoTrack, VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack };
                 const TrackType track = tracks[pick(5)];
-                Clip* added = clipIn(e, {track, start, length}, track == VideoTrack && pick(3) == 0); // stills
+                Clip* added = clipIn(e, { track, start, length }, track == VideoTrack && pick(3) == 0); // stills
                 if (added->type == VideoTrack && !added->unlimitedDuration && pick(2) == 0) {
-                    e.addLink(added, clipIn(e, {VideoAudioTrack, start, length}), 0); // the same source's sound
+                    e.addLink(added, clipIn(e, { VideoAudioTrack, start, length }), 0); // the same source's sound
                 } else if (added->type == VideoTrack && pick(3) == 0) {
                     added->type = TitleTrack; // a title on the video track
                     added->unlimitedDuration = true;
@@ -347,7 +348,11 @@ TEST_F(ControllerTest, RandomEditsKeepTheCompositionAndEveryViewInStep)
 class VideoWatcher : public Media::View<Media::Video>
 {
 public:
-    VideoWatcher() : Message::Details::Agent("watcher", false) { Message::View<Media::Video>::observeAllNewObjects(true); }
+    VideoWatcher()
+        : Message::Details::Agent("watcher", false)
+    {
+        Message::View<Media::Video>::observeAllNewObjects(true);
+    }
     int known() const { return static_cast<int>(Message::View<Media::Video>::knownObjects().size()); }
 };
 

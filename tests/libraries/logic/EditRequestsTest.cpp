@@ -61,11 +61,13 @@ TEST_F(EditRequestsTest, TransitionDurationsFitTheirNeighbours)
         long long expected;
     };
     const std::vector<Case> cases = {
-        {"room after an incoming transition",
-         {{{VideoTrack, 0, 4000, 1000}, false}, {{VideoTrack, 1, 3000}, false}, {{VideoTrack, 2, 5000}, false}},
-         1, 2000, 1000},
-        {"still followed by still", {{{VideoTrack, 0, 4000}, true}, {{VideoTrack, 1, 4000}, true}}, 0, 2000, 2000},
-        {"last clip alone", {{{VideoTrack, 0, 1500}, false}}, 0, 2000, 750},
+        { "room after an incoming transition",
+            { { { VideoTrack, 0, 4000, 1000 }, false }, { { VideoTrack, 1, 3000 }, false },
+                { { VideoTrack, 2, 5000 }, false } },
+            1, 2000, 1000 },
+        { "still followed by still", { { { VideoTrack, 0, 4000 }, true }, { { VideoTrack, 1, 4000 }, true } }, 0, 2000,
+            2000 },
+        { "last clip alone", { { { VideoTrack, 0, 1500 }, false } }, 0, 2000, 750 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,10 +91,10 @@ TEST_F(EditRequestsTest, ReplacingATransitionKeepsItsDurationAndRefusalsDeleteTh
     Clip* audio = nullptr;
     Clip* title = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        clip = clipIn(e, {VideoTrack, 0, 5000});
-        clipIn(e, {VideoTrack, 1, 5000});
-        audio = clipIn(e, {LinkedAudioTrack, 100, 1000});
-        title = clipIn(e, {TitleTrack, 100, 1000});
+        clip = clipIn(e, { VideoTrack, 0, 5000 });
+        clipIn(e, { VideoTrack, 1, 5000 });
+        audio = clipIn(e, { LinkedAudioTrack, 100, 1000 });
+        title = clipIn(e, { TitleTrack, 100, 1000 });
     });
     editor.send(TransitionAddRequest(timeline, clip, new Transition::Object(), 800));
     ASSERT_EQ(at(clip).transitionDuration, 800);
@@ -117,9 +119,9 @@ protected:
     void build(long long titleOffset)
     {
         editor.edit(timeline, [&](Object& e) {
-            video = clipIn(e, {VideoTrack, 0, 8000}, false, 20000);
-            own = clipIn(e, {VideoAudioTrack, 0, 8000}, false, 20000);
-            title = clipIn(e, {TitleTrack, titleOffset, 3000});
+            video = clipIn(e, { VideoTrack, 0, 8000 }, false, 20000);
+            own = clipIn(e, { VideoAudioTrack, 0, 8000 }, false, 20000);
+            title = clipIn(e, { TitleTrack, titleOffset, 3000 });
             e.addLink(video, own, 0);
             e.addLink(video, title, titleOffset);
         });
@@ -139,11 +141,14 @@ protected:
 
 TEST_F(SplitTest, AVideoClipIsCutWithItsAudioAndItsTitlesMoveWhole)
 {
-    for (const long long titleOffset : {1000LL, 6000LL}) {
+    for (const long long titleOffset : { 1000LL, 6000LL }) {
         SCOPED_TRACE(titleOffset);
-        editor.edit(timeline, [](Object& e) { e.clips.clear(); e.links.clear(); });
+        editor.edit(timeline, [](Object& e) {
+            e.clips.clear();
+            e.links.clear();
+        });
         build(titleOffset);
-        editor.splitClips(timeline, {{video, 5000}});
+        editor.splitClips(timeline, { { video, 5000 } });
         const auto parts = on(VideoTrack);
         const auto sound = on(VideoAudioTrack);
         const auto titles = on(TitleTrack);
@@ -160,7 +165,7 @@ TEST_F(SplitTest, AVideoClipIsCutWithItsAudioAndItsTitlesMoveWhole)
         EXPECT_EQ(link.master, titleOffset < 5000 ? parts[0] : parts[1]);
         EXPECT_EQ(link.offset, titleOffset < 5000 ? 1000 : 1000);
         EXPECT_EQ(at(titles[0]).timestamp, titleOffset) << "the title is not cut";
-        EXPECT_EQ(editor.selected(), (std::set<const Clip*>{parts[0], parts[1], sound[0], sound[1]}));
+        EXPECT_EQ(editor.selected(), (std::set<const Clip*> { parts[0], parts[1], sound[0], sound[1] }));
         expectSound();
     }
 }
@@ -169,7 +174,7 @@ TEST_F(SplitTest, CutsTooCloseToAnEdgeOrInsideATransitionAreRefused)
 {
     build(1000);
     Clip* next = nullptr;
-    editor.edit(timeline, [&](Object& e) { next = clipIn(e, {VideoTrack, 8000, 6000}); });
+    editor.edit(timeline, [&](Object& e) { next = clipIn(e, { VideoTrack, 8000, 6000 }); });
     editor.send(TransitionAddRequest(timeline, video, new Transition::Object(), 2000));
     ASSERT_EQ(at(video).transitionDuration, 2000);
     const long long nextStart = at(next).timestamp;
@@ -178,13 +183,14 @@ TEST_F(SplitTest, CutsTooCloseToAnEdgeOrInsideATransitionAreRefused)
         const Clip* clip;
         long long offset;
     };
-    for (const Case& c : {Case{video, 5}, Case{video, 7995}, Case{video, 8000 - 2009}, Case{next, 2005}}) {
+    for (const Case& c :
+        { Case { video, 5 }, Case { video, 7995 }, Case { video, 8000 - 2009 }, Case { next, 2005 } }) {
         const auto before = clipSet(*timeline);
-        editor.splitClips(timeline, {{c.clip, c.offset}});
+        editor.splitClips(timeline, { { c.clip, c.offset } });
         EXPECT_EQ(clipSet(*timeline), before) << "offset " << c.offset;
     }
     EXPECT_EQ(at(next).timestamp, nextStart);
-    editor.splitClips(timeline, {{video, 8000 - 2010}});
+    editor.splitClips(timeline, { { video, 8000 - 2010 } });
     const auto parts = on(VideoTrack);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(at(parts[0]).transitionDuration, 0);
@@ -197,7 +203,7 @@ TEST_F(SplitTest, CutsTooCloseToAnEdgeOrInsideATransitionAreRefused)
 TEST_F(SplitTest, NamingAVideoClipAndItsOwnAudioCutsTheAudioOnce)
 {
     build(1000);
-    editor.splitClips(timeline, {{video, 4000}, {own, 4000}});
+    editor.splitClips(timeline, { { video, 4000 }, { own, 4000 } });
     EXPECT_EQ(on(VideoTrack).size(), 2u);
     EXPECT_EQ(on(VideoAudioTrack).size(), 2u);
     expectSound();
@@ -212,8 +218,8 @@ TEST_F(SplitTest, AnEmptyRequestCommitsOneUnchangedChangeAndShortClipsStayWhole)
     EXPECT_EQ(editor.timelineChanges, changes + 1);
     EXPECT_EQ(placements(*timeline), before);
     Clip* tiny = nullptr;
-    editor.edit(timeline, [&](Object& e) { tiny = clipIn(e, {VideoTrack, 9000, 15}); });
-    editor.splitClips(timeline, {{tiny, 10}});
+    editor.edit(timeline, [&](Object& e) { tiny = clipIn(e, { VideoTrack, 9000, 15 }); });
+    editor.splitClips(timeline, { { tiny, 10 } });
     EXPECT_EQ(timeline->clips.count(tiny), 1u);
     expectSound();
 }

@@ -18,15 +18,17 @@ inline std::map<const Clip*, std::array<long long, 7>> placements(const Object& 
 {
     std::map<const Clip*, std::array<long long, 7>> result;
     for (const auto& [clip, t] : timeline.clips)
-        result[clip] = {t.track, t.trackLevel, t.timestamp, t.sourceDuration, t.sourcePosition, t.duration,
-                        t.transitionDuration};
+        result[clip] = { t.track, t.trackLevel, t.timestamp, t.sourceDuration, t.sourcePosition, t.duration,
+            t.transitionDuration };
     return result;
 }
 
 class Editor : public Timeline::View
 {
 public:
-    Editor() : Message::Details::Agent("Editor", false) {}
+    Editor()
+        : Message::Details::Agent("Editor", false)
+    { }
 
     Object* addTimeline(Object* timeline = new Object())
     {
@@ -44,11 +46,7 @@ public:
         change(*chain.value);
     }
     void remove(const Object* timeline) { Message::View<Object>::doRemove(timeline); }
-    template <class M>
-    std::size_t send(const M& message)
-    {
-        return publish(message);
-    }
+    template <class M> std::size_t send(const M& message) { return publish(message); }
     std::set<const Clip*> selected() const { return selection().selected; }
     void select(const Clip* clip)
     {

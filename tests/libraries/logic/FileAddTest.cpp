@@ -9,7 +9,8 @@ namespace {
 class AddingListener : public Message::Subscriber<FileAddingNotification>
 {
 public:
-    explicit AddingListener(const Object* timeline) : Message::Details::Agent("FileOpenHandler", false)
+    explicit AddingListener(const Object* timeline)
+        : Message::Details::Agent("FileOpenHandler", false)
     {
         subscribe(timeline);
     }
@@ -40,9 +41,8 @@ protected:
             if (clip->file == file)
                 clips.push_back(clip);
         }
-        std::sort(clips.begin(), clips.end(), [this](const Clip* a, const Clip* b) {
-            return timeline->clips.at(a).track < timeline->clips.at(b).track;
-        });
+        std::sort(clips.begin(), clips.end(),
+            [this](const Clip* a, const Clip* b) { return timeline->clips.at(a).track < timeline->clips.at(b).track; });
         return clips;
     }
 };
@@ -54,7 +54,7 @@ TEST_F(FileAddTest, FilesDroppedTogetherBecomeLinkedClipsInOneChange)
     const Media::File* second = request("/media/two.mp4", 0);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(listener.files, (std::vector<const Media::File*>{first, second}));
+    EXPECT_EQ(listener.files, (std::vector<const Media::File*> { first, second }));
     media.open(first, 5000, 5000);
     settle();
     EXPECT_TRUE(timeline->clips.empty()) << "waits until every pending file is open";
@@ -68,7 +68,7 @@ TEST_F(FileAddTest, FilesDroppedTogetherBecomeLinkedClipsInOneChange)
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(at(one[0]).timestamp, 0);
     EXPECT_EQ(at(two[0]).timestamp, 5000);
-    for (const auto& pair : {one, two}) {
+    for (const auto& pair : { one, two }) {
         EXPECT_EQ(at(pair[1]).track, VideoAudioTrack);
         EXPECT_EQ(at(pair[1]).timestamp, at(pair[0]).timestamp);
         EXPECT_EQ(timeline->links.at(pair[1]).master, pair[0]);
@@ -84,8 +84,8 @@ TEST_F(FileAddTest, KindsOfFilesAndWhereTheyLand)
     Clip* k = nullptr;
     Clip* k1 = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        k = clipIn(e, {VideoTrack, 0, 4000});
-        k1 = clipIn(e, {VideoTrack, 4000, 1000});
+        k = clipIn(e, { VideoTrack, 0, 4000 });
+        k1 = clipIn(e, { VideoTrack, 4000, 1000 });
     });
     const Media::File* image = request("/media/still.png", 1500); // inside k: lands after it
     const Media::File* song = request("/media/song.mp3", 2500);
@@ -131,13 +131,13 @@ TEST_F(FileAddTest, FilesOfOnePassArePlacedOneAfterAnother)
     };
     const std::vector<Case> cases = {
         { "two files dropped inside a clip land after it and after the next one",
-            { { VideoTrack, 0, 4000 }, { VideoTrack, 4000, 1000 }, { VideoTrack, 5000, 1000 } }, { { 700, 700 }, { 800, 0 } },
-            1500, { 0, 4700, 6500 }, { 4000, 5700 }, 0 },
+            { { VideoTrack, 0, 4000 }, { VideoTrack, 4000, 1000 }, { VideoTrack, 5000, 1000 } },
+            { { 700, 700 }, { 800, 0 } }, 1500, { 0, 4700, 6500 }, { 4000, 5700 }, 0 },
         { "a short file cuts the transition before it, and the next file lands in front of it",
             { { VideoTrack, 0, 3000, 1000 }, { VideoTrack, 2000, 2000 } }, { { 100, 100 }, { 5000, 0 } }, 1500,
             { 0, 8010 }, { 7910, 2910 }, 90 },
-        { "files at the end follow one another", { { VideoTrack, 0, 1000 } }, { { 300, 300 }, { 400, 400 }, { 500, 0 } },
-            -1, { 0 }, { 1000, 1300, 1700 }, 0 },
+        { "files at the end follow one another", { { VideoTrack, 0, 1000 } },
+            { { 300, 300 }, { 400, 400 }, { 500, 0 } }, -1, { 0 }, { 1000, 1300, 1700 }, 0 },
     };
     for (const Case& c : cases) {
         std::vector<Clip*> existing;
@@ -172,7 +172,7 @@ TEST_F(FileAddTest, FilesOfOnePassArePlacedOneAfterAnother)
 TEST_F(FileAddTest, PreparedLinkedAudioIsClampedToTheVideoEndAndSpreadOverLevels)
 {
     Clip* video = nullptr;
-    editor.edit(timeline, [&](Object& e) { video = clipIn(e, {VideoTrack, 0, 3000}); });
+    editor.edit(timeline, [&](Object& e) { video = clipIn(e, { VideoTrack, 0, 3000 }); });
     const Media::File* first = prepared("/rec/first.wav", LinkedAudioTrack, 0, 2900, false);
     const Media::File* second = prepared("/rec/second.wav", LinkedAudioTrack, 0, 2950, false);
     media.open(first, 0, 1000);
@@ -202,16 +202,22 @@ TEST_F(FileAddTest, SeededPassesOfManyFilesLeaveASoundTimeline)
         editor.edit(timeline, [&](Object& e) {
             // Some clips with transitions, so that new neighbours have transitions to cut.
             for (int i = pick(0, 2); i > 0; --i)
-                clipIn(e, {VideoTrack, pick(0, 20000), pick(100, 4000), pick(0, 1500)});
+                clipIn(e, { VideoTrack, pick(0, 20000), pick(100, 4000), pick(0, 1500) });
         });
         std::vector<const Media::File*> files;
         for (int i = pick(1, 6); i > 0; --i)
             files.push_back(request(QString("/media/f%1.mp4").arg(++name), pick(0, 3) ? pick(0, 30000) : -1));
         for (const Media::File* file : files) {
             switch (pick(0, 3)) {
-            case 0: media.open(file, 0, pick(10, 5000)); break; // sound only
-            case 1: media.open(file, 0, pick(0, 1) ? pick(10, 3000) : 0, true); break; // a picture
-            default: media.open(file, pick(10, 6000), pick(0, 1) ? pick(10, 6000) : 0); break;
+            case 0:
+                media.open(file, 0, pick(10, 5000));
+                break; // sound only
+            case 1:
+                media.open(file, 0, pick(0, 1) ? pick(10, 3000) : 0, true);
+                break; // a picture
+            default:
+                media.open(file, pick(10, 6000), pick(0, 1) ? pick(10, 6000) : 0);
+                break;
             }
         }
         settle();
@@ -257,7 +263,7 @@ TEST_F(FileAddTest, CancelDropsEveryPendingFile)
 TEST_F(FileAddTest, AVoiceOverLandsExactlyAndJoinsTheSelection)
 {
     Clip* video = nullptr;
-    editor.edit(timeline, [&](Object& e) { video = clipIn(e, {VideoTrack, 0, 9000}); });
+    editor.edit(timeline, [&](Object& e) { video = clipIn(e, { VideoTrack, 0, 9000 }); });
     editor.select(video);
     const Media::File* take = prepared("/rec/take1.wav", FreeAudioTrack, 1, 1234, true);
     media.open(take, 0, 2000);
@@ -267,7 +273,7 @@ TEST_F(FileAddTest, AVoiceOverLandsExactlyAndJoinsTheSelection)
     EXPECT_EQ(at(clips[0]).track, FreeAudioTrack);
     EXPECT_EQ(at(clips[0]).trackLevel, 1);
     EXPECT_EQ(at(clips[0]).timestamp, 1234);
-    EXPECT_EQ(editor.selected(), (std::set<const Clip*>{video, clips[0]}));
+    EXPECT_EQ(editor.selected(), (std::set<const Clip*> { video, clips[0] }));
     expectSound();
 }
 

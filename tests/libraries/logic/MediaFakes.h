@@ -18,7 +18,8 @@ namespace TimelineTest {
 class FakeMediaController : public Media::View<Media::File>
 {
 public:
-    FakeMediaController() : Message::Details::Agent("Media::Controller::FileProvider", false)
+    FakeMediaController()
+        : Message::Details::Agent("Media::Controller::FileProvider", false)
     {
         Message::View<Media::File>::ownAllNewObjects(true);
     }
@@ -101,7 +102,8 @@ private:
 class FakeCompositionController : public Composition::CompositionView
 {
 public:
-    FakeCompositionController() : Message::Details::Agent("Composition::Controller", false)
+    FakeCompositionController()
+        : Message::Details::Agent("Composition::Controller", false)
     {
         Message::View<Composition::Object>::ownAllNewObjects(true);
     }
@@ -123,7 +125,9 @@ public:
         int videoOut = 0;
         int audioOut = 0;
     };
-    explicit FakeBlankMedia(Counts& counts) : counts(counts) {}
+    explicit FakeBlankMedia(Counts& counts)
+        : counts(counts)
+    { }
     const Media::Video* provideEmptyVideo() override
     {
         ++counts.videoOut;

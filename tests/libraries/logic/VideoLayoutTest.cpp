@@ -12,7 +12,7 @@ void expectWholePacking(const Object& timeline, const char* what)
 {
     Object packed = timeline;
     VideoLayout whole(&packed);
-    whole.layOut([](const Clip*, const ClipTiming&) { });
+    whole.layOut([](const Clip*, const ClipTiming&) {});
     for (const auto& [clip, t] : timeline.clips) {
         const ClipTiming& expected = packed.clips.at(clip);
         EXPECT_EQ(t.timestamp, expected.timestamp) << what;
@@ -37,7 +37,7 @@ TEST(VideoLayout, PackingFromAChangeStopsWhereTheTrackStandsAlready)
     laid.clear();
     layout.enter(clips[3]);
     layout.layOut(record);
-    EXPECT_EQ(laid, (std::vector<const Clip*>{ clips[2], clips[3], clips[4] }));
+    EXPECT_EQ(laid, (std::vector<const Clip*> { clips[2], clips[3], clips[4] }));
 
     // A short clip entering in the middle cuts the transition before it and moves every clip after it.
     Clip* shortClip = f.make();
@@ -71,7 +71,7 @@ TEST(VideoLayout, SeededPlacementsMatchAWholePacking)
         for (int i = pick(0, 8); i > 0; --i)
             clips.push_back(f.place({ VideoTrack, pick(0, 20000), pick(10, 3000), pick(0, 2000) }));
         VideoLayout layout(&f.owned);
-        layout.layOut([](const Clip*, const ClipTiming&) { });
+        layout.layOut([](const Clip*, const ClipTiming&) {});
         for (int step = 0; step < 60; ++step) {
             // One to three clips enter, move or leave, then one packing, as the rules place clips one by one.
             for (int edit = pick(1, 3); edit > 0; --edit) {
@@ -81,7 +81,8 @@ TEST(VideoLayout, SeededPlacementsMatchAWholePacking)
                     clips.push_back(clip);
                     layout.enter(clip);
                 } else {
-                    const std::size_t index = static_cast<std::size_t>(pick(0, static_cast<long long>(clips.size()) - 1));
+                    const std::size_t index
+                        = static_cast<std::size_t>(pick(0, static_cast<long long>(clips.size()) - 1));
                     if (pick(0, 1)) {
                         layout.leave(clips[index]);
                         f.owned.removeClip(clips[index]);
@@ -93,7 +94,7 @@ TEST(VideoLayout, SeededPlacementsMatchAWholePacking)
                     }
                 }
             }
-            layout.layOut([](const Clip*, const ClipTiming&) { });
+            layout.layOut([](const Clip*, const ClipTiming&) {});
             expectWholePacking(f.owned, "seeded placements");
             f.expectSound();
             if (::testing::Test::HasFailure()) {
@@ -117,7 +118,11 @@ TEST(VideoLayout, WhereNewClipsGoAndWhoIsMaster)
         const Clip* master;
     };
     const std::vector<Case> cases = {
-        { 0, 1000, a }, { 500, 1000, a }, { 1000, 3000, b }, { 2999, 3000, b }, { 5000, 3000, b },
+        { 0, 1000, a },
+        { 500, 1000, a },
+        { 1000, 3000, b },
+        { 2999, 3000, b },
+        { 5000, 3000, b },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(layout.startAfter(c.position), c.startAfter) << c.position;

@@ -8,8 +8,8 @@
 
 #include <QDesktopServices>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>

@@ -5,8 +5,7 @@
 
 namespace State {
 
-template <class T>
-T* restoreObject(const QByteArray& archive)
+template <class T> T* restoreObject(const QByteArray& archive)
 {
     if (archive.isEmpty())
         return nullptr;
@@ -20,7 +19,7 @@ template Overlay::Preset* restoreObject<Overlay::Preset>(const QByteArray&);
 template Effect::Object* restoreObject<Effect::Object>(const QByteArray&);
 
 Controller::ClipCommand::ClipCommand(Controller& controller, const Timeline::Object* timeline, qint64 clipId,
-                                     const Timeline::Clip* before, const Timeline::Clip* after)
+    const Timeline::Clip* before, const Timeline::Clip* after)
     : QUndoCommand(controller.scheduledCommand(timeline))
     , controller(controller)
     , clipId(clipId)

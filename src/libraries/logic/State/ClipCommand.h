@@ -11,14 +11,13 @@
 namespace State {
 
 // A new object read from an in-memory archive without pictures; null for an empty or unreadable archive.
-template <class T>
-T* restoreObject(const QByteArray& archive);
+template <class T> T* restoreObject(const QByteArray& archive);
 
 class Controller::ClipCommand : public QUndoCommand
 {
 public:
     ClipCommand(Controller& controller, const Timeline::Object* timeline, qint64 clipId, const Timeline::Clip* before,
-                const Timeline::Clip* after);
+        const Timeline::Clip* after);
 
     void undo() override;
     void redo() override;

@@ -124,10 +124,10 @@ public:
     void paste(const Timeline::Object* timeline, qint64 position);
 
     // Applying recorded content; both do nothing while the command guard is set.
-    void reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
-                 const Links& toLinks);
+    void reorder(
+        const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks);
     void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
-              const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
+        const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
 
 public slots:
     void periodic();
@@ -188,7 +188,11 @@ private:
     class Guard
     {
     public:
-        explicit Guard(bool& flag) : flag(flag) { flag = true; }
+        explicit Guard(bool& flag)
+            : flag(flag)
+        {
+            flag = true;
+        }
         ~Guard() { flag = false; }
 
     private:

@@ -123,8 +123,8 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
         if (entry.value().track == Timeline::VideoTrack)
             videos << entry.key();
     }
-    std::stable_sort(videos.begin(), videos.end(),
-                     [&work](qint64 a, qint64 b) { return work[a].timestamp < work[b].timestamp; });
+    std::stable_sort(
+        videos.begin(), videos.end(), [&work](qint64 a, qint64 b) { return work[a].timestamp < work[b].timestamp; });
     qint64 cursor = at;
     qint64 videoBlockEnd = 0;
     bool placedVideo = false;
@@ -210,9 +210,9 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
             const auto file = fileInfos.find(info->fileId);
             if (file != fileInfos.end()) {
                 // A file that left the project comes back as a record of each pasted clip's own.
-                clip->file = file->second.file ? file->second.file
-                                               : ReadBundleAs<Media::File>(file->second.archive,
-                                                                           file->second.images, storage);
+                clip->file = file->second.file
+                    ? file->second.file
+                    : ReadBundleAs<Media::File>(file->second.archive, file->second.images, storage);
             }
         }
     }

@@ -64,8 +64,8 @@ void Controller::removeAutoSave(const Engine& engine, const QString& path) const
     QFile::remove(path);
 }
 
-void Controller::changeSaveState(const Timeline::Object* timeline, const Types::String& path, bool isSaved,
-                                 bool isAutoSaved)
+void Controller::changeSaveState(
+    const Timeline::Object* timeline, const Types::String& path, bool isSaved, bool isAutoSaved)
 {
     Engine* found = engine(timeline);
     if (!found)

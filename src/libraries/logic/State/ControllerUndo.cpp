@@ -11,8 +11,8 @@
 
 namespace State {
 
-void Controller::reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
-                         const Links& toLinks)
+void Controller::reorder(
+    const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks)
 {
     if (guard || !engine(target))
         return;
@@ -81,7 +81,7 @@ void Controller::reorder(const Timeline::Object* target, const Timings& fromTimi
 }
 
 void Controller::clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
-                      const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects)
+    const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects)
 {
     if (guard)
         return;

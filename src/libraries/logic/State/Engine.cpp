@@ -5,7 +5,9 @@
 namespace State {
 
 Controller::Engine::Engine(const Timeline::Object* target)
-    : target(target), stack(new QUndoStack), stamp(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+    : target(target)
+    , stack(new QUndoStack)
+    , stamp(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
 {
     state.target = target;
     state.isSaved = true;

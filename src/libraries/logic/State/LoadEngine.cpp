@@ -49,8 +49,8 @@ void Controller::LoadEngine::abandon()
     loadState.isAborted = true;
 }
 
-void Controller::LoadEngine::changeRequested(State::LoadState<Timeline::Object>* current,
-                                             State::LoadState<Timeline::Object>* requested)
+void Controller::LoadEngine::changeRequested(
+    State::LoadState<Timeline::Object>* current, State::LoadState<Timeline::Object>* requested)
 {
     // Only the answers are taken from a request: the engine's own findings stay as they are.
     State::LoadState<Timeline::Object> next(*current);

@@ -8,9 +8,9 @@
 
 #include "logic/State/Controller.h"
 
-#include "serialize/ObjectStorage.h"
 #include "State/View.h"
 #include "Types/String.h"
+#include "serialize/ObjectStorage.h"
 
 #include <QObject>
 
@@ -28,8 +28,8 @@ public:
     void abandon();
 
 protected:
-    void changeRequested(State::LoadState<Timeline::Object>* current,
-                         State::LoadState<Timeline::Object>* requested) override;
+    void changeRequested(
+        State::LoadState<Timeline::Object>* current, State::LoadState<Timeline::Object>* requested) override;
 
 private:
     void complete();

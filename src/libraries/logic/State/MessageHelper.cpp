@@ -7,7 +7,8 @@
 namespace State {
 
 Controller::MessageHelper::MessageHelper(Controller& controller)
-    : Message::Details::Agent(controller.agentName(), false), controller(controller)
+    : Message::Details::Agent(controller.agentName(), false)
+    , controller(controller)
 {
     subscribe(static_cast<const Timeline::Object*>(nullptr));
 }

@@ -11,7 +11,7 @@ namespace State {
 
 class Controller::MessageHelper final
     : public Message::Subscriber<SaveLoad<Timeline::Object>, UndoRedo<Timeline::Object>, CopyPaste<Timeline::Object>,
-                                 Transaction<Timeline::Object>>
+          Transaction<Timeline::Object>>
 {
 public:
     explicit MessageHelper(Controller& controller);

@@ -3,7 +3,7 @@
 namespace State {
 
 Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before,
-                                           Timings after, Links linksBefore, Links linksAfter)
+    Timings after, Links linksBefore, Links linksAfter)
     : QUndoCommand(controller.scheduledCommand(target))
     , controller(controller)
     , target(target)

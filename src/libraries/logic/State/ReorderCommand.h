@@ -13,7 +13,7 @@ class Controller::ReorderCommand : public QUndoCommand
 {
 public:
     ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after,
-                   Links linksBefore, Links linksAfter);
+        Links linksBefore, Links linksAfter);
     ~ReorderCommand() override;
 
     void undo() override;

@@ -4,8 +4,7 @@ namespace Timeline {
 
 namespace {
 
-template <class M>
-M* take(std::deque<std::unique_ptr<M>>& all, std::vector<M*>& free)
+template <class M> M* take(std::deque<std::unique_ptr<M>>& all, std::vector<M*>& free)
 {
     if (free.empty()) {
         all.push_back(std::make_unique<M>());
@@ -18,7 +17,9 @@ M* take(std::deque<std::unique_ptr<M>>& all, std::vector<M*>& free)
 
 } // namespace
 
-BlankDescriptorPool::BlankDescriptorPool() : Message::Details::Agent("EmptyStream", false) {}
+BlankDescriptorPool::BlankDescriptorPool()
+    : Message::Details::Agent("EmptyStream", false)
+{ }
 
 BlankDescriptorPool::~BlankDescriptorPool()
 {

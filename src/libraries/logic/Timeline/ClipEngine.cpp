@@ -116,8 +116,7 @@ void Controller::ClipEngine::reconnect()
         connect(transitionRelation, static_cast<const Transition::Object*>(owned->transition));
 }
 
-template <class T>
-void Controller::ClipEngine::connect(Relation<Composition::Range, T>& relation, const T* target)
+template <class T> void Controller::ClipEngine::connect(Relation<Composition::Range, T>& relation, const T* target)
 {
     if (!target)
         return;
@@ -126,8 +125,7 @@ void Controller::ClipEngine::connect(Relation<Composition::Range, T>& relation, 
     relation.addConnection(&rangeRecord, target);
 }
 
-template <class T>
-void Controller::ClipEngine::disconnect(Relation<Composition::Range, T>& relation)
+template <class T> void Controller::ClipEngine::disconnect(Relation<Composition::Range, T>& relation)
 {
     if (relation.connection(&rangeRecord).empty() && !relation.relation().sources.count(&rangeRecord))
         return;
@@ -143,9 +141,8 @@ void Controller::ClipEngine::fixHolders(Clip* clip)
     clip->preview = clip->preview ? &previewHolder : nullptr;
 }
 
-std::deque<const Effect::Object*>
-Controller::ClipEngine::cleanEffects(const std::deque<const Effect::Object*>& effects, TrackType type,
-                                     std::vector<const Effect::Object*>& dropped)
+std::deque<const Effect::Object*> Controller::ClipEngine::cleanEffects(
+    const std::deque<const Effect::Object*>& effects, TrackType type, std::vector<const Effect::Object*>& dropped)
 {
     std::deque<const Effect::Object*> suitable;
     for (const Effect::Object* effect : effects) {
@@ -167,11 +164,10 @@ Controller::ClipEngine::cleanEffects(const std::deque<const Effect::Object*>& ef
             kept.push_back(suitable[i]);
     }
     // Never delete what stays on the clip, even when it also appeared among the dropped entries.
-    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
-                                 [&kept](const Effect::Object* e) {
-                                     return std::find(kept.begin(), kept.end(), e) != kept.end();
-                                 }),
-                  dropped.end());
+    dropped.erase(
+        std::remove_if(dropped.begin(), dropped.end(),
+            [&kept](const Effect::Object* e) { return std::find(kept.begin(), kept.end(), e) != kept.end(); }),
+        dropped.end());
     return kept;
 }
 

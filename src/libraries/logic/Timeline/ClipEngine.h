@@ -49,7 +49,9 @@ private:
     class RangeOwner : public Composition::RangeView
     {
     public:
-        explicit RangeOwner(const std::string& name) : Message::Details::Agent(name, false) {}
+        explicit RangeOwner(const std::string& name)
+            : Message::Details::Agent(name, false)
+        { }
         void add(Composition::Range* range) { doAdd(range, true); }
         void remove(const Composition::Range* range) { doRemove(range); }
         Message::View<Composition::Range>::SetterChain edit(const Composition::Range* range) { return change(range); }
@@ -59,9 +61,10 @@ private:
     {
     public:
         Thumbnails(const std::string& name, ClipEngine& engine)
-            : Message::Details::Agent(name, false), Relation(name), engine(engine)
-        {
-        }
+            : Message::Details::Agent(name, false)
+            , Relation(name)
+            , engine(engine)
+        { }
 
     protected:
         void connectionAdded(const Composition::Range*, const Types::Image* image) override;
@@ -71,16 +74,13 @@ private:
     };
 
     void reconnect();
-    template <class T>
-    void connect(Relation<Composition::Range, T>& relation, const T* target);
-    template <class T>
-    void disconnect(Relation<Composition::Range, T>& relation);
+    template <class T> void connect(Relation<Composition::Range, T>& relation, const T* target);
+    template <class T> void disconnect(Relation<Composition::Range, T>& relation);
     void fixHolders(Clip* clip);
     void computeSpan(const ClipTiming& timing);
     // Drops nulls, effects that do not suit the clip, and all but the last of each run of equal ids.
-    static std::deque<const Effect::Object*> cleanEffects(const std::deque<const Effect::Object*>& effects,
-                                                          TrackType type,
-                                                          std::vector<const Effect::Object*>& dropped);
+    static std::deque<const Effect::Object*> cleanEffects(
+        const std::deque<const Effect::Object*>& effects, TrackType type, std::vector<const Effect::Object*>& dropped);
 
     Controller& controller;
     const Object* timeline;

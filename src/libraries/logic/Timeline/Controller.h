@@ -35,7 +35,7 @@ namespace Timeline {
 class Controller : public QObject,
                    public Timeline::View,
                    public Message::Subscriber<FileAddRequest, FileAddCancelRequest, TitleAddRequest, SplitRequest,
-                                              TransitionAddRequest, ClipAddRequest>
+                       TransitionAddRequest, ClipAddRequest>
 {
     Q_OBJECT
 

@@ -39,7 +39,7 @@ struct Parts
 // transition at its end stays with the second part.
 Parts cut(Serialize::Cloner& cloner, Object& edit, const Clip* clip, const ClipTiming& timing, long long offset)
 {
-    Parts parts{copyClip(cloner, clip, false), copyClip(cloner, clip, true)};
+    Parts parts { copyClip(cloner, clip, false), copyClip(cloner, clip, true) };
     ClipTiming first = timing;
     first.duration = offset;
     first.transitionDuration = 0;
@@ -82,13 +82,14 @@ void Controller::notify(const TitleAddRequest& request)
         takeClip(request.timeline, clip, timing);
         EditRules(&copy).handleClipInserted(clip);
     }
-    dropClipsNotIn(request.timeline, {clip});
+    dropClipsNotIn(request.timeline, { clip });
 }
 
 void Controller::notify(const TransitionAddRequest& request)
 {
     const Object* timeline = request.timeline;
-    const auto placed = owns(timeline) ? timeline->clips.find(request.clip) : std::map<const Clip*, ClipTiming>::const_iterator();
+    const auto placed
+        = owns(timeline) ? timeline->clips.find(request.clip) : std::map<const Clip*, ClipTiming>::const_iterator();
     if (!owns(timeline) || placed == timeline->clips.end() || request.clip->type == TitleTrack
         || placed->second.track != VideoTrack) {
         delete request.transition; // refused; the sender gave it up
@@ -139,7 +140,7 @@ void Controller::notify(const SplitRequest& request)
             return timeline->clips.at(a.first).track < timeline->clips.at(b.first).track;
         });
         const auto addParts = [&](const Parts& p) {
-            for (const Clip* part : {p.first, p.second}) {
+            for (const Clip* part : { p.first, p.second }) {
                 parts.push_back(part);
                 made.push_back(part);
             }

@@ -17,8 +17,8 @@ constexpr long long STILL_IMAGE_DURATION = 4000;
 
 // Where a pass puts the next clip of a track: after the clip it placed there last, else at the requested position,
 // else (a negative position) at the end of the track.
-long long basePosition(EditRules& rules, TrackType track, const std::map<TrackType, long long>& trackEnd,
-                       long long requested)
+long long basePosition(
+    EditRules& rules, TrackType track, const std::map<TrackType, long long>& trackEnd, long long requested)
 {
     if (const auto end = trackEnd.find(track); end != trackEnd.end())
         return end->second;

@@ -23,11 +23,11 @@ Controller::CpstEngine::CpstEngine(Controller& controller, Object* timeline)
     {
         Message::View<Composition::Object>::SetterChain add(this, nullptr, false);
         composition = add.value;
-        composition->videos = {timeline};
+        composition->videos = { timeline };
         composition->video = timeline;
-        composition->audios = {timeline};
+        composition->audios = { timeline };
         composition->audio = timeline;
-        composition->ranges = {wholeRange};
+        composition->ranges = { wholeRange };
         composition->range = wholeRange;
     }
     auto parent = Message::View<Composition::Range>::change(wholeRange);
@@ -72,7 +72,7 @@ long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vec
     for (const auto& [clip, timing] : source->clips) {
         if (clip->broken)
             continue;
-        const RangeDesc desc{timing.timestamp, timing.timestamp + timing.duration, timing.track};
+        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track };
         while (next != engines.end() && engines.key_comp()(next->first, clip))
             ++next;
         ClipEngine& engine = next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
@@ -108,15 +108,15 @@ void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<
             lastSoundStart = timing.timestamp;
         }
     }
-    std::stable_sort(titles.begin(), titles.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     EmptyEngine& gaps = *controller.emptyEngine;
     gaps.flushRanges();
     for (const auto& [start, clip] : titles) {
         const ClipTiming& timing = source->clips.at(clip);
         // A title on the video track stands over black.
-        ranges.push_back(gaps.provideVideoRange({timing.timestamp, timing.timestamp + timing.duration, timing.track}));
+        ranges.push_back(
+            gaps.provideVideoRange({ timing.timestamp, timing.timestamp + timing.duration, timing.track }));
     }
     if (!last)
         return;
@@ -124,15 +124,15 @@ void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<
     if (last->transition && timing.transitionDuration != 0) {
         // The last clip's transition plays into black (and silence under its own audio).
         const long long end = timing.timestamp + timing.duration;
-        const RangeDesc blank{end - timing.transitionDuration, end, VideoTrack};
+        const RangeDesc blank { end - timing.transitionDuration, end, VideoTrack };
         ranges.push_back(gaps.provideVideoRange(blank));
         if (anySound && lastSoundStart == timing.timestamp)
-            ranges.push_back(gaps.provideAudioRange({blank.from, end, VideoAudioTrack}));
+            ranges.push_back(gaps.provideAudioRange({ blank.from, end, VideoAudioTrack }));
     }
 }
 
-void Controller::CpstEngine::updateCompositionIfNeeded(const Object* source,
-                                                       std::vector<const Composition::Range*>& ranges, long long length)
+void Controller::CpstEngine::updateCompositionIfNeeded(
+    const Object* source, std::vector<const Composition::Range*>& ranges, long long length)
 {
     ranges.push_back(wholeRange);
     ranges.erase(std::remove(ranges.begin(), ranges.end(), nullptr), ranges.end());

@@ -34,7 +34,7 @@ public:
     const Composition::Object* shownComposition() const;
 
 protected:
-    void markerChanged(const Composition::Object*) override {}
+    void markerChanged(const Composition::Object*) override { }
 
 private:
     // Brings the clip ranges' spans in step and lists the ranges; returns the timeline's length.
@@ -42,8 +42,8 @@ private:
     // Takes the blank ranges back and hands out those the timeline needs now, listing them.
     void provideGapRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
     // `ranges` is the composition's new range set, less the whole range, in any order.
-    void updateCompositionIfNeeded(const Object* timeline, std::vector<const Composition::Range*>& ranges,
-                                   long long length);
+    void updateCompositionIfNeeded(
+        const Object* timeline, std::vector<const Composition::Range*>& ranges, long long length);
     void scheduledUpdate() { update(nullptr); }
 
     Controller& controller;

@@ -11,8 +11,7 @@ Controller::EmptyEngine::EmptyEngine(std::unique_ptr<BlankMedia> blankMedia)
     , emptyStream(std::move(blankMedia))
     , videoRelation(NAME)
     , audioRelation(NAME)
-{
-}
+{ }
 
 Controller::EmptyEngine::~EmptyEngine()
 {

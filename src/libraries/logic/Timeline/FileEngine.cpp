@@ -5,8 +5,7 @@ namespace Timeline {
 Controller::FileEngine::FileEngine(Controller& controller)
     : Message::Details::Agent(controller.agentName(), false)
     , controller(controller)
-{
-}
+{ }
 
 void Controller::FileEngine::addFile(const Media::File* file, const Object* timeline)
 {

@@ -7,11 +7,12 @@
 
 namespace Timeline {
 
-template <class A, class B>
-class Relation : public Connection::View<A, B>
+template <class A, class B> class Relation : public Connection::View<A, B>
 {
 public:
-    explicit Relation(const std::string& name) : Message::Details::Agent(name, false) {}
+    explicit Relation(const std::string& name)
+        : Message::Details::Agent(name, false)
+    { }
 };
 
 } // namespace Timeline

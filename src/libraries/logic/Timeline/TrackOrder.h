@@ -21,7 +21,8 @@ inline TrackOrder trackOrder(const Object& timeline, TrackType track)
             order.emplace_back(timing.timestamp, clip);
     }
     // The clips map walks in address order, so a stable sort by start keeps equal starts in address order.
-    std::stable_sort(order.begin(), order.end(), [](const TrackEntry& a, const TrackEntry& b) { return a.first < b.first; });
+    std::stable_sort(
+        order.begin(), order.end(), [](const TrackEntry& a, const TrackEntry& b) { return a.first < b.first; });
     return order;
 }
 
@@ -29,14 +30,14 @@ inline TrackOrder trackOrder(const Object& timeline, TrackType track)
 inline TrackOrder::const_iterator firstFrom(const TrackOrder& order, long long start)
 {
     return std::lower_bound(order.begin(), order.end(), start,
-                            [](const TrackEntry& entry, long long value) { return entry.first < value; });
+        [](const TrackEntry& entry, long long value) { return entry.first < value; });
 }
 
 // The first entry that starts after `start`.
 inline TrackOrder::const_iterator firstAfter(const TrackOrder& order, long long start)
 {
     return std::upper_bound(order.begin(), order.end(), start,
-                            [](long long value, const TrackEntry& entry) { return value < entry.first; });
+        [](long long value, const TrackEntry& entry) { return value < entry.first; });
 }
 
 // The end of a track as Timeline::Object::trackDuration counts it: the last start plus the longest duration among

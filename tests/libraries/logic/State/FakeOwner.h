@@ -28,7 +28,8 @@ public:
     using TimelineView = Message::View<Timeline::Object>;
     using ClipView = Message::View<Timeline::Clip>;
 
-    FakeOwner() : Message::Details::Agent("Test::TimelineOwner", false)
+    FakeOwner()
+        : Message::Details::Agent("Test::TimelineOwner", false)
     {
         TimelineView::ownAllNewObjects(true);
         Message::Subscriber<Timeline::SplitRequest>::subscribe(static_cast<const Timeline::Object*>(nullptr));

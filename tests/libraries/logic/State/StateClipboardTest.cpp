@@ -12,7 +12,9 @@ using Timeline::VideoTrack;
 // Selects clips as the timeline scene does.
 struct Picker : Selection::View<Timeline::Clip>
 {
-    Picker() : Message::Details::Agent("Test::Picker", false) {}
+    Picker()
+        : Message::Details::Agent("Test::Picker", false)
+    { }
 
     void show(const Timeline::Object* timeline)
     {
@@ -37,7 +39,8 @@ struct Picker : Selection::View<Timeline::Clip>
 class Clipboard : public StateFixture
 {
 public:
-    // v1 (0-4000, its own audio a1, a linked title t1 at +500, linked audio l1 at +1000), v2 (4000-7000), free audio m1.
+    // v1 (0-4000, its own audio a1, a linked title t1 at +500, linked audio l1 at +1000), v2 (4000-7000), free audio
+    // m1.
     void build()
     {
         Media::File* a = makeFile("/media/a.mp4");

@@ -28,7 +28,9 @@ class StateClient : public State::View<Timeline::Object>
 public:
     using Record = State::Object<Timeline::Object>;
 
-    explicit StateClient(const char* name = "Test::StateClient") : Message::Details::Agent(name, false) {}
+    explicit StateClient(const char* name = "Test::StateClient")
+        : Message::Details::Agent(name, false)
+    { }
     ~StateClient() override { detach(); }
 
     void attach(const Timeline::Object* timeline)
@@ -121,8 +123,8 @@ public:
         file->path = &strings.emplace_back(path);
         return file;
     }
-    static Timeline::ClipTiming at(Timeline::TrackType track, long long start, long long duration,
-                                   long long transition = 0, int level = 0)
+    static Timeline::ClipTiming at(
+        Timeline::TrackType track, long long start, long long duration, long long transition = 0, int level = 0)
     {
         Timeline::ClipTiming timing;
         timing.track = track;
@@ -186,7 +188,9 @@ public:
     // A view that edits as the user interface does, through change requests to the owner.
     struct Editor : Message::View<Timeline::Object>, Message::View<Timeline::Clip>
     {
-        Editor() : Message::Details::Agent("Test::Editor", false) {}
+        Editor()
+            : Message::Details::Agent("Test::Editor", false)
+        { }
     } editor;
     Timeline::Object* timeline = nullptr;
     std::list<Types::String> strings;

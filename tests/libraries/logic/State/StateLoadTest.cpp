@@ -20,7 +20,8 @@ using Record = State::LoadState<Timeline::Object>;
 class Answerer : public State::LoadStateView<Timeline::Object>
 {
 public:
-    Answerer() : Message::Details::Agent("Test::LoadAnswerer", false)
+    Answerer()
+        : Message::Details::Agent("Test::LoadAnswerer", false)
     {
         Message::View<Record>::observeAllNewObjects(true);
     }
@@ -245,7 +246,8 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
     };
     writeZip(in("v4.zvrj"), { { "versions.xml", versions("4") }, { "project.xml", project } });
     writeZip(in("noentry.zvrj"), { { "versions.xml", versions("3") } });
-    writeZip(in("halfxml.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project.left(project.size() / 2) } });
+    writeZip(
+        in("halfxml.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project.left(project.size() / 2) } });
     QByteArray foreign = project;
     foreign.replace("Timeline::Object", "Nobody::Knows");
     writeZip(in("foreign.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", foreign } });
@@ -352,7 +354,8 @@ TEST_F(Loading, AutosavesLoadUnderTheirProjectPath)
         load(c.file);
         answerer.answer({});
         finish();
-        EXPECT_EQ(client.record->savePath ? QString(*client.record->savePath) : QString(), c.savePath) << c.file.toStdString();
+        EXPECT_EQ(client.record->savePath ? QString(*client.record->savePath) : QString(), c.savePath)
+            << c.file.toStdString();
         EXPECT_EQ(client.record->isSaved, c.isSaved) << c.file.toStdString();
         EXPECT_TRUE(client.record->isAutoSaved);
         EXPECT_TRUE(QFileInfo(c.file).isFile()) << "a restored autosave stays until the project is saved";

@@ -57,13 +57,17 @@ public:
 
     void addClip(const std::string& name, long long start)
     {
-        edit().value->clips[makeClip(name, Timeline::FreeAudioTrack, makeFile("/media/" + QString::fromStdString(name)))]
+        edit()
+            .value->clips[makeClip(name, Timeline::FreeAudioTrack, makeFile("/media/" + QString::fromStdString(name)))]
             = at(Timeline::FreeAudioTrack, start, 1000);
         settle();
     }
     void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
     QString savePath() const { return client.record->savePath ? QString(*client.record->savePath) : QString(); }
-    QString autoSavePath() const { return client.record->autoSavePath ? QString(*client.record->autoSavePath) : QString(); }
+    QString autoSavePath() const
+    {
+        return client.record->autoSavePath ? QString(*client.record->autoSavePath) : QString();
+    }
     // One tick of the autosave at the given clock time, in seconds from the start.
     void tick(double seconds)
     {
@@ -263,7 +267,9 @@ TEST_F(Saving, ANewProjectIsEmptySavedAndNotUndoable)
     {
         struct FormatEditor : Message::View<Media::Video>
         {
-            FormatEditor() : Message::Details::Agent("Test::NewProjectDialog", false) {}
+            FormatEditor()
+                : Message::Details::Agent("Test::NewProjectDialog", false)
+            { }
         } dialog;
         dialog.change(timeline).value->width = 1920;
     }

@@ -90,94 +90,94 @@ TEST_P(UndoEdits, UndoRestoresTheContentBeforeAndRedoTheContentAfter)
 
 const EditCase editCases[] = {
     { "add",
-      [](Undo& t) {
-          auto chain = t.edit();
-          chain.value->clips[t.makeClip("v3", VideoTrack, t.makeFile("/media/c.mp4"))] = Undo::at(VideoTrack, 6500, 2000);
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            chain.value->clips[t.makeClip("v3", VideoTrack, t.makeFile("/media/c.mp4"))]
+                = Undo::at(VideoTrack, 6500, 2000);
+        } },
     { "move", [](Undo& t) { t.edit().value->clips[t.clip("m1")].timestamp = 2500; } },
     { "trim",
-      [](Undo& t) {
-          auto chain = t.edit();
-          Timeline::ClipTiming& timing = chain.value->clips[t.clip("v2")];
-          timing.duration = 2000;
-          timing.sourcePosition = 500;
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            Timeline::ClipTiming& timing = chain.value->clips[t.clip("v2")];
+            timing.duration = 2000;
+            timing.sourcePosition = 500;
+        } },
     { "speed", [](Undo& t) { t.edit().value->setClipSpeed(t.clip("v2"), 2.0); } },
     { "split",
-      [](Undo& t) {
-          auto chain = t.edit();
-          const Timeline::Clip* v2 = t.clip("v2");
-          chain.value->clips[v2].duration = 1500;
-          Timeline::ClipTiming second = Undo::at(VideoTrack, 5000, 1500);
-          second.sourcePosition = 1500;
-          chain.value->clips[t.makeClip("v2b", VideoTrack, v2->file)] = second;
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            const Timeline::Clip* v2 = t.clip("v2");
+            chain.value->clips[v2].duration = 1500;
+            Timeline::ClipTiming second = Undo::at(VideoTrack, 5000, 1500);
+            second.sourcePosition = 1500;
+            chain.value->clips[t.makeClip("v2b", VideoTrack, v2->file)] = second;
+        } },
     { "remove the last clip of a file", [](Undo& t) { t.edit().value->clips.erase(t.clip("m1")); } },
     { "remove linked clips",
-      [](Undo& t) {
-          auto chain = t.edit();
-          for (const char* name : { "v1", "a1", "t1" })
-              chain.value->clips.erase(t.clip(name));
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            for (const char* name : { "v1", "a1", "t1" })
+                chain.value->clips.erase(t.clip(name));
+        } },
     { "transition",
-      [](Undo& t) {
-          auto chain = t.editClip(t.clip("v2"));
-          chain.value->transition = new Transition::Object;
-          chain.value->transition->id = 7;
-          chain.value->transition->tag = "wipe";
-      } },
+        [](Undo& t) {
+            auto chain = t.editClip(t.clip("v2"));
+            chain.value->transition = new Transition::Object;
+            chain.value->transition->id = 7;
+            chain.value->transition->tag = "wipe";
+        } },
     { "transition removed", [](Undo& t) { t.editClip(t.clip("v1")).value->transition = nullptr; } },
     { "title",
-      [](Undo& t) {
-          auto chain = t.edit();
-          Timeline::Clip* title = t.makeClip("t2", TitleTrack);
-          title->overlay = new Overlay::Preset;
-          title->overlay->scriptId = "roll";
-          chain.value->clips[title] = Undo::at(TitleTrack, 4000, 1500);
-          chain.value->addLink(t.clip("v2"), title, 500);
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            Timeline::Clip* title = t.makeClip("t2", TitleTrack);
+            title->overlay = new Overlay::Preset;
+            title->overlay->scriptId = "roll";
+            chain.value->clips[title] = Undo::at(TitleTrack, 4000, 1500);
+            chain.value->addLink(t.clip("v2"), title, 500);
+        } },
     { "title preset changed",
-      [](Undo& t) {
-          auto chain = t.editClip(t.clip("t1"));
-          chain.value->overlay = new Overlay::Preset;
-          chain.value->overlay->scriptId = "typewriter";
-      } },
+        [](Undo& t) {
+            auto chain = t.editClip(t.clip("t1"));
+            chain.value->overlay = new Overlay::Preset;
+            chain.value->overlay->scriptId = "typewriter";
+        } },
     { "volume and effects",
-      [](Undo& t) {
-          auto chain = t.editClip(t.clip("a1"));
-          chain.value->volume = 40;
-          for (unsigned id : { 3u, 9u }) {
-              auto* effect = new Effect::Object;
-              effect->id = id;
-              chain.value->effects.push_back(effect);
-          }
-      } },
+        [](Undo& t) {
+            auto chain = t.editClip(t.clip("a1"));
+            chain.value->volume = 40;
+            for (unsigned id : { 3u, 9u }) {
+                auto* effect = new Effect::Object;
+                effect->id = id;
+                chain.value->effects.push_back(effect);
+            }
+        } },
     { "angle", [](Undo& t) { t.editClip(t.clip("v2")).value->angle = 90; } },
     { "linked clips added",
-      [](Undo& t) {
-          auto chain = t.edit();
-          Media::File* file = t.makeFile("/media/d.mp4");
-          Timeline::Clip* video = t.makeClip("v3", VideoTrack, file);
-          Timeline::Clip* audio = t.makeClip("a3", VideoAudioTrack, file);
-          chain.value->clips[video] = Undo::at(VideoTrack, 6500, 1000);
-          chain.value->clips[audio] = Undo::at(VideoAudioTrack, 6500, 1000);
-          chain.value->addLink(video, audio, 0);
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            Media::File* file = t.makeFile("/media/d.mp4");
+            Timeline::Clip* video = t.makeClip("v3", VideoTrack, file);
+            Timeline::Clip* audio = t.makeClip("a3", VideoAudioTrack, file);
+            chain.value->clips[video] = Undo::at(VideoTrack, 6500, 1000);
+            chain.value->clips[audio] = Undo::at(VideoAudioTrack, 6500, 1000);
+            chain.value->addLink(video, audio, 0);
+        } },
     { "move with its link",
-      [](Undo& t) {
-          auto chain = t.edit();
-          chain.value->clips[t.clip("t1")].timestamp = 1500;
-          chain.value->links[t.clip("t1")].offset = 1500;
-      } },
+        [](Undo& t) {
+            auto chain = t.edit();
+            chain.value->clips[t.clip("t1")].timestamp = 1500;
+            chain.value->links[t.clip("t1")].offset = 1500;
+        } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
 
 TEST_F(Undo, ChangesOfOnePassAreOneStepAndUndoFirstPushesThePendingStep)
 {
@@ -216,7 +216,9 @@ TEST_F(Undo, RemovedClipsComeBackSelectedWithTheirFileAndIds)
 
     struct Watcher : Selection::View<Timeline::Clip>
     {
-        Watcher() : Message::Details::Agent("Test::Watcher", false) {}
+        Watcher()
+            : Message::Details::Agent("Test::Watcher", false)
+        { }
     } watcher;
     std::vector<const Timeline::Clip*> all;
     for (const auto& entry : timeline->clips)
@@ -258,7 +260,9 @@ TEST_F(Undo, FormatChangesMarkUnsavedButAreNotUndone)
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, folder.path() + "/p.zvrj");
     struct FormatEditor : Message::View<Media::Video>
     {
-        FormatEditor() : Message::Details::Agent("Test::FormatEditor", false) {}
+        FormatEditor()
+            : Message::Details::Agent("Test::FormatEditor", false)
+        { }
     } formats;
     formats.change(timeline).value->frameRateN = 30;
     EXPECT_FALSE(client.record->isSaved);
@@ -391,9 +395,8 @@ TEST_F(Undo, RandomWalkReplaysItsHistory)
         std::vector<const Timeline::Clip*> clips;
         for (const auto& entry : timeline->clips)
             clips.push_back(entry.first);
-        const Timeline::Clip* some = clips.empty()
-            ? nullptr
-            : clips[std::uniform_int_distribution<std::size_t>(0, clips.size() - 1)(random)];
+        const Timeline::Clip* some
+            = clips.empty() ? nullptr : clips[std::uniform_int_distribution<std::size_t>(0, clips.size() - 1)(random)];
         if (choice < 2 && position > 0) {
             client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
             --position;
@@ -405,8 +408,8 @@ TEST_F(Undo, RandomWalkReplaysItsHistory)
                 auto chain = edit();
                 const long long start = std::uniform_int_distribution<long long>(0, 100000)(random);
                 const int number = made++;
-                chain.value->clips[makeClip("c" + std::to_string(number), FreeAudioTrack,
-                                            makeFile("/media/" + QString::number(made % 7)))]
+                chain.value->clips[makeClip(
+                    "c" + std::to_string(number), FreeAudioTrack, makeFile("/media/" + QString::number(made % 7)))]
                     = at(FreeAudioTrack, start, 1000);
             } else if (choice < 7) {
                 edit().value->clips[some].timestamp += 10;

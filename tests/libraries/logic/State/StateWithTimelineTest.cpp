@@ -15,7 +15,8 @@ namespace {
 class StateWithTimeline : public ControllerFixture
 {
 protected:
-    StateWithTimeline() : state(std::make_unique<State::Controller>())
+    StateWithTimeline()
+        : state(std::make_unique<State::Controller>())
     {
         state->projectsFolder = folder.path() + "/projects";
         // The state controller must see the timeline arrive to keep its history.
@@ -89,9 +90,9 @@ TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
             if (choice < 5 || !clip) {
                 editor.edit(timeline, [&](Object& e) {
                     // Own audio only ever arrives with its video clip, never alone.
-                    const TrackType tracks[] = {VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack};
+                    const TrackType tracks[] = { VideoTrack, VideoTrack, TitleTrack, FreeAudioTrack };
                     const TrackType track = tracks[pick(4)];
-                    clipIn(e, {track, pick(20000), 10 + pick(5000)}, pick(3) == 0);
+                    clipIn(e, { track, pick(20000), 10 + pick(5000) }, pick(3) == 0);
                 });
             } else if (choice < 6) {
                 editor.edit(timeline, [&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
@@ -138,8 +139,8 @@ std::vector<std::array<long long, 6>> shape(const Object& timeline)
 {
     std::vector<std::array<long long, 6>> lines;
     for (const auto& [clip, t] : timeline.clips)
-        lines.push_back({t.track, t.timestamp, t.duration, t.sourcePosition, t.sourceDuration,
-                         static_cast<long long>(timeline.links.count(clip))});
+        lines.push_back({ t.track, t.timestamp, t.duration, t.sourcePosition, t.sourceDuration,
+            static_cast<long long>(timeline.links.count(clip)) });
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -159,9 +160,9 @@ TEST_P(LinkedEdits, UndoGivesBackTheLinkedClipsAndRedoTheEdit)
 {
     Clip* video = nullptr;
     editor.edit(timeline, [&](Object& e) {
-        video = clipIn(e, {VideoTrack, 0, 8000}, false, 20000);
-        Clip* own = clipIn(e, {VideoAudioTrack, 0, 8000}, false, 20000);
-        Clip* title = clipIn(e, {TitleTrack, 1000, 3000});
+        video = clipIn(e, { VideoTrack, 0, 8000 }, false, 20000);
+        Clip* own = clipIn(e, { VideoAudioTrack, 0, 8000 }, false, 20000);
+        Clip* title = clipIn(e, { TitleTrack, 1000, 3000 });
         e.addLink(video, own, 0);
         e.addLink(video, title, 1000);
     });
@@ -185,25 +186,23 @@ TEST_P(LinkedEdits, UndoGivesBackTheLinkedClipsAndRedoTheEdit)
     EXPECT_FALSE(client.record->canRedo);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LinkedEdits,
-    ::testing::Values(
-        LinkedEdit {"move_linked_title",
-                    [](Editor& editor, Object* timeline, const Clip* video) {
-                        const Clip* title = nullptr;
-                        for (const auto& [clip, link] : timeline->links)
-                            if (link.master == video && timeline->clips.at(clip).track == TitleTrack)
-                                title = clip;
-                        editor.edit(timeline, [&](Object& e) { e.clips.at(title).timestamp = 4000; });
-                    }},
-        LinkedEdit {"split",
-                    [](Editor& editor, Object* timeline, const Clip* video) {
-                        editor.splitClips(timeline, {{video, 5000}});
-                    }},
-        LinkedEdit {"remove_with_links",
-                    [](Editor& editor, Object* timeline, const Clip* video) {
-                        editor.edit(timeline, [&](Object& e) { e.removeClip(video); });
-                    }}),
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedEdits,
+    ::testing::Values(LinkedEdit { "move_linked_title",
+                          [](Editor& editor, Object* timeline, const Clip* video) {
+                              const Clip* title = nullptr;
+                              for (const auto& [clip, link] : timeline->links)
+                                  if (link.master == video && timeline->clips.at(clip).track == TitleTrack)
+                                      title = clip;
+                              editor.edit(timeline, [&](Object& e) { e.clips.at(title).timestamp = 4000; });
+                          } },
+        LinkedEdit { "split",
+            [](Editor& editor, Object* timeline, const Clip* video) {
+                editor.splitClips(timeline, { { video, 5000 } });
+            } },
+        LinkedEdit { "remove_with_links",
+            [](Editor& editor, Object* timeline, const Clip* video) {
+                editor.edit(timeline, [&](Object& e) { e.removeClip(video); });
+            } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
