@@ -42,7 +42,7 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
     if (result < 0) // avformat_open_input frees the context on failure
         KORRIN_THROW_FILTER(
             "Can not open \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
-    demuxer->m_context = context;
+    demuxer->m_context.reset(context);
 
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0)
@@ -55,14 +55,6 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
     return demuxer;
 }
 
-Demuxer::~Demuxer()
-{
-    for (std::deque<AVPacket*>& queue : m_queues)
-        for (AVPacket* packet : queue)
-            av_packet_free(&packet);
-    avformat_close_input(&m_context);
-}
-
 bool Demuxer::HasEncryptedPackets()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -73,39 +65,35 @@ bool Demuxer::HasEncryptedPackets()
     bool encrypted = false;
     std::vector<bool> seen(m_context->nb_streams, false);
     std::size_t unseen = m_context->nb_streams;
-    AVPacket* packet = av_packet_alloc();
-    for (int i = 0; packet && i < 16 && unseen > 0 && !encrypted && av_read_frame(m_context, packet) >= 0; ++i) {
+    const Proc::PacketPtr packet = Proc::AllocatePacket();
+    for (int i = 0; i < 16 && unseen > 0 && !encrypted && av_read_frame(m_context.get(), packet.get()) >= 0; ++i) {
         const int track = packet->stream_index;
         if (track >= 0 && track < static_cast<int>(seen.size()) && !seen[track]) {
             seen[track] = true;
             --unseen;
-            encrypted = av_packet_get_side_data(packet, AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
+            encrypted = av_packet_get_side_data(packet.get(), AV_PKT_DATA_ENCRYPTION_INFO, nullptr) != nullptr;
         }
-        av_packet_unref(packet);
+        av_packet_unref(packet.get());
     }
-    av_packet_free(&packet);
     const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
-    if (avformat_seek_file(m_context, -1, INT64_MIN, start, start, 0) < 0)
+    if (avformat_seek_file(m_context.get(), -1, INT64_MIN, start, start, 0) < 0)
         LOG(WARNING) << "Can not go back to the start of " << m_context->url;
     return encrypted;
 }
 
-AVPacket* Demuxer::ReadPacket(int track)
+Proc::PacketPtr Demuxer::ReadPacket(int track)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::deque<AVPacket*>& own = m_queues.at(track);
+    std::deque<Proc::PacketPtr>& own = m_queues.at(track);
     if (!own.empty()) {
-        AVPacket* packet = own.front();
+        Proc::PacketPtr packet = std::move(own.front());
         own.pop_front();
         return packet;
     }
     for (;;) {
-        AVPacket* packet = av_packet_alloc();
-        if (!packet)
-            KORRIN_THROW_FILTER("Out of memory", Proc::ERROR_OUT_OF_MEMORY);
-        const int result = av_read_frame(m_context, packet);
+        Proc::PacketPtr packet = Proc::AllocatePacket();
+        const int result = av_read_frame(m_context.get(), packet.get());
         if (result < 0) {
-            av_packet_free(&packet);
             if (result != AVERROR_EOF)
                 VLOG(1) << "Reading stopped: " << ErrorText(result);
             return nullptr;
@@ -115,9 +103,7 @@ AVPacket* Demuxer::ReadPacket(int track)
         const int sibling = packet->stream_index;
         if (sibling >= 0 && sibling < static_cast<int>(m_queues.size()) && m_holders[sibling] > 0
             && m_queues[sibling].size() < kMaxQueuedPackets)
-            m_queues[sibling].push_back(packet);
-        else
-            av_packet_free(&packet);
+            m_queues[sibling].push_back(std::move(packet));
     }
 }
 
@@ -129,13 +115,13 @@ bool Demuxer::Seek(int track, avTime time)
     // Transport and program streams have no header and no key frame index: a time search lands on any packet,
     // so their start is their first byte.
     if (time <= 0 && (m_context->iformat->flags & AVFMT_TS_DISCONT)
-        && av_seek_frame(m_context, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+        && av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
         return true;
     const AVStream* stream = m_context->streams[track];
     const int64_t target = av_rescale_q(time + m_startOffset, AVRational { 1, AV_TIME_BASE }, stream->time_base);
-    int result = av_seek_frame(m_context, track, target, AVSEEK_FLAG_BACKWARD);
+    int result = av_seek_frame(m_context.get(), track, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) // formats without an index: any position at or before the target
-        result = avformat_seek_file(m_context, track, INT64_MIN, target, target, 0);
+        result = avformat_seek_file(m_context.get(), track, INT64_MIN, target, target, 0);
     if (result < 0)
         VLOG(1) << "Can not seek track " << track << " to " << time << " us";
     return result >= 0;
@@ -156,8 +142,6 @@ avTime Demuxer::KeyFrameTime(int track, avTime time)
 void Demuxer::DropQueue(int track)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (AVPacket* packet : m_queues.at(track))
-        av_packet_free(&packet);
     m_queues.at(track).clear();
 }
 

@@ -5,6 +5,7 @@
 #include "FileInput.h"
 
 #include "Korrin/IRefCountable.h"
+#include "Korrin/Proc/OwnedFF.h"
 #include "Korrin/RefCountedObject.h"
 #include "Korrin/avTime.h"
 #include "Korrin/ioPath.h"
@@ -14,10 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace Korrin {
 namespace ClientAPI {
@@ -31,12 +28,12 @@ public:
     // goes back to the start.
     bool HasEncryptedPackets();
 
-    const AVFormatContext* Context() const { return m_context; }
+    const AVFormatContext* Context() const { return m_context.get(); }
     long long FileSize() const { return m_input->Size(); }
     avTime StartOffset() const { return m_startOffset; }
 
-    // The next packet of the track, owned by the caller; null at the end of the file.
-    AVPacket* ReadPacket(int track);
+    // The next packet of the track; null at the end of the file.
+    Proc::PacketPtr ReadPacket(int track);
     // Goes to the last key frame at or before `time` (µs on the source's time line) and drops every queue.
     bool Seek(int track, avTime time);
     void DropQueue(int track);
@@ -46,13 +43,13 @@ public:
 
 private:
     Demuxer() = default;
-    ~Demuxer() override;
+    ~Demuxer() override = default;
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<FileInput> m_input;
-    AVFormatContext* m_context = nullptr;
+    Proc::FormatContextPtr m_context; // closed before the input it reads
     avTime m_startOffset = 0;
-    std::vector<std::deque<AVPacket*>> m_queues;
+    std::vector<std::deque<Proc::PacketPtr>> m_queues;
     std::vector<int> m_holders;
 };
 

@@ -27,10 +27,11 @@ boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_terminated)
         return nullptr;
-    AVPacket* packet = m_demuxer->ReadPacket(m_track);
-    if (!packet)
+    Proc::PacketPtr owned = m_demuxer->ReadPacket(m_track);
+    if (!owned)
         return nullptr;
-    boost::intrusive_ptr<Proc::IDataPacket> data = Proc::DataFF::AdoptPacket(packet);
+    const AVPacket* packet = owned.get();
+    boost::intrusive_ptr<Proc::IDataPacket> data = Proc::DataFF::AdoptPacket(std::move(owned));
     const AVRational timeBase = GetTimeBase();
     const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (stamp != AV_NOPTS_VALUE)

@@ -46,11 +46,6 @@ AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     m_format->GetProperty().SetChildT(Conf::IFormatCodecAudio::TAG_SAMPLE_RATE, static_cast<long long>(m_sampleRate));
 }
 
-AudioDecoder::~AudioDecoder()
-{
-    av_frame_free(&m_frame);
-}
-
 PacketDecoder& AudioDecoder::Decoder()
 {
     if (!m_decoder)
@@ -66,7 +61,7 @@ avTime AudioDecoder::ClockTime(long long samples) const
 bool AudioDecoder::SeekTo(avTime target)
 {
     m_needsReposition = false;
-    av_frame_free(&m_frame);
+    m_frame.reset();
     m_frameOffset = 0;
     m_silence = 0;
     m_clockBase = target;
@@ -80,12 +75,10 @@ bool AudioDecoder::SeekTo(avTime target)
         m_raw->RequestSeek(from, nullptr);
         m_raw->DoSeek();
         decoder.Flush();
-        AVFrame* frame = decoder.Next();
-        avTime start = frame ? decoder.FrameTime(frame) : 0;
-        if ((!frame || (start != AV_NOPTS_VALUE && start > target)) && from > 0) {
-            av_frame_free(&frame);
+        FramePtr frame = decoder.Next();
+        avTime start = frame ? decoder.FrameTime(frame.get()) : 0;
+        if ((!frame || (start != AV_NOPTS_VALUE && start > target)) && from > 0)
             continue;
-        }
         // Drop whole frames before the target, then the samples of the covering frame before it.
         while (frame) {
             if (start == AV_NOPTS_VALUE)
@@ -93,15 +86,14 @@ bool AudioDecoder::SeekTo(avTime target)
             const avTime end = start + av_rescale(frame->nb_samples, AV_TIME_BASE, m_sampleRate);
             if (end > target)
                 break;
-            av_frame_free(&frame);
             frame = decoder.Next();
-            start = frame ? decoder.FrameTime(frame) : 0;
+            start = frame ? decoder.FrameTime(frame.get()) : 0;
         }
         if (!frame)
             return false;
         const long long skip = av_rescale(target - start, m_sampleRate, AV_TIME_BASE);
-        m_frame = frame;
-        m_frameOffset = static_cast<int>(std::clamp<long long>(skip, 0, frame->nb_samples));
+        m_frame = std::move(frame);
+        m_frameOffset = static_cast<int>(std::clamp<long long>(skip, 0, m_frame->nb_samples));
         m_silence = std::max<long long>(0, -skip);
         return true;
     }
@@ -111,7 +103,6 @@ bool AudioDecoder::SeekTo(avTime target)
 bool AudioDecoder::FillFrame()
 {
     while (!m_frame || m_frameOffset >= m_frame->nb_samples) {
-        av_frame_free(&m_frame);
         m_frameOffset = 0;
         m_frame = Decoder().Next();
         if (!m_frame)
@@ -120,20 +111,16 @@ bool AudioDecoder::FillFrame()
     return true;
 }
 
-AVFrame* AudioDecoder::AllocateChunk(int samples) const
+FramePtr AudioDecoder::AllocateChunk(int samples) const
 {
-    AVFrame* chunk = av_frame_alloc();
-    if (!chunk)
-        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    FramePtr chunk = AllocateFrame();
     chunk->format = m_frame->format;
     chunk->sample_rate = m_sampleRate;
     chunk->nb_samples = samples;
     // Reported in the usual layout of its channel count; the samples keep their order.
     av_channel_layout_default(&chunk->ch_layout, m_frame->ch_layout.nb_channels);
-    if (av_frame_get_buffer(chunk, 0) < 0) {
-        av_frame_free(&chunk);
+    if (av_frame_get_buffer(chunk.get(), 0) < 0)
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
-    }
     return chunk;
 }
 
@@ -148,7 +135,7 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
         return nullptr;
 
     const int maxChunk = std::max(1, m_sampleRate / 10);
-    AVFrame* chunk = nullptr;
+    FramePtr chunk;
     int count = 0;
     if (m_silence > 0) {
         count = static_cast<int>(std::min<long long>(m_silence, maxChunk));
@@ -164,7 +151,7 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
         m_frameOffset += count;
     }
 
-    boost::intrusive_ptr<IDataAudio> data = DataFF::AdoptAudio(chunk);
+    boost::intrusive_ptr<IDataAudio> data = DataFF::AdoptAudio(std::move(chunk));
     const avTime time = ClockTime(m_samplesOut);
     m_samplesOut += count;
     data->SetTime(time);
@@ -183,7 +170,7 @@ Core::Statistic AudioDecoder::GetStatistic() const
 void AudioDecoder::ReleaseInternalData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    av_frame_free(&m_frame);
+    m_frame.reset();
     m_frameOffset = 0;
     m_decoder.reset();
     m_raw->ReleaseInternalData();

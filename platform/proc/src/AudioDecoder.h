@@ -25,13 +25,13 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecAudio> GetFormatCodec() const override { return m_format; }
 
 private:
-    ~AudioDecoder() override;
+    ~AudioDecoder() override = default;
 
     PacketDecoder& Decoder();
     bool SeekTo(avTime target) override;
     // Makes sure m_frame holds samples not yet handed out; false at the end.
     bool FillFrame();
-    AVFrame* AllocateChunk(int samples) const;
+    FramePtr AllocateChunk(int samples) const;
     avTime ClockTime(long long samples) const;
 
     const boost::intrusive_ptr<IStreamRawFF> m_raw;
@@ -39,7 +39,7 @@ private:
     const avTime m_duration;
     int m_sampleRate = 0;
     std::unique_ptr<PacketDecoder> m_decoder;
-    AVFrame* m_frame = nullptr; // decoded samples, of which m_frameOffset are already handed out
+    FramePtr m_frame; // decoded samples, of which m_frameOffset are already handed out
     int m_frameOffset = 0;
     long long m_silence = 0; // samples of silence before m_frame: the track starts later than the time sought
     avTime m_clockBase = 0; // time of sample 0 of the clock

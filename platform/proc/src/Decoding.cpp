@@ -52,58 +52,45 @@ PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
     if (!codec)
         KORRIN_THROW_FILTER(
             std::string("No decoder for the codec ") + avcodec_get_name(parameters->codec_id), ERROR_INPUT_CORRUPT);
-    m_context = avcodec_alloc_context3(codec);
+    m_context.reset(avcodec_alloc_context3(codec));
     if (!m_context)
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
-    int result = avcodec_parameters_to_context(m_context, parameters);
+    int result = avcodec_parameters_to_context(m_context.get(), parameters);
     m_context->pkt_timebase = raw.GetTimeBase();
     if (threaded) {
         m_context->thread_count = DecoderThreadCount();
         m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (result >= 0)
-        result = avcodec_open2(m_context, codec, nullptr);
-    if (result < 0) {
-        avcodec_free_context(&m_context);
+        result = avcodec_open2(m_context.get(), codec, nullptr);
+    if (result < 0)
         KORRIN_THROW_FILTER(
             std::string("Can not open the decoder ") + codec->name + ": " + ErrorText(result), ERROR_INPUT_CORRUPT);
-    }
 }
 
-PacketDecoder::~PacketDecoder()
+FramePtr PacketDecoder::Next()
 {
-    avcodec_free_context(&m_context);
-}
-
-AVFrame* PacketDecoder::Next()
-{
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    FramePtr frame = AllocateFrame();
     for (;;) {
-        const int received = avcodec_receive_frame(m_context, frame);
+        const int received = avcodec_receive_frame(m_context.get(), frame.get());
         if (received == 0)
             return frame;
-        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_drained)) {
-            av_frame_free(&frame);
+        if (received == AVERROR_EOF || (received == AVERROR(EAGAIN) && m_drained))
             return nullptr;
-        }
         if (received == AVERROR_INVALIDDATA) {
             // A damaged picture: the decoder goes on with the next one.
             VLOG(1) << "Skipping a damaged frame";
             continue;
         }
-        if (received != AVERROR(EAGAIN)) {
-            av_frame_free(&frame);
+        if (received != AVERROR(EAGAIN))
             KORRIN_THROW_FILTER("Decoding failed: " + ErrorText(received), ERROR_INPUT_CORRUPT);
-        }
         boost::intrusive_ptr<IData> data = m_raw.ReadStream();
         IDataPacket* packet = dynamic_cast<IDataPacket*>(data.get());
         if (packet)
             m_context->skip_frame = m_skipBefore != AV_NOPTS_VALUE && packet->GetTime() < m_skipBefore
                 ? AVDISCARD_NONREF
                 : AVDISCARD_DEFAULT;
-        const int sent = avcodec_send_packet(m_context, packet ? packet->GetRawPacket() : nullptr);
+        const int sent = avcodec_send_packet(m_context.get(), packet ? packet->GetRawPacket() : nullptr);
         if (!packet)
             m_drained = true;
         else if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -113,7 +100,7 @@ AVFrame* PacketDecoder::Next()
 
 void PacketDecoder::Flush()
 {
-    avcodec_flush_buffers(m_context);
+    avcodec_flush_buffers(m_context.get());
     m_drained = false;
 }
 

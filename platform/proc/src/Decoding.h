@@ -2,10 +2,7 @@
 #pragma once
 
 #include "Korrin/Proc/IStreamRawFF.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "Korrin/Proc/OwnedFF.h"
 
 namespace Korrin {
 namespace Proc {
@@ -22,18 +19,15 @@ class PacketDecoder
 public:
     // Throws FilterException (code 27) when there is no decoder for the track or it cannot be opened.
     PacketDecoder(IStreamRawFF& raw, bool threaded);
-    ~PacketDecoder();
-    PacketDecoder(const PacketDecoder&) = delete;
-    PacketDecoder& operator=(const PacketDecoder&) = delete;
 
-    // The next decoded frame, owned by the caller; null at the end. Damaged packets are skipped.
-    AVFrame* Next();
+    // The next decoded frame; null at the end. Damaged packets are skipped.
+    FramePtr Next();
     // After the raw stream was sought: forget everything buffered.
     void Flush();
     // Pictures of packets that start before `time` and that no other picture refers to are not decoded: a seek
     // skips them on its way to the target. AV_NOPTS_VALUE decodes everything.
     void SkipUnreferencedBefore(avTime time) { m_skipBefore = time; }
-    const AVCodecContext* Context() const { return m_context; }
+    const AVCodecContext* Context() const { return m_context.get(); }
     bool AtEnd() const { return m_drained; } // every packet was sent
     // Microseconds on the source's time line, or AV_NOPTS_VALUE.
     avTime FrameTime(const AVFrame* frame) const;
@@ -41,7 +35,7 @@ public:
 
 private:
     IStreamRawFF& m_raw;
-    AVCodecContext* m_context = nullptr;
+    CodecContextPtr m_context;
     bool m_drained = false;
     avTime m_skipBefore = AV_NOPTS_VALUE;
 };

@@ -1,6 +1,7 @@
 #include "FrameData.h"
 
 #include "Korrin/Proc/DataFF.h"
+#include "Korrin/Proc/FilterException.h"
 
 #include "Korrin/Conf/Codes.h"
 
@@ -17,23 +18,18 @@ extern "C" {
 namespace Korrin {
 namespace Proc {
 
-DataVideo::DataVideo(AVFrame* frame)
-    : m_frame(frame)
+DataVideo::DataVideo(FramePtr frame)
+    : m_frame(std::move(frame))
 {
     if (m_frame->sample_aspect_ratio.num <= 0 || m_frame->sample_aspect_ratio.den <= 0)
         m_frame->sample_aspect_ratio = AVRational { 1, 1 };
 }
 
-DataVideo::~DataVideo()
-{
-    av_frame_free(&m_frame);
-}
-
-boost::intrusive_ptr<DataVideo> DataVideo::Adopt(AVFrame* frame)
+boost::intrusive_ptr<DataVideo> DataVideo::Adopt(FramePtr frame)
 {
     if (!frame)
         throw std::invalid_argument("DataVideo: null frame");
-    return new DataVideo(frame);
+    return new DataVideo(std::move(frame));
 }
 
 uint32_t DataVideo::GetWidth() const
@@ -99,20 +95,15 @@ void DataVideo::Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t, const
     throw std::invalid_argument("Fill: the frame's pixel format has no code of the layer");
 }
 
-DataAudio::DataAudio(AVFrame* frame)
-    : m_frame(frame)
+DataAudio::DataAudio(FramePtr frame)
+    : m_frame(std::move(frame))
 { }
 
-DataAudio::~DataAudio()
-{
-    av_frame_free(&m_frame);
-}
-
-boost::intrusive_ptr<DataAudio> DataAudio::Adopt(AVFrame* frame)
+boost::intrusive_ptr<DataAudio> DataAudio::Adopt(FramePtr frame)
 {
     if (!frame)
         throw std::invalid_argument("DataAudio: null frame");
-    return new DataAudio(frame);
+    return new DataAudio(std::move(frame));
 }
 
 Conf::SampleInfo DataAudio::GetSampleInfo() const
@@ -128,20 +119,15 @@ uint8_t* DataAudio::GetData(int plane)
     return plane >= 0 && plane < m_frame->ch_layout.nb_channels ? m_frame->extended_data[plane] : nullptr;
 }
 
-DataPacket::DataPacket(AVPacket* packet)
-    : m_packet(packet)
+DataPacket::DataPacket(PacketPtr packet)
+    : m_packet(std::move(packet))
 { }
 
-DataPacket::~DataPacket()
-{
-    av_packet_free(&m_packet);
-}
-
-boost::intrusive_ptr<DataPacket> DataPacket::Adopt(AVPacket* packet)
+boost::intrusive_ptr<DataPacket> DataPacket::Adopt(PacketPtr packet)
 {
     if (!packet)
         throw std::invalid_argument("DataPacket: null packet");
-    return new DataPacket(packet);
+    return new DataPacket(std::move(packet));
 }
 
 boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width, int height, int ratioN, int ratioD)
@@ -149,18 +135,16 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
     const AVPixelFormat format = Conf::PixelFormatToAV(pixelFormat);
     if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
         throw std::invalid_argument("DataVideoFF: bad frame size");
-    AVFrame* frame = av_frame_alloc();
+    FramePtr frame(av_frame_alloc());
     if (!frame)
         throw std::bad_alloc();
     frame->format = format;
     frame->width = width;
     frame->height = height;
     frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
-    if (av_frame_get_buffer(frame, 32) < 0) {
-        av_frame_free(&frame);
+    if (av_frame_get_buffer(frame.get(), 32) < 0)
         throw std::bad_alloc();
-    }
-    return DataVideo::Adopt(frame);
+    return DataVideo::Adopt(std::move(frame));
 }
 
 } // namespace Proc
@@ -169,19 +153,35 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
 namespace Korrin {
 namespace Proc {
 
-boost::intrusive_ptr<IDataVideo> DataFF::AdoptVideo(AVFrame* frame)
+boost::intrusive_ptr<IDataVideo> DataFF::AdoptVideo(FramePtr frame)
 {
-    return DataVideo::Adopt(frame);
+    return DataVideo::Adopt(std::move(frame));
 }
 
-boost::intrusive_ptr<IDataAudio> DataFF::AdoptAudio(AVFrame* frame)
+boost::intrusive_ptr<IDataAudio> DataFF::AdoptAudio(FramePtr frame)
 {
-    return DataAudio::Adopt(frame);
+    return DataAudio::Adopt(std::move(frame));
 }
 
-boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(AVPacket* packet)
+boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(PacketPtr packet)
 {
-    return DataPacket::Adopt(packet);
+    return DataPacket::Adopt(std::move(packet));
+}
+
+FramePtr AllocateFrame()
+{
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    return frame;
+}
+
+PacketPtr AllocatePacket()
+{
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    return packet;
 }
 
 } // namespace Proc

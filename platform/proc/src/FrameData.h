@@ -2,12 +2,8 @@
 #pragma once
 
 #include "Korrin/Proc/IData.h"
+#include "Korrin/Proc/OwnedFF.h"
 #include "Korrin/RefCountedObject.h"
-
-extern "C" {
-#include <libavcodec/packet.h>
-#include <libavutil/frame.h>
-}
 
 namespace Korrin {
 namespace Proc {
@@ -31,52 +27,52 @@ class DataVideo final : public TimedData<IDataVideo>
 {
 public:
     // Takes the frame (which must hold a picture); a 0 aspect part becomes 1:1.
-    static boost::intrusive_ptr<DataVideo> Adopt(AVFrame* frame);
+    static boost::intrusive_ptr<DataVideo> Adopt(FramePtr frame);
 
     uint32_t GetWidth() const override;
     uint32_t GetHeight() const override;
     int GetPixelFormat() const override;
     uint8_t* GetData(int plane) override;
     int GetLineSize(int plane) const override;
-    AVFrame* GetRawFrame() override { return m_frame; }
+    AVFrame* GetRawFrame() override { return m_frame.get(); }
     void Fill(uint32_t rows, uint32_t top, uint32_t left, uint32_t reserved, const ColorRGB& colour) override;
 
 private:
-    explicit DataVideo(AVFrame* frame);
-    ~DataVideo() override;
+    explicit DataVideo(FramePtr frame);
+    ~DataVideo() override = default;
 
-    AVFrame* m_frame;
+    FramePtr m_frame;
 };
 
 class DataAudio final : public TimedData<IDataAudio>
 {
 public:
-    static boost::intrusive_ptr<DataAudio> Adopt(AVFrame* frame);
+    static boost::intrusive_ptr<DataAudio> Adopt(FramePtr frame);
 
     Conf::SampleInfo GetSampleInfo() const override;
     int GetSampleCount() const override { return m_frame->nb_samples; }
     uint8_t* GetData(int plane) override;
-    AVFrame* GetRawFrame() override { return m_frame; }
+    AVFrame* GetRawFrame() override { return m_frame.get(); }
 
 private:
-    explicit DataAudio(AVFrame* frame);
-    ~DataAudio() override;
+    explicit DataAudio(FramePtr frame);
+    ~DataAudio() override = default;
 
-    AVFrame* m_frame;
+    FramePtr m_frame;
 };
 
 class DataPacket final : public TimedData<IDataPacket>
 {
 public:
-    static boost::intrusive_ptr<DataPacket> Adopt(AVPacket* packet);
+    static boost::intrusive_ptr<DataPacket> Adopt(PacketPtr packet);
 
-    AVPacket* GetRawPacket() override { return m_packet; }
+    AVPacket* GetRawPacket() override { return m_packet.get(); }
 
 private:
-    explicit DataPacket(AVPacket* packet);
-    ~DataPacket() override;
+    explicit DataPacket(PacketPtr packet);
+    ~DataPacket() override = default;
 
-    AVPacket* m_packet;
+    PacketPtr m_packet;
 };
 
 } // namespace Proc

@@ -58,11 +58,6 @@ Conf::FrameInfo FrameInfoOf(IDataVideo& frame)
     return info;
 }
 
-PictureResizer::~PictureResizer()
-{
-    sws_freeContext(m_scaler);
-}
-
 void PictureResizer::SetOutputPixelFormat(int code)
 {
     Conf::PixelFormatToAV(code); // throws for codes we do not know
@@ -117,15 +112,17 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     const int flags = m_settings.qualityHint == SettingsResizer::QUALITY_STILL
         ? SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
         : SWS_BICUBIC;
-    m_scaler = sws_getCachedContext(m_scaler, from.width, from.height, static_cast<AVPixelFormat>(source->format),
-        to.width, to.height, Conf::PixelFormatToAV(m_outputCode), flags, nullptr, nullptr, nullptr);
+    m_scaler.reset(
+        sws_getCachedContext(m_scaler.release(), from.width, from.height, static_cast<AVPixelFormat>(source->format),
+            to.width, to.height, Conf::PixelFormatToAV(m_outputCode), flags, nullptr, nullptr, nullptr));
     if (!m_scaler)
         throw std::invalid_argument("Resizer: can not convert this picture format");
     uint8_t* sourcePlanes[4];
     uint8_t* targetPlanes[4];
     PlanePointers(source, from, sourcePlanes);
     PlanePointers(result->GetRawFrame(), to, targetPlanes);
-    sws_scale(m_scaler, sourcePlanes, source->linesize, 0, from.height, targetPlanes, result->GetRawFrame()->linesize);
+    sws_scale(
+        m_scaler.get(), sourcePlanes, source->linesize, 0, from.height, targetPlanes, result->GetRawFrame()->linesize);
     return result;
 }
 

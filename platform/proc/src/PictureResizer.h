@@ -2,9 +2,8 @@
 #pragma once
 
 #include "Korrin/Proc/IData.h"
+#include "Korrin/Proc/OwnedFF.h"
 #include "Korrin/Proc/SettingsResizer.h"
-
-struct SwsContext;
 
 namespace Korrin {
 namespace Proc {
@@ -12,11 +11,6 @@ namespace Proc {
 class PictureResizer
 {
 public:
-    PictureResizer() = default;
-    ~PictureResizer();
-    PictureResizer(const PictureResizer&) = delete;
-    PictureResizer& operator=(const PictureResizer&) = delete;
-
     void Configure(const SettingsResizer& settings) { m_settings = settings; }
     const SettingsResizer& Settings() const { return m_settings; }
     void SetOutputPixelFormat(int code); // std::invalid_argument for unknown codes
@@ -28,7 +22,7 @@ public:
 private:
     SettingsResizer m_settings;
     int m_outputCode = 30;
-    SwsContext* m_scaler = nullptr;
+    ScalerPtr m_scaler;
 };
 
 // The size and pixel aspect of a frame.

@@ -44,12 +44,6 @@ VideoDecoder::VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     m_decoder = std::make_unique<PacketDecoder>(*m_raw, !m_raw->IsImage());
 }
 
-VideoDecoder::~VideoDecoder()
-{
-    ClearQueue();
-    av_frame_free(&m_still);
-}
-
 PacketDecoder& VideoDecoder::Decoder()
 {
     if (!m_decoder)
@@ -57,16 +51,16 @@ PacketDecoder& VideoDecoder::Decoder()
     return *m_decoder;
 }
 
-AVFrame* VideoDecoder::NextStamped()
+FramePtr VideoDecoder::NextStamped()
 {
     PacketDecoder& decoder = Decoder();
-    AVFrame* frame = decoder.Next();
+    FramePtr frame = decoder.Next();
     if (!frame)
         return nullptr;
-    avTime time = decoder.FrameTime(frame);
+    avTime time = decoder.FrameTime(frame.get());
     if (time == AV_NOPTS_VALUE)
         time = m_lastEnd;
-    avTime length = decoder.FrameDuration(frame);
+    avTime length = decoder.FrameDuration(frame.get());
     if (length <= 0)
         length = m_nominalLength;
     if (m_duration > time)
@@ -80,12 +74,12 @@ AVFrame* VideoDecoder::NextStamped()
 void VideoDecoder::FillQueue(std::size_t count)
 {
     while (m_queue.size() < count) {
-        AVFrame* frame = NextStamped();
+        FramePtr frame = NextStamped();
         if (!frame)
             return;
         if (!m_queue.empty() && frame->pts > m_queue.back()->pts)
             m_queue.back()->pkt_duration = frame->pts - m_queue.back()->pts;
-        m_queue.push_back(frame);
+        m_queue.push_back(std::move(frame));
     }
 }
 
@@ -148,9 +142,7 @@ bool VideoDecoder::AdvanceTo(avTime target)
     // The covering frame is the last one that starts at or before the target.
     FillQueue(2);
     while (m_queue.size() == 2 && m_queue[1]->pts <= target) {
-        AVFrame* passed = m_queue.front();
         m_queue.pop_front();
-        av_frame_free(&passed);
         FillQueue(2);
     }
     // The last frame covers only its own length: a damaged file may end before its stated duration.
@@ -171,9 +163,9 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::Read()
     FillQueue(2);
     if (m_queue.empty())
         return nullptr;
-    AVFrame* frame = m_queue.front();
+    FramePtr frame = std::move(m_queue.front());
     m_queue.pop_front();
-    return Deliver(frame);
+    return Deliver(std::move(frame));
 }
 
 boost::intrusive_ptr<IDataVideo> VideoDecoder::ReadStill()
@@ -189,22 +181,20 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::ReadStill()
         if (!m_still)
             return nullptr;
     }
-    AVFrame* copy = av_frame_clone(m_still);
-    if (!copy || av_frame_make_writable(copy) < 0) {
-        av_frame_free(&copy);
+    FramePtr copy(av_frame_clone(m_still.get()));
+    if (!copy || av_frame_make_writable(copy.get()) < 0)
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
-    }
     copy->pts = 0;
     copy->pkt_duration = m_duration;
     m_stillDelivered = true;
-    return Deliver(copy);
+    return Deliver(std::move(copy));
 }
 
-boost::intrusive_ptr<IDataVideo> VideoDecoder::Deliver(AVFrame* frame)
+boost::intrusive_ptr<IDataVideo> VideoDecoder::Deliver(FramePtr frame)
 {
     const avTime time = frame->pts;
     const avTime length = frame->pkt_duration;
-    boost::intrusive_ptr<IDataVideo> data = DataFF::AdoptVideo(frame);
+    boost::intrusive_ptr<IDataVideo> data = DataFF::AdoptVideo(std::move(frame));
     data->SetTime(time);
     data->SetLength(length);
     m_position = time + length;
@@ -223,7 +213,7 @@ void VideoDecoder::ReleaseInternalData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_raw->IsImage()) {
-        av_frame_free(&m_still); // decoded again on the next read, which starts over like a one-frame stream
+        m_still.reset(); // decoded again on the next read, which starts over like a one-frame stream
         m_stillDelivered = false;
         m_atEnd = false;
         m_position = 0;
@@ -240,8 +230,6 @@ void VideoDecoder::ReleaseInternalData()
 
 void VideoDecoder::ClearQueue()
 {
-    for (AVFrame* frame : m_queue)
-        av_frame_free(&frame);
     m_queue.clear();
 }
 

@@ -26,11 +26,11 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_format; }
 
 private:
-    ~VideoDecoder() override;
+    ~VideoDecoder() override = default;
 
     PacketDecoder& Decoder();
-    // The next decoded frame stamped with its time and length (the caller owns it); null at the end.
-    AVFrame* NextStamped();
+    // The next decoded frame stamped with its time and length; null at the end.
+    FramePtr NextStamped();
     // Decodes ahead until the queue holds `count` frames or the track ends.
     void FillQueue(std::size_t count);
     bool SeekTo(avTime target) override;
@@ -38,7 +38,7 @@ private:
     // Drops decoded frames up to the one covering the target, which the next read returns.
     bool AdvanceTo(avTime target);
     boost::intrusive_ptr<IDataVideo> ReadStill();
-    boost::intrusive_ptr<IDataVideo> Deliver(AVFrame* frame);
+    boost::intrusive_ptr<IDataVideo> Deliver(FramePtr frame);
     void ClearQueue();
 
     const boost::intrusive_ptr<IStreamRawFF> m_raw;
@@ -48,8 +48,8 @@ private:
     std::unique_ptr<PacketDecoder> m_decoder;
     // Decoded frames not yet read. One frame is kept ahead: a frame lasts until the next one starts, which is what
     // variable-rate files need (their stored frame durations can be wrong).
-    std::deque<AVFrame*> m_queue;
-    AVFrame* m_still = nullptr; // the decoded still picture
+    std::deque<FramePtr> m_queue;
+    FramePtr m_still; // the decoded still picture
     bool m_stillDelivered = false;
     bool m_atEnd = false;
     bool m_needsReposition = false; // internal data was released: go back to m_position before reading

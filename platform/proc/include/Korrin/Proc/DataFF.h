@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Korrin/Proc/IData.h"
+#include "Korrin/Proc/OwnedFF.h"
 
 namespace Korrin {
 namespace Proc {
@@ -9,9 +10,9 @@ namespace Proc {
 // Each takes ownership of what it is given; null throws std::invalid_argument.
 struct DataFF
 {
-    static boost::intrusive_ptr<IDataVideo> AdoptVideo(AVFrame* frame);
-    static boost::intrusive_ptr<IDataAudio> AdoptAudio(AVFrame* frame);
-    static boost::intrusive_ptr<IDataPacket> AdoptPacket(AVPacket* packet);
+    static boost::intrusive_ptr<IDataVideo> AdoptVideo(FramePtr frame);
+    static boost::intrusive_ptr<IDataAudio> AdoptAudio(FramePtr frame);
+    static boost::intrusive_ptr<IDataPacket> AdoptPacket(PacketPtr packet);
 };
 
 } // namespace Proc
