@@ -4,7 +4,11 @@
 
 #include <glog/logging.h>
 
+#include <cmath>
+#include <vector>
+
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 }
 
@@ -12,8 +16,6 @@ namespace Korrin {
 namespace ClientAPI {
 
 namespace {
-
-constexpr std::size_t kMaxQueuedPackets = 64;
 
 std::string ErrorText(int code)
 {
@@ -24,9 +26,13 @@ std::string ErrorText(int code)
 
 } // namespace
 
+Demuxer::Demuxer(const ioPath& path)
+    : m_path(path)
+{ }
+
 boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
 {
-    boost::intrusive_ptr<Demuxer> demuxer(new Demuxer);
+    boost::intrusive_ptr<Demuxer> demuxer(new Demuxer(path));
     demuxer->m_input = std::make_unique<FileInput>(path);
 
     AVFormatContext* context = avformat_alloc_context();
@@ -50,14 +56,12 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
             "Can not read \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     if (context->start_time != AV_NOPTS_VALUE)
         demuxer->m_startOffset = context->start_time;
-    demuxer->m_queues.resize(context->nb_streams);
-    demuxer->m_holders.assign(context->nb_streams, 0);
     return demuxer;
 }
 
 bool Demuxer::HasEncryptedPackets()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const std::string name = m_context->iformat->name;
     if (name.rfind("mov", 0) != 0 && name.rfind("matroska", 0) != 0)
         return false;
@@ -75,61 +79,67 @@ bool Demuxer::HasEncryptedPackets()
         }
         av_packet_unref(packet.get());
     }
-    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
-    if (avformat_seek_file(m_context.get(), -1, INT64_MIN, start, start, 0) < 0)
-        LOG(WARNING) << "Can not go back to the start of " << m_context->url;
     return encrypted;
 }
 
-Proc::PacketPtr Demuxer::ReadPacket(int track)
+void Demuxer::SelectTrack(int track)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::deque<Proc::PacketPtr>& own = m_queues.at(track);
-    if (!own.empty()) {
-        Proc::PacketPtr packet = std::move(own.front());
-        own.pop_front();
-        return packet;
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_track = track;
+    for (unsigned i = 0; i < m_context->nb_streams; ++i)
+        m_context->streams[i]->discard = static_cast<int>(i) == track ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+}
+
+Proc::PacketPtr Demuxer::ReadPacket()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     for (;;) {
         Proc::PacketPtr packet = Proc::AllocatePacket();
         const int result = av_read_frame(m_context.get(), packet.get());
         if (result < 0) {
             if (result != AVERROR_EOF)
-                VLOG(1) << "Reading stopped: " << ErrorText(result);
+                WarnDamaged("reading stopped: " + ErrorText(result));
             return nullptr;
         }
-        if (packet->stream_index == track)
-            return packet;
-        const int sibling = packet->stream_index;
-        if (sibling >= 0 && sibling < static_cast<int>(m_queues.size()) && m_holders[sibling] > 0
-            && m_queues[sibling].size() < kMaxQueuedPackets)
-            m_queues[sibling].push_back(std::move(packet));
+        if (packet->stream_index != m_track)
+            continue;
+        if (packet->flags & AV_PKT_FLAG_CORRUPT)
+            WarnDamaged("a damaged packet");
+        return packet;
     }
 }
 
-bool Demuxer::Seek(int track, avTime time)
+bool Demuxer::Seek(avTime time)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (std::size_t i = 0; i < m_queues.size(); ++i)
-        DropQueue(static_cast<int>(i));
-    // Transport and program streams have no header and no key frame index: a time search lands on any packet,
-    // so their start is their first byte.
-    if (time <= 0 && (m_context->iformat->flags & AVFMT_TS_DISCONT)
-        && av_seek_frame(m_context.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0)
-        return true;
-    const AVStream* stream = m_context->streams[track];
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const AVStream* stream = m_context->streams[m_track];
     const int64_t target = av_rescale_q(time + m_startOffset, AVRational { 1, AV_TIME_BASE }, stream->time_base);
-    int result = av_seek_frame(m_context.get(), track, target, AVSEEK_FLAG_BACKWARD);
+    int result = av_seek_frame(m_context.get(), m_track, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) // formats without an index: any position at or before the target
-        result = avformat_seek_file(m_context.get(), track, INT64_MIN, target, target, 0);
+        result = avformat_seek_file(m_context.get(), m_track, INT64_MIN, target, target, 0);
     if (result < 0)
-        VLOG(1) << "Can not seek track " << track << " to " << time << " us";
+        VLOG(1) << "Can not seek track " << m_track << " of " << m_path.utf8string() << " to " << time << " us";
     return result >= 0;
+}
+
+int Demuxer::Rotation(int track) const
+{
+    const int32_t* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(m_context->streams[track], AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // The matrix states a counter-clockwise angle; only quarter turns are undone, other angles show as stored.
+    double degrees = -std::round(av_display_rotation_get(matrix));
+    degrees -= 360 * std::floor(degrees / 360 + 0.9 / 360);
+    const double quarter = 90 * std::round(degrees / 90);
+    if (std::fabs(degrees - quarter) > 1)
+        return 0;
+    return static_cast<int>(quarter) % 360;
 }
 
 avTime Demuxer::KeyFrameTime(int track, avTime time)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     AVStream* stream = m_context->streams[track];
     const AVRational microseconds { 1, AV_TIME_BASE };
     const int64_t target = av_rescale_q(time + m_startOffset, microseconds, stream->time_base);
@@ -139,18 +149,13 @@ avTime Demuxer::KeyFrameTime(int track, avTime time)
     return av_rescale_q(entry->timestamp, stream->time_base, microseconds) - m_startOffset;
 }
 
-void Demuxer::DropQueue(int track)
+void Demuxer::WarnDamaged(const std::string& what)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_queues.at(track).clear();
-}
-
-void Demuxer::SetHeld(int track, bool held)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_holders.at(track) += held ? 1 : -1;
-    if (m_holders.at(track) == 0)
-        DropQueue(track);
+    if (m_warned)
+        return;
+    m_warned = true;
+    LOG(WARNING) << "Damaged media in \"" << m_path.utf8string() << "\", track " << m_track << ": " << what
+                 << "; what follows may be lost";
 }
 
 } // namespace ClientAPI

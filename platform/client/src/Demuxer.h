@@ -1,5 +1,5 @@
-// One opened container, shared by the raw streams of a source. Reading for one track keeps, up to a bound, the
-// packets of the sibling tracks that are still held, so siblings can be read side by side.
+// One opened container: the description of its tracks and, for a reader, the packets of one track. Every reader of a
+// track opens a demuxer of its own, so readers never take or skip each other's packets.
 #pragma once
 
 #include "FileInput.h"
@@ -11,10 +11,8 @@
 #include "Korrin/ioPath.h"
 
 #include <boost/intrusive_ptr.hpp>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace Korrin {
 namespace ClientAPI {
@@ -24,33 +22,40 @@ class Demuxer final : public RefCountedObject<IRefCountable>
 public:
     // Throws Proc::FilterException (code 27) for anything that does not open as media.
     static boost::intrusive_ptr<Demuxer> Open(const ioPath& path);
-    // Whether the first packets of a container that can carry common encryption are encrypted. Reads them and
-    // goes back to the start.
+    // Whether the first packets of a container that can carry common encryption are encrypted. Reads them: only for
+    // a demuxer that is not read afterwards.
     bool HasEncryptedPackets();
 
     const AVFormatContext* Context() const { return m_context.get(); }
+    const ioPath& Path() const { return m_path; }
     long long FileSize() const { return m_input->Size(); }
     avTime StartOffset() const { return m_startOffset; }
 
-    // The next packet of the track; null at the end of the file.
-    Proc::PacketPtr ReadPacket(int track);
-    // Goes to the last key frame at or before `time` (µs on the source's time line) and drops every queue.
-    bool Seek(int track, avTime time);
-    void DropQueue(int track);
+    // From here on only the packets of `track` are read; the others are skipped by the container's reader.
+    void SelectTrack(int track);
+    // The next packet of the selected track; null at the end of the file or where reading cannot go on.
+    Proc::PacketPtr ReadPacket();
+    // Goes to the last key frame at or before `time` (µs on the source's time line).
+    bool Seek(avTime time);
+    // Degrees (0, 90, 180, 270) to turn the track's pictures clockwise by its display matrix, as FFmpeg shows them.
+    int Rotation(int track) const;
     // The last indexed key frame of the track at or before `time`; AV_NOPTS_VALUE when the index has none.
     avTime KeyFrameTime(int track, avTime time);
-    void SetHeld(int track, bool held);
 
 private:
-    Demuxer() = default;
+    explicit Demuxer(const ioPath& path);
     ~Demuxer() override = default;
 
-    std::recursive_mutex m_mutex;
+    // Once per demuxer, so a damaged file says so without flooding the log.
+    void WarnDamaged(const std::string& what);
+
+    std::mutex m_mutex;
+    const ioPath m_path;
     std::unique_ptr<FileInput> m_input;
     Proc::FormatContextPtr m_context; // closed before the input it reads
     avTime m_startOffset = 0;
-    std::vector<std::deque<Proc::PacketPtr>> m_queues;
-    std::vector<int> m_holders;
+    int m_track = -1;
+    bool m_warned = false;
 };
 
 } // namespace ClientAPI

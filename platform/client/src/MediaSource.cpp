@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -81,7 +82,8 @@ long long Bitrate(const AVFormatContext* context, const AVStream* stream)
     return 0;
 }
 
-boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(AVFormatContext* context, AVStream* stream, bool image)
+boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(
+    AVFormatContext* context, AVStream* stream, bool image, int rotation)
 {
     boost::intrusive_ptr<IFormatCodecVideo> record = IFormatCodecVideo::Create();
     Core::Property& tree = record->GetProperty();
@@ -94,10 +96,16 @@ boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(AVFormatContext* context, AV
     if (rate.num <= 0 || rate.den <= 0)
         rate = image ? AVRational { 25, 1 } : AVRational { 0, 0 };
     record->SetFrameRate(rate.num, rate.den);
-    const AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
-    record->InitByFrameAspect(static_cast<unsigned>(std::max(0, stream->codecpar->width)),
-        static_cast<unsigned>(std::max(0, stream->codecpar->height)), static_cast<unsigned>(std::max(0, aspect.num)),
-        static_cast<unsigned>(std::max(0, aspect.den)));
+    AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
+    int width = stream->codecpar->width;
+    int height = stream->codecpar->height;
+    if (rotation == 90 || rotation == 270) { // the decoder turns the pictures upright
+        std::swap(width, height);
+        std::swap(aspect.num, aspect.den);
+    }
+    tree.SetChildT(IFormatCodecVideo::TAG_ROTATION, static_cast<long long>(rotation));
+    record->InitByFrameAspect(static_cast<unsigned>(std::max(0, width)), static_cast<unsigned>(std::max(0, height)),
+        static_cast<unsigned>(std::max(0, aspect.num)), static_cast<unsigned>(std::max(0, aspect.den)));
     return record;
 }
 
@@ -141,7 +149,7 @@ public:
             const bool still = image || IsSinglePicture(stream);
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 mediaType = Proc::IStreamRaw::MEDIA_VIDEO;
-                record = VideoRecord(context, stream, still);
+                record = VideoRecord(context, stream, still, demuxer->Rotation(static_cast<int>(i)));
             } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 mediaType = Proc::IStreamRaw::MEDIA_AUDIO;
                 record = AudioRecord(context, stream);

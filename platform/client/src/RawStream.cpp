@@ -1,25 +1,48 @@
 #include "RawStream.h"
 
 #include "Korrin/Proc/DataFF.h"
+#include "Korrin/Proc/FilterException.h"
 
 namespace Korrin {
 namespace ClientAPI {
 
-RawStream::RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int mediaType,
+RawStream::RawStream(boost::intrusive_ptr<Demuxer> probe, int track, int mediaType,
     boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image)
-    : m_demuxer(std::move(demuxer))
+    : m_probe(std::move(probe))
     , m_track(track)
     , m_mediaType(mediaType)
     , m_format(std::move(format))
     , m_duration(duration)
     , m_image(image)
+{ }
+
+boost::intrusive_ptr<Proc::IStreamRawFF> RawStream::OpenReader() const
 {
-    m_demuxer->SetHeld(m_track, true);
+    boost::intrusive_ptr<RawStream> reader(new RawStream(m_probe, m_track, m_mediaType, m_format, m_duration, m_image));
+    reader->OpenCursor(); // a file that went away fails here, where the caller asks for the reader
+    return reader;
 }
 
-RawStream::~RawStream()
+void RawStream::OpenCursor()
 {
-    m_demuxer->SetHeld(m_track, false);
+    m_cursor = nullptr;
+    boost::intrusive_ptr<Demuxer> cursor = Demuxer::Open(m_probe->Path());
+    const AVFormatContext* now = cursor->Context();
+    const AVFormatContext* then = m_probe->Context();
+    if (now->nb_streams != then->nb_streams
+        || now->streams[m_track]->codecpar->codec_id != then->streams[m_track]->codecpar->codec_id)
+        KORRIN_THROW_FILTER(
+            "\"" + m_probe->Path().utf8string() + "\" changed since it was opened", Proc::ERROR_INPUT_CORRUPT);
+    cursor->SelectTrack(m_track);
+    m_cursor = cursor;
+    m_cursorAtStart = true;
+}
+
+Demuxer& RawStream::Cursor()
+{
+    if (!m_cursor)
+        OpenCursor();
+    return *m_cursor;
 }
 
 boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
@@ -27,7 +50,8 @@ boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_terminated)
         return nullptr;
-    Proc::PacketPtr owned = m_demuxer->ReadPacket(m_track);
+    Proc::PacketPtr owned = Cursor().ReadPacket();
+    m_cursorAtStart = false;
     if (!owned)
         return nullptr;
     const AVPacket* packet = owned.get();
@@ -44,7 +68,22 @@ boost::intrusive_ptr<Proc::IData> RawStream::ReadStream()
 
 bool RawStream::SeekTo(avTime target)
 {
-    return m_demuxer->Seek(m_track, target);
+    // The start is where a freshly opened container stands: every format gets there, priming packets with times
+    // before 0 included, and so does a damaged file that can not seek at all.
+    if (target <= 0) {
+        if (!m_cursor || !m_cursorAtStart)
+            OpenCursor();
+        return true;
+    }
+    m_cursorAtStart = false;
+    return Cursor().Seek(target);
+}
+
+avTime RawStream::GetKeyFrameTime(avTime time) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // The reading container's index grows as it reads; before the first read the file's own index is the same.
+    return m_cursor ? m_cursor->KeyFrameTime(m_track, time) : m_probe->KeyFrameTime(m_track, time);
 }
 
 Core::Statistic RawStream::GetStatistic() const
@@ -55,22 +94,22 @@ Core::Statistic RawStream::GetStatistic() const
 
 void RawStream::ReleaseInternalData()
 {
-    m_demuxer->DropQueue(m_track);
+    // A container holds no more than its read buffer and index; it stays open, so reading goes on where it stood.
 }
 
 const AVCodecParameters* RawStream::GetCodecParameters() const
 {
-    return m_demuxer->Context()->streams[m_track]->codecpar;
+    return m_probe->Context()->streams[m_track]->codecpar;
 }
 
 AVRational RawStream::GetTimeBase() const
 {
-    return m_demuxer->Context()->streams[m_track]->time_base;
+    return m_probe->Context()->streams[m_track]->time_base;
 }
 
 AVRational RawStream::GetFrameRate() const
 {
-    const AVStream* stream = m_demuxer->Context()->streams[m_track];
+    const AVStream* stream = m_probe->Context()->streams[m_track];
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         return stream->avg_frame_rate;
     if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0)

@@ -1,4 +1,5 @@
-// The undecoded packets of one track of an opened source.
+// The undecoded packets of one track of an opened source. Each raw stream reads through a container of its own,
+// opened on its first read, and OpenReader() gives a further one, so no reader takes another's packets.
 #pragma once
 
 #include "Demuxer.h"
@@ -12,7 +13,8 @@ namespace ClientAPI {
 class RawStream final : public Proc::SeekableStream<Proc::IStreamRawFF>
 {
 public:
-    RawStream(boost::intrusive_ptr<Demuxer> demuxer, int track, int mediaType,
+    // `probe` describes the file; it is never read.
+    RawStream(boost::intrusive_ptr<Demuxer> probe, int track, int mediaType,
         boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image);
 
     avTime GetDuration() const override { return m_duration; }
@@ -25,22 +27,30 @@ public:
 
     const AVCodecParameters* GetCodecParameters() const override;
     AVRational GetTimeBase() const override;
-    avTime GetTimeOffset() const override { return m_demuxer->StartOffset(); }
+    avTime GetTimeOffset() const override { return m_probe->StartOffset(); }
     AVRational GetFrameRate() const override;
     bool IsImage() const override { return m_image; }
-    avTime GetKeyFrameTime(avTime time) const override { return m_demuxer->KeyFrameTime(m_track, time); }
+    avTime GetKeyFrameTime(avTime time) const override;
+    int GetRotation() const override { return m_probe->Rotation(m_track); }
+    boost::intrusive_ptr<Proc::IStreamRawFF> OpenReader() const override;
 
 private:
-    ~RawStream() override;
+    ~RawStream() override = default;
 
     bool SeekTo(avTime target) override;
+    // The container this stream reads, opened on first use.
+    Demuxer& Cursor();
+    // Opens the file again at its start; throws Proc::FilterException (code 27) when it no longer holds the track.
+    void OpenCursor();
 
-    const boost::intrusive_ptr<Demuxer> m_demuxer;
+    const boost::intrusive_ptr<Demuxer> m_probe;
     const int m_track;
     const int m_mediaType;
     const boost::intrusive_ptr<Conf::IFormatCodec> m_format;
     const avTime m_duration;
     const bool m_image;
+    boost::intrusive_ptr<Demuxer> m_cursor;
+    bool m_cursorAtStart = false; // nothing read since the cursor was opened
     unsigned long long m_packetsRead = 0;
 };
 

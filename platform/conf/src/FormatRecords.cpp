@@ -24,6 +24,7 @@ const std::string IFormatCodec::TAG_GLOBAL_HEADER = "global_header";
 
 const std::string IFormatCodecVideo::TAG_IMAGE_FLAG = "image";
 const std::string IFormatCodecVideo::TAG_FPS = "fps";
+const std::string IFormatCodecVideo::TAG_ROTATION = "rotation";
 const std::string IFormatCodecVideo::TAG_WIDTH = "width";
 const std::string IFormatCodecVideo::TAG_HEIGHT = "height";
 const std::string IFormatCodecVideo::TAG_ASPECT_X = "aspect_x";

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 extern "C" {
+#include <libavcodec/codec_desc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -28,10 +29,25 @@ boost::intrusive_ptr<Conf::IFormatCodecAudio> AudioFormatOf(const IStreamRawFF& 
 
 constexpr avTime kSeekBackSteps[] = { 0, 1000000, 5000000, -1 };
 
+// Enough for the codecs whose state spans several frames: an MP3 bit reservoir, overlapping transforms.
+constexpr avTime kLeastPreRoll = 200000;
+
+// What a seek decodes and drops before its target: nothing for codecs whose every frame stands alone.
+avTime PreRollOf(const AVCodecParameters& parameters)
+{
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+    if (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY))
+        return 0;
+    const avTime stated = parameters.seek_preroll > 0 && parameters.sample_rate > 0
+        ? av_rescale(parameters.seek_preroll, AV_TIME_BASE, parameters.sample_rate)
+        : 0;
+    return std::max(kLeastPreRoll, stated);
+}
+
 } // namespace
 
 AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
-    : m_raw(std::move(raw))
+    : m_raw(OwnReader(*raw))
     , m_format(AudioFormatOf(*m_raw))
     , m_duration(m_raw->GetDuration())
 {
@@ -40,10 +56,16 @@ AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     if (m_sampleRate <= 0 || context->ch_layout.nb_channels <= 0)
         KORRIN_THROW_FILTER("The audio track has no sample rate or channels", ERROR_INPUT_CORRUPT);
     // The record tells the format the chunks really come in.
-    m_format->SetSampleFormat(Conf::SampleFmtRecord::Find(
-        std::string(av_get_sample_fmt_name(context->sample_fmt) ? av_get_sample_fmt_name(context->sample_fmt) : "none"))
-                                  .format);
+    const char* sampleFormat = av_get_sample_fmt_name(context->sample_fmt);
+    m_format->SetSampleFormat(Conf::SampleFmtRecord::Find(std::string(sampleFormat ? sampleFormat : "none")).format);
     m_format->GetProperty().SetChildT(Conf::IFormatCodecAudio::TAG_SAMPLE_RATE, static_cast<long long>(m_sampleRate));
+
+    m_preRoll = PreRollOf(*m_raw->GetCodecParameters());
+    const AVRational timeBase = m_raw->GetTimeBase();
+    const long long tick = timeBase.den > 0 ? av_rescale(timeBase.num, m_sampleRate, timeBase.den) : 0;
+    m_stampTolerance = 2 * std::max(1LL, tick) + 2;
+    // Stamps that name every sample need no grid.
+    m_gridLearned = timeBase.den > 0 && static_cast<long long>(timeBase.num) * m_sampleRate <= timeBase.den;
 }
 
 PacketDecoder& AudioDecoder::Decoder()
@@ -58,6 +80,64 @@ avTime AudioDecoder::ClockTime(long long samples) const
     return m_clockBase + av_rescale(samples, AV_TIME_BASE, m_sampleRate);
 }
 
+void AudioDecoder::Restart(avTime from)
+{
+    m_raw->RequestSeek(from, nullptr); // a time before 0 is the start
+    m_raw->DoSeek();
+    Decoder().Flush();
+    m_counting = false;
+    m_framesSinceStart = from <= 0 ? 0 : -1;
+}
+
+long long AudioDecoder::StampedPosition(const AVFrame* frame, long long fallback) const
+{
+    const avTime time = m_decoder->FrameTime(frame);
+    return time == AV_NOPTS_VALUE ? fallback : av_rescale(time, m_sampleRate, AV_TIME_BASE);
+}
+
+FramePtr AudioDecoder::DecodeNext(long long& position)
+{
+    FramePtr frame = Decoder().Next();
+    if (!frame)
+        return nullptr;
+    const long long stamped = StampedPosition(frame.get(), m_counting ? m_nextPosition : 0);
+    if (!m_counting) {
+        position = stamped;
+        if (m_framesSinceStart < 0 && m_gridStep > 0 && stamped >= m_gridOrigin - m_gridStep / 2)
+            position = m_gridOrigin + (stamped - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep;
+    } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance) {
+        position = stamped; // the file's own times jump: a gap or an overlap
+    } else {
+        position = m_nextPosition;
+    }
+    m_nextPosition = position + frame->nb_samples;
+    m_counting = true;
+
+    if (m_framesSinceStart >= 0 && !m_gridLearned) {
+        if (m_framesSinceStart == 1) {
+            m_gridOrigin = position;
+            m_gridStep = frame->nb_samples;
+        } else if (m_framesSinceStart == 2) {
+            if (frame->nb_samples != m_gridStep)
+                m_gridStep = 0; // frames of changing sizes: time stamps are all there is
+            m_gridLearned = true;
+        }
+    }
+    if (m_framesSinceStart >= 0)
+        ++m_framesSinceStart;
+    return frame;
+}
+
+void AudioDecoder::LearnGrid()
+{
+    Restart(0);
+    long long position = 0;
+    for (int i = 0; i < 3 && !m_gridLearned; ++i)
+        if (!DecodeNext(position))
+            break;
+    m_gridLearned = true;
+}
+
 bool AudioDecoder::SeekTo(avTime target)
 {
     m_needsReposition = false;
@@ -65,36 +145,32 @@ bool AudioDecoder::SeekTo(avTime target)
     m_frameOffset = 0;
     m_silence = 0;
     m_clockBase = target;
+    m_clockSample = av_rescale(target, m_sampleRate, AV_TIME_BASE);
     m_samplesOut = 0;
     m_atEnd = target >= m_duration && m_duration > 0;
     if (m_atEnd)
         return false;
-    PacketDecoder& decoder = Decoder();
+    if (!m_gridLearned && target - m_preRoll > 0)
+        LearnGrid();
+    // The first frame must start far enough before the target for the codec to settle.
+    const long long latestStart = av_rescale(target - m_preRoll / 2, m_sampleRate, AV_TIME_BASE);
     for (const avTime back : kSeekBackSteps) {
-        const avTime from = back < 0 ? 0 : std::max<avTime>(0, target - back);
-        m_raw->RequestSeek(from, nullptr);
-        m_raw->DoSeek();
-        decoder.Flush();
-        FramePtr frame = decoder.Next();
-        avTime start = frame ? decoder.FrameTime(frame.get()) : 0;
-        if ((!frame || (start != AV_NOPTS_VALUE && start > target)) && from > 0)
-            continue;
+        const avTime from = back < 0 ? 0 : target - m_preRoll - back;
+        Restart(from);
+        long long position = 0;
+        FramePtr frame = DecodeNext(position);
+        if (from > 0 && (!frame || position > latestStart))
+            continue; // landed too late: a key frame further back is needed
         // Drop whole frames before the target, then the samples of the covering frame before it.
-        while (frame) {
-            if (start == AV_NOPTS_VALUE)
-                start = target;
-            const avTime end = start + av_rescale(frame->nb_samples, AV_TIME_BASE, m_sampleRate);
-            if (end > target)
-                break;
-            frame = decoder.Next();
-            start = frame ? decoder.FrameTime(frame.get()) : 0;
-        }
+        while (frame && position + frame->nb_samples <= m_clockSample)
+            frame = DecodeNext(position);
         if (!frame)
             return false;
-        const long long skip = av_rescale(target - start, m_sampleRate, AV_TIME_BASE);
         m_frame = std::move(frame);
-        m_frameOffset = static_cast<int>(std::clamp<long long>(skip, 0, m_frame->nb_samples));
-        m_silence = std::max<long long>(0, -skip);
+        if (position > m_clockSample)
+            m_silence = position - m_clockSample;
+        else
+            m_frameOffset = static_cast<int>(m_clockSample - position);
         return true;
     }
     return false;
@@ -103,10 +179,17 @@ bool AudioDecoder::SeekTo(avTime target)
 bool AudioDecoder::FillFrame()
 {
     while (!m_frame || m_frameOffset >= m_frame->nb_samples) {
+        long long position = 0;
+        m_frame = DecodeNext(position);
         m_frameOffset = 0;
-        m_frame = Decoder().Next();
         if (!m_frame)
             return false;
+        // Where the file's times leave a gap, silence fills it; where they overlap, the overlap is dropped.
+        const long long expected = m_clockSample + m_samplesOut;
+        if (position > expected)
+            m_silence = position - expected;
+        else
+            m_frameOffset = static_cast<int>(std::min<long long>(expected - position, m_frame->nb_samples));
     }
     return true;
 }
@@ -123,7 +206,6 @@ FramePtr AudioDecoder::AllocateChunk(int samples) const
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
     return chunk;
 }
-
 boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

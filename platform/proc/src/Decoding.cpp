@@ -38,6 +38,14 @@ boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStre
     return ff;
 }
 
+boost::intrusive_ptr<IStreamRawFF> OwnReader(const IStreamRawFF& raw)
+{
+    boost::intrusive_ptr<IStreamRawFF> reader = raw.OpenReader();
+    if (!reader)
+        throw std::invalid_argument("Decoder: the raw stream gives no reader");
+    return reader;
+}
+
 // Many decoded streams stay open in an editor, and each frame thread holds pictures of its own: at most 8.
 int DecoderThreadCount()
 {
@@ -79,7 +87,7 @@ FramePtr PacketDecoder::Next()
             return nullptr;
         if (received == AVERROR_INVALIDDATA) {
             // A damaged picture: the decoder goes on with the next one.
-            VLOG(1) << "Skipping a damaged frame";
+            LogLoss("a damaged frame");
             continue;
         }
         if (received != AVERROR(EAGAIN))
@@ -94,8 +102,19 @@ FramePtr PacketDecoder::Next()
         if (!packet)
             m_drained = true;
         else if (sent < 0 && sent != AVERROR(EAGAIN))
-            VLOG(1) << "Skipping a damaged packet: " << ErrorText(sent);
+            LogLoss("a damaged packet (" + ErrorText(sent) + ")");
     }
+}
+
+void PacketDecoder::LogLoss(const std::string& what)
+{
+    if (m_lossLogged) {
+        VLOG(1) << "Skipping " << what;
+        return;
+    }
+    m_lossLogged = true;
+    LOG(WARNING) << "Decoding " << avcodec_get_name(m_context->codec_id) << " skips " << what
+                 << "; the pictures or sound of it are lost";
 }
 
 void PacketDecoder::Flush()

@@ -4,11 +4,16 @@
 #include "Korrin/Proc/IStreamRawFF.h"
 #include "Korrin/Proc/OwnedFF.h"
 
+#include <string>
+
 namespace Korrin {
 namespace Proc {
 
 // The FFmpeg raw stream behind `raw`; std::invalid_argument when it is null or not one of the layer's.
 boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStreamRaw>& raw);
+
+// A reader of the raw stream's track for one decoder alone (IStreamRawFF::OpenReader()).
+boost::intrusive_ptr<IStreamRawFF> OwnReader(const IStreamRawFF& raw);
 
 // The threads a decoder may use (all cores, at most 8).
 int DecoderThreadCount();
@@ -20,7 +25,8 @@ public:
     // Throws FilterException (code 27) when there is no decoder for the track or it cannot be opened.
     PacketDecoder(IStreamRawFF& raw, bool threaded);
 
-    // The next decoded frame; null at the end. Damaged packets are skipped.
+    // The next decoded frame; null at the end. Damaged packets and pictures are skipped, and the first such loss is
+    // logged.
     FramePtr Next();
     // After the raw stream was sought: forget everything buffered.
     void Flush();
@@ -34,9 +40,12 @@ public:
     avTime FrameDuration(const AVFrame* frame) const;
 
 private:
+    void LogLoss(const std::string& what);
+
     IStreamRawFF& m_raw;
     CodecContextPtr m_context;
     bool m_drained = false;
+    bool m_lossLogged = false;
     avTime m_skipBefore = AV_NOPTS_VALUE;
 };
 

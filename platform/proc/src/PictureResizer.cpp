@@ -64,6 +64,40 @@ void PictureResizer::SetOutputPixelFormat(int code)
     m_outputCode = code;
 }
 
+bool PictureResizer::ScalerKey::operator==(const ScalerKey& other) const
+{
+    return fromWidth == other.fromWidth && fromHeight == other.fromHeight && fromFormat == other.fromFormat
+        && toWidth == other.toWidth && toHeight == other.toHeight && toFormat == other.toFormat && flags == other.flags
+        && colourSpace == other.colourSpace && colourRange == other.colourRange;
+}
+
+SwsContext& PictureResizer::Scaler(const ScalerKey& key)
+{
+    if (m_scaler && m_scalerKey == key)
+        return *m_scaler;
+    m_scaler.reset(sws_getContext(key.fromWidth, key.fromHeight, static_cast<AVPixelFormat>(key.fromFormat),
+        key.toWidth, key.toHeight, static_cast<AVPixelFormat>(key.toFormat), key.flags, nullptr, nullptr, nullptr));
+    if (!m_scaler)
+        throw std::invalid_argument("Resizer: can not convert this picture format");
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int fromFull = 0, toFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(
+            m_scaler.get(), &inverse, &fromFull, &table, &toFull, &brightness, &contrast, &saturation)
+        >= 0) {
+        int space = key.colourSpace;
+        if (space < AVCOL_SPC_BT709 || space > AVCOL_SPC_BT2020_CL || space == AVCOL_SPC_YCGCO)
+            space = AVCOL_SPC_BT470BG;
+        const int* coefficients = sws_getCoefficients(space);
+        if (key.colourRange != AVCOL_RANGE_UNSPECIFIED)
+            fromFull = key.colourRange == AVCOL_RANGE_JPEG;
+        sws_setColorspaceDetails(
+            m_scaler.get(), coefficients, fromFull, coefficients, toFull, brightness, contrast, saturation);
+    }
+    m_scalerKey = key;
+    return *m_scaler;
+}
+
 boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
 {
     AVFrame* source = input.GetRawFrame();
@@ -112,11 +146,9 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     const int flags = m_settings.qualityHint == SettingsResizer::QUALITY_STILL
         ? SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
         : SWS_BICUBIC;
-    m_scaler.reset(
-        sws_getCachedContext(m_scaler.release(), from.width, from.height, static_cast<AVPixelFormat>(source->format),
-            to.width, to.height, Conf::PixelFormatToAV(m_outputCode), flags, nullptr, nullptr, nullptr));
-    if (!m_scaler)
-        throw std::invalid_argument("Resizer: can not convert this picture format");
+    const ScalerKey key { from.width, from.height, source->format, to.width, to.height,
+        Conf::PixelFormatToAV(m_outputCode), flags, source->colorspace, source->color_range };
+    SwsContext& scaler = Scaler(key);
     uint8_t* sourcePlanes[4];
     uint8_t* targetPlanes[4];
     PlanePointers(source, from, sourcePlanes);

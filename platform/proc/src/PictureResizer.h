@@ -20,9 +20,21 @@ public:
     boost::intrusive_ptr<IDataVideo> Resize(IDataVideo& input);
 
 private:
+    // Everything a conversion depends on: a change makes a new scaler.
+    struct ScalerKey
+    {
+        int fromWidth = 0, fromHeight = 0, fromFormat = -1, toWidth = 0, toHeight = 0, toFormat = -1, flags = 0;
+        int colourSpace = 0, colourRange = 0;
+        bool operator==(const ScalerKey& other) const;
+    };
+    // A scaler for the key, made the way FFmpeg's scale filter makes it: the picture's own colour matrix (BT.601
+    // when it names none) and its range when it states one.
+    SwsContext& Scaler(const ScalerKey& key);
+
     SettingsResizer m_settings;
     int m_outputCode = 30;
     ScalerPtr m_scaler;
+    ScalerKey m_scalerKey;
 };
 
 // The size and pixel aspect of a frame.

@@ -36,10 +36,11 @@ constexpr avTime kSeekBackSteps[] = { 0, 1000000, 5000000, -1 };
 } // namespace
 
 VideoDecoder::VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
-    : m_raw(std::move(raw))
+    : m_raw(OwnReader(*raw))
     , m_format(VideoFormatOf(*m_raw))
     , m_duration(m_raw->GetDuration())
     , m_nominalLength(NominalLength(*m_raw))
+    , m_turner(m_raw->GetRotation())
 {
     m_decoder = std::make_unique<PacketDecoder>(*m_raw, !m_raw->IsImage());
 }
@@ -51,10 +52,16 @@ PacketDecoder& VideoDecoder::Decoder()
     return *m_decoder;
 }
 
+FramePtr VideoDecoder::NextUpright()
+{
+    FramePtr frame = Decoder().Next();
+    return frame && m_turner.Degrees() != 0 ? m_turner.Turn(*frame) : std::move(frame);
+}
+
 FramePtr VideoDecoder::NextStamped()
 {
     PacketDecoder& decoder = Decoder();
-    FramePtr frame = decoder.Next();
+    FramePtr frame = NextUpright();
     if (!frame)
         return nullptr;
     avTime time = decoder.FrameTime(frame.get());
@@ -176,7 +183,7 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::ReadStill()
         m_raw->RequestSeek(0, nullptr);
         m_raw->DoSeek();
         Decoder().Flush();
-        m_still = Decoder().Next();
+        m_still = NextUpright();
         m_decoder.reset(); // one picture: the decoder is not needed any more
         if (!m_still)
             return nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Decoding.h"
+#include "PictureTurner.h"
 
 #include "Korrin/Proc/SeekableStream.h"
 
@@ -15,6 +16,7 @@ namespace Proc {
 class VideoDecoder final : public SeekableStream<IStreamVideo>
 {
 public:
+    // Reads through a reader of its own (IStreamRawFF::OpenReader()); pictures come out turned upright.
     explicit VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw);
 
     avTime GetDuration() const override { return m_duration; }
@@ -29,6 +31,8 @@ private:
     ~VideoDecoder() override = default;
 
     PacketDecoder& Decoder();
+    // The next decoded frame, upright; null at the end.
+    FramePtr NextUpright();
     // The next decoded frame stamped with its time and length; null at the end.
     FramePtr NextStamped();
     // Decodes ahead until the queue holds `count` frames or the track ends.
@@ -46,6 +50,7 @@ private:
     const avTime m_duration;
     const avTime m_nominalLength; // one frame at the track's rate
     std::unique_ptr<PacketDecoder> m_decoder;
+    PictureTurner m_turner;
     // Decoded frames not yet read. One frame is kept ahead: a frame lasts until the next one starts, which is what
     // variable-rate files need (their stored frame durations can be wrong).
     std::deque<FramePtr> m_queue;

@@ -40,6 +40,12 @@ public:
     AVRational GetFrameRate() const override { return m_inner->GetFrameRate(); }
     bool IsImage() const override { return m_inner->IsImage(); }
     avTime GetKeyFrameTime(avTime time) const override { return m_inner->GetKeyFrameTime(time); }
+    int GetRotation() const override { return m_inner->GetRotation(); }
+    // The decoder's own reader carries the fault.
+    boost::intrusive_ptr<Proc::IStreamRawFF> OpenReader() const override
+    {
+        return new ThrowingRawStream(m_inner->OpenReader(), m_packetsLeft);
+    }
 
 private:
     bool SeekTo(avTime target) override

@@ -50,6 +50,9 @@ public:
     static boost::intrusive_ptr<IFormatCodecVideo> Create();
 
     static const std::string TAG_IMAGE_FLAG, TAG_FPS, TAG_WIDTH, TAG_HEIGHT, TAG_ASPECT_X, TAG_ASPECT_Y;
+    // Degrees the decoded pictures were turned clockwise to stand upright (the file's display matrix); the size
+    // and aspect of the record are those of the upright pictures.
+    static const std::string TAG_ROTATION;
     static const std::string CODEC_ID_VP6F, CODEC_ID_ANSI, CODEC_ID_JPEG2000;
 
     virtual FrameInfo GetFrameInfo() const = 0; // width, height, pixel aspect; an unset or zero aspect reads 1:1

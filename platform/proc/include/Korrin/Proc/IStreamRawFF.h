@@ -22,6 +22,11 @@ public:
     virtual bool IsImage() const = 0;
     // The time of the last key frame at or before `time` by the container's index; AV_NOPTS_VALUE when unknown.
     virtual avTime GetKeyFrameTime(avTime time) const = 0;
+    // Degrees (0, 90, 180 or 270) to turn the track's pictures clockwise so they stand as the file means them to.
+    virtual int GetRotation() const = 0;
+    // A raw stream of the same track with its own reading position: reading or seeking one never moves another.
+    // Decoders read through one of their own. Throws FilterException (code 27) when the file can not be read again.
+    virtual boost::intrusive_ptr<IStreamRawFF> OpenReader() const = 0;
 };
 
 } // namespace Proc

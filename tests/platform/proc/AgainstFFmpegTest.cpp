@@ -1,0 +1,205 @@
+// The decoders against the ffmpeg command on generated files of many kinds: the same pictures (md5 of every frame),
+// and the same samples from the start.
+#include "DecoderTestSupport.h"
+#include "ReferenceDecode.h"
+
+#include "Korrin/Proc/IEffect.h"
+#include "Korrin/Proc/SettingsResizer.h"
+
+#include <boost/pointer_cast.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+using namespace Korrin;
+using namespace DecoderTestSupport;
+using MediaFixtures::CodedVideo;
+using MediaFixtures::Generate;
+using MediaFixtures::Tone;
+
+namespace {
+
+QStringList Join(QStringList a, const QStringList& b)
+{
+    return a << b;
+}
+
+std::string H264Aac()
+{
+    return Generate("ref-h264-aac.mp4",
+        Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
+            { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-c:a", "aac" }));
+}
+
+std::string Vp9Opus(const char* name)
+{
+    return Generate(name,
+        Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
+            { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "12", "-c:a", "libopus" }));
+}
+
+// The first half of a WebM file, as a download that stopped.
+std::string TruncatedWebm()
+{
+    const std::string whole = Vp9Opus("ref-whole.webm");
+    const std::string cut = MediaFixtures::TempFolder() + "/truncated.webm";
+    std::filesystem::copy_file(whole, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+    return cut;
+}
+
+std::string Rotated()
+{
+    const std::string upright = Generate("ref-upright.mp4",
+        Join(CodedVideo(192, 108, 25, 1), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" }));
+    // FFmpeg writes the display matrix of this tag only on a stream copy.
+    return Generate(
+        "ref-rotated.mp4", { "-i", QString::fromStdString(upright), "-c", "copy", "-metadata:s:v:0", "rotate=90" });
+}
+
+struct FileCase
+{
+    const char* name;
+    std::string (*path)();
+    bool bgra; // pictures compared after the conversion to BGRA of the resizer
+};
+
+const FileCase kFiles[] = {
+    { "h264_aac_mp4", H264Aac, false },
+    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false },
+    { "mp3",
+        [] {
+            return Generate("ref-tone.mp3", Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" }));
+        },
+        false },
+    { "mpeg2_ac3_ts",
+        [] {
+            return Generate("ref-mpeg2-ac3.ts",
+                Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
+                    { "-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-c:a", "ac3" }));
+        },
+        false },
+    { "jpeg_baseline",
+        [] {
+            return Generate("ref-baseline.jpg", { "-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1" });
+        },
+        false },
+    { "jpeg_grey",
+        [] {
+            return Generate(
+                "ref-grey.jpg", { "-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1", "-pix_fmt", "gray" });
+        },
+        false },
+    { "jpeg_large",
+        [] {
+            return Generate("ref-large.jpg", { "-f", "lavfi", "-i", "testsrc=s=3000x2000", "-frames:v", "1" });
+        },
+        false },
+    { "bt709_as_bgra",
+        [] {
+            return Generate("ref-bt709.mp4",
+                { "-f", "lavfi", "-i", "testsrc2=s=192x108:r=25:d=1", "-pix_fmt", "yuv420p", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                    "bt709" });
+        },
+        true },
+    { "full_range_as_bgra",
+        [] {
+            return Generate("ref-full-range.mp4",
+                { "-f", "lavfi", "-i", "testsrc2=s=192x108:r=25:d=1", "-vf", "scale=out_range=full", "-pix_fmt",
+                    "yuv420p", "-color_range", "pc", "-c:v", "libx264", "-preset", "ultrafast" });
+        },
+        true },
+    { "rotated_mp4", Rotated, false },
+    { "truncated_webm", TruncatedWebm, false },
+};
+
+class AgainstFFmpeg : public ::testing::TestWithParam<FileCase>
+{
+};
+
+boost::intrusive_ptr<Proc::IStreamRaw> FirstTrack(const boost::intrusive_ptr<ClientAPI::IMediaSource>& source, int type)
+{
+    for (int i = 0; i < source->GetStreamCount(); ++i)
+        if (source->GetStream(i)->GetMediaType() == type)
+            return source->GetStream(i);
+    return nullptr;
+}
+
+TEST_P(AgainstFFmpeg, PicturesEqualTheCommandsFrameByFrame)
+{
+    const FileCase& c = GetParam();
+    const std::string path = c.path();
+    const auto source = ClientAPI::OpenSource(path);
+    const auto raw = FirstTrack(source, Proc::IStreamRaw::MEDIA_VIDEO);
+    if (!raw)
+        GTEST_SKIP() << "no pictures";
+    const auto video
+        = Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(raw, Proc::ImplNames::DEFAULT);
+    boost::intrusive_ptr<Proc::IResize> toBgra;
+    if (c.bgra) {
+        toBgra = boost::dynamic_pointer_cast<Proc::IResize>(
+            Core::CoreManager::Instance()->GetEffectFactory()->CreateEffect(
+                Proc::IResize::CLASS_ID, Proc::ImplNames::DEFAULT));
+        toBgra->Initialize(Proc::SettingsResizer {}); // same size, BGRA
+    }
+    std::vector<std::string> ours;
+    while (boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read()) {
+        if (toBgra)
+            toBgra->Process(frame);
+        ours.push_back(ReferenceDecode::FrameMd5(*frame));
+    }
+    const std::vector<std::string> theirs
+        = ReferenceDecode::FFmpegFrameMd5s(path, c.bgra ? QStringList { "-pix_fmt", "bgra" } : QStringList {});
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(theirs.size(), ours.size());
+    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        ASSERT_EQ(theirs[i], ours[i]) << "frame " << i;
+}
+
+// Our decode from the start, and where in it the track's first sample is (silence before it).
+std::vector<float> DecodeFromStart(Proc::IStreamAudio& audio)
+{
+    std::vector<float> samples;
+    while (const auto chunk = audio.Read())
+        ReferenceDecode::AppendSamples(*chunk, samples);
+    return samples;
+}
+
+TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsFromTheStart)
+{
+    const FileCase& c = GetParam();
+    const std::string path = c.path();
+    const auto source = ClientAPI::OpenSource(path);
+    const auto raw = FirstTrack(source, Proc::IStreamRaw::MEDIA_AUDIO);
+    if (!raw)
+        GTEST_SKIP() << "no sound";
+    const auto audio
+        = Core::CoreManager::Instance()->GetCodecFactory()->CreateAudioDecoder(raw, Proc::ImplNames::DEFAULT);
+    const int rate
+        = static_cast<int>(audio->GetFormatCodec()->GetProperty()[Conf::IFormatCodecAudio::TAG_SAMPLE_RATE].GetInt64());
+    const std::vector<float> ours = DecodeFromStart(*audio);
+    const std::vector<float> theirs = ReferenceDecode::FFmpegSamples(path);
+    const int channels = 2;
+
+    // The command writes the track's samples alone; the stream puts them on the source's time line, after the
+    // silence of a track that starts late (no more than a time stamp's rounding here).
+    ASSERT_GE(ours.size(), theirs.size());
+    const std::size_t lead = ours.size() - theirs.size();
+    EXPECT_LE(lead, static_cast<std::size_t>(channels * rate / 100)) << "more than 10 ms of silence first";
+    for (std::size_t i = 0; i < lead; ++i)
+        ASSERT_EQ(0.0f, ours[i]) << i;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+        ASSERT_EQ(theirs[i], ours[lead + i]) << "sample " << i / channels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AgainstFFmpeg, ::testing::ValuesIn(kFiles),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+} // namespace
