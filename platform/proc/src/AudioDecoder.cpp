@@ -36,7 +36,7 @@ constexpr avTime kLeastPreRoll = 200000;
 avTime PreRollOf(const AVCodecParameters& parameters)
 {
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
-    if (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY))
+    if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS))
         return 0;
     const avTime stated = parameters.seek_preroll > 0 && parameters.sample_rate > 0
         ? av_rescale(parameters.seek_preroll, AV_TIME_BASE, parameters.sample_rate)
@@ -84,7 +84,10 @@ void AudioDecoder::Restart(avTime from)
 {
     m_raw->RequestSeek(from, nullptr); // a time before 0 is the start
     m_raw->DoSeek();
-    Decoder().Flush();
+    if (from <= 0)
+        m_decoder.reset(); // a fresh decoder, as the first read had: a flushed one keeps some state
+    else
+        Decoder().Flush();
     m_counting = false;
     m_framesSinceStart = from <= 0 ? 0 : -1;
 }
@@ -166,6 +169,7 @@ bool AudioDecoder::SeekTo(avTime target)
             frame = DecodeNext(position);
         if (!frame)
             return false;
+
         m_frame = std::move(frame);
         if (position > m_clockSample)
             m_silence = position - m_clockSample;

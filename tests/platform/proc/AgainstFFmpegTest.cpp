@@ -1,5 +1,5 @@
 // The decoders against the ffmpeg command on generated files of many kinds: the same pictures (md5 of every frame),
-// and the same samples from the start.
+// the same samples from the start, and after random seeks the samples a decode from the start has there.
 #include "DecoderTestSupport.h"
 #include "ReferenceDecode.h"
 
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -68,39 +69,42 @@ struct FileCase
     const char* name;
     std::string (*path)();
     bool bgra; // pictures compared after the conversion to BGRA of the resizer
+    // Of samples after a seek against the decode from the start; below 0: seeks not compared yet (Opus in
+    // Matroska still lands a few samples off after a seek).
+    double sampleTolerance;
 };
 
 const FileCase kFiles[] = {
-    { "h264_aac_mp4", H264Aac, false },
-    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false },
+    { "h264_aac_mp4", H264Aac, false, 1e-4 },
+    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false, -1 },
     { "mp3",
         [] {
             return Generate("ref-tone.mp3", Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" }));
         },
-        false },
+        false, 1e-4 },
     { "mpeg2_ac3_ts",
         [] {
             return Generate("ref-mpeg2-ac3.ts",
                 Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
                     { "-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-c:a", "ac3" }));
         },
-        false },
+        false, 1e-4 },
     { "jpeg_baseline",
         [] {
             return Generate("ref-baseline.jpg", { "-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1" });
         },
-        false },
+        false, 0 },
     { "jpeg_grey",
         [] {
             return Generate(
                 "ref-grey.jpg", { "-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1", "-pix_fmt", "gray" });
         },
-        false },
+        false, 0 },
     { "jpeg_large",
         [] {
             return Generate("ref-large.jpg", { "-f", "lavfi", "-i", "testsrc=s=3000x2000", "-frames:v", "1" });
         },
-        false },
+        false, 0 },
     { "bt709_as_bgra",
         [] {
             return Generate("ref-bt709.mp4",
@@ -108,16 +112,16 @@ const FileCase kFiles[] = {
                     "-preset", "ultrafast", "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
                     "bt709" });
         },
-        true },
+        true, 0 },
     { "full_range_as_bgra",
         [] {
             return Generate("ref-full-range.mp4",
                 { "-f", "lavfi", "-i", "testsrc2=s=192x108:r=25:d=1", "-vf", "scale=out_range=full", "-pix_fmt",
                     "yuv420p", "-color_range", "pc", "-c:v", "libx264", "-preset", "ultrafast" });
         },
-        true },
-    { "rotated_mp4", Rotated, false },
-    { "truncated_webm", TruncatedWebm, false },
+        true, 0 },
+    { "rotated_mp4", Rotated, false, 0 },
+    { "truncated_webm", TruncatedWebm, false, -1 },
 };
 
 class AgainstFFmpeg : public ::testing::TestWithParam<FileCase>
@@ -172,7 +176,7 @@ std::vector<float> DecodeFromStart(Proc::IStreamAudio& audio)
     return samples;
 }
 
-TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsFromTheStart)
+TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
 {
     const FileCase& c = GetParam();
     const std::string path = c.path();
@@ -197,6 +201,28 @@ TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsFromTheStart)
         ASSERT_EQ(0.0f, ours[i]) << i;
     for (std::size_t i = 0; i < theirs.size(); ++i)
         ASSERT_EQ(theirs[i], ours[lead + i]) << "sample " << i / channels;
+
+    if (c.sampleTolerance < 0)
+        return;
+    std::mt19937_64 random(20261213);
+    const avTime duration = static_cast<avTime>(ours.size() / channels) * 1000000 / rate;
+    std::uniform_int_distribution<avTime> anyTime(0, duration - 60000);
+    for (int i = 0; i < 200; ++i) {
+        const avTime target = anyTime(random);
+        SCOPED_TRACE(target);
+        Seek(*audio, target);
+        const auto chunk = audio->Read();
+        ASSERT_TRUE(chunk);
+        ASSERT_EQ(target, chunk->GetTime());
+        std::vector<float> got;
+        ReferenceDecode::AppendSamples(*chunk, got);
+        const std::size_t at = static_cast<std::size_t>(av_rescale(target, rate, 1000000)) * channels;
+        ASSERT_LE(at + got.size(), ours.size());
+        float worst = 0;
+        for (std::size_t j = 0; j < got.size(); ++j)
+            worst = std::max(worst, std::fabs(got[j] - ours[at + j]));
+        ASSERT_LE(worst, c.sampleTolerance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, AgainstFFmpeg, ::testing::ValuesIn(kFiles),
