@@ -12,9 +12,11 @@
 #include "Connection/Synchronizer.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
+#include "logic/Effect/Registrator.h"
 #include "logic/State/Controller.h"
 #include "logic/Timeline/BlankDescriptorPool.h"
 #include "logic/Timeline/Controller.h"
+#include "logic/Transition/Registrator.h"
 
 #include <QFileOpenEvent>
 #include <QMainWindow>
@@ -91,6 +93,9 @@ int runSplicerly(int& argc, char** argv)
         if (!application.SkipStart())
             application.Start();
         window->show();
+        // The stock catalogues, once the window shows. Registrations that reach no collection controller are lost.
+        Transition::Register();
+        Effect::Register();
         postProjectOpenRequests(application);
 
         exitCode = application.exec();
