@@ -32,6 +32,11 @@ constexpr avTime kSeekBackSteps[] = { 0, 1000000, 5000000, -1 };
 // Enough for the codecs whose state spans several frames: an MP3 bit reservoir, overlapping transforms.
 constexpr avTime kLeastPreRoll = 200000;
 
+// A codec's stated pre-roll (Opus: 80 ms) is where its output sounds right again. Its predicted state (Opus halves
+// the error of its band energies with every frame) meets that of a decode from the start, to the float's rounding,
+// only about eight times as far back.
+constexpr avTime kSettling = 8;
+
 // What a seek decodes and drops before its target: nothing for codecs whose every frame stands alone.
 avTime PreRollOf(const AVCodecParameters& parameters)
 {
@@ -41,7 +46,7 @@ avTime PreRollOf(const AVCodecParameters& parameters)
     const avTime stated = parameters.seek_preroll > 0 && parameters.sample_rate > 0
         ? av_rescale(parameters.seek_preroll, AV_TIME_BASE, parameters.sample_rate)
         : 0;
-    return std::max(kLeastPreRoll, stated);
+    return std::max(kLeastPreRoll, kSettling * stated);
 }
 
 } // namespace
@@ -90,6 +95,7 @@ void AudioDecoder::Restart(avTime from)
         Decoder().Flush();
     m_counting = false;
     m_framesSinceStart = from <= 0 ? 0 : -1;
+    m_landedBeforeGrid = false;
 }
 
 long long AudioDecoder::StampedPosition(const AVFrame* frame, long long fallback) const
@@ -106,8 +112,12 @@ FramePtr AudioDecoder::DecodeNext(long long& position)
     const long long stamped = StampedPosition(frame.get(), m_counting ? m_nextPosition : 0);
     if (!m_counting) {
         position = stamped;
-        if (m_framesSinceStart < 0 && m_gridStep > 0 && stamped >= m_gridOrigin - m_gridStep / 2)
-            position = m_gridOrigin + (stamped - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep;
+        if (m_framesSinceStart < 0 && m_gridStep > 0) {
+            if (stamped >= m_gridOrigin - m_gridStep / 2)
+                position = m_gridOrigin + (stamped - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep;
+            else
+                m_landedBeforeGrid = true;
+        }
     } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance) {
         position = stamped; // the file's own times jump: a gap or an overlap
     } else {
@@ -162,8 +172,13 @@ bool AudioDecoder::SeekTo(avTime target)
         Restart(from);
         long long position = 0;
         FramePtr frame = DecodeNext(position);
-        if (from > 0 && (!frame || position > latestStart))
+        if (m_landedBeforeGrid) {
+            // On the track's first frame: only a decode from the start trims its priming and places it exactly.
+            Restart(0);
+            frame = DecodeNext(position);
+        } else if (from > 0 && (!frame || position > latestStart)) {
             continue; // landed too late: a key frame further back is needed
+        }
         // Drop whole frames before the target, then the samples of the covering frame before it.
         while (frame && position + frame->nb_samples <= m_clockSample)
             frame = DecodeNext(position);

@@ -69,14 +69,13 @@ struct FileCase
     const char* name;
     std::string (*path)();
     bool bgra; // pictures compared after the conversion to BGRA of the resizer
-    // Of samples after a seek against the decode from the start; below 0: seeks not compared yet (Opus in
-    // Matroska still lands a few samples off after a seek).
+    // Of samples after a seek against the decode from the start; below 0: seeks not compared (a truncated file).
     double sampleTolerance;
 };
 
 const FileCase kFiles[] = {
     { "h264_aac_mp4", H264Aac, false, 1e-4 },
-    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false, -1 },
+    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false, 1e-6 },
     { "mp3",
         [] {
             return Generate("ref-tone.mp3", Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" }));
