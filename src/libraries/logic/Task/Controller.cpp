@@ -1,0 +1,251 @@
+#include "logic/Task/Controller.h"
+
+#include "logic/Task/Engine.h"
+
+#include <QCoreApplication>
+
+#include <glog/logging.h>
+
+namespace Task {
+
+namespace {
+
+constexpr QEvent::Type StartEventType = QEvent::Type(QEvent::User); // the start wake-up of an engine
+
+bool isProgress(double value)
+{
+    return value >= 0.0 && value <= 1.0;
+}
+
+} // namespace
+
+Controller::Controller(int idealThreadCount)
+    : Message::Details::Agent("Task::Controller", true)
+    , idealCount(idealThreadCount == -1 ? 2 : idealThreadCount)
+{
+    Message::View<Task::Object>::ownAllNewObjects(true);
+}
+
+Controller::~Controller()
+{
+    // The application waits for isIdle() first, so normally nothing runs here. Whatever still runs is told to stop,
+    // and every thread is waited for before it goes with this object.
+    for (const auto& entry : engineThread)
+        entry.first->cancel();
+    std::set<QThread*> threads = parkedThreads;
+    for (const auto& entry : engineThread)
+        threads.insert(entry.second);
+    for (QThread* thread : threads) {
+        thread->quit();
+        thread->wait();
+    }
+    for (const auto& entry : engineThread) {
+        if (entry.first->deleteExecutorAtEnd)
+            delete entry.first->executor();
+        delete entry.first;
+    }
+    const std::map<const Task::Object*, Task::Object*> owned = knownObjects();
+    for (const auto& entry : owned) {
+        if (!entry.second)
+            continue;
+        forget(entry.first);
+        delete entry.second->executor;
+        delete entry.second;
+    }
+}
+
+void Controller::addRequested(Task::Object* task)
+{
+    Message::View<Task::Object>::addRequested(task);
+    if (task->isStarted)
+        startTask(task);
+}
+
+void Controller::changeRequested(Task::Object* task, Task::Object* value)
+{
+    if (value->isCancelled && isAttached(task)) {
+        value->isStarted = value->isCancelled = value->isFinished = false;
+        cancelTask(task);
+    }
+    if (value->isStarted && !isAttached(task)) {
+        if (detachedRuns.count(task) != 0) {
+            // A second run would share the executor with the cancelled one that has not ended yet.
+            LOG(WARNING) << agentName() << ": a start of a task whose cancelled run has not ended is ignored";
+            value->isStarted = false;
+        } else {
+            value->isCancelled = value->isFinished = false;
+            startTask(task); // the engine takes the executor the task holds before this change
+        }
+    }
+    Message::View<Task::Object>::changeRequested(task, value);
+}
+
+void Controller::removeRequested(Task::Object* task)
+{
+    const auto attached = taskEngine.find(task);
+    const auto detached = detachedRuns.find(task);
+    Engine* running = attached != taskEngine.end() ? attached->second
+        : detached != detachedRuns.end()           ? detached->second
+                                                   : nullptr;
+    Message::View<Task::Object>::removeRequested(task);
+    if (running) {
+        if (attached != taskEngine.end()) {
+            engineTask[running] = nullptr;
+            taskEngine.erase(attached);
+        }
+        if (detached != detachedRuns.end())
+            detachedRuns.erase(detached);
+        running->cancel();
+        running->deleteExecutorAtEnd = true; // its run still uses the executor
+    } else {
+        delete task->executor;
+    }
+    delete task;
+}
+
+void Controller::startTask(const Task::Object* task)
+{
+    QThread* thread = obtainThreadFor(task);
+    auto* engine = new Engine(*this, task->executor);
+    engineTask[engine] = task;
+    taskEngine[task] = engine;
+    engineThread[engine] = thread;
+    threadEngines.emplace(thread, engine);
+    engine->moveToThread(thread);
+    QCoreApplication::postEvent(engine, new QEvent(StartEventType));
+    updateBusyStatus();
+}
+
+void Controller::cancelTask(const Task::Object* task)
+{
+    Engine* engine = taskEngine.at(task);
+    engine->cancel();
+    engineTask.erase(engine);
+    taskEngine.erase(task);
+    detachedRuns[task] = engine;
+}
+
+QThread* Controller::obtainThreadFor(const Task::Object* task)
+{
+    const bool decoding = task->type == Task::Object::Decoding;
+    std::set<QThread*>& pool = decoding ? decodingThreads : sharedThreads;
+    const int limit = decoding ? idealCount : sharedLimit;
+    if (int(pool.size()) < limit) {
+        QThread* thread = allocateThread(task->type);
+        pool.insert(thread);
+        return thread;
+    }
+    QThread* least = nullptr;
+    std::size_t fewest = 0;
+    for (QThread* thread : pool) {
+        const std::size_t count = threadEngines.count(thread);
+        if (!least || count < fewest) {
+            least = thread;
+            fewest = count;
+        }
+    }
+    return least;
+}
+
+QThread* Controller::allocateThread(int type)
+{
+    if (!parkedThreads.empty()) {
+        QThread* thread = *parkedThreads.begin();
+        parkedThreads.erase(parkedThreads.begin());
+        return thread; // it keeps the priority it was started with
+    }
+    auto* thread = new QThread(this);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(type == Task::Object::Decoding ? QThread::LowPriority : QThread::LowestPriority);
+    return thread;
+}
+
+void Controller::customEvent(QEvent* event)
+{
+    if (event->type() != Engine::FinishedEventType)
+        return;
+    Engine* engine = static_cast<Engine::FinishedEvent*>(event)->engine;
+    engine->waitForRelease();
+    if (isProgress(engine->progress()))
+        engineReported(engine);
+    engineFinished(engine);
+}
+
+void Controller::engineReported(Engine* engine)
+{
+    const auto found = engineTask.find(engine);
+    if (found == engineTask.end() || !found->second)
+        return;
+    const Task::Object* task = found->second;
+    const double value = engine->progress();
+    if (!isProgress(value) || value == task->progress)
+        return;
+    Task::Object copy(*task);
+    copy.progress = value;
+    doChange(task, &copy);
+}
+
+void Controller::engineFinished(Engine* engine)
+{
+    QThread* thread = engineThread.at(engine);
+    engineThread.erase(engine);
+    const auto range = threadEngines.equal_range(thread);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == engine) {
+            threadEngines.erase(it);
+            break;
+        }
+    }
+    if (threadEngines.count(thread) == 0) {
+        decodingThreads.erase(thread);
+        sharedThreads.erase(thread);
+        if (int(parkedThreads.size()) >= idealCount) {
+            thread->quit();
+            thread->wait(); // its deleteLater disposes of it
+        } else {
+            parkedThreads.insert(thread);
+        }
+    }
+    const auto found = engineTask.find(engine);
+    if (found != engineTask.end() && found->second) {
+        const Task::Object* task = found->second;
+        Task::Object copy(*task);
+        copy.isFinished = true;
+        copy.isStarted = copy.isCancelled = false;
+        taskEngine.erase(task);
+        engineTask.erase(found);
+        doChange(task, &copy);
+    } else {
+        if (found != engineTask.end())
+            engineTask.erase(found);
+        for (auto it = detachedRuns.begin(); it != detachedRuns.end(); ++it) {
+            if (it->second == engine) {
+                detachedRuns.erase(it);
+                break;
+            }
+        }
+    }
+    if (engine->deleteExecutorAtEnd)
+        delete engine->executor();
+    delete engine;
+    updateBusyStatus();
+}
+
+void Controller::updateBusyStatus()
+{
+    if (!busy && !engineThread.empty()) {
+        busy = true;
+        emit isBusy();
+        if (busy && engineThread.empty()) {
+            busy = false;
+            emit isIdle();
+        }
+        return;
+    }
+    if (busy && engineThread.empty()) {
+        busy = false;
+        emit isIdle();
+    }
+}
+
+} // namespace Task

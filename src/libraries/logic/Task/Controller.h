@@ -1,0 +1,80 @@
+// Task::Controller: runs the program's background jobs on two pools of worker threads.
+//
+// Owns: every task from its add request on (and a task's executor from then on), the engines that run tasks, and, as
+// QObject children, the worker threads. Requesters (the media controller, the playback controller) add a task with an
+// executor and `isStarted` set; they cancel it with a change request and drop it with a remove request.
+// Answers: add, change and remove requests about tasks. Announces every change of a task: progress while it runs and
+// `isFinished` (with `isStarted` and `isCancelled` cleared) when its executor has returned.
+// Signals: isBusy() when the first engine starts and isIdle() when the last one has ended; the two alternate.
+// Threads: decoding tasks (type 0) run in a pool of the ideal thread count, every other type in a shared pool of 16.
+// Below its limit a pool gives each new task a thread of its own (a parked one when there is one); a full pool queues
+// the task on its least-loaded thread. Threads that run out of work are parked for reuse, up to the ideal count.
+// Everything here runs on the GUI thread except the engines' runs (see Engine.h).
+#pragma once
+
+#include "Task/View.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <map>
+#include <set>
+
+namespace Task {
+
+class Controller : public QObject, public Task::View
+{
+    Q_OBJECT
+
+public:
+    class Engine;
+
+    // `idealThreadCount` -1 (what Qt answers when it cannot tell) counts as 2.
+    explicit Controller(int idealThreadCount = QThread::idealThreadCount());
+    // Engines still running are cancelled and waited for; tasks still owned are deleted with their executors.
+    ~Controller() override;
+
+    // The limit of the decoding pool and of the parked threads.
+    int idealThreadCount() const { return idealCount; }
+    int sharedPoolLimit() const { return sharedLimit; }
+    // Started worker threads: those holding work, and those parked for reuse.
+    int busyThreadCount() const { return int(decodingThreads.size() + sharedThreads.size()); }
+    int parkedThreadCount() const { return int(parkedThreads.size()); }
+
+signals:
+    void isBusy();
+    void isIdle();
+
+protected:
+    void addRequested(Task::Object* task) override;
+    void changeRequested(Task::Object* task, Task::Object* value) override;
+    void removeRequested(Task::Object* task) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    friend class Engine;
+
+    bool isAttached(const Task::Object* task) const { return taskEngine.count(task) != 0; }
+    void startTask(const Task::Object* task);
+    void cancelTask(const Task::Object* task);
+    QThread* obtainThreadFor(const Task::Object* task);
+    QThread* allocateThread(int type);
+    void engineReported(Engine* engine);
+    void engineFinished(Engine* engine);
+    void updateBusyStatus();
+
+    std::map<Engine*, const Task::Object*> engineTask; // null once the task was removed while its engine ran
+    std::map<const Task::Object*, Engine*> taskEngine; // attached tasks only
+    std::map<Engine*, QThread*> engineThread; // every engine not yet ended
+    std::multimap<QThread*, Engine*> threadEngines;
+    // Tasks cancelled while running, with the detached engine that still runs their executor.
+    std::map<const Task::Object*, Engine*> detachedRuns;
+    int idealCount;
+    int sharedLimit = 16;
+    bool busy = false;
+    std::set<QThread*> decodingThreads;
+    std::set<QThread*> sharedThreads;
+    std::set<QThread*> parkedThreads;
+};
+
+} // namespace Task
