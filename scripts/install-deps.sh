@@ -10,7 +10,7 @@ packages=(
     libgoogle-glog-dev libquazip1-qt5-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth git clang-format
 )
 
 missing=()
