@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <atomic>
 #include <cstring>
 
 namespace Korrin {
@@ -18,6 +19,15 @@ const std::string CoreManager::LOCALIZATION_PATH = "localizationPath";
 const std::string CoreManager::MESSAGE_DOMAIN = "core";
 
 namespace {
+
+// The processing library's factories. Constant-initialised, so registering during static initialisation is safe.
+std::atomic<const IProcessingFactories*> g_processingFactories { nullptr };
+
+void NoFactories()
+{
+    LOG_FIRST_N(ERROR, 1) << "No processing library registered its factories: link korrin_proc and include "
+                             "Korrin/Proc/Factories.h";
+}
 
 // The FFmpeg major versions the layer is written against.
 constexpr unsigned kAvCodecMajor = 59;
@@ -77,6 +87,35 @@ void CoreManager::Initialize(boost::function<void()> callback, const Property& p
 }
 
 void CoreManager::WaitUntilInitialized() { }
+
+void CoreManager::RegisterProcessingFactories(const IProcessingFactories* factories)
+{
+    g_processingFactories.store(factories);
+}
+
+boost::intrusive_ptr<Proc::ICodecFactory> CoreManager::GetCodecFactory() const
+{
+    if (const IProcessingFactories* factories = g_processingFactories.load())
+        return factories->GetCodecFactory();
+    NoFactories();
+    return {};
+}
+
+boost::intrusive_ptr<Proc::IFilterFactory> CoreManager::GetFilterFactory() const
+{
+    if (const IProcessingFactories* factories = g_processingFactories.load())
+        return factories->GetFilterFactory();
+    NoFactories();
+    return {};
+}
+
+boost::intrusive_ptr<Proc::IEffectFactory> CoreManager::GetEffectFactory() const
+{
+    if (const IProcessingFactories* factories = g_processingFactories.load())
+        return factories->GetEffectFactory();
+    NoFactories();
+    return {};
+}
 
 bool CoreManager::IsInitialized() const
 {

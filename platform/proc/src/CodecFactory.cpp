@@ -1,7 +1,7 @@
 #include "AudioDecoder.h"
+#include "ProcessingFactories.h"
 #include "VideoDecoder.h"
 
-#include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/ICodecFactory.h"
 #include "Korrin/RefCountedObject.h"
 
@@ -29,15 +29,11 @@ public:
 
 } // namespace
 
-} // namespace Proc
-
-namespace Core {
-
-boost::intrusive_ptr<Proc::ICodecFactory> CoreManager::GetCodecFactory() const
+boost::intrusive_ptr<ICodecFactory> SharedCodecFactory()
 {
-    static const boost::intrusive_ptr<Proc::ICodecFactory> factory(new Proc::CodecFactory);
+    static const boost::intrusive_ptr<ICodecFactory> factory(new CodecFactory);
     return factory;
 }
 
-} // namespace Core
+} // namespace Proc
 } // namespace Korrin

@@ -1,5 +1,6 @@
-// The filter and effect factories of the core manager. Stateless: every implementation name gives the same
-// software implementations.
+// The filter and effect factories, and the registration of all three with the core manager. Stateless: every
+// implementation name gives the same software implementations.
+#include "ProcessingFactories.h"
 #include "ResizeEffect.h"
 #include "VideoFilter.h"
 
@@ -7,6 +8,8 @@
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IFilter.h"
 #include "Korrin/RefCountedObject.h"
+
+#include <type_traits>
 
 namespace Korrin {
 namespace Proc {
@@ -67,23 +70,35 @@ public:
     }
 };
 
+class RegisteredFactories final : public Core::IProcessingFactories
+{
+public:
+    boost::intrusive_ptr<ICodecFactory> GetCodecFactory() const override { return SharedCodecFactory(); }
+
+    boost::intrusive_ptr<IFilterFactory> GetFilterFactory() const override
+    {
+        static const boost::intrusive_ptr<IFilterFactory> factory(new FilterFactory);
+        return factory;
+    }
+
+    boost::intrusive_ptr<IEffectFactory> GetEffectFactory() const override
+    {
+        static const boost::intrusive_ptr<IEffectFactory> factory(new EffectFactory);
+        return factory;
+    }
+};
+
+static_assert(std::is_trivially_destructible_v<RegisteredFactories>);
+
 } // namespace
 
+bool RegisterFactories()
+{
+    // Trivially destructible: still valid for calls made while the program exits.
+    static const RegisteredFactories factories;
+    Core::CoreManager::RegisterProcessingFactories(&factories);
+    return true;
+}
+
 } // namespace Proc
-
-namespace Core {
-
-boost::intrusive_ptr<Proc::IFilterFactory> CoreManager::GetFilterFactory() const
-{
-    static const boost::intrusive_ptr<Proc::IFilterFactory> factory(new Proc::FilterFactory);
-    return factory;
-}
-
-boost::intrusive_ptr<Proc::IEffectFactory> CoreManager::GetEffectFactory() const
-{
-    static const boost::intrusive_ptr<Proc::IEffectFactory> factory(new Proc::EffectFactory);
-    return factory;
-}
-
-} // namespace Core
 } // namespace Korrin

@@ -85,4 +85,46 @@ TEST(CoreManager, RoutesFFmpegMessagesIntoTheLog)
     EXPECT_FALSE(sink.Saw(google::GLOG_INFO, "chatter"));
 }
 
+// This program links korrin_core alone: the factory getters are the core's own, and without the processing library
+// nothing is registered.
+class CountingFactories final : public Korrin::Core::IProcessingFactories
+{
+public:
+    boost::intrusive_ptr<Korrin::Proc::ICodecFactory> GetCodecFactory() const override
+    {
+        ++calls;
+        return {};
+    }
+    boost::intrusive_ptr<Korrin::Proc::IFilterFactory> GetFilterFactory() const override
+    {
+        ++calls;
+        return {};
+    }
+    boost::intrusive_ptr<Korrin::Proc::IEffectFactory> GetEffectFactory() const override
+    {
+        ++calls;
+        return {};
+    }
+
+    mutable int calls = 0;
+};
+
+TEST(CoreManager, FactoriesComeFromTheRegisteredProcessingLibraryAndAreNullWithoutOne)
+{
+    CoreManager* core = CoreManager::Instance();
+    EXPECT_FALSE(core->GetCodecFactory());
+    EXPECT_FALSE(core->GetFilterFactory());
+    EXPECT_FALSE(core->GetEffectFactory());
+
+    CountingFactories registered;
+    CoreManager::RegisterProcessingFactories(&registered);
+    core->GetCodecFactory();
+    core->GetFilterFactory();
+    core->GetEffectFactory();
+    CoreManager::RegisterProcessingFactories(nullptr);
+    EXPECT_EQ(3, registered.calls);
+    EXPECT_FALSE(core->GetCodecFactory());
+    EXPECT_EQ(3, registered.calls);
+}
+
 } // namespace

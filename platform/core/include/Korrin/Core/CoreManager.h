@@ -1,6 +1,7 @@
 // The media core: set up once at start-up, then the source of the processing factories. Callable from any thread.
 #pragma once
 
+#include "Korrin/Core/ProcessingFactories.h"
 #include "Korrin/Core/Property.h"
 
 #include <atomic>
@@ -9,12 +10,6 @@
 #include <string>
 
 namespace Korrin {
-namespace Proc {
-class ICodecFactory;
-class IFilterFactory;
-class IEffectFactory;
-} // namespace Proc
-
 namespace Core {
 
 class CoreManager
@@ -33,7 +28,12 @@ public:
     bool IsInitialized() const;
     void Uninitialize(); // factories already handed out stay valid
 
-    // Stateless factories, defined with the processing library (link korrin_proc to use them).
+    // The registration point of the processing library: korrin_proc registers its factories during static
+    // initialisation of any program that includes one of its factory headers (see Korrin/Proc/Factories.h). The object
+    // must outlive every later getter call; null withdraws the registration. Callable from any thread.
+    static void RegisterProcessingFactories(const IProcessingFactories* factories);
+
+    // The stateless factories of the registered processing library; null when none is registered.
     boost::intrusive_ptr<Proc::ICodecFactory> GetCodecFactory() const;
     boost::intrusive_ptr<Proc::IFilterFactory> GetFilterFactory() const;
     boost::intrusive_ptr<Proc::IEffectFactory> GetEffectFactory() const;

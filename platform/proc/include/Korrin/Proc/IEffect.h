@@ -1,8 +1,10 @@
 // Effects: configured with a settings record, then applied to one frame or chunk at a time.
 #pragma once
 
+#include "Korrin/Core/ProcessingFactories.h"
 #include "Korrin/Core/Property.h"
 #include "Korrin/IRefCountable.h"
+#include "Korrin/Proc/Factories.h"
 #include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/Settings.h"
 
@@ -39,16 +41,6 @@ class IResizeComplex : public IResize
 public:
     static const std::string EXTENDED_CLASS_ID;
     virtual void SetOutputPixelFormat(int code) = 0; // std::invalid_argument for unknown codes
-};
-
-class IEffectFactory : public virtual IRefCountable
-{
-public:
-    // Null for a class id without an effect.
-    virtual boost::intrusive_ptr<IEffect> CreateEffect(const std::string& classId, const std::string& impl) = 0;
-    virtual boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(
-        const std::string& classId, const std::string& impl)
-        = 0;
 };
 
 } // namespace Proc
