@@ -1,5 +1,7 @@
 #include "KQt/Scene/SceneUtilities.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <QRectF>
@@ -8,6 +10,7 @@ namespace {
 
 struct RescaleCase
 {
+    const char* name;
     QSizeF from;
     QSizeF to;
     QRectF expected; // where the from frame lands
@@ -28,13 +31,14 @@ TEST_P(RescaleTransformTest, FitsAndCentres)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RescaleTransformTest,
-    ::testing::Values(RescaleCase { { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } }, // wider: letterboxed
-        RescaleCase { { 50, 100 }, { 200, 200 }, { 50, 0, 100, 200 } }, // taller: pillarboxed
-        RescaleCase { { 640, 480 }, { 320, 240 }, { 0, 0, 320, 240 } }, // same aspect, shrunk
-        RescaleCase { { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } },
-        RescaleCase { { 1280, 720 }, { 640, 360 }, { 0, 0, 640, 360 } },
-        RescaleCase { { 1280, 720 }, { 800, 600 }, { 0, 75, 800, 450 } },
-        RescaleCase { { 100, 0 }, { 200, 100 }, { 0, 50, 200, 0 } })); // a zero side does not limit the scale
+    ::testing::Values(RescaleCase { "wider_is_letterboxed", { 100, 50 }, { 200, 200 }, { 0, 50, 200, 100 } },
+        RescaleCase { "taller_is_pillarboxed", { 50, 100 }, { 200, 200 }, { 50, 0, 100, 200 } },
+        RescaleCase { "same_aspect_shrunk", { 640, 480 }, { 320, 240 }, { 0, 0, 320, 240 } },
+        RescaleCase { "same_size", { 10, 10 }, { 10, 10 }, { 0, 0, 10, 10 } },
+        RescaleCase { "same_aspect_halved", { 1280, 720 }, { 640, 360 }, { 0, 0, 640, 360 } },
+        RescaleCase { "wide_into_four_by_three", { 1280, 720 }, { 800, 600 }, { 0, 75, 800, 450 } },
+        RescaleCase { "zero_side_does_not_limit_the_scale", { 100, 0 }, { 200, 100 }, { 0, 50, 200, 0 } }),
+    TestSupport::CaseName()); // a zero side does not limit the scale
 
 TEST(RescaleTransform, NullOrEqualSizesGiveIdentity)
 {

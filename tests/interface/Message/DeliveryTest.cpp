@@ -2,6 +2,8 @@
 #include "HandlerErrors.h"
 #include "Probe.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -174,8 +176,7 @@ const DeliveryCase deliveryCases[] = {
         { "first" }, { "a0", "a1", "a2" } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeliveryOrder, ::testing::ValuesIn(deliveryCases),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DeliveryOrder, ::testing::ValuesIn(deliveryCases), TestSupport::CaseName());
 
 TEST(Delivery, AgentBuiltAtTheAddressOfADestroyedOneInheritsNoSubscription)
 {

@@ -1,6 +1,8 @@
 #include "Effect/AutoEnhance.h"
 #include "Timeline/Object.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +29,7 @@ ClipTiming placement(TrackType track, long long timestamp, long long duration, l
 // video track, out of the transition at its start.
 struct SplitCase
 {
-    const char* what;
+    const char* name;
     TrackType track;
     long long transitionDuration;
     bool overlappedByPrevious;
@@ -47,7 +49,7 @@ TEST_P(CanSplit, KeepsEveryPieceAndTransitionWhole)
     timeline.clips[&clip] = placement(c.track, 1000, 5000, c.transitionDuration);
     if (c.overlappedByPrevious)
         timeline.clips[&previous] = placement(c.track, 0, 3000, 2000); // ends at 3000, inside the clip
-    EXPECT_EQ(timeline.canSplit(&clip, c.offset), c.allowed) << c.what;
+    EXPECT_EQ(timeline.canSplit(&clip, c.offset), c.allowed) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CanSplit,
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, CanSplit,
         SplitCase { "after the transition at the start", Timeline::VideoTrack, 0, true, 2010, true },
         SplitCase { "into the transition at the start", Timeline::VideoTrack, 0, true, 2009, false },
         SplitCase { "overlap off the video track is ignored", Timeline::LinkedAudioTrack, 0, true, 10, true },
-        SplitCase { "negative offset", Timeline::VideoTrack, 0, false, -10, false }));
+        SplitCase { "negative offset", Timeline::VideoTrack, 0, false, -10, false }),
+    TestSupport::CaseName());
 
 TEST(EditOperations, QueriesThrowForAClipWithoutPlacement)
 {
@@ -111,6 +114,7 @@ TEST(EditOperations, TrackTimingTakesEveryLevelOfOneTrackByStart)
 // rounding half up; an undefined ratio leaves the placement alone.
 struct SpeedCase
 {
+    const char* name;
     long long clipSource;
     long long placementSource;
     double speed;
@@ -144,13 +148,17 @@ TEST_P(SetClipSpeed, RescalesThePlacement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SetClipSpeed,
-    testing::Values(SpeedCase { 10000, 10000, 2.0, 5000, 500, 2000 }, SpeedCase { 10000, 10000, 3.0, 3333, 333, 1333 },
-        SpeedCase { 10000, 10000, 0.5, 20000, 2000, 8000 },
-        SpeedCase { 10000, 5000, 1.0, 10000, 2000, 8000 }, // from double speed back to normal
-        SpeedCase { 0, 10000, 2.0, 10000, 1000, 4000 }, SpeedCase { 10000, 0, 2.0, 0, 1000, 4000 },
-        SpeedCase { 10000, 10000, 0.0, 10000, 1000, 4000 }, SpeedCase { 10000, 10000, -1.0, 10000, 1000, 4000 },
-        SpeedCase { 10000, 10000, std::nan(""), 10000, 1000, 4000 },
-        SpeedCase { 10000, 10000, std::numeric_limits<double>::infinity(), 10000, 1000, 4000 }));
+    testing::Values(SpeedCase { "double_speed", 10000, 10000, 2.0, 5000, 500, 2000 },
+        SpeedCase { "triple_speed_rounds", 10000, 10000, 3.0, 3333, 333, 1333 },
+        SpeedCase { "half_speed", 10000, 10000, 0.5, 20000, 2000, 8000 },
+        SpeedCase { "from_double_speed_back_to_normal", 10000, 5000, 1.0, 10000, 2000, 8000 },
+        SpeedCase { "clip_without_source_length", 0, 10000, 2.0, 10000, 1000, 4000 },
+        SpeedCase { "placement_without_source_length", 10000, 0, 2.0, 0, 1000, 4000 },
+        SpeedCase { "zero_speed", 10000, 10000, 0.0, 10000, 1000, 4000 },
+        SpeedCase { "negative_speed", 10000, 10000, -1.0, 10000, 1000, 4000 },
+        SpeedCase { "undefined_speed", 10000, 10000, std::nan(""), 10000, 1000, 4000 },
+        SpeedCase { "infinite_speed", 10000, 10000, std::numeric_limits<double>::infinity(), 10000, 1000, 4000 }),
+    TestSupport::CaseName());
 
 TEST(EditOperations, SetClipSpeedOfAnUnplacedClipGivesAZeroPlacement)
 {

@@ -165,6 +165,7 @@ TEST_P(Graph, AProjectRoundTripsWithSharedReferencesIntact)
         delete object;
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, Graph, testing::Values(&throughTokens, &throughXml));
+INSTANTIATE_TEST_SUITE_P(Archives, Graph, testing::Values(&throughTokens, &throughXml),
+    [](const auto& info) { return std::string(info.param == &throughTokens ? "tokens" : "xml"); });
 
 } // namespace

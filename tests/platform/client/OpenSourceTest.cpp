@@ -3,8 +3,10 @@
 #include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Proc/FilterException.h"
 
+#include "CaseName.h"
 #include <boost/exception/get_error_info.hpp>
 #include <boost/pointer_cast.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -202,14 +204,7 @@ TEST_P(OpenSourceFormats, DescribesContainerTracksAndOneDuration)
     EXPECT_EQ(source->GetDuration(), ClientAPI::OpenSource(path)->GetDuration());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, OpenSourceFormats, ::testing::ValuesIn(kFormats), [](const ::testing::TestParamInfo<FormatCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, OpenSourceFormats, ::testing::ValuesIn(kFormats), TestSupport::CaseName());
 
 int ErrorCode(const std::string& path)
 {

@@ -1,5 +1,7 @@
 #include "DecoderTestSupport.h"
 
+#include "CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -152,13 +154,6 @@ TEST_P(AudioDecoderFormats, DecodesTheWholeToneAndSeeksExactly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, AudioDecoderFormats, ::testing::ValuesIn(kAudio), [](const ::testing::TestParamInfo<AudioCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, AudioDecoderFormats, ::testing::ValuesIn(kAudio), TestSupport::CaseName());
 
 } // namespace

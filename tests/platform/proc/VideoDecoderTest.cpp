@@ -2,7 +2,9 @@
 
 #include "Korrin/Proc/FilterException.h"
 
+#include "CaseName.h"
 #include <boost/exception/get_error_info.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,14 +179,7 @@ TEST_P(VideoDecoderFormats, DecodeAllThenSeekExactly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, VideoDecoderFormats, ::testing::ValuesIn(kCoded), [](const ::testing::TestParamInfo<CodedCase>& info) {
-        std::string name = info.param.name;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, VideoDecoderFormats, ::testing::ValuesIn(kCoded), TestSupport::CaseName());
 
 TEST(VideoDecoder, FramesOfAnUnstatedPixelAspectAreSquare)
 {

@@ -172,12 +172,7 @@ const EditCase editCases[] = {
         } },
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases), TestSupport::CaseName());
 
 TEST_F(Undo, ChangesOfOnePassAreOneStepAndUndoFirstPushesThePendingStep)
 {

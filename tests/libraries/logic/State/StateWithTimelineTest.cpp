@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkedEdits,
             [](Editor& editor, Object* timeline, const Clip* video) {
                 editor.edit(timeline, [&](Object& e) { e.removeClip(video); });
             } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    TestSupport::CaseName());
 
 } // namespace
 } // namespace TimelineTest
