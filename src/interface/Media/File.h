@@ -34,6 +34,8 @@ public:
         int bitrate = 0;
     };
 
+    // On an add request the owner copies the text into storage of its own and points `path` there (an empty path
+    // when there was none): the sender's string need only live until the request is delivered.
     const Types::String* path = nullptr;
     long long size = 0; // bytes
     std::string format; // container format

@@ -22,6 +22,25 @@ namespace Timeline {
 // The edit operations below work on a copy inside a setter chain. The queries that need a clip's placement
 // (canSplit, clipsAt, trackDuration) throw std::out_of_range for a clip that has none: callers pass clips of the
 // same timeline.
+//
+// Where to begin: the common edits, as the tests do them from a view (Timeline::View). A setter chain edits a copy
+// and commits it as one change when it goes out of scope; the controller then applies its edit rules (minimum
+// lengths, track layout, links that lost a clip) and the result comes back as one timelineChanged:
+//
+//     {
+//         auto chain = timelineChange(timeline);
+//         Object& e = *chain.value;
+//         e.clips.at(clip).timestamp = 4000;       // move (set .track and .trackLevel to change track)
+//         e.clips.at(clip).duration = 2000;        // trim the end
+//         e.clips.at(clip).timestamp += 500;       // trim the start: start, source position and length together
+//         e.clips.at(clip).sourcePosition += 500;
+//         e.clips.at(clip).duration -= 500;
+//         e.addLink(video, title, 1000);           // link: the title follows the video, 1000 ms after its start
+//         e.removeClip(clip);                      // remove
+//     }
+//
+// A split is not an edit of the copy, since the controller makes the second clip: check canSplit(clip, offset), then
+// splitClips(timeline, {{clip, offset}}) sends the request (offset counted from the clip's start).
 class Object : public virtual Serialize::ISerializable, public virtual Media::Video, public virtual Media::Audio
 {
     SPLICERLY_ARCHIVED(Object, "Timeline::Object")

@@ -159,17 +159,29 @@ private:
 
     Engine* engine(const Timeline::Object* timeline) const;
 
-    // Remembered clips and files.
+    // Remembered clips and files: a clip or file that took part in a recorded change gets an id that undo commands
+    // and the clipboard keep; while it is off the timeline its archived copy stands in for it.
+    // Gives a clip that is new on a timeline a record and the next clip id.
     void rememberClip(const Timeline::Clip* clip);
+    // Gives a file that is new on a timeline a record and the next file id.
     void rememberFile(const Media::File* file);
+    // Archives a clip that left its timeline into its record (without timeline and file) and drops the live pointer.
     void slaughterClip(const Timeline::Clip* clip);
+    // Archives a file that no clip on a timeline uses any more into its record and drops the live pointer.
     void slaughterFile(const Media::File* file);
+    // Re-creates an archived clip for `timeline` (its file too, when that was archived) and makes it live again.
     Timeline::Clip* raiseClip(qint64 id, const Timeline::Object* timeline, Serialize::ObjectStorage& storage);
+    // Re-creates an archived file and makes it live again.
     Media::File* raiseFile(qint64 id, Serialize::ObjectStorage& storage);
+    // Erases a clip record and its archive, then drops the file records no clip record needs any more.
     void forgetClip(qint64 id);
+    // Erases a file record and its archive.
     void forgetFile(qint64 id);
+    // Forgets every file record that no clip record names and no live clip uses.
     void cleanupFileInfos();
+    // Takes a reference to a clip record (an undo command or the clipboard names it).
     void retainClip(qint64 id);
+    // Releases a reference; the last one forgets the record unless its clip is still on a timeline.
     void releaseClip(qint64 id);
     ClipInfo* clipInfo(qint64 id);
     qint64 clipId(const Timeline::Clip* clip) const;
