@@ -1,3 +1,4 @@
+#include "CaseName.h"
 #include "StateFixture.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 // The project state controller over the real timeline controller: edits sent as change requests, undo and redo as
 // state requests, with the timeline's invariants audited after every step.
+#include "CaseName.h"
 #include "StateFixture.h"
 
 #include "../ControllerFixture.h"
