@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+template class Message::View<Connection::RawObject>;
+
 namespace Connection {
 
 namespace {

@@ -7,6 +7,9 @@
 #include "Connection/RawObject.h"
 #include "Message/View.h"
 
+// The view of relation records is compiled once, in RawView.cpp, not in every file that uses relations.
+extern template class Message::View<Connection::RawObject>;
+
 namespace Connection {
 
 class RawView : public Message::View<RawObject>

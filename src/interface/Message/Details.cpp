@@ -1,5 +1,6 @@
 #include "Message/Details.h"
 #include "Message/Agent.h"
+#include "Message/Subscriber.h"
 
 #include "serialize/ILogger.h"
 
@@ -67,6 +68,35 @@ void reportException(const Agent& receiver, const std::type_info& message, const
 void reportUnowned(const Agent& sender, const char* word)
 {
     LOG(WARNING) << sender.agentName() << ": " << word << " request reached no owner and was dropped";
+}
+
+SubscriptionTable::SubscriptionTable() = default;
+SubscriptionTable::~SubscriptionTable() = default;
+
+std::set<Agent*>& SubscriptionTable::byObject(const void* object)
+{
+    return agents[object];
+}
+
+ReceiverTable::ReceiverTable() = default;
+ReceiverTable::~ReceiverTable() = default;
+
+void* ReceiverTable::find(Agent* agent) const
+{
+    const auto found = receivers.find(agent);
+    return found == receivers.end() ? nullptr : found->second;
+}
+
+void ReceiverTable::insert(Agent* agent, void* receiver)
+{
+    receivers[agent] = receiver;
+}
+
+void ReceiverTable::erase(Agent* agent, const void* receiver)
+{
+    const auto found = receivers.find(agent);
+    if (found != receivers.end() && found->second == receiver)
+        receivers.erase(found);
 }
 
 } // namespace Details

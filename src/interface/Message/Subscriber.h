@@ -15,6 +15,43 @@
 namespace Message {
 namespace Details {
 
+// The two registries below hold untyped pointers so that their hash tables are compiled once, in Details.cpp: typed
+// tables would be compiled again for every object and message type in every file that takes part in messaging, and
+// made up a quarter of the code of a controller.
+
+// The agents subscribed to each object of one type (the objects as untyped addresses).
+class SubscriptionTable
+{
+public:
+    SubscriptionTable();
+    ~SubscriptionTable();
+    SubscriptionTable(const SubscriptionTable&) = delete;
+    SubscriptionTable& operator=(const SubscriptionTable&) = delete;
+
+    // Created on demand, never erased.
+    std::set<Agent*>& byObject(const void* object);
+
+private:
+    std::unordered_map<const void*, std::set<Agent*>> agents;
+};
+
+// The receiver of one message type registered under each agent (the receivers as untyped addresses of that type).
+class ReceiverTable
+{
+public:
+    ReceiverTable();
+    ~ReceiverTable();
+    ReceiverTable(const ReceiverTable&) = delete;
+    ReceiverTable& operator=(const ReceiverTable&) = delete;
+
+    void* find(Agent* agent) const; // null when none
+    void insert(Agent* agent, void* receiver); // replaces the one registered before
+    void erase(Agent* agent, const void* receiver); // only while `receiver` is the one registered
+
+private:
+    std::unordered_map<Agent*, void*> receivers;
+};
+
 // The object side of one agent for one object type; all receivers of that type in one participant share it.
 template <class T> class Subscriber : protected virtual Agent
 {
@@ -23,7 +60,7 @@ public:
 
     // The agents subscribed to `object` (null: the any-object channel). Entries are created on demand and never erased,
     // so a set that a delivery walks stays valid whatever the handlers do (a hash table moves no entry when it grows).
-    static Agents& byObject(const T* object) { return registry()[object]; }
+    static Agents& byObject(const T* object) { return registry().byObject(object); }
 
     void subscribe(const T* object)
     {
@@ -52,9 +89,9 @@ protected:
 
 private:
     // Looked up twice per message sent: hashed, not searched.
-    static std::unordered_map<const T*, Agents>& registry()
+    static SubscriptionTable& registry()
     {
-        static std::unordered_map<const T*, Agents> subscriptions;
+        static SubscriptionTable subscriptions;
         return subscriptions;
     }
 
@@ -65,29 +102,18 @@ private:
 template <class M> class Receiver : public virtual Subscriber<typename M::ObjectType>
 {
 public:
-    static Receiver* byBase(Agent* agent)
-    {
-        const auto& receivers = registry();
-        const auto found = receivers.find(agent);
-        return found == receivers.end() ? nullptr : found->second;
-    }
+    static Receiver* byBase(Agent* agent) { return static_cast<Receiver*>(registry().find(agent)); }
 
     virtual void notify(const M& message) = 0;
 
 protected:
-    Receiver() { registry()[this->agent()] = this; }
-    ~Receiver()
-    {
-        auto& receivers = registry();
-        const auto found = receivers.find(this->agent());
-        if (found != receivers.end() && found->second == this)
-            receivers.erase(found);
-    }
+    Receiver() { registry().insert(this->agent(), this); }
+    ~Receiver() { registry().erase(this->agent(), this); }
 
 private:
-    static std::unordered_map<Agent*, Receiver*>& registry()
+    static ReceiverTable& registry()
     {
-        static std::unordered_map<Agent*, Receiver*> receivers;
+        static ReceiverTable receivers;
         return receivers;
     }
 };
