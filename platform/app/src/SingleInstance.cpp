@@ -53,19 +53,20 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::tryAcquire()
 {
-    if (m_holding)
+    if (m_holding || m_unguarded)
         return true;
     if (m_memory.create(SegmentSize, QSharedMemory::ReadWrite)) {
         writeOwnProcessId();
         m_holding = true;
         return true;
     }
-    if (m_memory.error() != QSharedMemory::AlreadyExists) {
-        LOG(WARNING) << "Single instance segment unavailable: " << m_memory.errorString().toStdString();
-        return false;
-    }
-    if (!m_memory.attach(QSharedMemory::ReadWrite))
+    if (m_memory.error() != QSharedMemory::AlreadyExists)
+        return startUnguarded();
+    if (!m_memory.attach(QSharedMemory::ReadWrite)) {
+        if (m_memory.error() != QSharedMemory::NotFound)
+            return startUnguarded();
         return false; // the holder removed it meanwhile; the next try creates it
+    }
     if (m_memory.size() < SegmentSize || !m_memory.lock()) {
         m_memory.detach();
         return false;
@@ -80,6 +81,16 @@ bool SingleInstance::tryAcquire()
     writeProcessId(m_memory, QCoreApplication::applicationPid());
     m_memory.unlock();
     m_holding = true;
+    return true;
+}
+
+bool SingleInstance::startUnguarded()
+{
+    // Without working shared memory no copy can hold the id: waiting for one would keep the program from starting.
+    if (!m_unguarded)
+        LOG(ERROR) << "Single instance guard unavailable, starting without it: "
+                   << m_memory.errorString().toStdString();
+    m_unguarded = true;
     return true;
 }
 

@@ -26,11 +26,15 @@ public:
     using Chain = Message::View<RawObject>::SetterChain;
 
     View() = default;
-    // An announced record is withdrawn with a remove request; its connections stay known to the synchronizer.
+    // An announced record is withdrawn with a remove request; its connections stay known to the synchronizer. The
+    // derived view is gone by now, so the view stops observing the record first and the withdrawal reaches none of
+    // its hooks: a hook called on the way could run the destroyed derived part's override in an optimised build.
     ~View() override
     {
-        if (announced)
-            doRemove(&record);
+        if (!announced)
+            return;
+        dropSilently(&record);
+        doRemove(&record);
     }
 
     Chain change()

@@ -30,11 +30,14 @@ public:
         : observer(*this)
         , owner(*this)
     { }
-    // Forgets every object silently: only this class's hooks run (the derived parts are gone); nothing is sent.
+    // Forgets every object silently: no hook runs (the derived parts are gone, and this class's own hooks do nothing)
+    // and nothing is sent. A virtual call from here could reach a destroyed derived part or an in-destruction table
+    // entry of an optimised build, so there is none.
     virtual ~View()
     {
-        while (!known.empty())
-            forget(known.begin()->first);
+        for (const auto& entry : known)
+            observer.unsubscribe(entry.first);
+        known.clear();
     }
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -74,6 +77,13 @@ public:
     void observeAllNewObjects(bool on) { subscribeAdder(observer.adder, on); }
 
 protected:
+    // Drops a known object without running a hook and without sending anything: for a view on its way out.
+    void dropSilently(const T* object)
+    {
+        known.erase(object);
+        observer.unsubscribe(object);
+    }
+
     virtual void added(const T* object) { added(); }
     virtual void removed(const T* object) { removed(); }
     virtual void changed(const T* object, const T* old) { changed(object); }

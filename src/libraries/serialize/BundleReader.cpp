@@ -169,9 +169,9 @@ Types::Image* BundleReader::GetImage(QString const& name)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QSize const size = QImageReader(&buffer, "PNG").size();
-    if (size.isValid())
-        m_pixels += qint64(size.width()) * size.height();
-    if (m_pixels > names.maxPicturePixels) {
+    qint64 const pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    m_pixels += pixels;
+    if (pixels > names.maxOnePicturePixels || m_pixels > names.maxPicturePixels) {
         LOG(WARNING) << m_path.toStdString() << ": pictures larger than allowed, at " << name.toStdString();
         m_limitExceeded = true;
         throw std::length_error("pictures larger than allowed: " + name.toStdString());

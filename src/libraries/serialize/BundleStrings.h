@@ -28,6 +28,8 @@ public:
     // A small PNG can declare a huge picture, and one entry can be named from any number of fields: the pictures of
     // one bundle decode to at most this many pixels (1 GiB at four bytes each), counted before decoding.
     qint64 const maxPicturePixels = qint64(256) << 20;
+    // The pictures of a project are clip thumbnails (114 x 114 at most): one picture has at most 1024 x 1024 pixels.
+    qint64 const maxOnePicturePixels = qint64(1) << 20;
 
 private:
     StringHolder() = default;

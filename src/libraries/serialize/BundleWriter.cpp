@@ -15,6 +15,12 @@
 
 #include <glog/logging.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray versionsXml()
@@ -34,6 +40,20 @@ QByteArray versionsXml()
     return bytes;
 }
 
+// Makes the entries of the folder durable: after a rename only this makes sure a power loss keeps the new name.
+bool syncFolder(QString const& folder)
+{
+    int const descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    // A file system that cannot sync folders (EINVAL) has nothing more to make durable.
+    bool const synced = ::fsync(descriptor) == 0 || errno == EINVAL;
+    int const error = errno;
+    ::close(descriptor);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
 BundleWriter::BundleWriter(QString const& path)
@@ -51,7 +71,7 @@ BundleWriter::BundleWriter(QString const& path)
         LOG(WARNING) << "Cannot write " << path.toStdString() << ": " << m_file.errorString().toStdString();
         m_failed = true;
     } else if (!m_zip.open(QuaZip::mdCreate)) {
-        LOG(WARNING) << "Cannot create the zip " << path.toStdString() << ": error " << m_zip.getZipError();
+        LOG(WARNING) << "Cannot create the zip " << path.toStdString() << ": " << zipError(m_zip.getZipError());
         m_failed = true;
     }
     AddContent(StringHolder::Get().versionsEntry, versionsXml());
@@ -76,8 +96,8 @@ bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
         && entry.write(bytes) == bytes.size();
     entry.close();
     if (!written || entry.getZipError() != ZIP_OK) {
-        LOG(WARNING) << "Cannot write " << name.toStdString() << " into " << m_path.toStdString() << ": error "
-                     << entry.getZipError();
+        LOG(WARNING) << "Cannot write " << name.toStdString() << " into " << m_path.toStdString() << ": "
+                     << zipError(entry.getZipError());
         m_failed = true;
     }
     return !m_failed;
@@ -101,14 +121,33 @@ bool BundleWriter::Commit()
     if (!m_failed) {
         m_zip.close();
         if (m_zip.getZipError() != ZIP_OK) {
-            LOG(WARNING) << "Cannot finish the zip " << m_path.toStdString() << ": error " << m_zip.getZipError();
+            LOG(WARNING) << "Cannot finish the zip " << m_path.toStdString() << ": " << zipError(m_zip.getZipError());
             m_failed = true;
         }
     }
     if (m_failed)
         return false;
     m_committed = m_file.commit();
-    if (!m_committed)
+    if (!m_committed) {
         LOG(WARNING) << "Cannot replace " << m_path.toStdString() << ": " << m_file.errorString().toStdString();
-    return m_committed;
+        return false;
+    }
+    QString const folder = QFileInfo(m_path).absolutePath();
+    if (!syncFolder(folder)) {
+        // The new file is in place but may not survive a power loss: the caller keeps its other copies.
+        LOG(WARNING) << "Cannot sync the folder " << folder.toStdString() << ": " << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string BundleWriter::zipError(int code) const
+{
+    // The zip library reports a failed read or write of the file only as "errno": the file knows what failed.
+    if (code == ZIP_ERRNO) {
+        if (m_file.error() != QFileDevice::NoError)
+            return m_file.errorString().toStdString();
+        return std::strerror(errno);
+    }
+    return "zip error " + std::to_string(code);
 }

@@ -8,10 +8,12 @@
 #include <quazip/quazip.h>
 
 #include <map>
+#include <string>
 
 // Writes one project bundle: "versions.xml" at once, then each picture as it is met, then the project entry. The
 // zip goes to a temporary file beside the target, which replaces the target only when Commit() finds that every
-// step succeeded; otherwise the target stays as it was.
+// step succeeded; otherwise the target stays as it was. After the replace the folder is synced, so the new name
+// survives a power loss.
 class BundleWriter final : public Serialize::IContentReceiver
 {
 public:
@@ -26,6 +28,9 @@ public:
     bool Commit();
 
 private:
+    // What failed, in the system's words where the file system failed.
+    std::string zipError(int code) const;
+
     QString m_path;
     QSaveFile m_file;
     QuaZip m_zip;

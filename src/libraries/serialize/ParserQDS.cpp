@@ -3,6 +3,7 @@
 #include "serialize/IContentExtractor.h"
 #include "serialize/ObjectStorage.h"
 #include "serialize/XMLHelper.h"
+#include "serialize/XmlBounds.h"
 
 #include "Types/Image.h"
 
@@ -104,11 +105,15 @@ ParserQDS::ParserQDS(
     : m_storage(&storage)
     , m_extractor(&extractor)
 {
+    m_stack.emplace_back();
+    m_stack.back().SplitXml();
+    // A document beyond the bounds is not parsed at all: it reads as empty, and as damaged.
+    m_error = Serialize::XmlBounds::Check(bytes);
+    if (HasError())
+        return;
     QXmlStreamReader reader(bytes);
     Chunk::Faults faults;
-    m_stack.emplace_back();
     m_stack.back().CopyXml(reader, &faults);
-    m_stack.back().SplitXml();
     if (reader.hasError())
         m_error = reader.errorString();
     else if (faults.documentType)

@@ -78,8 +78,9 @@ public:
     void read(Serialize::ItemStart const& token) override;
     void read(Serialize::ItemEnd const& token) override;
 
-    // The document was not well formed, was cut off, held a document type declaration or nested too deep. What
-    // came before the fault can still be read, but a careful caller treats the whole archive as unreadable.
+    // The document was not well formed, was cut off, held a document type declaration, nested too deep or went
+    // beyond the bounds of XmlBounds (then nothing of it is read). What came before the fault can still be read, but
+    // a careful caller treats the whole archive as unreadable.
     bool HasError() const { return !m_error.isEmpty(); }
     QString const& ErrorString() const { return m_error; }
 

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -424,9 +425,23 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
     EXPECT_EQ(State::ReadBundleAs<Picture>(huge, storage), nullptr) << "a picture of 400 million pixels is refused";
     EXPECT_EQ(Counted::live, liveBefore);
 
-    // An ordinary picture of that kind still reads.
+    // One picture larger than any thumbnail is refused before it is decoded, even well within the bundle's budget.
+    for (QSize const declared : { QSize(16384, 16383), QSize(1025, 1024) }) {
+        QString const large = path("large picture.zvrj");
+        writeZip(large,
+            { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
+                { imageName, declaredPng(quint32(declared.width()), quint32(declared.height())) } });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(State::ReadBundleAs<Picture>(large, storage), nullptr)
+            << declared.width() << "x" << declared.height();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(Counted::live, liveBefore);
+    }
+
+    // Pictures up to 1024 x 1024 still read.
     QString const small = path("small picture.zvrj");
-    QImage image(64, 48, QImage::Format_ARGB32);
+    QImage image(1024, 1024, QImage::Format_ARGB32);
     image.fill(Qt::green);
     QByteArray png;
     {
@@ -438,5 +453,5 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
         small, { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml }, { imageName, png } });
     std::unique_ptr<Picture> smallBack(State::ReadBundleAs<Picture>(small, storage));
     ASSERT_TRUE(smallBack && smallBack->first);
-    EXPECT_EQ(smallBack->first->size(), QSize(64, 48));
+    EXPECT_EQ(smallBack->first->size(), QSize(1024, 1024));
 }

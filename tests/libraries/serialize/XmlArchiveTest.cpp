@@ -8,9 +8,15 @@
 
 #include "Types/String.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace SerializeTest;
 
@@ -364,6 +370,67 @@ TEST(XmlArchive, DamagedDocumentsAreReportedAndNeverHalfRead)
     // before it, and finds no root.
     QByteArray const cut = good.left(good.lastIndexOf("<RootRef") + 10);
     EXPECT_EQ(readXml<Node>(cut, storage), nullptr);
+}
+
+// Documents that cost the parser far more than their size: each is refused before it is parsed, quickly and in
+// bounded memory, while an archive with a long text and many elements still reads.
+TEST(XmlArchive, DocumentsBeyondTheBoundsAreRefusedQuicklyAndCheaply)
+{
+    auto const manyAttributes = [](int count) {
+        QByteArray xml = "<Archive><a";
+        for (int i = 0; i < count; ++i)
+            xml += " n" + QByteArray::number(i) + "=\"\"";
+        return xml + "/></Archive>";
+    };
+    struct Case
+    {
+        char const* what;
+        QByteArray xml;
+    };
+    QByteArray const tinyElements = "<Archive>" + QByteArray(16 << 20, 'x').replace("xxxx", "<a/>") + "</Archive>";
+    std::vector<Case> const cases {
+        { "16 MiB of empty elements", tinyElements },
+        { "80,000 attributes", manyAttributes(80000) },
+        { "a million attributes", manyAttributes(1000000) },
+        { "a 60 MiB attribute", "<Archive><a v=\"" + QByteArray(60 << 20, 'x') + "\"/></Archive>" },
+        { "a 60 MiB text", "<Archive>" + QByteArray(60 << 20, 'x') + "</Archive>" },
+        { "a 60 MiB character data section", "<Archive><![CDATA[" + QByteArray(60 << 20, 'x') + "]]></Archive>" },
+        { "an attribute left open", "<Archive><a v=\"" + QByteArray(60 << 20, 'x') },
+    };
+    QMap<QString, QByteArray> const images;
+    Serialize::LocalContentExtractor extractor(images);
+    for (Case const& c : cases) {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        long const peakBefore = usage.ru_maxrss; // KiB
+        QElapsedTimer clock;
+        clock.start();
+        Serialize::ObjectStorage storage;
+        {
+            ParserQDS parser(c.xml, extractor, storage);
+            EXPECT_TRUE(parser.HasError()) << c.what;
+        }
+        EXPECT_EQ(readGuarded<Node>(c.xml, storage), nullptr) << c.what;
+        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+        getrusage(RUSAGE_SELF, &usage);
+        EXPECT_LT(usage.ru_maxrss - peakBefore, 256 * 1024) << c.what << ": KiB more at the peak";
+    }
+
+    // Within the bounds: a long label and a thousand children.
+    Node node;
+    node.label = std::string(512 * 1024, 'l');
+    std::vector<std::unique_ptr<Node>> children;
+    for (int i = 0; i < 1000; ++i) {
+        children.push_back(std::make_unique<Node>());
+        node.children.push_back(children.back().get());
+    }
+    Serialize::ObjectStorage storage;
+    std::unique_ptr<Node> back(readGuarded<Node>(writeXml(&node), storage));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->label, node.label);
+    EXPECT_EQ(back->children.size(), 1000u);
+    for (Node const* child : back->children)
+        delete child;
 }
 
 TEST(XmlArchive, GuardedReadRefusesHostileArchivesWithoutLeaks)

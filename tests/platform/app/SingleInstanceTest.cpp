@@ -128,6 +128,27 @@ TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
     EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid());
 }
 
+TEST(SingleInstance, WithoutWorkingSharedMemoryTheProgramStartsUnguarded)
+{
+    // The segment's key file lives in the temporary folder: one that does not exist leaves the system no segment.
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/splicerly-no-shared-memory");
+    {
+        SingleInstance guard(uniqueId(), nullptr);
+        EXPECT_FALSE(guard.isAnotherInstanceRunning());
+        EXPECT_FALSE(guard.holdsId());
+        EXPECT_TRUE(guard.isUnguarded());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(guard.waitForOtherInstance(2000));
+        EXPECT_LT(clock.elapsed(), 100) << "nothing to wait for";
+    }
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+}
+
 TEST(ForceTerminate, RefusesEverythingButALiveCopyOfThisProgram)
 {
     auto sleeper = startSleeper();

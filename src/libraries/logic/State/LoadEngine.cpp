@@ -1,4 +1,5 @@
 #include "logic/State/LoadEngine.h"
+#include "logic/State/ProjectCheck.h"
 
 #include "serialize/Bundle.h"
 
@@ -23,8 +24,9 @@ Controller::LoadEngine::LoadEngine(Controller& controller, const Timeline::Objec
         loadState.isFailed = true;
         loadState.isObsolete = version == 1;
     } else {
-        // A damaged or foreign file reads as nothing and deletes whatever it created.
-        loaded = ReadBundleAs<Timeline::Object>(path, storage);
+        // A damaged or foreign file, or a graph this engine could not own, reads as nothing and deletes whatever it
+        // created.
+        loaded = dynamic_cast<Timeline::Object*>(ReadBundle(path, storage, &ProjectCheck::accepts));
         loadState.isFailed = loaded == nullptr;
     }
     if (loaded) {
@@ -126,7 +128,8 @@ void Controller::LoadEngine::discard()
             files.insert(clip->file);
         delete clip->transition;
         delete clip->overlay;
-        for (const Effect::Object* effect : clip->effects)
+        // A clip may list one effect more than once.
+        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
             delete effect;
         delete clip;
     }

@@ -41,8 +41,13 @@ public:
                 destroy(clip);
             delete timeline;
         }
-        for (Media::File* file : files)
+        for (Media::File* file : files) {
+            for (const auto* track : file->videoTracks)
+                delete track;
+            for (const auto* track : file->audioTracks)
+                delete track;
             delete file;
+        }
     }
 
     // Adds a new empty timeline through an add request, as the main window does.
@@ -162,7 +167,7 @@ private:
     {
         delete clip->transition;
         delete clip->overlay;
-        for (const Effect::Object* effect : clip->effects)
+        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
             delete effect;
         delete clip;
     }

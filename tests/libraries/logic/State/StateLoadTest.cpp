@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+#include <limits>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
@@ -277,6 +280,153 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
 
     // Restoring without an autosave fails like a missing file.
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Restore);
+    ASSERT_NE(answerer.open, nullptr);
+    EXPECT_TRUE(answerer.seen.isFailed);
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), before);
+}
+
+// A project graph as a file may hold it: well-formed, each object of it archived, but possibly impossible for the
+// model. The baseline is a project the program could have saved; each case breaks one rule of who owns what or puts a
+// number there that no project holds.
+struct Graph
+{
+    Graph()
+    {
+        file.path = &path;
+        file.videoTracks = { &track };
+        track.file = &file;
+        video.type = Timeline::VideoTrack;
+        video.file = &file;
+        video.name = &videoName;
+        video.sourceDuration = 8000;
+        video.transition = &transition;
+        video.effects = { &effect };
+        title.type = Timeline::TitleTrack;
+        title.name = &titleName;
+        title.overlay = &preset;
+        title.transition = &otherTransition;
+        title.effects = { &otherEffect };
+        title.unlimitedDuration = true;
+        preset.items.emplace_back();
+        project.clips[&video] = StateFixture::at(Timeline::VideoTrack, 0, 3000);
+        project.clips[&title] = StateFixture::at(Timeline::TitleTrack, 500, 1000);
+        project.addLink(&video, &title, 500);
+    }
+
+    Types::String path { QStringLiteral("/nowhere/video.mp4") };
+    Types::String videoName { QStringLiteral("v") };
+    Types::String titleName { QStringLiteral("t") };
+    Media::File file;
+    Media::File otherFile;
+    Media::File::Track::Video track;
+    Transition::Object transition;
+    Transition::Object otherTransition;
+    Effect::Object effect;
+    Effect::Object otherEffect;
+    Overlay::Preset preset;
+    Timeline::Clip video;
+    Timeline::Clip title;
+    Timeline::Clip stray;
+    Timeline::Object project;
+    Timeline::Object otherProject;
+};
+
+TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
+{
+    build(in("video.mp4"));
+    settle();
+    save(in("good.zvrj"));
+    const std::string before = describe();
+    constexpr long long huge = std::numeric_limits<long long>::max();
+    constexpr long long least = std::numeric_limits<long long>::min();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinite = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Graph&)> breakIt;
+        bool refused;
+    };
+    const std::vector<Case> cases {
+        { "the baseline", [](Graph&) {}, false },
+        { "a clip map key naming no object", [](Graph& g) { g.project.clips[nullptr] = g.project.clips[&g.video]; },
+            true },
+        { "two clips share a transition", [](Graph& g) { g.title.transition = &g.transition; }, true },
+        { "two clips share a title", [](Graph& g) { g.video.overlay = &g.preset; }, true },
+        { "two clips share an effect", [](Graph& g) { g.title.effects.push_back(&g.effect); }, true },
+        { "one effect listed twice on a clip, as an edit can leave it",
+            [](Graph& g) { g.video.effects.push_back(&g.effect); }, false },
+        { "a missing effect", [](Graph& g) { g.video.effects.push_back(nullptr); }, true },
+        { "two files share a track",
+            [](Graph& g) {
+                g.otherFile.videoTracks = { &g.track };
+                g.title.file = &g.otherFile;
+            },
+            true },
+        { "a track names a file no clip plays", [](Graph& g) { g.track.file = &g.otherFile; }, true },
+        { "a clip reached only through a link", [](Graph& g) { g.project.addLink(&g.video, &g.stray, 0); }, true },
+        { "a link to a master off the timeline", [](Graph& g) { g.project.links[&g.title].master = &g.stray; }, true },
+        { "a link without a master", [](Graph& g) { g.project.links[&g.title].master = nullptr; }, true },
+        { "a clip of another timeline", [](Graph& g) { g.video.timeline = &g.otherProject; }, true },
+        { "a negative duration", [](Graph& g) { g.project.clips[&g.video].duration = -1; }, true },
+        { "the greatest start", [](Graph& g) { g.project.clips[&g.title].timestamp = huge; }, true },
+        { "the least source position", [](Graph& g) { g.project.clips[&g.video].sourcePosition = least; }, true },
+        { "a negative transition", [](Graph& g) { g.project.clips[&g.video].transitionDuration = -2000; }, true },
+        { "a negative source length", [](Graph& g) { g.video.sourceDuration = -8000; }, true },
+        { "the least link offset", [](Graph& g) { g.project.links[&g.title].offset = least; }, true },
+        { "a row no track has", [](Graph& g) { g.project.clips[&g.video].trackLevel = -1; }, true },
+        { "an unknown track", [](Graph& g) { g.project.clips[&g.video].track = Timeline::TrackType(99); }, true },
+        { "a zero frame-rate denominator", [](Graph& g) { g.project.frameRateD = 0; }, true },
+        { "a zero frame width", [](Graph& g) { g.project.width = 0; }, true },
+        { "a negative sample rate", [](Graph& g) { g.project.sampleRate = -44100; }, true },
+        { "a track with a zero frame-rate denominator", [](Graph& g) { g.track.frameRateD = 0; }, true },
+        { "a title speed that is no number", [](Graph& g) { g.preset.scriptSpeed = nan; }, true },
+        { "an infinite title transform", [](Graph& g) { g.preset.items.front().transform.m11 = infinite; }, true },
+    };
+    for (const Case& c : cases) {
+        for (const bool abort : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (abort ? ", aborted" : ", finished"));
+            Graph graph;
+            c.breakIt(graph);
+            ASSERT_TRUE(State::WriteBundle(in("hostile.zvrj"), &graph.project));
+            load(in("hostile.zvrj"));
+            ASSERT_NE(answerer.open, nullptr);
+            EXPECT_EQ(answerer.seen.isFailed, c.refused);
+            // The baseline's media file is missing: skipping it keeps its clips.
+            answerer.answer({}, abort, true);
+            finish();
+            EXPECT_EQ(answerer.open, nullptr) << "the waiting side is released";
+            if (c.refused || abort) {
+                EXPECT_EQ(describe(), before);
+                EXPECT_EQ(*client.record->savePath, in("good.zvrj"));
+            } else {
+                EXPECT_EQ(timeline->clips.size(), 2u);
+                load(in("good.zvrj"));
+                answerer.answer({});
+                finish();
+            }
+        }
+    }
+
+    // A reference to an object of the wrong class, which no program could write.
+    Graph graph;
+    ASSERT_TRUE(State::WriteBundle(in("typed.zvrj"), &graph.project));
+    QByteArray project;
+    {
+        QuaZip zip(in("typed.zvrj"));
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        ASSERT_TRUE(zip.setCurrentFile("project.xml"));
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        project = entry.readAll();
+    }
+    ASSERT_TRUE(project.contains("\"Effect::Object\""));
+    project.replace("\"Effect::Object\"", "\"Transition::Object\"");
+    writeZip(in("typed.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project } });
+    load(in("typed.zvrj"));
     ASSERT_NE(answerer.open, nullptr);
     EXPECT_TRUE(answerer.seen.isFailed);
     answerer.answer({});

@@ -1,0 +1,164 @@
+// How the bundle writer makes a save durable and how it tells a failed save: the folder is synced after the new file
+// has replaced the old one, and a write the file system refuses is reported in the system's words.
+#include "TestRecords.h"
+
+#include "serialize/Bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <glog/logging.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex syncedMutex;
+std::vector<std::string> synced; // what fsync was called on, by path, in order
+
+} // namespace
+
+// Every fsync of this program passes here first: the tests see which files and folders were made durable.
+extern "C" int fsync(int descriptor)
+{
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", descriptor);
+    char target[4096];
+    ssize_t const length = readlink(link, target, sizeof(target) - 1);
+    if (length > 0) {
+        std::lock_guard<std::mutex> lock(syncedMutex);
+        synced.emplace_back(target, size_t(length));
+    }
+    return int(syscall(SYS_fsync, descriptor));
+}
+
+using namespace SerializeTest;
+
+namespace {
+
+std::vector<std::string> takeSynced()
+{
+    std::lock_guard<std::mutex> lock(syncedMutex);
+    return std::exchange(synced, {});
+}
+
+QByteArray fileBytes(QString const& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// Bytes that deflate does not shrink.
+std::string noise(size_t size)
+{
+    std::mt19937 random(7);
+    std::string text(size, ' ');
+    for (char& c : text)
+        c = char('!' + random() % 90);
+    return text;
+}
+
+// The texts logged while it lives.
+class LogLines : public google::LogSink
+{
+public:
+    LogLines() { google::AddLogSink(this); }
+    ~LogLines() override { google::RemoveLogSink(this); }
+    void send(google::LogSeverity, char const*, char const*, int, google::LogMessageTime const&, char const* message,
+        size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.emplace_back(message, length);
+    }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// Limits the size of the files this process writes, as a full disk would, until it goes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN); // the write then fails with EFBIG instead of ending the process
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST(BundleWriter, SyncsTheFolderAfterTheNewFileReplacedTheOld)
+{
+    QTemporaryDir folder;
+    QString const file = folder.filePath("project.zvrj");
+    Node root;
+    root.label = "first";
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    root.label = "second";
+    takeSynced();
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+
+    std::string const folderPath = QFileInfo(folder.path()).canonicalFilePath().toStdString();
+    std::vector<std::string> const calls = takeSynced();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), folderPath) << "the folder is synced last, once the new name is in place";
+}
+
+TEST(BundleWriter, AFileSystemThatRefusesTheWriteIsReportedInItsOwnWords)
+{
+    QTemporaryDir folder;
+    QString const file = folder.filePath("project.zvrj");
+    Node root;
+    root.label = "small";
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    QByteArray const before = fileBytes(file);
+
+    root.label = noise(256 * 1024);
+    LogLines log;
+    {
+        FileSizeLimit limit(16 * 1024);
+        EXPECT_FALSE(State::WriteBundle(file, &root));
+    }
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
+
+    std::string const systemWords = std::strerror(EFBIG);
+    bool told = false;
+    for (std::string const& line : log.lines()) {
+        EXPECT_EQ(line.find("error -1"), std::string::npos) << line;
+        told = told || line.find(systemWords) != std::string::npos;
+    }
+    EXPECT_TRUE(told) << "a line says \"" << systemWords << "\"";
+}
+
+} // namespace
