@@ -60,6 +60,9 @@ private:
 
     QString markup()
     {
+        char const next = m_at + 1 < m_size ? m_text[m_at + 1] : '\0';
+        if (next != '!' && next != '?' && next != '/')
+            return startTag();
         if (startsWith("<!--")) {
             m_at = after("-->", m_at + 4);
         } else if (startsWith("<![CDATA[")) {

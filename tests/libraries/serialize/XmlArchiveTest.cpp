@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -377,17 +378,19 @@ TEST(XmlArchive, DamagedDocumentsAreReportedAndNeverHalfRead)
 TEST(XmlArchive, DocumentsBeyondTheBoundsAreRefusedQuicklyAndCheaply)
 {
     auto const manyAttributes = [](int count) {
-        QByteArray xml = "<Archive><a";
+        std::string xml = "<Archive><a";
+        xml.reserve(std::size_t(count) * 12 + 32);
         for (int i = 0; i < count; ++i)
-            xml += " n" + QByteArray::number(i) + "=\"\"";
-        return xml + "/></Archive>";
+            xml.append(" n").append(std::to_string(i)).append("=\"\"");
+        xml.append("/></Archive>");
+        return QByteArray(xml.data(), int(xml.size()));
     };
     struct Case
     {
         char const* what;
         QByteArray xml;
     };
-    QByteArray const tinyElements = "<Archive>" + QByteArray(16 << 20, 'x').replace("xxxx", "<a/>") + "</Archive>";
+    QByteArray const tinyElements = "<Archive>" + QByteArray("<a/>").repeated(4 << 20) + "</Archive>";
     std::vector<Case> const cases {
         { "16 MiB of empty elements", tinyElements },
         { "80,000 attributes", manyAttributes(80000) },

@@ -335,6 +335,8 @@ struct Graph
 
 TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
 {
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
     build(in("video.mp4"));
     settle();
     save(in("good.zvrj"));
