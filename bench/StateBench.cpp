@@ -7,13 +7,20 @@
 #include "State/View.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
+#include <chrono>
 #include <list>
+#include <map>
 
 namespace {
 
@@ -26,6 +33,71 @@ void application()
     static char* argv[] = { name, nullptr };
     static QApplication app(argc, argv); // pictures need a GUI application
     FLAGS_minloglevel = google::WARNING; // the load records of every round are logged at INFO
+}
+
+// The mean time of one round at 1,000 clips, per benchmark, for the ratio printed with the 10,000-clip round.
+std::map<std::string, double>& meanAtThousand()
+{
+    static std::map<std::string, double> means;
+    return means;
+}
+
+// Runs `round` once per iteration and sets the "ratio_10k_1k" counter on the 10,000-clip run.
+template <typename Round> void timeRounds(benchmark::State& state, const std::string& name, Round round)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        round();
+    const double mean = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+        / static_cast<double>(state.iterations());
+    if (state.range(0) == 1000)
+        meanAtThousand()[name] = mean;
+    else if (state.range(0) == 10000 && meanAtThousand().count(name))
+        state.counters["ratio_10k_1k"] = mean / meanAtThousand()[name];
+}
+
+// A line of /proc/self/status in kilobytes ("VmHWM", "VmRSS"), or 0 where there is none.
+double statusKilobytes(const QByteArray& key)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return 0;
+}
+
+// Lets VmHWM start again from the current resident size.
+void resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The bytes of every entry of a bundle once unpacked, and of its pictures once decoded (four bytes a pixel).
+std::pair<double, double> unpackedAndDecoded(const QString& path)
+{
+    double unpacked = 0;
+    double decoded = 0;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return { 0, 0 };
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray bytes = entry.readAll();
+        unpacked += bytes.size();
+        if (zip.getCurrentFileName().endsWith(".png")) {
+            QBuffer buffer(&bytes);
+            const QSize size = QImageReader(&buffer, "PNG").size();
+            decoded += 4.0 * size.width() * size.height();
+        }
+    }
+    return { unpacked, decoded };
 }
 
 void settle()
@@ -126,8 +198,8 @@ void BM_SaveProject(benchmark::State& state)
 {
     Project project(static_cast<int>(state.range(0)), 50);
     const QString path = project.folder.path() + "/p.zvrj";
-    for (auto _ : state)
-        project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Save, path);
+    timeRounds(state, "save",
+        [&] { project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Save, path); });
 }
 BENCHMARK(BM_SaveProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -136,14 +208,25 @@ void BM_LoadProject(benchmark::State& state)
     Project project(static_cast<int>(state.range(0)), 50);
     const QString path = project.folder.path() + "/p.zvrj";
     project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Save, path);
-    for (auto _ : state) {
+    const auto load = [&] {
         project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Load, path);
         {
             auto chain = project.client.loadStateChange(project.client.open);
             chain.value->isFinished = true;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    };
+    // One load alone first, for the memory it takes: the peak above the resident size before it, against the budget
+    // of three times the unpacked bundle and its decoded pictures.
+    const double before = statusKilobytes("VmRSS");
+    resetPeak();
+    load();
+    const double peak = statusKilobytes("VmHWM");
+    const auto [unpacked, decoded] = unpackedAndDecoded(path);
+    state.counters["peak_rss_MB"] = peak / 1024;
+    state.counters["load_peak_growth_MB"] = (peak - before) / 1024;
+    state.counters["budget_MB"] = 3 * (unpacked + decoded) / (1024 * 1024);
+    timeRounds(state, "load", load);
 }
 BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -3,17 +3,47 @@
 #include "Types/Image.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QUuid>
 
 namespace Serialize {
 
+namespace {
+
+// The PNG bytes of the pictures encoded lately, under the key of their pixels: a copy of a picture shares its key,
+// any change of the pixels gives the picture a new one, and no key is given twice. Saving a project again encodes
+// only the pictures that changed since. Bounded by the bytes it holds.
+class EncodedPictures
+{
+public:
+    QByteArray encode(Types::Image const& image)
+    {
+        qint64 const key = image.cacheKey();
+        QMutexLocker lock(&m_mutex);
+        if (QByteArray const* known = m_bytes.object(key))
+            return *known;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG", -1);
+        if (key)
+            m_bytes.insert(key, new QByteArray(bytes), bytes.size());
+        return bytes;
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<qint64, QByteArray> m_bytes { 64 * 1024 * 1024 };
+};
+
+} // namespace
+
 QByteArray EncodePng(Types::Image const& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG", -1);
-    return bytes;
+    static EncodedPictures pictures;
+    return pictures.encode(image);
 }
 
 Types::Image* DecodePng(QByteArray const& bytes)

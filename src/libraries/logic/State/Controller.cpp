@@ -56,6 +56,7 @@ Controller::~Controller()
         load->abandon();
         delete load;
     }
+    FileSweep sweep(*this);
     qDeleteAll(dying);
     dying.clear();
     qDeleteAll(engines);
@@ -178,6 +179,7 @@ void Controller::commitScheduledCommands()
         if (each->inTransaction || !each->pending)
             continue;
         Guard guarded(guard);
+        FileSweep sweep(*this); // the push drops the steps that were undone
         QUndoCommand* step = each->pending;
         each->pending = nullptr;
         // The push runs the step's redo, which the guard turns into nothing: the changes have already happened.
@@ -222,6 +224,7 @@ void Controller::transactionRollback(const Timeline::Object* timeline)
     if (!found)
         return;
     if (QUndoCommand* step = found->pending) {
+        FileSweep sweep(*this);
         // Each child undoes its change under the guard; the hooks only note the transaction as dirty.
         step->undo();
         found->pending = nullptr;
@@ -252,6 +255,7 @@ void Controller::nodo(const Timeline::Object* timeline)
 {
     commitScheduledCommands();
     if (QUndoStack* stack = undoStack(timeline)) {
+        FileSweep sweep(*this);
         stack->clear();
         updateState(timeline);
     }
@@ -262,6 +266,7 @@ void Controller::flushUndoStack(const Timeline::Object* timeline)
     Engine* found = engine(timeline);
     if (!found)
         return;
+    FileSweep sweep(*this);
     found->stack->clear();
     delete found->pending;
     found->pending = nullptr;

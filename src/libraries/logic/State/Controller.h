@@ -177,7 +177,8 @@ private:
     void forgetClip(qint64 id);
     // Erases a file record and its archive.
     void forgetFile(qint64 id);
-    // Forgets every file record that no clip record names and no live clip uses.
+    // Forgets every file record that no clip record names and no live clip uses; under a FileSweep, once when the last
+    // sweep scope ends.
     void cleanupFileInfos();
     // Takes a reference to a clip record (an undo command or the clipboard names it).
     void retainClip(qint64 id);
@@ -211,12 +212,29 @@ private:
         bool& flag;
     };
 
+    // Holds back the sweep of unused files while a batch of undo commands releases its clips: each forgotten clip
+    // would otherwise sweep every file record. The last scope to end sweeps once, if a clip was forgotten meanwhile.
+    class FileSweep
+    {
+    public:
+        explicit FileSweep(Controller& controller);
+        ~FileSweep();
+
+    private:
+        Controller& controller;
+    };
+
     MessageHelper* receiver;
     QMap<const Timeline::Object*, Engine*> engines;
     QList<LoadEngine*> loads; // loads waiting for answers; each leaves the list when it is deleted
     QList<Engine*> dying; // engines of removed timelines, deleted on the next pass or with the controller
     Korrin::Util::Scheduler<Controller> scheduler;
     bool guard = false;
+    // Set while a project opens: nothing before it can be undone, so its changes record no undo commands and the clips
+    // it removes are archived only where something still names them.
+    bool opening = false;
+    int sweepScopes = 0;
+    bool sweepDue = false;
     qint64 nextClipId = 1;
     qint64 nextFileId = 1;
     // Node-based maps: the indexes below point into them.

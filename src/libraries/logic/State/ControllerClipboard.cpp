@@ -74,6 +74,7 @@ void Controller::copy(const Timeline::Object* timeline)
     for (const auto& [slave, link] : slaveLinks)
         board.links.insert(clipId(slave), qMakePair(clipId(link.first), link.second));
     // References of the new content are taken first, so a clip copied twice keeps its record.
+    FileSweep sweep(*this);
     for (qint64 id : old.clips.keys())
         releaseClip(id);
     updateState(timeline);

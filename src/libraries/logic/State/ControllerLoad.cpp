@@ -21,6 +21,9 @@ void Controller::load(const Timeline::Object* timeline, const Types::String& pat
     Engine* found = engine(timeline);
     if (!found)
         return;
+    // Opening a project cannot be undone: the steps so far go first, and the opening itself records none.
+    flushUndoStack(timeline);
+    Guard opened(opening);
     prepare(timeline);
     ready(timeline);
     found->inTransaction = true;
@@ -50,7 +53,7 @@ void Controller::load(const Timeline::Object* timeline, const Types::String& pat
     } else {
         changeSaveState(timeline, path, true, true);
     }
-    // Opening a project cannot be undone.
+    // Whatever the owner recorded while the project came in goes as well.
     flushUndoStack(timeline);
     updateState(timeline);
 }

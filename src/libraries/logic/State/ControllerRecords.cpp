@@ -71,7 +71,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
     }
 
     Timings before, after;
-    if (timeline->clips != old->clips) {
+    if (!opening && timeline->clips != old->clips) {
         for (const auto& [clip, timing] : old->clips)
             before.insert(clipId(clip), timing);
         for (const auto& [clip, timing] : timeline->clips)
@@ -87,19 +87,25 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         }
         return links;
     };
-    const Links linksBefore = linksOf(*old);
-    const Links linksAfter = linksOf(*timeline);
+    const Links linksBefore = opening ? Links() : linksOf(*old);
+    const Links linksAfter = opening ? Links() : linksOf(*timeline);
 
     // The clips first: a removed clip's record takes its file's id from the file's live record.
+    FileSweep sweep(*this);
     for (const auto& [clip, flags] : clipFlags) {
-        if (flags == InOld)
+        if (flags != InOld)
+            continue;
+        // While a project opens no command will name a removed clip: only the clipboard may still need its archive.
+        if (const ClipInfo* info = clipInfoByClip.at(clip); opening && info->refs <= 0)
+            forgetClip(info->id);
+        else
             slaughterClip(clip);
     }
     for (const auto& [file, flags] : fileFlags) {
         if (flags == InOld)
             slaughterFile(file);
     }
-    if (before != after)
+    if (before != after && !opening)
         new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
 }
 
@@ -248,7 +254,10 @@ void Controller::forgetClip(qint64 id)
     if (found->second.clip)
         clipInfoByClip.erase(found->second.clip);
     clipInfos.erase(found);
-    cleanupFileInfos();
+    if (sweepScopes > 0)
+        sweepDue = true;
+    else
+        cleanupFileInfos();
 }
 
 void Controller::forgetFile(qint64 id)
@@ -280,6 +289,20 @@ void Controller::cleanupFileInfos()
     }
     for (qint64 id : unused)
         forgetFile(id);
+}
+
+Controller::FileSweep::FileSweep(Controller& controller)
+    : controller(controller)
+{
+    ++controller.sweepScopes;
+}
+
+Controller::FileSweep::~FileSweep()
+{
+    if (--controller.sweepScopes > 0 || !controller.sweepDue)
+        return;
+    controller.sweepDue = false;
+    controller.cleanupFileInfos();
 }
 
 void Controller::retainClip(qint64 id)

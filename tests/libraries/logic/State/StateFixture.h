@@ -87,6 +87,33 @@ inline void settle()
         QCoreApplication::processEvents();
 }
 
+// Selects clips as the timeline scene does.
+struct Picker : Selection::View<Timeline::Clip>
+{
+    Picker()
+        : Message::Details::Agent("Test::Picker", false)
+    { }
+
+    void show(const Timeline::Object* timeline)
+    {
+        std::vector<const Timeline::Clip*> now, before(shown.begin(), shown.end());
+        for (const auto& entry : timeline->clips)
+            now.push_back(entry.first);
+        observeChanges(now.begin(), now.end(), before.begin(), before.end());
+        shown.assign(now.begin(), now.end());
+    }
+    void pick(const Timeline::Object* timeline, std::initializer_list<const Timeline::Clip*> clips)
+    {
+        show(timeline);
+        auto chain = selectionChange();
+        for (const Timeline::Clip* clip : selection().selected)
+            chain.unselect(clip);
+        for (const Timeline::Clip* clip : clips)
+            chain.select(clip);
+    }
+    std::vector<const Timeline::Clip*> shown;
+};
+
 class StateFixture : public ::testing::Test
 {
 public:

@@ -2,10 +2,13 @@
 
 #include "serialize/Bundle.h"
 
+#include "Types/Image.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
 #include <limits>
@@ -89,8 +92,9 @@ public:
 
     QString in(const QString& name) const { return folder.path() + "/" + name; }
 
-    // A project with two clips of one video file, its own audio, a title and a free audio clip.
-    void build(const QString& videoPath)
+    // A project with two clips of one video file, its own audio, a title and a free audio clip; with `pictures`, both
+    // video clips show one preview and the title another.
+    void build(const QString& videoPath, bool pictures = false)
     {
         Media::File* video = makeFile(videoPath);
         auto chain = edit();
@@ -108,6 +112,46 @@ public:
             = at(Timeline::FreeAudioTrack, 0, 4000);
         chain.value->addLink(v1, a1, 0).addLink(v1, title, 500);
         chain.value->frameRateN = 30;
+        if (pictures) {
+            images.emplace_back(32, 24).fill(Qt::darkCyan);
+            v1->preview = v2->preview = &images.back();
+            images.emplace_back(16, 16).fill(QColor(200, 40, 90));
+            title->preview = &images.back();
+        }
+    }
+    // The preview of every clip by name; a null image for none.
+    std::map<std::string, QImage> previews() const
+    {
+        std::map<std::string, QImage> found;
+        for (const auto& [clip, timing] : timeline->clips)
+            found[clip->name->toStdString()] = clip->preview ? clip->preview->toImage() : QImage();
+        return found;
+    }
+    // The project entry of a saved bundle with what is fresh on every save numbered in the order met: the pictures'
+    // names and the object ids. The test folder is written as "FOLDER".
+    QString projectEntry(const QString& path) const
+    {
+        QuaZip zip(path);
+        if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile("project.xml"))
+            return {};
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly))
+            return {};
+        const QString text = QString::fromUtf8(entry.readAll()).replace(folder.path(), "FOLDER");
+        const QRegularExpression fresh(
+            "images/\\{[0-9a-f-]+\\}\\.png|(?<=objectId=\")[0-9]+|(?<=type=\"ObjectRef\" value=\")[1-9][0-9]*");
+        std::map<QString, int> numbers;
+        QString normalised;
+        int from = 0;
+        for (auto match = fresh.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const int number = numbers.emplace(found.captured(), static_cast<int>(numbers.size()) + 1).first->second;
+            const bool picture = found.captured().startsWith("images/");
+            normalised += text.mid(from, found.capturedStart() - from)
+                + (picture ? QString("images/%1.png").arg(number) : QString::number(number));
+            from = found.capturedEnd();
+        }
+        return normalised + text.mid(from);
     }
     void load(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, path); }
     void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
@@ -121,7 +165,98 @@ public:
     }
 
     Answerer answerer;
+    Picker picker;
+    std::list<Types::Image> images;
 };
+
+// A saved project reads back to an equal model, pictures included, and saving it again writes the same entry.
+TEST_F(Loading, ASavedProjectReadsBackEqualAndSavesTheSameEntryAgain)
+{
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    build(in("video.mp4"), true);
+    settle();
+    const std::string original = describe();
+    const auto pictures = previews();
+    ASSERT_FALSE(pictures.at("v1").isNull());
+
+    save(in("first.zvrj"));
+    const QString entry = projectEntry(in("first.zvrj"));
+    ASSERT_TRUE(entry.contains("images/1.png")) << "the pictures are named in the entry";
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    load(in("first.zvrj"));
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), original);
+    EXPECT_EQ(previews(), pictures);
+
+    // Saved twice, the read project writes one entry, also when the second save finds its pictures encoded.
+    save(in("second.zvrj"));
+    const QString again = projectEntry(in("second.zvrj"));
+    EXPECT_TRUE(again.contains("images/1.png")) << "the pictures are named in the entry";
+    save(in("third.zvrj"));
+    EXPECT_EQ(projectEntry(in("third.zvrj")).toStdString(), again.toStdString());
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    load(in("third.zvrj"));
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), original);
+    EXPECT_EQ(previews(), pictures);
+}
+
+// Opening a project drops the undo steps before it, but what the clipboard holds still pastes, file included.
+TEST_F(Loading, TheClipboardOutlivesOpeningAProject)
+{
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int operation;
+        QString path;
+    } const cases[] = {
+        { "a copied clip", "m1", State::CopyPaste<Timeline::Object>::Copy, in("music.wav") },
+        { "a cut clip, the only one of its file", "m1", State::CopyPaste<Timeline::Object>::Cut, in("music.wav") },
+    };
+    build(in("video.mp4"));
+    settle();
+    save(in("p.zvrj"));
+    for (const Case& c : cases) {
+        edit().value->clips.erase(clip("a1"));
+        settle();
+        picker.pick(timeline, { clip(c.name) });
+        client.copyPaste(timeline, c.operation);
+        settle();
+        ASSERT_TRUE(client.record->canUndo) << c.what;
+
+        load(in("p.zvrj"));
+        answerer.answer({});
+        finish();
+        settle();
+        EXPECT_FALSE(client.record->canUndo) << c.what;
+        ASSERT_TRUE(client.record->canPaste) << c.what;
+        EXPECT_EQ(timeline->clips.size(), 5u) << c.what;
+
+        client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Paste, 50000);
+        int pasted = 0;
+        for (const auto& [each, timing] : timeline->clips) {
+            if (timing.timestamp != 50000)
+                continue;
+            ++pasted;
+            EXPECT_EQ(each->name->toStdString(), c.name) << c.what;
+            ASSERT_NE(each->file, nullptr) << c.what;
+            EXPECT_EQ(*each->file->path, c.path) << c.what;
+        }
+        EXPECT_EQ(pasted, 1) << c.what;
+        settle();
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+        EXPECT_EQ(timeline->clips.size(), 5u) << c.what << ": the paste undoes";
+    }
+}
 
 TEST_F(Loading, SaveLoadAndSaveAgainGiveTheSameProject)
 {
