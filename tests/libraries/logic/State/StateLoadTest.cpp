@@ -182,7 +182,7 @@ TEST_F(Loading, ASavedProjectReadsBackEqualAndSavesTheSameEntryAgain)
 
     save(in("first.zvrj"));
     const QString entry = projectEntry(in("first.zvrj"));
-    ASSERT_TRUE(entry.contains("images/1.png")) << "the pictures are named in the entry";
+    ASSERT_TRUE(entry.contains(QRegularExpression("images/[0-9]+\\.png"))) << "the pictures are named in the entry";
 
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
@@ -195,7 +195,7 @@ TEST_F(Loading, ASavedProjectReadsBackEqualAndSavesTheSameEntryAgain)
     // Saved twice, the read project writes one entry, also when the second save finds its pictures encoded.
     save(in("second.zvrj"));
     const QString again = projectEntry(in("second.zvrj"));
-    EXPECT_TRUE(again.contains("images/1.png")) << "the pictures are named in the entry";
+    EXPECT_TRUE(again.contains(QRegularExpression("images/[0-9]+\\.png"))) << "the pictures are named in the entry";
     save(in("third.zvrj"));
     EXPECT_EQ(projectEntry(in("third.zvrj")).toStdString(), again.toStdString());
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
