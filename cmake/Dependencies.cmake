@@ -1,6 +1,6 @@
 # Every outside library, all from Debian 12 packages (scripts/install-deps.sh).
 
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Xml XmlPatterns Svg Multimedia OpenGL Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui DBus Widgets Network Xml XmlPatterns Svg Multimedia OpenGL Test)
 find_package(Boost 1.74 REQUIRED)
 find_package(glog REQUIRED)
 find_package(QuaZip-Qt5 1.4 REQUIRED)

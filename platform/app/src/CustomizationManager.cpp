@@ -1,9 +1,12 @@
 #include "Korrin/App/CustomizationManager.h"
 
 #include "Korrin/App/Resources.h"
+#include "Korrin/Util/StringConversions.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QSettings>
+#include <QWidget>
 
 #include <glog/logging.h>
 
@@ -123,6 +126,28 @@ std::string CustomizationManager::GetAppCustomTitle() const
 std::string CustomizationManager::GetConfigRoot() const
 {
     return m_configRoot;
+}
+
+void CustomizationManager::UpdateControls(QObject* root)
+{
+    auto* widget = qobject_cast<QWidget*>(root);
+    if (!widget)
+        return;
+    const QPixmap icon = GetApplicationIcon();
+    const QString customTitle = Util::Utf8ToQString(GetAppCustomTitle());
+    const QString productName = Util::Utf8ToQString(GetProductName(false));
+    QList<QWidget*> windows { widget };
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->isWindow())
+            windows << child;
+    }
+    for (QWidget* window : windows) {
+        if (!icon.isNull())
+            window->setWindowIcon(QIcon(icon));
+        QString title = window->windowTitle();
+        if (!customTitle.isEmpty() && !productName.isEmpty() && title.contains(productName))
+            window->setWindowTitle(title.replace(productName, customTitle));
+    }
 }
 
 QPixmap CustomizationManager::GetApplicationIcon() const

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include <atomic>
 #include <stdexcept>
@@ -32,6 +34,49 @@ const QByteArray customization = "APP_ICON=icon.png\n"
                                  "HELP_URL_menu=https://example.org/help?lang={lang}&v={lang}\n"
                                  "GET_LAME_URL=https://example.org/mp3\n"
                                  "HOMEPAGE_URL_menu=https://example.org/\n";
+
+// The icon and the custom title reach the windows of a tree, and only them; without them nothing changes.
+TEST(Customization, UpdateControlsAdaptsIconAndTitleOnly)
+{
+    class IconCustomization : public ResourcesFixture::TestCustomization
+    {
+    public:
+        using TestCustomization::TestCustomization;
+        QPixmap GetApplicationIcon() const override
+        {
+            QPixmap icon(16, 16);
+            icon.fill(Qt::red);
+            return icon;
+        }
+    };
+    ResourcesFixture resources;
+    resources.write("Test.ini", "APP_CUSTOM_TITLE=Cutter Pro\n");
+    int argc = 0;
+    IconCustomization manager(argc, nullptr);
+    manager.InitSettings();
+
+    QWidget window;
+    window.setWindowTitle(QString::fromStdString(manager.GetProductName(false)) + " - Movie");
+    auto* dialog = new QWidget(&window, Qt::Dialog);
+    dialog->setWindowTitle(QString::fromStdString(manager.GetProductName(false)));
+    auto* label = new QWidget(&window);
+    label->setWindowTitle("inner");
+    manager.UpdateControls(&window);
+    EXPECT_EQ(window.windowTitle(), "Cutter Pro - Movie");
+    EXPECT_EQ(dialog->windowTitle(), "Cutter Pro");
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    EXPECT_EQ(label->windowTitle(), "inner");
+
+    resources.write("Test.ini", "");
+    ResourcesFixture::TestCustomization plain(argc, nullptr);
+    plain.InitSettings();
+    QWidget other;
+    other.setWindowTitle(QString::fromStdString(plain.GetProductName(false)));
+    plain.UpdateControls(&other);
+    EXPECT_EQ(other.windowTitle().toStdString(), plain.GetProductName(false));
+    plain.UpdateControls(nullptr);
+}
 
 TEST(Customization, ValuesAndUrlsComeFromTheFile)
 {

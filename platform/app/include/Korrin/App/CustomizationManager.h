@@ -47,6 +47,10 @@ public:
     // The folder of the customization file.
     std::string GetConfigRoot() const;
 
+    // Adapts the windows of a widget tree (the root and every window below it) to the customization: its icon, and
+    // its custom title in place of the product name in window titles. Nothing else; nothing the file does not set.
+    void UpdateControls(QObject* root);
+
     virtual QPixmap GetApplicationIcon() const;
     virtual Korrin::ioPath GetCustomSettingsFileName() const;
 
