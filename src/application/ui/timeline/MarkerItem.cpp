@@ -1,0 +1,50 @@
+#include "MarkerItem.h"
+
+#include "TimelineStyle.h"
+
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <cmath>
+
+TimelineScene::MarkerItem::MarkerItem() = default;
+
+void TimelineScene::MarkerItem::setTime(qint64 ms)
+{
+    prepareGeometryChange();
+    setX(ms);
+}
+
+void TimelineScene::MarkerItem::setHeight(double height)
+{
+    if (std::abs(height - markerHeight) < 0.5)
+        return;
+    prepareGeometryChange();
+    markerHeight = height;
+}
+
+QRectF TimelineScene::MarkerItem::boundingRect() const
+{
+    // One viewport pixel in item units, through the view that shows the scene.
+    qreal width = 1;
+    if (scene() && !scene()->views().isEmpty()) {
+        const QTransform device = deviceTransform(scene()->views().first()->viewportTransform());
+        width = device.inverted().mapRect(QRectF(0, 0, 1, 1)).width();
+    }
+    return QRectF(-width / 2, 0, width, markerHeight);
+}
+
+QPainterPath TimelineScene::MarkerItem::shape() const
+{
+    return QPainterPath();
+}
+
+void TimelineScene::MarkerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const auto* timelineScene = qobject_cast<const TimelineScene*>(scene());
+    const TimelineStyle* style = timelineScene ? timelineScene->timelineStyle() : nullptr;
+    if (!style)
+        return;
+    painter->setPen(Qt::NoPen);
+    painter->fillRect(boundingRect(), style->markerBackgroundColor());
+}

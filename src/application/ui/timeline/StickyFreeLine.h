@@ -1,0 +1,33 @@
+// StickyFreeLine: a sticky line on which every item keeps its own x and stands on the line's y. Its items are kept
+// sorted by scene x; a layout pulls an item left of the origin to the origin's x.
+#pragma once
+
+#include "StickyLine.h"
+
+class StickyFreeLine : public StickyLine
+{
+    Q_OBJECT
+
+public:
+    explicit StickyFreeLine(QObject* parent);
+
+    bool contains(const QGraphicsItem* item) const override;
+    Iterator begin() override { return items.begin(); }
+    Iterator end() override { return items.end(); }
+    ConstIterator begin() const override { return items.begin(); }
+    ConstIterator end() const override { return items.end(); }
+    StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) override;
+    StickyPoint itemPoint(QGraphicsItem* item) override;
+    QGraphicsItem* itemAt(const StickyPoint& point) override;
+    void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
+    void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
+    void removeItem(QGraphicsItem* item) override;
+
+protected:
+    void updateLayoutInner(QGraphicsItem* item) override;
+
+private:
+    void sortItems();
+
+    QList<QGraphicsItem*> items;
+};

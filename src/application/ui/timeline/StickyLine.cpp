@@ -1,0 +1,76 @@
+#include "StickyLine.h"
+
+#include <QGraphicsItem>
+
+#include <cmath>
+
+StickyLine::StickyLine(QObject* parent)
+    : QObject(parent)
+{ }
+
+bool StickyLine::isAcceptable(const QList<QGraphicsItem*>&) const
+{
+    return true;
+}
+
+void StickyLine::onDragStarted(const StickyPoint&) { }
+
+void StickyLine::onDragFinished() { }
+
+bool StickyLine::placeholderNeeded() const
+{
+    return true;
+}
+
+double StickyLine::height() const
+{
+    bool found = false;
+    double farthest = 0;
+    for (auto item = begin(); item != end(); ++item) {
+        const QRectF bounds = (*item)->boundingRect();
+        const double y
+            = (*item)->mapToScene(direction == Down ? bounds.bottomLeft() : bounds.topLeft()).y() - lineOrigin.y();
+        if (!found || std::abs(y) > std::abs(farthest)) {
+            farthest = y;
+            found = true;
+        }
+    }
+    return direction == Down ? farthest : -farthest;
+}
+
+void StickyLine::setVerticalDirection(VerticalDirection value)
+{
+    if (value == direction)
+        return;
+    direction = value;
+    updateLayoutInner(nullptr);
+    refreshHeight();
+}
+
+void StickyLine::setOrigin(const QPointF& point)
+{
+    const auto same = [](double a, double b) { return std::abs(a - b) <= 1e-12; };
+    if (same(point.x(), lineOrigin.x()) && same(point.y(), lineOrigin.y()))
+        return;
+    lineOrigin = point;
+    updateLayoutInner(nullptr);
+    refreshHeight();
+}
+
+void StickyLine::updateLayout(QGraphicsItem* item)
+{
+    updateLayoutInner(item);
+    refreshHeight();
+}
+
+void StickyLine::refreshHeight()
+{
+    if (!heightTracking)
+        return;
+    const double now = height();
+    const bool same = (qFuzzyIsNull(now) && qFuzzyIsNull(lastHeight)) || qFuzzyCompare(now, lastHeight);
+    if (same)
+        return;
+    lastHeight = now;
+    emit heightChanged(now);
+}

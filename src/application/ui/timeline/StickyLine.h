@@ -1,0 +1,77 @@
+// StickyLine: one horizontal row of graphics items of a scene, as the drag machinery sees it. It answers where an item
+// released at a scene position would land (a StickyPoint), which item stands at such a point, and lays its items out
+// from its origin. It keeps pointers to items that belong to the scene and never owns them. With height tracking on,
+// every layout measures the line and reports a new height through heightChanged. GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+
+class QGraphicsItem;
+
+class StickyLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A landing place on a line: the position an item gets there, its row and its place in the line's order.
+    struct StickyPoint
+    {
+        StickyLine* line = nullptr;
+        QPointF point;
+        int level = 0;
+        int index = -1;
+    };
+
+    enum VerticalDirection { Down = 1, Up = -1 };
+
+    using Iterator = QList<QGraphicsItem*>::iterator;
+    using ConstIterator = QList<QGraphicsItem*>::const_iterator;
+
+    explicit StickyLine(QObject* parent);
+
+    virtual bool isAcceptable(const QList<QGraphicsItem*>& items) const;
+    virtual bool contains(const QGraphicsItem* item) const = 0;
+    virtual Iterator begin() = 0;
+    virtual Iterator end() = 0;
+    virtual ConstIterator begin() const = 0;
+    virtual ConstIterator end() const = 0;
+    virtual StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) = 0;
+    virtual StickyPoint itemPoint(QGraphicsItem* item) = 0;
+    virtual QGraphicsItem* itemAt(const StickyPoint& point) = 0;
+    virtual void insertItem(const StickyPoint& point, QGraphicsItem* item) = 0;
+    virtual void moveItem(const StickyPoint& point, QGraphicsItem* item) = 0;
+    virtual void removeItem(QGraphicsItem* item) = 0;
+    virtual void onDragStarted(const StickyPoint& point);
+    virtual void onDragFinished();
+    virtual bool placeholderNeeded() const;
+
+    QPointF origin() const { return lineOrigin; }
+    // The distance from the origin to the item edge farthest from it in the line's direction; 0 without items.
+    double height() const;
+    VerticalDirection verticalDirection() const { return direction; }
+    void setVerticalDirection(VerticalDirection direction);
+    void setHeightTracking(bool on) { heightTracking = on; }
+
+public slots:
+    void setOrigin(const QPointF& point);
+    void updateLayout(QGraphicsItem* item = nullptr);
+
+signals:
+    void heightChanged(double height);
+
+protected:
+    // Positions the items; `item` is the one that changed last, or null.
+    virtual void updateLayoutInner(QGraphicsItem* item) = 0;
+
+private:
+    void refreshHeight();
+
+    QPointF lineOrigin;
+    VerticalDirection direction = Down;
+    bool heightTracking = false;
+    double lastHeight = 0;
+};
+
+Q_DECLARE_METATYPE(StickyLine::StickyPoint)

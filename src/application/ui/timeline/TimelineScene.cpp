@@ -1,0 +1,218 @@
+#include "TimelineScene.h"
+
+#include "MarkerItem.h"
+#include "StickyFreeLine.h"
+#include "TapeIndicator.h"
+#include "TimelineGraphicsView.h"
+#include "TrackHeaderItem.h"
+
+#include <QCoreApplication>
+#include <QGraphicsLineItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+const Timeline::TrackType TimelineScene::s_viewTrackOrder[5] = { Timeline::TitleTrack, Timeline::VideoTrack,
+    Timeline::VideoAudioTrack, Timeline::LinkedAudioTrack, Timeline::FreeAudioTrack };
+
+TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
+    : Message::Details::Agent("TimelineScene", true)
+    , QGraphicsScene(graphicsView)
+    , view(graphicsView)
+{
+    marker = new MarkerItem();
+    headerBackgroundItem = new QGraphicsRectItem();
+    selectionArea = new QGraphicsRectItem();
+    verticalDelimiterItem = new QGraphicsLineItem();
+    invitation = new QGraphicsPixmapItem();
+    rescale();
+
+    addItem(marker);
+    marker->hide();
+    marker->setZValue(400);
+
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    QScrollBar* vertical = view->verticalScrollBar();
+    scrollConnections << connect(horizontal, &QScrollBar::valueChanged, this, &TimelineScene::updateStaticContent);
+    scrollConnections << connect(vertical, &QScrollBar::valueChanged, this, &TimelineScene::updateStaticContent);
+    // Any horizontal scroll, the program's own included, stops the view from following the playhead.
+    scrollConnections << connect(horizontal, &QScrollBar::valueChanged, this, [this] { followMarker = false; });
+
+    headerBackgroundItem->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    addItem(headerBackgroundItem);
+    headerBackgroundItem->setZValue(500);
+    headerBackgroundItem->setPen(Qt::NoPen);
+    verticalDelimiterItem->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    addItem(verticalDelimiterItem);
+    verticalDelimiterItem->setZValue(700);
+    invitation->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    addItem(invitation);
+    invitation->setZValue(200);
+    addItem(selectionArea);
+    selectionArea->setZValue(100);
+    selectionArea->hide();
+    selectionArea->setPen(Qt::NoPen);
+
+    // Every voice recording, whichever controller publishes it.
+    Message::View<Capture::Audio>::observeAllNewObjects(true);
+}
+
+TimelineScene::~TimelineScene()
+{
+    // The scene's items go with the QGraphicsScene base, after this class is gone: nothing may call back into it.
+    for (const QMetaObject::Connection& connection : qAsConst(scrollConnections))
+        disconnect(connection);
+    trackEngines.clear();
+}
+
+const Timeline::Object* TimelineScene::timeline() const
+{
+    const auto& known = Message::View<Timeline::Object>::knownObjects();
+    return known.empty() ? nullptr : known.begin()->first;
+}
+
+void TimelineScene::setTimeline(const Timeline::Object* shown)
+{
+    if (const Timeline::Object* current = timeline())
+        timelineForget(current);
+    if (shown)
+        timelineObserve(shown);
+}
+
+const TimelineStyle* TimelineScene::timelineStyle() const
+{
+    return qobject_cast<TimelineStyle*>(view);
+}
+
+void TimelineScene::timelineAdded(const Timeline::Object*)
+{
+    for (Timeline::TrackType track : { Timeline::VideoTrack, Timeline::VideoAudioTrack, Timeline::LinkedAudioTrack,
+             Timeline::FreeAudioTrack, Timeline::TitleTrack })
+        createTape(track);
+    rescale();
+}
+
+void TimelineScene::timelineChanged(
+    const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
+{
+    Timeline::View::timelineChanged(timeline, old, now);
+    updateTrackHeaders();
+    rescale();
+}
+
+void TimelineScene::timelineRemoved(const Timeline::Object*)
+{
+    for (Timeline::TrackType track : trackEngines.keys())
+        destroyTape(track);
+    rescale();
+}
+
+StickyLine* TimelineScene::createTape(Timeline::TrackType track)
+{
+    if (track < 1 || track > 5)
+        return nullptr;
+    // Every lane is a free line until the lane classes of the clip items take their places.
+    StickyLine* tape = new StickyFreeLine(this);
+    const bool multiLevel
+        = track == Timeline::LinkedAudioTrack || track == Timeline::TitleTrack || track == Timeline::FreeAudioTrack;
+    if (multiLevel)
+        tape->setHeightTracking(true);
+    if (track == Timeline::TitleTrack)
+        tape->setVerticalDirection(StickyLine::Up);
+
+    TrackHeaderItem* header = TrackHeaderItem::create(track);
+    addItem(header);
+    auto* indicator = new TapeIndicator(nullptr);
+    addItem(indicator);
+    trackEngines.insert(track, TrackEngine { header, tape, indicator });
+
+    if (multiLevel) {
+        // The header of a multi-level lane measures its base height plus the height of the lane's levels.
+        const qreal baseHeight = header->boundingRect().height();
+        connect(tape, &StickyLine::heightChanged, tape, [this, header, baseHeight](double height) {
+            header->resize(QSizeF(header->boundingRect().width(), baseHeight + height));
+            rescale();
+        });
+    }
+    rescale();
+    return tape;
+}
+
+void TimelineScene::destroyTape(Timeline::TrackType track)
+{
+    const auto found = trackEngines.find(track);
+    if (found == trackEngines.end())
+        return;
+    const TrackEngine engine = found.value();
+    trackEngines.erase(found);
+    delete engine.header;
+    delete engine.tape;
+    delete engine.indicator;
+}
+
+TimelineScene::TrackEngine TimelineScene::trackInfo(Timeline::TrackType track) const
+{
+    return trackEngines.value(track);
+}
+
+Timeline::TrackType TimelineScene::tapeTrack(const StickyLine* line) const
+{
+    for (auto engine = trackEngines.begin(); engine != trackEngines.end(); ++engine) {
+        if (engine.value().tape == line)
+            return engine.key();
+    }
+    return Timeline::NoTrack;
+}
+
+bool TimelineScene::editInProgress() const
+{
+    return false;
+}
+
+void TimelineScene::makeStep(StepMaker::Direction) { }
+
+void TimelineScene::retranslate()
+{
+    updateTrackHeaders();
+    updateInvitationItem();
+}
+
+void TimelineScene::updateTrackHeaders()
+{
+    const Timeline::Object* shown = timeline();
+    for (auto engine = trackEngines.begin(); engine != trackEngines.end(); ++engine) {
+        TrackHeaderItem* header = engine.value().header;
+        header->enableTrackSelection(shown && !shown->trackTiming(engine.key()).empty());
+        QString description;
+        switch (engine.key()) {
+        case 1:
+            description = QCoreApplication::translate("TimelineScene",
+                "This track contains your videos and photos, as well as the transitions between them.");
+            break;
+        case 3:
+            description = QCoreApplication::translate("TimelineScene",
+                "Audio on this track is attached to a video clip and will stay in sync with the video track.");
+            break;
+        case 4:
+            description = QCoreApplication::translate("TimelineScene",
+                "Text titles are attached to a video clip and will stay in sync with the video track. ");
+            break;
+        case 5:
+            description = QCoreApplication::translate("TimelineScene",
+                "Audio on this track will play independent of the video. Use this track for background music.");
+            break;
+        default:
+            break;
+        }
+        header->setToolTip(description);
+    }
+}
+
+bool TimelineScene::videoTrackHasClips() const
+{
+    const Timeline::Object* shown = timeline();
+    return shown && !shown->trackTiming(Timeline::VideoTrack).empty();
+}

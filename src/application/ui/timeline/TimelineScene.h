@@ -1,0 +1,161 @@
+// TimelineScene: the graphics scene of the timeline panel and the hub of the timeline view. It mirrors one
+// Timeline::Object on five lanes (tapes), one per Timeline::TrackType, stacked top to bottom as titles, video (with
+// the video clips' own audio inside its bottom), linked audio and free audio, each with a header at the left of the
+// view. Scene x is time in milliseconds (x = 0 is time 0); scene y is in pixels, y = 0 at the top of the video lane.
+//
+// Owns: the lanes (QObject children), their headers and delimiters, the playback marker item and the fixed items
+// (header background, vertical delimiter, invitation picture, selection area). Model objects are only observed.
+// Reads the model through its typed views; it never edits the timeline between two notifications.
+// Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4); unbinding removes them last.
+// GUI thread only.
+#pragma once
+
+#include "StepMaker.h"
+#include "StickyLine.h"
+
+#include "Capture/View.h"
+#include "Composition/View.h"
+#include "State/View.h"
+#include "Timeline/ClipSet.h"
+#include "Timeline/View.h"
+
+#include <QGraphicsScene>
+#include <QMap>
+#include <QMargins>
+
+class QGraphicsLineItem;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class TimelineGraphicsView;
+class TimelineStyle;
+
+class TimelineScene : public QGraphicsScene,
+                      public Timeline::View,
+                      public Capture::AudioView,
+                      public Composition::View,
+                      public State::View<Timeline::Object>
+{
+    Q_OBJECT
+
+public:
+    class MarkerItem;
+    class TapeIndicator;
+    class TrackHeaderItem;
+
+    // The lane, header and delimiter of one track.
+    struct TrackEngine
+    {
+        TrackHeaderItem* header = nullptr;
+        StickyLine* tape = nullptr;
+        TapeIndicator* indicator = nullptr;
+
+        // The scene x of the right edge of the lane's rightmost item, truncated to whole milliseconds; 0 when empty.
+        qint64 duration() const;
+    };
+
+    // The lanes from top to bottom.
+    static const Timeline::TrackType s_viewTrackOrder[5];
+
+    explicit TimelineScene(TimelineGraphicsView* view);
+    ~TimelineScene() override;
+
+    // Forgets the shown timeline, if any, then shows `timeline` (null: none).
+    void setTimeline(const Timeline::Object* timeline);
+    // The shown timeline, or null.
+    const Timeline::Object* timeline() const;
+
+    TimelineGraphicsView* graphicsView() const { return view; }
+    const TimelineStyle* timelineStyle() const;
+
+    // Builds the lane of a track (1 to 5); null for any other track.
+    StickyLine* createTape(Timeline::TrackType track);
+    void destroyTape(Timeline::TrackType track);
+    TrackEngine trackInfo(Timeline::TrackType track) const;
+    // The track whose lane `line` is; 0 for none.
+    Timeline::TrackType tapeTrack(const StickyLine* line) const;
+
+    // True while a trim or a drag is in progress. The move and resize controllers come with the editing gestures;
+    // until then no gesture ever runs.
+    virtual bool editInProgress() const;
+
+    double scaleFactor() const { return scale; }
+    int leftHeaderSpace() const { return headerSpace; }
+    int freeSpace() const { return freeMargin; }
+    // The end of the longest lane in milliseconds; 0 without lanes.
+    qint64 duration() const;
+
+    QRectF viewportArea() const;
+    QRectF viewArea() const;
+    QRectF visibleClipsArea() const;
+    QRectF clipsArea() const;
+    QMargins scrollbarsMargins() const;
+
+    // Centres the view on the item; the vertical scroll position stays.
+    void centerOn(QGraphicsItem* item);
+    void retranslate();
+    void updateTrackHeaders();
+
+    // The file-name patterns ("*.ext") of the files that may be dropped on the timeline.
+    void setSupportedFileExtensions(const QStringList& extensions) { supportedExtensions = extensions; }
+    QStringList supportedFileExtensions() const { return supportedExtensions; }
+
+    MarkerItem* markerItem() const { return marker; }
+    QGraphicsPixmapItem* invitationItem() const { return invitation; }
+    QGraphicsRectItem* headerBackground() const { return headerBackgroundItem; }
+    QGraphicsLineItem* verticalDelimiter() const { return verticalDelimiterItem; }
+    bool followsMarker() const { return followMarker; }
+
+public slots:
+    void setScaleFactor(double msPerPixel);
+    void setLeftHeaderSpace(int pixels);
+    void setFreeSpace(int pixels);
+    // Keyboard steps come with the keyboard handling; until then a step changes nothing.
+    void makeStep(StepMaker::Direction direction);
+    void rescale();
+    void updateStaticContent();
+    void updateInvitationItem();
+
+signals:
+    void playbackStopRequested();
+    void playbackToggleRequested();
+    void playbackPlayAllRequested(bool all);
+    void splitRequested();
+    void rotateRequested();
+    void fileInfoRequested(const Media::File* file);
+    void requestShowInspector(Timeline::ClipSet clips);
+    void requestShowTransitionInspector(const Timeline::Clip* clip);
+    void requestEditOverlay(const Timeline::Clip* clip);
+    void focusRequested();
+    void editStarted();
+    void editFinished();
+
+protected:
+    void timelineAdded(const Timeline::Object* timeline) override;
+    void timelineChanged(
+        const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
+    void timelineRemoved(const Timeline::Object* timeline) override;
+    using Timeline::View::timelineChanged;
+
+    // Set while a title preset is dragged over the scene: the empty titles lane shows. Drops set it.
+    bool titleDragged = false;
+
+private:
+    bool videoTrackHasClips() const;
+
+    bool exportGuard = false;
+    bool mouseMoveGuard = false;
+    bool selectionSync = false;
+    TimelineGraphicsView* view;
+    double scale = 1.0;
+    int headerSpace = 0;
+    int freeMargin = 500;
+    MarkerItem* marker = nullptr;
+    QMap<Timeline::TrackType, TrackEngine> trackEngines;
+    bool followMarker = true;
+    QGraphicsRectItem* headerBackgroundItem = nullptr;
+    QGraphicsLineItem* verticalDelimiterItem = nullptr;
+    QGraphicsPixmapItem* invitation = nullptr;
+    QStringList supportedExtensions;
+    QGraphicsRectItem* selectionArea = nullptr;
+    QList<QMetaObject::Connection> scrollConnections;
+};
