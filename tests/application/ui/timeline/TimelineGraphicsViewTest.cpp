@@ -196,8 +196,9 @@ TEST(TimelineGraphicsView, WheelGoesByTheWholeModifierSet)
         EXPECT_EQ(stage.view.verticalScrollBar()->value() != 5000, c.vertical);
         EXPECT_EQ(stage.view.horizontalScrollBar()->value() != 5000, c.horizontal);
         ASSERT_EQ(scale.count(), c.scale ? 1 : 0);
-        if (c.scale)
+        if (c.scale) {
             EXPECT_EQ(scale.front().front().toInt(), c.delta);
+        }
     }
 }
 
