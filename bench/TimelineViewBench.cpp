@@ -47,9 +47,11 @@ void RulerPaint1920(benchmark::State& state)
 }
 BENCHMARK(RulerPaint1920)->Arg(0)->Arg(27)->Unit(benchmark::kMillisecond);
 
-// 1,000 items of 5000 ms every 1000 ms on one level: each overlaps the next four, so levelling spreads them over
-// five levels with a push cascade from the fixed item in the middle.
-void LevelerActivate1000Overlapping(benchmark::State& state)
+// 1,000 items of 5000 ms every 1000 ms, so that each overlaps the next four. `levelled`: they stand on five levels
+// as a lane keeps them, and one more item is dropped onto level 0 over them (the fixed item), as a drag or a drop
+// does in every frame. Otherwise all stand on level 0: the push cascade then makes one level per item, which is the
+// worst case of the leveler.
+void levelThousand(benchmark::State& state, bool levelled)
 {
     application();
     QGraphicsScene scene;
@@ -59,17 +61,35 @@ void LevelerActivate1000Overlapping(benchmark::State& state)
         item->setPos(i * 1000, 0);
         items.push_back(item);
     }
-    QGraphicsItem* fixed = items[500];
+    QGraphicsRectItem* dropped = scene.addRect(0, 0, 3000, 20, Qt::NoPen);
+    dropped->setPos(500500, 0);
+    QGraphicsItem* fixed = levelled ? dropped : items[500];
+    std::size_t levelCount = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GraphicsItemLeveler::Levels levels;
-        for (QGraphicsItem* item : items)
-            levels[0].insert(item);
+        for (int i = 0; i < 1000; ++i)
+            levels[levelled ? i % 5 : 0].insert(items[i]);
+        if (levelled)
+            levels[0].insert(dropped);
         state.ResumeTiming();
         GraphicsItemLeveler::activate(levels, fixed);
-        benchmark::DoNotOptimize(levels.size());
+        levelCount = levels.size();
+        benchmark::DoNotOptimize(levelCount);
     }
+    state.counters["levels"] = static_cast<double>(levelCount);
 }
-BENCHMARK(LevelerActivate1000Overlapping)->Unit(benchmark::kMillisecond);
+
+void LevelerActivate1000OverlappingLevelled(benchmark::State& state)
+{
+    levelThousand(state, true);
+}
+BENCHMARK(LevelerActivate1000OverlappingLevelled)->Unit(benchmark::kMillisecond);
+
+void LevelerActivate1000OverlappingOneLevel(benchmark::State& state)
+{
+    levelThousand(state, false);
+}
+BENCHMARK(LevelerActivate1000OverlappingOneLevel)->Unit(benchmark::kMillisecond);
 
 } // namespace
