@@ -9,6 +9,9 @@
 #include "Korrin/Util/RateTexts.h"
 #include "Korrin/Util/StringConversions.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <boost/rational.hpp>
 
 namespace Format {
@@ -102,6 +105,31 @@ QString audioSettings(const Korrin::Conf::SampleInfo& sample, qint64 first, qint
 QString audioSettings(const Media::Audio* audio, qint64 first, qint64 second)
 {
     return audio ? audioText(audio->sampleRate, audio->channelLayout, first, second) : QString();
+}
+
+QString formatSignificant(long long ms)
+{
+    const long long parts[] = { ms / 3600000, (ms % 3600000) / 60000, (ms % 60000) / 1000, ms % 1000 };
+    const char* const units[] = { QT_TRANSLATE_NOOP("QTranslator", "%1h"), QT_TRANSLATE_NOOP("QTranslator", "%1m"),
+        QT_TRANSLATE_NOOP("QTranslator", "%1s"), QT_TRANSLATE_NOOP("QTranslator", "%1ms") };
+    QStringList texts;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i] != 0)
+            texts << QCoreApplication::translate("QTranslator", units[i]).arg(parts[i]);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+QString formatFull(long long ms, bool withMilliseconds)
+{
+    const QChar zero(QLatin1Char('0'));
+    QString text = QStringLiteral("%1:%2:%3")
+                       .arg(ms / 3600000, 2, 10, zero)
+                       .arg((ms % 3600000) / 60000, 2, 10, zero)
+                       .arg((ms % 60000) / 1000, 2, 10, zero);
+    if (withMilliseconds)
+        text += QStringLiteral(".%1").arg(ms % 1000, 3, 10, zero);
+    return text;
 }
 
 } // namespace Format

@@ -40,4 +40,13 @@ QString videoSettings(const Media::Video* video);
 QString audioSettings(const Korrin::Conf::SampleInfo& sample, qint64 first, qint64 second);
 QString audioSettings(const Media::Audio* audio, qint64 first, qint64 second);
 
+// The non-zero parts of a duration in milliseconds, each with its unit ("%1h", "%1m", "%1s", "%1ms", translated in
+// the context "QTranslator"), joined by blanks: the timeline's zoom steps. 90000 gives "1m 30s", 1500 "1s 500ms", 0 an
+// empty text.
+QString formatSignificant(long long ms);
+
+// "hh:mm:ss" of milliseconds, with ".mmm" appended when asked; not translated: the timeline ruler's labels. Hours
+// above 99 take the digits they need.
+QString formatFull(long long ms, bool withMilliseconds);
+
 } // namespace Format

@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <vector>
+
 namespace {
 
 // Rates and layout names read in the C locale, untranslated.
@@ -149,6 +151,34 @@ TEST_F(FormatTexts, AnUnknownLayoutShowsTheLookupsName)
     video.width = 320;
     video.height = 240;
     EXPECT_EQ(Format::projectSettings(&video, &audio), QStringLiteral("320x240 4:3 22.05 kHz unknown"));
+}
+
+struct DurationCase
+{
+    long long ms;
+    QString significant;
+    QString full;
+    QString fullWithMs;
+};
+
+TEST(FormatDurationTexts, SignificantPartsAndFullLabels)
+{
+    const std::vector<DurationCase> cases = {
+        { 0, "", "00:00:00", "00:00:00.000" },
+        { 40, "40ms", "00:00:00", "00:00:00.040" },
+        { 750, "750ms", "00:00:00", "00:00:00.750" },
+        { 1500, "1s 500ms", "00:00:01", "00:00:01.500" },
+        { 90000, "1m 30s", "00:01:30", "00:01:30.000" },
+        { 3600000, "1h", "01:00:00", "01:00:00.000" },
+        { 3725500, "1h 2m 5s 500ms", "01:02:05", "01:02:05.500" },
+        { 360000000, "100h", "100:00:00", "100:00:00.000" },
+    };
+    for (const DurationCase& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(Format::formatSignificant(c.ms), c.significant);
+        EXPECT_EQ(Format::formatFull(c.ms, false), c.full);
+        EXPECT_EQ(Format::formatFull(c.ms, true), c.fullWithMs);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "TimelineRuler.h"
 
-#include "FormatDurations.h"
+#include "Format.h"
 
 #include <QApplication>
 #include <QMouseEvent>

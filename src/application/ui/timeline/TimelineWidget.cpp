@@ -1,6 +1,6 @@
 #include "TimelineWidget.h"
 
-#include "FormatDurations.h"
+#include "Format.h"
 #include "TimelineScene.h"
 #include "TimelineWidgetForm.h"
 

@@ -1,4 +1,3 @@
-#include "FormatDurations.h"
 #include "PanelStage.h"
 
 #include <QMouseEvent>
@@ -153,34 +152,6 @@ TEST(TimelineRuler, LeftOffset)
     EXPECT_EQ(ruler.leftOffset(), -10) << "value + margin is 0";
     bar.setValue(500);
     EXPECT_EQ(ruler.leftOffset(), 576);
-}
-
-struct DurationCase
-{
-    long long ms;
-    QString significant;
-    QString full;
-    QString fullWithMs;
-};
-
-TEST(FormatDurations, SignificantPartsAndFullLabels)
-{
-    const std::vector<DurationCase> cases = {
-        { 0, "", "00:00:00", "00:00:00.000" },
-        { 40, "40ms", "00:00:00", "00:00:00.040" },
-        { 750, "750ms", "00:00:00", "00:00:00.750" },
-        { 1500, "1s 500ms", "00:00:01", "00:00:01.500" },
-        { 90000, "1m 30s", "00:01:30", "00:01:30.000" },
-        { 3600000, "1h", "01:00:00", "01:00:00.000" },
-        { 3725500, "1h 2m 5s 500ms", "01:02:05", "01:02:05.500" },
-        { 360000000, "100h", "100:00:00", "100:00:00.000" },
-    };
-    for (const DurationCase& c : cases) {
-        SCOPED_TRACE(c.ms);
-        EXPECT_EQ(Format::formatSignificant(c.ms), c.significant);
-        EXPECT_EQ(Format::formatFull(c.ms, false), c.full);
-        EXPECT_EQ(Format::formatFull(c.ms, true), c.fullWithMs);
-    }
 }
 
 } // namespace
