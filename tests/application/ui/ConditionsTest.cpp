@@ -25,6 +25,7 @@ struct Project
     std::vector<int> removed; // taken off the timeline after the selection was made
     long long position; // of the marker; -1: no composition shown
     QStringList holding; // besides alwaysOn
+    int titleOnVideoTrack = -1; // index of a clip on track 1 that is made a title
 };
 
 // A project with a selected video clip and the marker inside it: everything but redo and paste holds.
@@ -60,6 +61,11 @@ const Project projects[] = {
     { "TitlesAndAudioOnly", { title, freeAudio }, {}, {}, {}, 1000,
         { Action::COND_EXPORT, Action::COND_COMPOSITION, Action::COND_FULLSCREEN, Action::COND_GOFORWARD,
             Action::COND_GOBACKWARD, Action::COND_UNDO } },
+    // Track 1 holds a clip, but none made from a file's video: a voice-over can be recorded, no slideshow made.
+    { "TitleOnTheVideoTrack", { video }, {}, {}, {}, 2000,
+        { Action::COND_EXPORT, Action::COND_COMPOSITION, Action::COND_FULLSCREEN, Action::COND_GOFORWARD,
+            Action::COND_GOBACKWARD, Action::COND_VOICEOVER, Action::COND_UNDO },
+        0 },
 };
 
 QStringList sorted(QStringList names)
@@ -79,8 +85,12 @@ TEST_P(ConditionTable, EveryNameHasItsValue)
     std::vector<const Clip*> clips;
     if (!project.clips.empty()) {
         world.edit([&](Object& e) {
-            for (const Placement& placement : project.clips)
-                clips.push_back(world.clipIn(e, placement));
+            for (const Placement& placement : project.clips) {
+                Clip* clip = world.clipIn(e, placement);
+                if (static_cast<int>(clips.size()) == project.titleOnVideoTrack)
+                    clip->type = TitleTrack;
+                clips.push_back(clip);
+            }
             for (const auto& [master, linked] : project.links)
                 e.addLink(clips[master], clips[linked], 0);
         });
