@@ -12,8 +12,11 @@
 #include "Connection/Synchronizer.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
+#include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
+#include "logic/Media/Controller.h"
 #include "logic/State/Controller.h"
+#include "logic/Task/Controller.h"
 #include "logic/Timeline/BlankDescriptorPool.h"
 #include "logic/Timeline/Controller.h"
 #include "logic/Transition/Registrator.h"
@@ -83,9 +86,18 @@ int runSplicerly(int& argc, char** argv)
 
         // The controllers, in their fixed order; each of them exists before any window.
         Connection::Synchronizer synchronizer;
+        Core::ExecutorFactory executorFactory;
+        Task::Controller taskController;
+        Media::Controller mediaController(&executorFactory, &executorFactory, &executorFactory);
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
         Timeline::Controller timelineController(std::make_unique<Timeline::BlankDescriptorPool>());
+
+        // Quitting waits until every controller that reported busy has reported idle.
+        QObject::connect(&taskController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
+        QObject::connect(&taskController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
+        QObject::connect(&mediaController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
+        QObject::connect(&mediaController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
 
         QMainWindow* window = createMainWindow();
         CommandParser::Controller commandLine(nullptr);
