@@ -1,6 +1,7 @@
 #include "Korrin/App/SingleInstance.h"
 #include "HoldingCopy.h"
 #include "Korrin/Native/Process.h"
+#include "NoSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,11 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include <sys/shm.h>
 
 using Korrin::App::SingleInstance;
 
@@ -128,27 +132,38 @@ TEST(SingleInstance, LiveCopyHoldsUntilItEnds)
     EXPECT_EQ(SingleInstance::storedProcessId(id), QCoreApplication::applicationPid());
 }
 
-// Disabled: on this system a missing temporary folder does not stop Qt from making the segment, so the fixture
-// does not yet take shared memory away; it needs a fixture that does.
-TEST(SingleInstance, DISABLED_WithoutWorkingSharedMemoryTheProgramStartsUnguarded)
+// Run only as a child of the test below: this copy of the program has no System V shared memory at all.
+TEST(SingleInstanceChild, DISABLED_StartWithoutSharedMemory)
 {
-    // The segment's key file lives in the temporary folder: one that does not exist leaves the system no segment.
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/splicerly-no-shared-memory");
-    {
-        SingleInstance guard(uniqueId(), nullptr);
-        EXPECT_FALSE(guard.isAnotherInstanceRunning());
-        EXPECT_FALSE(guard.holdsId());
-        EXPECT_TRUE(guard.isUnguarded());
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_TRUE(guard.waitForOtherInstance(2000));
-        EXPECT_LT(clock.elapsed(), 100) << "nothing to wait for";
-    }
-    if (saved.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", saved);
+    ASSERT_TRUE(NoSharedMemory::takeAway());
+    errno = 0;
+    ASSERT_EQ(shmget(IPC_PRIVATE, 8, IPC_CREAT | 0600), -1) << "the system still gives segments";
+    ASSERT_EQ(errno, ENOSYS);
+
+    SingleInstance guard(uniqueId(), nullptr);
+    EXPECT_FALSE(guard.isAnotherInstanceRunning());
+    EXPECT_FALSE(guard.holdsId());
+    EXPECT_TRUE(guard.isUnguarded());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(guard.waitForOtherInstance(2000));
+    EXPECT_LT(clock.elapsed(), 100) << "nothing to wait for";
+}
+
+TEST(SingleInstance, WithoutWorkingSharedMemoryTheProgramStartsUnguarded)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_also_run_disabled_tests", "--gtest_filter=SingleInstanceChild.DISABLED_StartWithoutSharedMemory" });
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    // One error says why the guard is off.
+    EXPECT_EQ(output.count("Single instance guard unavailable"), 1) << output.toStdString();
 }
 
 TEST(ForceTerminate, RefusesEverythingButALiveCopyOfThisProgram)
