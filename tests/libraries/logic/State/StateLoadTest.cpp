@@ -468,6 +468,19 @@ struct Graph
     Timeline::Object otherProject;
 };
 
+// With SPLICERLY_FUZZ_SEEDS naming a folder, the hostile project files below are kept there as seeds of the project
+// load's fuzz target, named after their case.
+void keepAsSeed(const QString& path, const char* what)
+{
+    const QString seeds = qEnvironmentVariable("SPLICERLY_FUZZ_SEEDS");
+    if (seeds.isEmpty())
+        return;
+    ASSERT_TRUE(QDir().mkpath(seeds));
+    const QString name = QString::fromUtf8(what).replace(QRegularExpression("[^A-Za-z0-9]+"), "-") + ".zvrj";
+    QFile::remove(seeds + "/" + name);
+    ASSERT_TRUE(QFile::copy(path, seeds + "/" + name)) << name.toStdString();
+}
+
 TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
 {
     ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
@@ -529,6 +542,8 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
             Graph graph;
             c.breakIt(graph);
             ASSERT_TRUE(State::WriteBundle(in("hostile.zvrj"), &graph.project));
+            if (!abort)
+                keepAsSeed(in("hostile.zvrj"), c.what);
             load(in("hostile.zvrj"));
             ASSERT_NE(answerer.open, nullptr);
             EXPECT_EQ(answerer.seen.isFailed, c.refused);
@@ -563,6 +578,7 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
     ASSERT_TRUE(project.contains("\"Effect::Object\""));
     project.replace("\"Effect::Object\"", "\"Transition::Object\"");
     writeZip(in("typed.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project } });
+    keepAsSeed(in("typed.zvrj"), "a reference of the wrong class");
     load(in("typed.zvrj"));
     ASSERT_NE(answerer.open, nullptr);
     EXPECT_TRUE(answerer.seen.isFailed);
