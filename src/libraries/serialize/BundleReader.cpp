@@ -76,6 +76,7 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
     if (!entry.open(QIODevice::ReadOnly))
         return false;
     QByteArray content;
+    content.reserve(int(info.uncompressedSize)); // within the limit: the content grows in place
     char buffer[65536];
     for (;;) {
         qint64 const read = entry.read(buffer, sizeof buffer);

@@ -7,14 +7,47 @@
 
 #include "Types/Image.h"
 
+#include <QHash>
 #include <QXmlStreamReader>
 
 #include <glog/logging.h>
 
 #include <algorithm>
 
+namespace {
+
+// One shared copy of each short text of a document: element and attribute names, types, flags and small numbers
+// repeat hundreds of thousands of times in a large archive, and copies of one QString share its data instead of
+// allocating their own. The first texts met fill the table (names and types come first); later new ones are copied.
+class SharedTexts
+{
+public:
+    QString get(QStringRef const& text)
+    {
+        if (text.size() > maxLength)
+            return text.toString();
+        uint const hash = qHash(text);
+        for (auto found = m_texts.constFind(hash); found != m_texts.constEnd() && found.key() == hash; ++found) {
+            if (*found == text)
+                return *found;
+        }
+        QString copy = text.toString();
+        if (m_texts.size() < maxTexts)
+            m_texts.insert(hash, copy);
+        return copy;
+    }
+
+private:
+    static constexpr int maxLength = 24;
+    static constexpr int maxTexts = 4096;
+    QMultiHash<uint, QString> m_texts;
+};
+
+} // namespace
+
 bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
 {
+    SharedTexts texts;
     // The elements being read, this chunk first; each one is the last child of the one before it.
     std::vector<Chunk*> open;
     auto dropIncomplete = [&open] {
@@ -31,10 +64,12 @@ bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
                 return false;
             }
             Chunk* const element = open.empty() ? this : &open.back()->m_children.emplace_back();
-            element->m_name = reader.name().toString();
+            element->m_name = texts.get(reader.name());
             // Own copies: the reader's attributes share its whole text buffer.
-            for (QXmlStreamAttribute const& attribute : reader.attributes())
-                element->m_attributes.append(attribute.qualifiedName().toString(), attribute.value().toString());
+            QXmlStreamAttributes const attributes = reader.attributes();
+            element->m_attributes.reserve(attributes.size());
+            for (QXmlStreamAttribute const& attribute : attributes)
+                element->m_attributes.append(texts.get(attribute.qualifiedName()), texts.get(attribute.value()));
             open.push_back(element);
             break;
         }

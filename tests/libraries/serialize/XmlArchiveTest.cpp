@@ -223,6 +223,28 @@ TEST(XmlArchive, RoundTripKeepsEveryValueKind)
     EXPECT_EQ(storage.StringCount(), 0);
 }
 
+TEST(XmlArchive, ManyDistinctShortTextsAllReadBack)
+{
+    // The reader shares one copy of each short text it meets, up to a bounded number of them: an archive with far more
+    // distinct numbers than that reads back whole, those met after the table is full as well.
+    Node node;
+    for (int i = 0; i < 5000; ++i) {
+        node.leaves.emplace_back();
+        node.leaves.back().number = i * 7 - 3000;
+        node.leaves.back().ratio = i / 8.0;
+    }
+    Serialize::ObjectStorage storage;
+    auto const back = readXml<Node>(writeXml(&node), storage);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->leaves.size(), node.leaves.size());
+    int mismatches = 0;
+    for (std::size_t i = 0; i < node.leaves.size(); ++i) {
+        if (back->leaves[i].number != node.leaves[i].number || back->leaves[i].ratio != node.leaves[i].ratio)
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(XmlArchive, ReaderFindsElementsByNameAndTypeWhateverTheirOrder)
 {
     struct Case

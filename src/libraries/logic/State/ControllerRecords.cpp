@@ -10,6 +10,7 @@
 #include <glog/logging.h>
 
 #include <map>
+#include <set>
 
 namespace State {
 
@@ -101,8 +102,22 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         else
             slaughterClip(clip);
     }
+    // While a project opens, a file that leaves is archived only where an archived clip names it: any other file
+    // record goes with the sweep, so archiving it would be wasted.
+    std::set<qint64> namedFiles;
+    if (opening) {
+        for (const auto& [id, info] : clipInfos) {
+            if (!info.clip && info.fileId)
+                namedFiles.insert(info.fileId);
+        }
+    }
     for (const auto& [file, flags] : fileFlags) {
-        if (flags == InOld)
+        if (flags != InOld)
+            continue;
+        const auto found = fileInfoByFile.find(file);
+        if (opening && found != fileInfoByFile.end() && !namedFiles.count(found->second->id))
+            forgetFile(found->second->id);
+        else
             slaughterFile(file);
     }
     if (before != after && !opening)
