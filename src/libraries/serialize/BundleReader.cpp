@@ -18,6 +18,7 @@
 
 #include <glog/logging.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -36,8 +37,19 @@ protected:
 
 BundleReader::BundleReader(QString const& path)
     : m_path(path)
+    , m_file(path)
     , m_zip(path)
-{ }
+{
+    // Where the file cannot be mapped (empty, too large for one array, a special file) the zip reads it by its path.
+    if (!m_file.open(QIODevice::ReadOnly) || m_file.size() <= 0 || m_file.size() > std::numeric_limits<int>::max())
+        return;
+    const uchar* mapped = m_file.map(0, m_file.size());
+    if (!mapped)
+        return;
+    m_mapped = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(m_file.size()));
+    m_bytes.setBuffer(&m_mapped);
+    m_zip.setIoDevice(&m_bytes);
+}
 
 BundleReader::~BundleReader()
 {

@@ -2,6 +2,9 @@
 
 #include "serialize/IContentExtractor.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QPixmap>
 #include <QString>
@@ -35,6 +38,12 @@ private:
     bool openArchive() const;
 
     QString m_path;
+    // The zip is read from the file mapped into memory: the zip library reads its directory a few bytes at a time,
+    // seeking between reads, which on a buffered file refills the buffer on every read, so a directory entry that
+    // claims tens of kilobytes of extra fields beyond the end of the file would take seconds.
+    mutable QFile m_file;
+    mutable QByteArray m_mapped;
+    mutable QBuffer m_bytes;
     mutable QuaZip m_zip;
     mutable bool m_limitExceeded = false;
     // What each picture entry decoded to (null for none), and the pixels of all of them.

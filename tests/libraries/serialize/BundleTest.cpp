@@ -398,6 +398,34 @@ TEST_F(ProjectBundle, BundleWithTooManyEntriesIsRefused)
     EXPECT_EQ(read(file), nullptr);
 }
 
+// A directory entry of a few bytes may claim 64 KiB of extra fields and as much comment, all beyond the end of the
+// file: the zip library reads them a few bytes at a time, seeking between reads, which must stay cheap.
+TEST_F(ProjectBundle, DirectoryEntriesStretchedPastTheFileAreReadQuickly)
+{
+    Node root;
+    QString const file = path("stretched.zvrj");
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    QByteArray bytes = fileBytes(file);
+    int const directory = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(directory, 0);
+    bytes[directory + 30] = char(0xf6); // extra fields: 65526 bytes
+    bytes[directory + 31] = char(0xff);
+    bytes[directory + 32] = char(0xff); // comment: 65535 bytes
+    bytes[directory + 33] = char(0xff);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int pass = 0; pass < 4; ++pass) {
+        State::GetBundleVersion(file);
+        delete read(file);
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
 // A project names its picture entries from any number of fields; the pixels of one entry are decoded once, and what
 // the pictures of one bundle decode to is bounded before anything is decoded.
 TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)

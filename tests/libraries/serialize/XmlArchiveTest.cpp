@@ -167,7 +167,7 @@ TEST(XmlArchive, RoundTripKeepsEveryValueKind)
         QString text;
         QString expected; // what reads back
     };
-    QString const replacement(QChar(QChar::ReplacementCharacter));
+    QString const replacement { QChar(QChar::ReplacementCharacter) };
     Case const cases[] = {
         { "plain", "clip", "clip" },
         { "non-ASCII", QString::fromUtf8("Über ∑ 日本 \xF0\x9F\x8E\xAC"),
