@@ -15,6 +15,7 @@
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
 #include "logic/Media/Controller.h"
+#include "logic/Overlay/Registrator.h"
 #include "logic/State/Controller.h"
 #include "logic/Task/Controller.h"
 #include "logic/Timeline/BlankDescriptorPool.h"
@@ -108,6 +109,7 @@ int runSplicerly(int& argc, char** argv)
         // The stock catalogues, once the window shows. Registrations that reach no collection controller are lost.
         Transition::Register();
         Effect::Register();
+        Overlay::Register();
         postProjectOpenRequests(application);
 
         exitCode = application.exec();

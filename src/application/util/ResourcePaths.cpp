@@ -5,6 +5,7 @@
 #include "Korrin/App/Resources.h"
 #include "Korrin/Util/Paths.h"
 #include "Korrin/Util/StringConversions.h"
+#include "logic/Overlay/TitleBuilders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -100,7 +101,7 @@ QString stockMusicPath()
 
 QString stockTitlesSvgPath()
 {
-    return resourceFolder(QStringLiteral("/resources/samples/stock/titles/svg/"));
+    return Overlay::stockTitlesFolder(); // where the built-in titles read their pictures
 }
 
 QString countDownImagePath()
