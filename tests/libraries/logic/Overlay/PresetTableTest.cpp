@@ -4,6 +4,8 @@
 #include "logic/Overlay/Presets.h"
 #include "logic/Overlay/TitleBuilders.h"
 
+#include "Probe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,6 +199,7 @@ TEST(TitlePresets, WithoutAStockFolderSvgItemsAreEmptyAndTextsUnchanged)
 {
     TitleTest::StockFolder noFolder(false);
     const std::vector<PresetCase> cases = table();
+    Probe::LogCapture log;
     for (size_t p = 0; p < 10; ++p) {
         SCOPED_TRACE(cases[p].name);
         const Overlay::Preset* preset = cases[p].provider->preset();
@@ -211,6 +214,11 @@ TEST(TitlePresets, WithoutAStockFolderSvgItemsAreEmptyAndTextsUnchanged)
             }
         }
     }
+    // One warning per picture that could not be read: eleven files in ten presets.
+    int warnings = 0;
+    for (const Probe::LogCapture::Line& line : log.lines())
+        warnings += line.severity == google::GLOG_WARNING;
+    EXPECT_EQ(warnings, 11);
 }
 
 } // namespace

@@ -58,6 +58,7 @@ TEST(TitleRegistration, SendsTheCategoriesThenTheTwentyThreePresetsInOrder)
         EXPECT_EQ(item.item->tag, keys[i]);
         EXPECT_EQ(item.item->description, std::string("Desc ") + keys[i]);
         EXPECT_FALSE(item.item->items.empty());
+        EXPECT_TRUE(item.thumbnail.isNull()); // this program holds no previews: the presets come all the same
         EXPECT_EQ(item.categories,
             std::deque<std::string>({ "category_all", i < 10 ? "category_artistic" : "category_basic" }));
     }
