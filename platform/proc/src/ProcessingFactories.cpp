@@ -1,12 +1,18 @@
 // The filter and effect factories, and the registration of all three with the core manager. Stateless: every
 // implementation name gives the same software implementations.
 #include "ProcessingFactories.h"
+#include "AudioFilter.h"
+#include "AudioGenerator.h"
+#include "EffectChain.h"
 #include "ResizeEffect.h"
+#include "TimeMap.h"
+#include "TransposeEffect.h"
 #include "VideoFilter.h"
 
 #include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/SettingsEffectTranspose.h"
 #include "Korrin/RefCountedObject.h"
 
 #include <type_traits>
@@ -51,6 +57,48 @@ public:
         filter->SetSettings(settings);
         return filter;
     }
+
+    boost::intrusive_ptr<IFilterAudio> CreateAudioFilter(
+        boost::intrusive_ptr<IStreamAudio> input, const std::string&) override
+    {
+        return new AudioFilter(std::move(input));
+    }
+
+    boost::intrusive_ptr<IFilterAudio> CreateAudioFilter(
+        boost::intrusive_ptr<IStreamAudio> input, const Settings& settings, const std::string& impl) override
+    {
+        boost::intrusive_ptr<IFilterAudio> filter = CreateAudioFilter(std::move(input), impl);
+        filter->SetSettings(settings);
+        return filter;
+    }
+
+    boost::intrusive_ptr<ITimeMapVideo> CreateTimeMapVideo(const std::string&) override
+    {
+        return new TimeMap<IStreamVideo>;
+    }
+
+    boost::intrusive_ptr<ITimeMapAudio> CreateTimeMapAudio(const std::string&) override
+    {
+        return new TimeMap<IStreamAudio>;
+    }
+
+    boost::intrusive_ptr<IEffectChainVideo> CreateEffectChainVideo(
+        boost::intrusive_ptr<IStreamVideo> input, const std::string&) override
+    {
+        return new EffectChainVideo(std::move(input));
+    }
+
+    boost::intrusive_ptr<IEffectChainAudio> CreateEffectChainAudio(
+        boost::intrusive_ptr<IStreamAudio> input, const std::string&) override
+    {
+        return new EffectChainAudio(std::move(input));
+    }
+
+    boost::intrusive_ptr<IStreamAudio> CreateAudioGenerator(
+        const SettingsAudioGenerator& settings, const std::string&) override
+    {
+        return AudioGenerator::Create(settings);
+    }
 };
 
 class EffectFactory final : public RefCountedObject<IEffectFactory>
@@ -66,6 +114,13 @@ public:
     {
         if (classId == IResize::CLASS_ID || classId == IResizeComplex::EXTENDED_CLASS_ID)
             return new ResizeEffect;
+        if (classId == SettingsEffectTranspose::CLASS_ID)
+            return new TransposeEffect;
+        return nullptr;
+    }
+
+    boost::intrusive_ptr<IOneInputEffectAudio> CreateAudioEffect(const std::string&, const std::string&) override
+    {
         return nullptr;
     }
 };

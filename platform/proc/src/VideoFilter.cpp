@@ -1,14 +1,29 @@
 #include "VideoFilter.h"
 
+#include "Korrin/Proc/DataFF.h"
+
+#include <cmath>
 #include <stdexcept>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/pixdesc.h>
 }
 
 namespace Korrin {
 namespace Proc {
+
+namespace {
+
+constexpr AVRational kMicroseconds { 1, 1000000 };
+
+avTime Scaled(avTime time, double divisor)
+{
+    return static_cast<avTime>(std::llround(static_cast<double>(time) / divisor));
+}
+
+} // namespace
 
 VideoFilter::VideoFilter(boost::intrusive_ptr<IStreamVideo> input)
     : m_input(std::move(input))
@@ -20,18 +35,67 @@ VideoFilter::VideoFilter(boost::intrusive_ptr<IStreamVideo> input)
 
 void VideoFilter::SetSettings(const Settings& settings)
 {
-    const SettingsResizer* resizer = dynamic_cast<const SettingsResizer*>(&settings);
-    if (!resizer)
-        throw std::invalid_argument("Video filter: unsupported settings " + settings.GetClassId());
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_resizer = std::make_unique<PictureResizer>();
-    m_resizer->Configure(*resizer);
-    // The record tells the new frame; every other tag (the still-picture flag among them) stays.
-    const Conf::FrameInfo out = resizer->GetOutputFrameSize(m_format->GetFrameInfo());
+    if (const SettingsResizer* resizer = dynamic_cast<const SettingsResizer*>(&settings))
+        ConfigureResizer(*resizer);
+    else if (const SettingsFilterSpeedUp* speed = dynamic_cast<const SettingsFilterSpeedUp*>(&settings))
+        ConfigureSpeedUp(speed->GetSpeedUp());
+    else if (const SettingsFilterFrameRate* rate = dynamic_cast<const SettingsFilterFrameRate*>(&settings))
+        ConfigureFrameRate(rate->GetFrameRate());
+    else
+        throw std::invalid_argument("Video filter: unsupported settings " + settings.GetClassId());
+}
+
+// Each Configure checks everything first, so a record that is refused changes nothing. The format record keeps
+// every tag that the filter does not change (the still-picture flag among them).
+void VideoFilter::ConfigureResizer(const SettingsResizer& settings)
+{
+    auto resizer = std::make_unique<PictureResizer>();
+    resizer->Configure(settings);
+    const Conf::FrameInfo out = settings.GetOutputFrameSize(m_format->GetFrameInfo());
     m_format->InitByFrameAspect(out.width, out.height, out.aspectX, out.aspectY);
+    m_resizer = std::move(resizer);
+    m_mode = Mode::Resize;
+}
+
+void VideoFilter::ConfigureSpeedUp(double factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        throw std::invalid_argument("Speed filter: the factor must be a finite number above 0");
+    const Core::Property& tree = m_format->GetProperty();
+    if (tree.ChildExists(Conf::IFormatCodecVideo::TAG_FPS)) {
+        const Core::Ratio fps = tree[Conf::IFormatCodecVideo::TAG_FPS].GetRatio();
+        if (fps.num > 0 && fps.den > 0) {
+            const AVRational faster = av_d2q(static_cast<double>(fps.num) / fps.den * factor, 1000000);
+            m_format->SetFrameRate(faster.num, faster.den);
+        }
+    }
+    m_speed = factor;
+    m_mode = Mode::SpeedUp;
+}
+
+void VideoFilter::ConfigureFrameRate(const Core::Ratio& rate)
+{
+    if (rate == SettingsFilterFrameRate::MARK_USE_ORIGINAL_FRAMERATE) {
+        m_mode = Mode::Normalise;
+        return;
+    }
+    AVRational period { 0, 1 };
+    if (rate.num <= 0 || rate.den <= 0 || !av_reduce(&period.num, &period.den, rate.den, rate.num, INT32_MAX))
+        throw std::invalid_argument("Frame-rate filter: the rate needs two parts above 0");
+    m_period = period;
+    m_format->SetFrameRate(rate.num, rate.den);
+    m_mode = Mode::FrameRate;
 }
 
 void VideoFilter::Initialize(const Core::Property&) { }
+
+avTime VideoFilter::GetDuration() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const avTime duration = m_input->GetDuration();
+    return m_mode == Mode::SpeedUp ? Scaled(duration, m_speed) : duration;
+}
 
 avTime VideoFilter::GetPosition()
 {
@@ -39,18 +103,45 @@ avTime VideoFilter::GetPosition()
     return m_position;
 }
 
+avTime VideoFilter::SlotTime(long long slot) const
+{
+    return av_rescale_q(slot, m_period, kMicroseconds);
+}
+
+long long VideoFilter::SlotAt(avTime time) const
+{
+    long long slot = av_rescale_q_rnd(time, kMicroseconds, m_period, AV_ROUND_DOWN);
+    while (SlotTime(slot + 1) <= time)
+        ++slot;
+    while (slot > 0 && SlotTime(slot) > time)
+        --slot;
+    return slot;
+}
+
+avTime VideoFilter::InputTime(avTime outputTime) const
+{
+    if (m_mode == Mode::SpeedUp)
+        return static_cast<avTime>(std::llround(static_cast<double>(outputTime) * m_speed));
+    return outputTime;
+}
+
 void VideoFilter::RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_seekTarget = time < 0 ? 0 : time;
-    m_input->RequestSeek(time, reference);
+    // At a frame rate the input goes to the time of the slot whose frame covers the target.
+    m_input->RequestSeek(
+        m_mode == Mode::FrameRate ? SlotTime(SlotAt(m_seekTarget)) : InputTime(m_seekTarget), reference);
 }
 
 void VideoFilter::DoSeek()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_input->DoSeek();
+    m_slot = m_mode == Mode::FrameRate ? SlotAt(m_seekTarget) : 0;
     m_next = nullptr;
+    m_covering = nullptr;
+    m_following = nullptr;
     m_started = false;
     m_position = m_seekTarget;
 }
@@ -78,7 +169,7 @@ bool VideoFilter::IsTerminated() const
 
 void VideoFilter::ReleaseInternalData()
 {
-    // The frame read ahead is kept: the input has already moved past it.
+    // The frames read ahead are kept: the input has already moved past them.
     m_input->ReleaseInternalData();
 }
 
@@ -88,18 +179,8 @@ boost::intrusive_ptr<Conf::IFormatCodecVideo> VideoFilter::GetFormatCodec() cons
     return m_format;
 }
 
-boost::intrusive_ptr<IDataVideo> VideoFilter::Normalised(boost::intrusive_ptr<IDataVideo> frame)
+boost::intrusive_ptr<IDataVideo> VideoFilter::NextNormalised()
 {
-    const AVPixFmtDescriptor* descriptor
-        = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->GetRawFrame()->format));
-    if (descriptor && (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)))
-        frame = m_paletteConverter.Resize(*frame);
-    return frame;
-}
-
-boost::intrusive_ptr<IDataVideo> VideoFilter::Read()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     boost::intrusive_ptr<IDataVideo> frame = m_next ? m_next : m_input->Read();
     m_next = nullptr;
     if (!frame)
@@ -116,13 +197,77 @@ boost::intrusive_ptr<IDataVideo> VideoFilter::Read()
         frame->SetLength(duration - frame->GetTime());
     else if (frame->GetLength() <= 0)
         frame->SetLength(1);
-
-    frame = Normalised(frame);
-    if (m_resizer)
-        frame = m_resizer->Resize(*frame);
     m_started = true;
     m_lastEnd = frame->GetTime() + frame->GetLength();
-    m_position = m_lastEnd;
+
+    const AVPixFmtDescriptor* descriptor
+        = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->GetRawFrame()->format));
+    if (descriptor && (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL)))
+        frame = m_paletteConverter.Resize(*frame);
+    return frame;
+}
+
+boost::intrusive_ptr<IDataVideo> VideoFilter::NextAtFrameRate()
+{
+    const avTime duration = m_input->GetDuration();
+    const avTime time = SlotTime(m_slot);
+    if (duration > 0 && time >= duration)
+        return nullptr;
+    if (!m_covering) {
+        m_covering = NextNormalised();
+        m_following = m_covering ? NextNormalised() : nullptr;
+    }
+    while (m_following && m_following->GetTime() <= time) {
+        m_covering = m_following;
+        m_following = NextNormalised();
+    }
+    // Without a duration the stream ends with its last frame.
+    if (!m_covering || (duration <= 0 && !m_following && time >= m_covering->GetTime() + m_covering->GetLength()))
+        return nullptr;
+
+    // A repeated frame is a new frame over the same picture.
+    FramePtr copy(av_frame_clone(m_covering->GetRawFrame()));
+    if (!copy)
+        throw std::bad_alloc();
+    boost::intrusive_ptr<IDataVideo> frame = DataFF::AdoptVideo(std::move(copy));
+    avTime end = SlotTime(m_slot + 1);
+    if (duration > 0 && end > duration)
+        end = duration;
+    frame->SetTime(time);
+    frame->SetLength(end - time);
+    ++m_slot;
+    return frame;
+}
+
+boost::intrusive_ptr<IDataVideo> VideoFilter::Read()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    boost::intrusive_ptr<IDataVideo> frame;
+    switch (m_mode) {
+    case Mode::Normalise:
+        frame = NextNormalised();
+        break;
+    case Mode::Resize:
+        frame = NextNormalised();
+        if (frame)
+            frame = m_resizer->Resize(*frame);
+        break;
+    case Mode::SpeedUp:
+        frame = NextNormalised();
+        if (frame) {
+            const avTime start = Scaled(frame->GetTime(), m_speed);
+            const avTime end = Scaled(frame->GetTime() + frame->GetLength(), m_speed);
+            frame->SetTime(start);
+            frame->SetLength(end > start ? end - start : 1);
+        }
+        break;
+    case Mode::FrameRate:
+        frame = NextAtFrameRate();
+        break;
+    }
+    if (!frame)
+        return nullptr;
+    m_position = frame->GetTime() + frame->GetLength();
     ++m_framesRead;
     return frame;
 }

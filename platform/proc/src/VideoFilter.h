@@ -1,5 +1,6 @@
 // The video filter: normalises the frames of its input (increasing times, each frame lasting until the next one,
-// palette pictures as BGRA) and, configured with a SettingsResizer, resizes them.
+// palette pictures as BGRA) and, configured with a record, resizes them, plays them faster or slower, or conforms
+// them to a regular frame rate.
 #pragma once
 
 #include "PictureResizer.h"
@@ -9,6 +10,10 @@
 
 #include <memory>
 #include <mutex>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 namespace Korrin {
 namespace Proc {
@@ -22,7 +27,7 @@ public:
 
     void Initialize(const Core::Property& settings) override;
     Core::Property GetSettings() const override { return Core::Property(); }
-    avTime GetDuration() const override { return m_input->GetDuration(); }
+    avTime GetDuration() const override;
     avTime GetPosition() override;
     boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
     void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override;
@@ -36,16 +41,35 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override;
 
 private:
-    boost::intrusive_ptr<IDataVideo> Normalised(boost::intrusive_ptr<IDataVideo> frame);
+    enum class Mode { Normalise, Resize, SpeedUp, FrameRate };
+
+    void ConfigureResizer(const SettingsResizer& settings);
+    void ConfigureSpeedUp(double factor);
+    void ConfigureFrameRate(const Core::Ratio& rate);
+    // The input's next frame with its time and length made regular, in a CPU format; null at the end.
+    boost::intrusive_ptr<IDataVideo> NextNormalised();
+    boost::intrusive_ptr<IDataVideo> NextAtFrameRate();
+    avTime SlotTime(long long slot) const; // t_k of the frame rate
+    long long SlotAt(avTime time) const; // the slot whose frame covers the time
+    avTime InputTime(avTime outputTime) const; // where the input is for a time of the output
 
     mutable std::recursive_mutex m_mutex;
     const boost::intrusive_ptr<IStreamVideo> m_input;
     boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format;
-    std::unique_ptr<PictureResizer> m_resizer; // set by a SettingsResizer
+    Mode m_mode = Mode::Normalise;
+    std::unique_ptr<PictureResizer> m_resizer;
     PictureResizer m_paletteConverter; // palette pictures to BGRA
+    double m_speed = 1.0;
+    AVRational m_period { 0, 1 }; // seconds per frame of the frame rate
+
     boost::intrusive_ptr<IDataVideo> m_next; // read ahead to know where the current frame ends
     avTime m_lastEnd = 0;
     bool m_started = false; // a frame was delivered since the start or the last seek
+    // The frame rate: the input frame covering the last slot, the one after it, and the next slot.
+    boost::intrusive_ptr<IDataVideo> m_covering;
+    boost::intrusive_ptr<IDataVideo> m_following;
+    long long m_slot = 0;
+
     avTime m_position = 0;
     avTime m_seekTarget = 0;
     unsigned long long m_framesRead = 0;

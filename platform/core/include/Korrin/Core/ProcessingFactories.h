@@ -13,12 +13,20 @@ namespace Korrin {
 namespace Proc {
 
 class IEffect;
+class IEffectChainAudio;
+class IEffectChainVideo;
+class IFilterAudio;
 class IFilterVideo;
+class IOneInputEffectAudio;
 class IOneInputEffectVideo;
 class IStreamAudio;
 class IStreamRaw;
 class IStreamVideo;
 class Settings;
+class SettingsAudioGenerator;
+template <class Stream> class ITimeMap;
+using ITimeMapVideo = ITimeMap<IStreamVideo>;
+using ITimeMapAudio = ITimeMap<IStreamAudio>;
 
 // Decoders, from CoreManager::GetCodecFactory(). Stateless and callable from any thread.
 class ICodecFactory : public virtual IRefCountable
@@ -47,14 +55,41 @@ public:
     virtual boost::intrusive_ptr<IFilterVideo> CreateVideoFilter(
         boost::intrusive_ptr<IStreamVideo> input, const Settings& settings, const std::string& impl)
         = 0;
+    // The input's chunks unchanged until SetSettings or SetSampleInfo.
+    virtual boost::intrusive_ptr<IFilterAudio> CreateAudioFilter(
+        boost::intrusive_ptr<IStreamAudio> input, const std::string& impl)
+        = 0;
+    // CreateAudioFilter, then SetSettings.
+    virtual boost::intrusive_ptr<IFilterAudio> CreateAudioFilter(
+        boost::intrusive_ptr<IStreamAudio> input, const Settings& settings, const std::string& impl)
+        = 0;
+    virtual boost::intrusive_ptr<ITimeMapVideo> CreateTimeMapVideo(const std::string& impl) = 0;
+    virtual boost::intrusive_ptr<ITimeMapAudio> CreateTimeMapAudio(const std::string& impl) = 0;
+    virtual boost::intrusive_ptr<IEffectChainVideo> CreateEffectChainVideo(
+        boost::intrusive_ptr<IStreamVideo> input, const std::string& impl)
+        = 0;
+    virtual boost::intrusive_ptr<IEffectChainAudio> CreateEffectChainAudio(
+        boost::intrusive_ptr<IStreamAudio> input, const std::string& impl)
+        = 0;
+    // Silence of the record's duration and sample description, in chunks of `samplesPerChunk` (a seek starts a chunk
+    // at the time sought); null for a sample format, layout, rate or chunk size that is not valid, or a negative
+    // duration.
+    virtual boost::intrusive_ptr<IStreamAudio> CreateAudioGenerator(
+        const SettingsAudioGenerator& settings, const std::string& impl)
+        = 0;
 };
 
 class IEffectFactory : public virtual IRefCountable
 {
 public:
-    // Null for a class id without an effect.
+    // Null for a class id without an effect: the resizers and the transpose (SettingsEffectTranspose::CLASS_ID;
+    // each quarter turn clockwise, an odd count swapping the size and the pixel aspect).
     virtual boost::intrusive_ptr<IEffect> CreateEffect(const std::string& classId, const std::string& impl) = 0;
     virtual boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(
+        const std::string& classId, const std::string& impl)
+        = 0;
+    // No audio effect is served yet: null for every class id.
+    virtual boost::intrusive_ptr<IOneInputEffectAudio> CreateAudioEffect(
         const std::string& classId, const std::string& impl)
         = 0;
 };

@@ -28,6 +28,12 @@ public:
     virtual void Process(boost::intrusive_ptr<IDataVideo>& frame) = 0; // may replace the frame
 };
 
+class IOneInputEffectAudio : public IEffect
+{
+public:
+    virtual void Process(boost::intrusive_ptr<IDataAudio>& chunk) = 0; // may replace the chunk
+};
+
 // Resizes by SettingsResizer into BGRA (code 30) pictures; the frame keeps its time and length.
 class IResize : public IOneInputEffectVideo
 {

@@ -1,11 +1,14 @@
 // Filters: streams that read another stream and change what passes.
 #pragma once
 
+#include "Korrin/Conf/SampleInfo.h"
 #include "Korrin/Core/ProcessingFactories.h"
 #include "Korrin/Core/Property.h"
 #include "Korrin/Proc/Factories.h"
+#include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IStream.h"
 #include "Korrin/Proc/Settings.h"
+#include "Korrin/Proc/SettingsFilters.h"
 #include "Korrin/Proc/SettingsResizer.h"
 
 #include <string>
@@ -16,8 +19,54 @@ namespace Proc {
 class IFilterVideo : public IStreamVideo
 {
 public:
-    // Adds the filter of the record (a resizer); another record throws std::invalid_argument.
+    // Makes this the filter of the record: a resizer, a frame rate or a speed-up. Another record, a speed factor
+    // that is not a finite number above 0 or a frame rate with a part at or below 0 (other than {0, 0}, which keeps
+    // the input's own frame times) throws std::invalid_argument.
     virtual void SetSettings(const Settings& settings) = 0;
+};
+
+struct IFilterFrameRate
+{
+    static const std::string CLASS_ID; // SettingsFilterFrameRate::CLASS_ID
+};
+
+class IFilterAudio : public IStreamAudio
+{
+public:
+    // Adds the volume (SettingsFilterAudioVolume) or the speed (SettingsFilterSpeedUp, by resampling: the pitch
+    // follows the speed) of the record; another record or a factor that is not a finite number (above 0 for the
+    // speed, 0 or above for the volume) throws std::invalid_argument.
+    virtual void SetSettings(const Settings& settings) = 0;
+    // Converts the chunks to the description; a part that is not set keeps the input's. An unknown sample format or
+    // layout code throws std::invalid_argument.
+    virtual void SetSampleInfo(const Conf::SampleInfo& info) = 0;
+};
+
+// Presents an interval [from, to) of its input, rebased to 0, on an output time line bounded by the window.
+template <class Stream> class ITimeMap : public virtual IRefCountable
+{
+public:
+    virtual void SetWindow(avTime from, avTime to) = 0;
+    virtual void SetInterval(avTime from, avTime to) = 0;
+    // A stream over `input` (null throws std::invalid_argument) with the duration max(0, min(to, input duration) -
+    // from), bounded by the window; frames overlapping the edges are clipped, audio is cut to the sample. An interval
+    // whose end is not after its start gives an empty stream.
+    virtual boost::intrusive_ptr<Stream> Apply(boost::intrusive_ptr<Stream> input) = 0;
+};
+
+// A stream that runs every frame of its input through its effects, in the order they were added.
+class IEffectChainVideo : public IStreamVideo
+{
+public:
+    using StreamType = IStreamVideo;
+    virtual void AddEffect(boost::intrusive_ptr<IOneInputEffectVideo> effect) = 0; // null: std::invalid_argument
+};
+
+class IEffectChainAudio : public IStreamAudio
+{
+public:
+    using StreamType = IStreamAudio;
+    virtual void AddEffect(boost::intrusive_ptr<IOneInputEffectAudio> effect) = 0;
 };
 
 struct IFilterResize
