@@ -2,6 +2,7 @@
 
 #include "Korrin/Proc/FilterException.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -44,30 +45,42 @@ bool PlaneShapes(const AVFrame& frame, bool quarterTurn, PlaneShape shapes[4], i
     return true;
 }
 
-// out(column c, row r) from the input plane of `width` x `height` samples.
+// out(column c, row r) from the input plane of `width` x `height` samples, in square tiles so that the column-wise
+// side of a quarter turn stays within the cache.
 template <int Bytes>
 void TurnPlane(
     const uint8_t* in, int inStride, int width, int height, uint8_t* out, int outStride, int degrees, int bytes)
 {
-    const int size = Bytes > 0 ? Bytes : bytes;
+    const ptrdiff_t size = Bytes > 0 ? Bytes : bytes;
     const int outWidth = degrees == 180 ? width : height;
     const int outHeight = degrees == 180 ? height : width;
-    for (int r = 0; r < outHeight; ++r) {
-        uint8_t* target = out + static_cast<ptrdiff_t>(r) * outStride;
-        for (int c = 0; c < outWidth; ++c) {
-            int x = 0, y = 0;
-            if (degrees == 90) { // clockwise: the input's bottom-left corner comes to the top left
-                x = r;
-                y = height - 1 - c;
-            } else if (degrees == 270) {
-                x = width - 1 - r;
-                y = c;
-            } else {
-                x = width - 1 - c;
-                y = height - 1 - r;
+    // The input sample of out(c, r) is origin + r * rowStep + c * columnStep.
+    const uint8_t* origin = in;
+    ptrdiff_t rowStep = 0, columnStep = 0;
+    if (degrees == 90) { // clockwise: the input's bottom-left corner comes to the top left
+        origin = in + static_cast<ptrdiff_t>(height - 1) * inStride;
+        rowStep = size;
+        columnStep = -static_cast<ptrdiff_t>(inStride);
+    } else if (degrees == 270) {
+        origin = in + static_cast<ptrdiff_t>(width - 1) * size;
+        rowStep = -size;
+        columnStep = inStride;
+    } else {
+        origin = in + static_cast<ptrdiff_t>(height - 1) * inStride + static_cast<ptrdiff_t>(width - 1) * size;
+        rowStep = -static_cast<ptrdiff_t>(inStride);
+        columnStep = -size;
+    }
+    constexpr int kTile = Bytes == 1 ? 64 : 32;
+    for (int r0 = 0; r0 < outHeight; r0 += kTile) {
+        const int r1 = std::min(outHeight, r0 + kTile);
+        for (int c0 = 0; c0 < outWidth; c0 += kTile) {
+            const int c1 = std::min(outWidth, c0 + kTile);
+            for (int r = r0; r < r1; ++r) {
+                const uint8_t* source = origin + r * rowStep + c0 * columnStep;
+                uint8_t* target = out + static_cast<ptrdiff_t>(r) * outStride + c0 * size;
+                for (int c = c0; c < c1; ++c, source += columnStep, target += size)
+                    std::memcpy(target, source, size);
             }
-            std::memcpy(target + static_cast<ptrdiff_t>(c) * size,
-                in + static_cast<ptrdiff_t>(y) * inStride + static_cast<ptrdiff_t>(x) * size, size);
         }
     }
 }
