@@ -20,6 +20,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -91,22 +93,69 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The command's own measure of its processing loop ("rtime" of -benchmark), which leaves out its start-up.
-double FFmpegSeconds(const QStringList& arguments)
+// Wall-clock and processor seconds (every thread's) of a run.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The processor seconds this process has used so far, all threads (the ffmpeg children are not counted).
+double ProcessorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A figure "name=1.234s" of the command's -benchmark line, or -1.
+double BenchmarkFigure(const QString& output, const QString& name)
+{
+    const int at = output.lastIndexOf(name + "=");
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const double value = output.mid(at + name.size() + 1).section('s', 0, 0).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+// The command's own measure of its processing loop (-benchmark's rtime, utime and stime), which leaves out its
+// start-up.
+Timing FFmpegTiming(const QStringList& arguments)
 {
     QProcess ffmpeg;
     const auto start = Clock::now();
     ffmpeg.start("ffmpeg", QStringList { "-nostdin", "-hide_banner", "-benchmark" } << arguments);
     if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
         throw std::runtime_error("ffmpeg failed: " + QString::fromUtf8(ffmpeg.readAllStandardError()).toStdString());
-    const double wall = Seconds(Clock::now() - start);
+    Timing timing { Seconds(Clock::now() - start), 0 };
     const QString output = QString::fromUtf8(ffmpeg.readAllStandardError());
-    const int at = output.lastIndexOf("rtime=");
-    if (at < 0)
-        return wall;
-    bool ok = false;
-    const double rtime = output.mid(at + 6).section('s', 0, 0).toDouble(&ok);
-    return ok ? rtime : wall;
+    if (BenchmarkFigure(output, "rtime") > 0)
+        timing.wall = BenchmarkFigure(output, "rtime");
+    timing.cpu = std::max(0.0, BenchmarkFigure(output, "utime")) + std::max(0.0, BenchmarkFigure(output, "stime"));
+    return timing;
+}
+
+// The median figures of both sides and their ratios. The machine may be shared: the processor-time ratio is the
+// steadier one under load.
+void Report(benchmark::State& state, const std::vector<Timing>& ours, const std::vector<Timing>& theirs)
+{
+    std::vector<double> ourWall, ourCpu, theirWall, theirCpu;
+    for (const Timing& timing : ours) {
+        ourWall.push_back(timing.wall);
+        ourCpu.push_back(timing.cpu);
+    }
+    for (const Timing& timing : theirs) {
+        theirWall.push_back(timing.wall);
+        theirCpu.push_back(timing.cpu);
+    }
+    state.counters["ours_s"] = Median(ourWall);
+    state.counters["ffmpeg_s"] = Median(theirWall);
+    state.counters["ratio"] = Median(ourWall) / Median(theirWall);
+    state.counters["ours_cpu_s"] = Median(ourCpu);
+    state.counters["ffmpeg_cpu_s"] = Median(theirCpu);
+    state.counters["cpu_ratio"] = Median(theirCpu) > 0 ? Median(ourCpu) / Median(theirCpu) : 0;
 }
 
 boost::intrusive_ptr<IOneInputEffectVideo> QuarterTurn()
@@ -120,10 +169,11 @@ boost::intrusive_ptr<IOneInputEffectVideo> QuarterTurn()
 }
 
 // decode -> cut 5-15 s -> speed 2.0 -> transpose -> 25 fps -> BGRA; returns the seconds and counts the frames.
-double ClipPipeline(long& frames)
+Timing ClipPipeline(long& frames)
 {
     const auto filters = Core::CoreManager::Instance()->GetFilterFactory();
     const auto start = Clock::now();
+    const double cpuStart = ProcessorSeconds();
     boost::intrusive_ptr<IStreamVideo> stream = Core::CoreManager::Instance()->GetCodecFactory()->CreateVideoDecoder(
         Track(FullHdFile(), IStreamRaw::MEDIA_VIDEO), ImplNames::DEFAULT);
     const auto map = filters->CreateTimeMapVideo(ImplNames::DEFAULT);
@@ -140,28 +190,26 @@ double ClipPipeline(long& frames)
     frames = 0;
     while (const auto frame = stream->Read())
         ++frames;
-    return Seconds(Clock::now() - start);
+    return Timing { Seconds(Clock::now() - start), ProcessorSeconds() - cpuStart };
 }
 
 void BM_ClipPipelineAgainstFFmpeg(benchmark::State& state)
 {
     av_log_set_level(AV_LOG_ERROR);
     const QString& path = FullHdFile();
-    std::vector<double> ours, theirs;
+    std::vector<Timing> ours, theirs;
     long frames = 0;
     for (auto _ : state) {
         ours.push_back(ClipPipeline(frames));
         state.PauseTiming();
-        theirs.push_back(FFmpegSeconds({ "-threads", QString::number(ThreadCount()), "-ss", "5", "-t", "10", "-i", path,
+        theirs.push_back(FFmpegTiming({ "-threads", QString::number(ThreadCount()), "-ss", "5", "-t", "10", "-i", path,
             "-an", "-vf", "setpts=PTS/2,transpose=1,fps=25,format=bgra", "-f", "null", "-" }));
         state.ResumeTiming();
     }
     if (frames != 125)
         state.SkipWithError("the pipeline did not give 125 frames");
     state.counters["frames"] = static_cast<double>(frames);
-    state.counters["ours_s"] = Median(ours);
-    state.counters["ffmpeg_s"] = Median(theirs);
-    state.counters["ratio"] = Median(ours) / Median(theirs); // target: at most 1.25
+    Report(state, ours, theirs); // target: a ratio of at most 1.25
 }
 BENCHMARK(BM_ClipPipelineAgainstFFmpeg)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -193,10 +241,11 @@ void BM_AudioResampleAgainstFFmpeg(benchmark::State& state)
 {
     av_log_set_level(AV_LOG_ERROR);
     const QString& path = TenMinutesFile();
-    std::vector<double> ours, theirs;
+    std::vector<Timing> ours, theirs;
     long long samples = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = ProcessorSeconds();
         const auto filters = Core::CoreManager::Instance()->GetFilterFactory();
         const auto decoder = Core::CoreManager::Instance()->GetCodecFactory()->CreateAudioDecoder(
             Track(path, IStreamRaw::MEDIA_AUDIO), ImplNames::DEFAULT);
@@ -209,17 +258,15 @@ void BM_AudioResampleAgainstFFmpeg(benchmark::State& state)
         samples = 0;
         while (const auto chunk = filter->Read())
             samples += chunk->GetSampleCount();
-        ours.push_back(Seconds(Clock::now() - start));
+        ours.push_back(Timing { Seconds(Clock::now() - start), ProcessorSeconds() - cpuStart });
         state.PauseTiming();
-        theirs.push_back(FFmpegSeconds({ "-i", path, "-af", "aresample=48000,volume=0.5", "-f", "null", "-" }));
+        theirs.push_back(FFmpegTiming({ "-i", path, "-af", "aresample=48000,volume=0.5", "-f", "null", "-" }));
         state.ResumeTiming();
     }
     if (samples != 600LL * 48000)
         state.SkipWithError("the output does not last 10 minutes to the sample");
     state.counters["samples"] = static_cast<double>(samples);
-    state.counters["ours_s"] = Median(ours);
-    state.counters["ffmpeg_s"] = Median(theirs);
-    state.counters["ratio"] = Median(ours) / Median(theirs); // target: at most 1.5
+    Report(state, ours, theirs); // target: a ratio of at most 1.5
 }
 BENCHMARK(BM_AudioResampleAgainstFFmpeg)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
