@@ -89,13 +89,11 @@ void AudioDecoder::Restart(avTime from)
 {
     m_raw->RequestSeek(from, nullptr); // a time before 0 is the start
     m_raw->DoSeek();
-    if (from <= 0)
-        m_decoder.reset(); // a fresh decoder, as the first read had: a flushed one keeps some state
-    else
-        Decoder().Flush();
+    // A fresh decoder, as the first read had: a flushed one keeps some state of what it decoded before, so what a
+    // seek gives would depend on what was read before it.
+    m_decoder.reset();
     m_counting = false;
     m_framesSinceStart = from <= 0 ? 0 : -1;
-    m_landedBeforeGrid = false;
 }
 
 long long AudioDecoder::StampedPosition(const AVFrame* frame, long long fallback) const
@@ -112,12 +110,11 @@ FramePtr AudioDecoder::DecodeNext(long long& position)
     const long long stamped = StampedPosition(frame.get(), m_counting ? m_nextPosition : 0);
     if (!m_counting) {
         position = stamped;
-        if (m_framesSinceStart < 0 && m_gridStep > 0) {
-            if (stamped >= m_gridOrigin - m_gridStep / 2)
-                position = m_gridOrigin + (stamped - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep;
-            else
-                m_landedBeforeGrid = true;
-        }
+        // The frame's end goes on the grid: a fresh decoder may have cut the start of its first frame (its priming).
+        const long long end = stamped + frame->nb_samples;
+        if (m_framesSinceStart < 0 && m_gridStep > 0 && end >= m_gridOrigin - m_gridStep / 2)
+            position
+                = m_gridOrigin + (end - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep - frame->nb_samples;
     } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance) {
         position = stamped; // the file's own times jump: a gap or an overlap
     } else {
@@ -172,13 +169,8 @@ bool AudioDecoder::SeekTo(avTime target)
         Restart(from);
         long long position = 0;
         FramePtr frame = DecodeNext(position);
-        if (m_landedBeforeGrid) {
-            // On the track's first frame: only a decode from the start trims its priming and places it exactly.
-            Restart(0);
-            frame = DecodeNext(position);
-        } else if (from > 0 && (!frame || position > latestStart)) {
+        if (from > 0 && (!frame || position > latestStart))
             continue; // landed too late: a key frame further back is needed
-        }
         // Drop whole frames before the target, then the samples of the covering frame before it.
         while (frame && position + frame->nb_samples <= m_clockSample)
             frame = DecodeNext(position);

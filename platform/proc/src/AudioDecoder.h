@@ -61,13 +61,10 @@ private:
     int m_framesSinceStart = -1; // frames decoded since a restart at the start; -1 after a restart elsewhere
 
     // Tracks with coarse time stamps (a millisecond in Matroska) place a frame after a seek on the grid of frame
-    // starts seen when decoding from the start: codecs with fixed frame sizes start every frame on it.
+    // boundaries seen when decoding from the start: codecs with fixed frame sizes start and end every frame on it.
     bool m_gridLearned = false;
     long long m_gridOrigin = 0; // the second frame from the start (the first may be cut by the codec's delay)
     int m_gridStep = 0; // 0: no fixed frame size
-    // The first frame after a restart elsewhere came before the grid: the track's first frame, whose stamp is rounded
-    // and whose priming samples a seek's container no longer marks.
-    bool m_landedBeforeGrid = false;
 
     avTime m_clockBase = 0; // time of sample 0 of the clock
     long long m_clockSample = 0; // the track sample handed out at m_clockBase

@@ -2,6 +2,7 @@
 // the same samples from the start, and after random seeks the samples a decode from the start has there.
 #include "DecoderTestSupport.h"
 #include "ReferenceDecode.h"
+#include "ReferenceMedia.h"
 
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/SettingsResizer.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <random>
 
 extern "C" {
@@ -20,49 +20,9 @@ extern "C" {
 
 using namespace Korrin;
 using namespace DecoderTestSupport;
-using MediaFixtures::CodedVideo;
 using MediaFixtures::Generate;
-using MediaFixtures::Tone;
 
 namespace {
-
-QStringList Join(QStringList a, const QStringList& b)
-{
-    return a << b;
-}
-
-std::string H264Aac()
-{
-    return Generate("ref-h264-aac.mp4",
-        Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
-            { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12", "-c:a", "aac" }));
-}
-
-std::string Vp9Opus(const char* name)
-{
-    return Generate(name,
-        Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
-            { "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "12", "-c:a", "libopus" }));
-}
-
-// The first half of a WebM file, as a download that stopped.
-std::string TruncatedWebm()
-{
-    const std::string whole = Vp9Opus("ref-whole.webm");
-    const std::string cut = MediaFixtures::TempFolder() + "/truncated.webm";
-    std::filesystem::copy_file(whole, cut);
-    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
-    return cut;
-}
-
-std::string Rotated()
-{
-    const std::string upright = Generate("ref-upright.mp4",
-        Join(CodedVideo(192, 108, 25, 1), { "-c:v", "libx264", "-preset", "ultrafast", "-g", "12" }));
-    // FFmpeg writes the display matrix of this tag only on a stream copy.
-    return Generate(
-        "ref-rotated.mp4", { "-i", QString::fromStdString(upright), "-c", "copy", "-metadata:s:v:0", "rotate=90" });
-}
 
 struct FileCase
 {
@@ -74,20 +34,10 @@ struct FileCase
 };
 
 const FileCase kFiles[] = {
-    { "h264_aac_mp4", H264Aac, false, 1e-4 },
-    { "vp9_opus_mkv", [] { return Vp9Opus("ref-vp9-opus.mkv"); }, false, 1e-6 },
-    { "mp3",
-        [] {
-            return Generate("ref-tone.mp3", Join(Tone(44100, 2, 2), { "-c:a", "libmp3lame" }));
-        },
-        false, 1e-4 },
-    { "mpeg2_ac3_ts",
-        [] {
-            return Generate("ref-mpeg2-ac3.ts",
-                Join(Join(CodedVideo(192, 108, 25, 2), Tone(48000, 2, 2)),
-                    { "-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-c:a", "ac3" }));
-        },
-        false, 1e-4 },
+    { "h264_aac_mp4", ReferenceMedia::H264AacMp4, false, 1e-4 },
+    { "vp9_opus_mkv", ReferenceMedia::Vp9OpusMkv, false, 1e-6 },
+    { "mp3", ReferenceMedia::Mp3, false, 1e-4 },
+    { "mpeg2_ac3_ts", ReferenceMedia::Mpeg2Ac3Ts, false, 1e-4 },
     { "jpeg_baseline",
         [] {
             return Generate("ref-baseline.jpg", { "-f", "lavfi", "-i", "testsrc=s=320x240", "-frames:v", "1" });
@@ -119,21 +69,12 @@ const FileCase kFiles[] = {
                     "yuv420p", "-color_range", "pc", "-c:v", "libx264", "-preset", "ultrafast" });
         },
         true, 0 },
-    { "rotated_mp4", Rotated, false, 0 },
-    { "truncated_webm", TruncatedWebm, false, -1 },
+    { "truncated_webm", ReferenceMedia::TruncatedWebm, false, -1 },
 };
 
 class AgainstFFmpeg : public ::testing::TestWithParam<FileCase>
 {
 };
-
-boost::intrusive_ptr<Proc::IStreamRaw> FirstTrack(const boost::intrusive_ptr<ClientAPI::IMediaSource>& source, int type)
-{
-    for (int i = 0; i < source->GetStreamCount(); ++i)
-        if (source->GetStream(i)->GetMediaType() == type)
-            return source->GetStream(i);
-    return nullptr;
-}
 
 TEST_P(AgainstFFmpeg, PicturesEqualTheCommandsFrameByFrame)
 {

@@ -10,13 +10,19 @@
 
 namespace DecoderTestSupport {
 
-inline boost::intrusive_ptr<Korrin::Proc::IStreamRaw> Track(const std::string& path, int mediaType)
+// The source's first track of the type; null when it has none.
+inline boost::intrusive_ptr<Korrin::Proc::IStreamRaw> FirstTrack(
+    const boost::intrusive_ptr<Korrin::ClientAPI::IMediaSource>& source, int mediaType)
 {
-    const auto source = Korrin::ClientAPI::OpenSource(path);
     for (int i = 0; i < source->GetStreamCount(); ++i)
         if (source->GetStream(i)->GetMediaType() == mediaType)
             return source->GetStream(i);
     return nullptr;
+}
+
+inline boost::intrusive_ptr<Korrin::Proc::IStreamRaw> Track(const std::string& path, int mediaType)
+{
+    return FirstTrack(Korrin::ClientAPI::OpenSource(path), mediaType);
 }
 
 inline boost::intrusive_ptr<Korrin::Proc::IStreamVideo> Video(const std::string& path)
