@@ -56,6 +56,10 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
             "Can not read \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     if (context->start_time != AV_NOPTS_VALUE)
         demuxer->m_startOffset = context->start_time;
+    // From here on FFmpeg's errors about the file are damage met while reading it (a cut Matroska file ends in one).
+    Demuxer* self = demuxer.get();
+    demuxer->m_errors = std::make_unique<Core::FFmpegErrorWatch>(
+        context, [self](const std::string& message) { self->WarnDamaged(message); });
     return demuxer;
 }
 
@@ -151,9 +155,10 @@ avTime Demuxer::KeyFrameTime(int track, avTime time)
 
 void Demuxer::WarnDamaged(const std::string& what)
 {
-    if (m_warned)
+    if (m_warned->exchange(true)) {
+        VLOG(1) << "Damaged media in \"" << m_path.utf8string() << "\", track " << m_track << ": " << what;
         return;
-    m_warned = true;
+    }
     LOG(WARNING) << "Damaged media in \"" << m_path.utf8string() << "\", track " << m_track << ": " << what
                  << "; what follows may be lost";
 }

@@ -4,12 +4,14 @@
 
 #include "FileInput.h"
 
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/IRefCountable.h"
 #include "Korrin/Proc/OwnedFF.h"
 #include "Korrin/RefCountedObject.h"
 #include "Korrin/avTime.h"
 #include "Korrin/ioPath.h"
 
+#include <atomic>
 #include <boost/intrusive_ptr.hpp>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,9 @@ public:
     long long FileSize() const { return m_input->Size(); }
     avTime StartOffset() const { return m_startOffset; }
 
+    // Damage this demuxer finds is logged only when `other` and the demuxers sharing with it have logged none: the
+    // readers of one opened source log its damage once.
+    void WarnOnceWith(const Demuxer& other) { m_warned = other.m_warned; }
     // From here on only the packets of `track` are read; the others are skipped by the container's reader.
     void SelectTrack(int track);
     // The next packet of the selected track; null at the end of the file or where reading cannot go on.
@@ -46,16 +51,18 @@ private:
     explicit Demuxer(const ioPath& path);
     ~Demuxer() override = default;
 
-    // Once per demuxer, so a damaged file says so without flooding the log.
+    // Once for the demuxers sharing m_warned, so a damaged file says so without flooding the log; the rest in verbose
+    // runs.
     void WarnDamaged(const std::string& what);
 
     std::mutex m_mutex;
     const ioPath m_path;
     std::unique_ptr<FileInput> m_input;
     Proc::FormatContextPtr m_context; // closed before the input it reads
+    std::unique_ptr<Core::FFmpegErrorWatch> m_errors; // FFmpeg's errors about the opened file, ended before it closes
     avTime m_startOffset = 0;
     int m_track = -1;
-    bool m_warned = false;
+    std::shared_ptr<std::atomic<bool>> m_warned = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace ClientAPI

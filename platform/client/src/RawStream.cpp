@@ -34,6 +34,7 @@ void RawStream::OpenCursor()
         KORRIN_THROW_FILTER(
             "\"" + m_probe->Path().utf8string() + "\" changed since it was opened", Proc::ERROR_INPUT_CORRUPT);
     cursor->SelectTrack(m_track);
+    cursor->WarnOnceWith(*m_probe);
     m_cursor = cursor;
     m_cursorAtStart = true;
 }

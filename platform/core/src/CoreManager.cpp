@@ -1,4 +1,5 @@
 #include "Korrin/Core/CoreManager.h"
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Core/Localization.h"
 
 #include <glog/logging.h>
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstdarg>
 #include <cstring>
 
 namespace Korrin {
@@ -40,6 +42,19 @@ void LogBridge(void* object, int level, const char* format, va_list arguments)
         || (level > AV_LOG_ERROR && !VLOG_IS_ON(1)))
         return;
     char line[1024];
+    if (level <= AV_LOG_ERROR && object) {
+        // The owner of the object the error is about may take it (FFmpegErrorWatch).
+        int noPrefix = 0;
+        va_list copy;
+        va_copy(copy, arguments);
+        av_log_format_line2(object, level, format, copy, line, sizeof line, &noPrefix);
+        va_end(copy);
+        std::size_t length = std::strlen(line);
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            line[--length] = '\0';
+        if (FFmpegErrorWatch::Deliver(object, line))
+            return;
+    }
     int printPrefix = 1;
     av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
     std::size_t length = std::strlen(line);

@@ -20,7 +20,8 @@ public:
     static const std::string LOCALIZATION_PATH; // property key: the folder of the catalogues (UTF-8)
     static const std::string MESSAGE_DOMAIN; // the core's own translation domain
 
-    // Synchronous: routes FFmpeg's log into glog, checks the FFmpeg libraries, hands the catalogue folder to the
+    // Synchronous: routes FFmpeg's log into glog (errors about a watched object to its FFmpegErrorWatch), checks the
+    // FFmpeg libraries, hands the catalogue folder to the
     // localization manager, sets the initialised flag, then calls `callback` (if any) on this thread. A library
     // of another major version leaves the core uninitialised and logs an ERROR.
     void Initialize(boost::function<void()> callback, const Property& properties);
