@@ -1,5 +1,7 @@
 // The clip filters against the ffmpeg command doing the same work in the same run: a cut, sped-up, turned clip at
 // 25 fps in BGRA, one picture turn, and ten minutes of audio resampled with a volume.
+#include "GeneratedMedia.h"
+
 #include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/ICodecFactory.h"
@@ -35,26 +37,8 @@ namespace {
 
 constexpr avTime kSecond = 1000000;
 
-int ThreadCount()
-{
-    return std::clamp(av_cpu_count(), 1, 8); // what the decoders use
-}
-
-QString Folder()
-{
-    static QTemporaryDir folder;
-    return folder.path();
-}
-
-QString Generate(const QString& name, const QStringList& arguments)
-{
-    const QString path = Folder() + "/" + name;
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", QStringList { "-nostdin", "-hide_banner", "-loglevel", "error", "-y" } << arguments << path);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg could not make " + name.toStdString());
-    return path;
-}
+using GeneratedMedia::Generate;
+using GeneratedMedia::ThreadCount;
 
 // 20 s of moving 1920 x 1080 pictures at 25 fps.
 const QString& FullHdFile()

@@ -1,4 +1,6 @@
 // Decoding speed against the ffmpeg command on the same file and thread count, and the time of an exact seek.
+#include "GeneratedMedia.h"
+
 #include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/ICodecFactory.h"
@@ -28,26 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int ThreadCount()
-{
-    return std::clamp(av_cpu_count(), 1, 8);
-} // what the decoders use
-
-QString Folder()
-{
-    static QTemporaryDir folder;
-    return folder.path();
-}
-
-QString Generate(const QString& name, const QStringList& arguments)
-{
-    const QString path = Folder() + "/" + name;
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", QStringList { "-nostdin", "-hide_banner", "-loglevel", "error", "-y" } << arguments << path);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg could not make " + name.toStdString());
-    return path;
-}
+using GeneratedMedia::Generate;
+using GeneratedMedia::ThreadCount;
 
 // 20 s of moving 1280 x 720 pictures.
 const QString& DecodeFile()
