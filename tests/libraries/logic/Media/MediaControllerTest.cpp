@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +188,94 @@ INSTANTIATE_TEST_SUITE_P(Files, MediaControllerOnBadInput,
             } },
         BadFile { "Vp6fOnly", GeneratedMedia::vp6fOnly }),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// A file that a project brings back arrives opened and opening, with its tracks and its one-range composition: its
+// opener only checks the stored length, and the file is never filled in a second time.
+struct RestoredCase
+{
+    const char* name;
+    long long lengthChange; // added to the real length to make the stored one
+    bool withRange; // a damaged project lost the composition's range
+    bool fails;
+};
+
+class MediaControllerRestoredFile : public testing::TestWithParam<RestoredCase>
+{
+};
+
+TEST_P(MediaControllerRestoredFile, IsCheckedAgainstItsStoredLength)
+{
+    MediaWorld world;
+    const Media::File* original = world.watcher.add(GeneratedMedia::mp4());
+    ASSERT_TRUE(world.settle(original));
+    ASSERT_TRUE(original->isOpened && original->composition && original->composition->range);
+    const long long length = original->composition->range->to;
+
+    // The records a project load makes: copies of the tracks, a composition whose range ends at the stored length.
+    auto* file = new Media::File();
+    const Types::String path = QString::fromStdString(GeneratedMedia::mp4());
+    file->path = &path;
+    file->isOpening = true;
+    file->isOpened = true;
+    file->format = original->format;
+    file->size = original->size;
+    auto* video = new Media::File::Track::Video(*original->videoTracks[0]);
+    auto* audio = new Media::File::Track::Audio(*original->audioTracks[0]);
+    video->file = nullptr;
+    audio->file = nullptr;
+    file->videoTracks.push_back(video);
+    file->audioTracks.push_back(audio);
+    auto* composition = new Composition::Object();
+    composition->videos.insert(video);
+    composition->video = video;
+    composition->audios.insert(audio);
+    composition->audio = audio;
+    if (GetParam().withRange) {
+        auto* range = new Composition::Range();
+        range->parent = composition;
+        range->to = length + GetParam().lengthChange;
+        composition->ranges.insert(range);
+        composition->range = range;
+    }
+    file->composition = composition;
+
+    world.watcher.events.clear();
+    LogCapture log;
+    {
+        auto chain = world.watcher.fileAdd(file);
+    }
+    EXPECT_EQ(*file->path, path) << "the provider's own copy";
+    EXPECT_NE(file->path, &path);
+    ASSERT_TRUE(world.settle(file));
+    ASSERT_TRUE(world.drain());
+
+    EXPECT_FALSE(file->isOpening);
+    EXPECT_EQ(file->isFailed, GetParam().fails);
+    EXPECT_EQ(file->isOpened, !GetParam().fails);
+    EXPECT_EQ(log.lines().size(), GetParam().fails ? 1u : 0u);
+    if (GetParam().fails) {
+        ASSERT_GE(world.watcher.events.size(), 2u);
+        EXPECT_EQ(Events(world.watcher.events.end() - 2, world.watcher.events.end()), Events({ "closed", "failed" }));
+    } else {
+        EXPECT_EQ(std::count(world.watcher.events.begin(), world.watcher.events.end(), "failed"), 0);
+    }
+    // The records it came with are the ones it keeps.
+    ASSERT_EQ(file->videoTracks.size(), 1u);
+    ASSERT_EQ(file->audioTracks.size(), 1u);
+    EXPECT_EQ(file->videoTracks[0], video);
+    EXPECT_EQ(file->audioTracks[0], audio);
+    EXPECT_EQ(video->file, file);
+    EXPECT_EQ(file->composition, composition);
+
+    world.watcher.remove(file);
+    world.watcher.remove(original);
+    EXPECT_EQ(world.mediaSignals, Events({ "busy", "idle" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, MediaControllerRestoredFile,
+    testing::Values(RestoredCase { "SameLength", 0, true, false }, RestoredCase { "LongerStored", 1, true, true },
+        RestoredCase { "ShorterStored", -1, true, true }, RestoredCase { "NoRange", 0, false, true }),
+    [](const testing::TestParamInfo<RestoredCase>& info) { return std::string(info.param.name); });
 
 TEST(MediaController, FileWithoutPathOrOpeningIsKeptButNeverOpened)
 {
