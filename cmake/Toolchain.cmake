@@ -12,6 +12,10 @@ if(SPLICERLY_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(SPLICERLY_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # Qt's code generators run per target.
 set(CMAKE_AUTOMOC ON)

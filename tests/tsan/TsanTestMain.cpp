@@ -1,0 +1,162 @@
+// Entry point of the ThreadSanitizer test programs. Qt is not built with the sanitizer, so the hand-overs that its
+// own locks and queues make between threads are invisible to it, and every later access to what was handed over
+// looks like a race. This program tells the sanitizer about them: it stands in for the Qt calls our code makes to
+// lock, to signal and to post events (the dynamic linker binds our calls to these definitions; Qt's calls among
+// its own functions stay Qt's), forwards each to Qt's own, and marks the acquire or release that the call stands for.
+// An event is released when it is posted and acquired when it is delivered, on whatever thread that is; a thread
+// releases itself when it finishes (Qt's threads are detached, so nobody joins them) and a wait for it acquires.
+#include "HandlerErrors.h"
+#include "TestRun.h"
+
+#include <QApplication>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+
+namespace {
+
+// Qt's own definition of a function that this program also defines.
+template <class Function> Function qtOwn(const char* symbol)
+{
+    void* found = dlsym(RTLD_NEXT, symbol);
+    if (!found) {
+        std::fprintf(stderr, "TsanTestMain: Qt has no %s\n", symbol);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+class SanitizedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    // Qt calls this for every event of every thread.
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        __tsan_acquire(event);
+        return QApplication::notify(receiver, event);
+    }
+};
+
+} // namespace
+
+void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
+{
+    static const auto own
+        = qtOwn<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(event);
+    own(receiver, event, priority);
+}
+
+void QMutex::lock()
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex4lockEv");
+    own(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QMutex*, int)>("_ZN6QMutex7tryLockEi");
+    const bool locked = own(this, timeout);
+    if (locked)
+        __tsan_acquire(this);
+    return locked;
+}
+
+void QMutex::unlock()
+{
+    static const auto own = qtOwn<void (*)(QMutex*)>("_ZN6QMutex6unlockEv");
+    __tsan_release(this);
+    own(this);
+}
+
+void QSemaphore::acquire(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7acquireEi");
+    own(this, n);
+    __tsan_acquire(this);
+}
+
+bool QSemaphore::tryAcquire(int n)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore*, int)>("_ZN10QSemaphore10tryAcquireEi");
+    const bool acquired = own(this, n);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
+bool QSemaphore::tryAcquire(int n, int timeout)
+{
+    static const auto own = qtOwn<bool (*)(QSemaphore*, int, int)>("_ZN10QSemaphore10tryAcquireEii");
+    const bool acquired = own(this, n, timeout);
+    if (acquired)
+        __tsan_acquire(this);
+    return acquired;
+}
+
+void QSemaphore::release(int n)
+{
+    static const auto own = qtOwn<void (*)(QSemaphore*, int)>("_ZN10QSemaphore7releaseEi");
+    __tsan_release(this);
+    own(this, n);
+}
+
+void QThread::start(QThread::Priority priority)
+{
+    static const auto own = qtOwn<void (*)(QThread*, QThread::Priority)>("_ZN7QThread5startENS_8PriorityE");
+    static std::mutex mutex;
+    static std::set<QThread*> watched;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (watched.insert(this).second) {
+            // Emitted on the thread itself, as its last act before it ends.
+            QObject::connect(
+                this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+            QObject::connect(this, &QObject::destroyed, [this] {
+                std::lock_guard<std::mutex> lock(mutex);
+                watched.erase(this);
+            });
+        }
+    }
+    own(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = own(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto own = qtOwn<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = own(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+int main(int argc, char* argv[])
+{
+    TestSupport::initTestRun(argc, argv);
+    TestSupport::installHandlerErrorCheck();
+    SanitizedApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
