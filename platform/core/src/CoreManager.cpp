@@ -132,6 +132,14 @@ boost::intrusive_ptr<Proc::IEffectFactory> CoreManager::GetEffectFactory() const
     return {};
 }
 
+boost::intrusive_ptr<Proc::IMuxerFactory> CoreManager::GetMuxerFactory() const
+{
+    if (const IProcessingFactories* factories = g_processingFactories.load())
+        return factories->GetMuxerFactory();
+    NoFactories();
+    return {};
+}
+
 bool CoreManager::IsInitialized() const
 {
     return m_initialized;

@@ -24,5 +24,13 @@ void ThrowFilterException(const std::string& description, int code, const char* 
     boost::throw_exception(error, boost::source_location(file, line, function));
 }
 
+void ThrowCodecException(const std::string& description, int code, const std::string& codecId, const char* function,
+    const char* file, int line)
+{
+    FilterException error;
+    error << TagDescription(description) << TagErrorCode(code) << TagCodecId(codecId) << TagCallStack(GetCallStack());
+    boost::throw_exception(error, boost::source_location(file, line, function));
+}
+
 } // namespace Proc
 } // namespace Korrin

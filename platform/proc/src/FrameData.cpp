@@ -130,9 +130,8 @@ boost::intrusive_ptr<DataPacket> DataPacket::Adopt(PacketPtr packet)
     return new DataPacket(std::move(packet));
 }
 
-boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width, int height, int ratioN, int ratioD)
+boost::intrusive_ptr<IDataVideo> NewPicture(AVPixelFormat format, int width, int height, int ratioN, int ratioD)
 {
-    const AVPixelFormat format = Conf::PixelFormatToAV(pixelFormat);
     if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
         throw std::invalid_argument("DataVideoFF: bad frame size");
     FramePtr frame(av_frame_alloc());
@@ -145,6 +144,11 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
     if (av_frame_get_buffer(frame.get(), 32) < 0)
         throw std::bad_alloc();
     return DataVideo::Adopt(std::move(frame));
+}
+
+boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width, int height, int ratioN, int ratioD)
+{
+    return NewPicture(Conf::PixelFormatToAV(pixelFormat), width, height, ratioN, ratioD);
 }
 
 } // namespace Proc

@@ -75,5 +75,9 @@ private:
     PacketPtr m_packet;
 };
 
+// A writable picture of any format FFmpeg knows; a 0 aspect part becomes 1:1. std::invalid_argument for a size
+// below 1 or too large, std::bad_alloc when out of memory.
+boost::intrusive_ptr<IDataVideo> NewPicture(AVPixelFormat format, int width, int height, int ratioN, int ratioD);
+
 } // namespace Proc
 } // namespace Korrin

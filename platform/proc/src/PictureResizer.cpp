@@ -1,4 +1,5 @@
 #include "PictureResizer.h"
+#include "FrameData.h"
 
 #include "Korrin/Conf/Codes.h"
 
@@ -60,8 +61,14 @@ Conf::FrameInfo FrameInfoOf(IDataVideo& frame)
 
 void PictureResizer::SetOutputPixelFormat(int code)
 {
-    Conf::PixelFormatToAV(code); // throws for codes we do not know
+    m_outputFormat = Conf::PixelFormatToAV(code); // throws for codes we do not know
     m_outputCode = code;
+}
+
+void PictureResizer::SetOutputFormat(AVPixelFormat format)
+{
+    m_outputFormat = format;
+    m_outputCode = Conf::PixelFormatFromAV(format);
 }
 
 bool PictureResizer::ScalerKey::operator==(const ScalerKey& other) const
@@ -103,13 +110,13 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     AVFrame* source = input.GetRawFrame();
     const Conf::FrameInfo in = FrameInfoOf(input);
     const Conf::FrameInfo out = m_settings.GetOutputFrameSize(in);
-    boost::intrusive_ptr<IDataVideo> result = DataVideoFF::Create(m_outputCode, static_cast<int>(out.width),
+    boost::intrusive_ptr<IDataVideo> result = NewPicture(m_outputFormat, static_cast<int>(out.width),
         static_cast<int>(out.height), static_cast<int>(out.aspectX), static_cast<int>(out.aspectY));
     result->SetTime(input.GetTime());
     result->SetLength(input.GetLength());
 
     const AVPixFmtDescriptor* sourceFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(source->format));
-    const AVPixFmtDescriptor* targetFormat = av_pix_fmt_desc_get(Conf::PixelFormatToAV(m_outputCode));
+    const AVPixFmtDescriptor* targetFormat = av_pix_fmt_desc_get(m_outputFormat);
     Rect from { 0, 0, static_cast<int>(in.width), static_cast<int>(in.height) };
     Rect to { 0, 0, static_cast<int>(out.width), static_cast<int>(out.height) };
     const bool scaling = m_settings.resizeKind == SettingsResizer::KIND_SCALE;
@@ -146,8 +153,8 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     const int flags = m_settings.qualityHint == SettingsResizer::QUALITY_STILL
         ? SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
         : SWS_BICUBIC;
-    const ScalerKey key { from.width, from.height, source->format, to.width, to.height,
-        Conf::PixelFormatToAV(m_outputCode), flags, source->colorspace, source->color_range };
+    const ScalerKey key { from.width, from.height, source->format, to.width, to.height, m_outputFormat, flags,
+        source->colorspace, source->color_range };
     SwsContext& scaler = Scaler(key);
     uint8_t* sourcePlanes[4];
     uint8_t* targetPlanes[4];

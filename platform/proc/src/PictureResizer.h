@@ -15,6 +15,9 @@ public:
     const SettingsResizer& Settings() const { return m_settings; }
     void SetOutputPixelFormat(int code); // std::invalid_argument for unknown codes
     int OutputPixelFormat() const { return m_outputCode; }
+    // Any format libswscale writes, for the encoders (the code becomes -1 for a format without one).
+    void SetOutputFormat(AVPixelFormat format);
+    AVPixelFormat OutputFormat() const { return m_outputFormat; }
 
     // A new picture in the output format and size, with the input's time and length.
     boost::intrusive_ptr<IDataVideo> Resize(IDataVideo& input);
@@ -33,6 +36,7 @@ private:
 
     SettingsResizer m_settings;
     int m_outputCode = 30;
+    AVPixelFormat m_outputFormat = AV_PIX_FMT_BGRA;
     ScalerPtr m_scaler;
     ScalerKey m_scalerKey;
 };

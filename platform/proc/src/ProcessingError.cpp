@@ -19,6 +19,9 @@ ProcessingError ProcessingError::MakeProcessingErrorFromException(boost::excepti
     } catch (const boost::exception& failure) {
         if (const int* code = boost::get_error_info<TagErrorCode>(failure))
             result.m_code = *code;
+        else if (dynamic_cast<const std::bad_alloc*>(&failure))
+            // boost::current_exception() hands a std::bad_alloc on wrapped in a boost::exception.
+            result.m_code = ERROR_OUT_OF_MEMORY;
         if (const std::string* codec = boost::get_error_info<TagCodecId>(failure))
             result.m_codecId = *codec;
     } catch (const std::bad_alloc&) {

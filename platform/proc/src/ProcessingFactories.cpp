@@ -4,6 +4,8 @@
 #include "AudioFilter.h"
 #include "AudioGenerator.h"
 #include "EffectChain.h"
+#include "FileOutput.h"
+#include "Muxer.h"
 #include "ResizeEffect.h"
 #include "TimeMap.h"
 #include "TransposeEffect.h"
@@ -12,9 +14,11 @@
 #include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/IMuxer.h"
 #include "Korrin/Proc/SettingsEffectTranspose.h"
 #include "Korrin/RefCountedObject.h"
 
+#include <stdexcept>
 #include <type_traits>
 
 namespace Korrin {
@@ -125,6 +129,22 @@ public:
     }
 };
 
+class MuxerFactory final : public RefCountedObject<IMuxerFactory>
+{
+public:
+    boost::intrusive_ptr<IMuxer> CreateMuxer(
+        boost::intrusive_ptr<Conf::IFormatFile> format, boost::intrusive_ptr<Core::IDataOutput> output) override
+    {
+        if (!format || !output)
+            throw std::invalid_argument("Muxer: null format or output");
+        boost::intrusive_ptr<FileOutput> file(dynamic_cast<FileOutput*>(output.get()));
+        if (!file)
+            throw std::invalid_argument("Muxer: the output must come from DataOutputFF");
+        const Conf::IFormatFile& record = *format;
+        return new Muxer(record.GetProperty()[Conf::IFormatFile::TAG_CONTAINER].GetString(), file);
+    }
+};
+
 class RegisteredFactories final : public Core::IProcessingFactories
 {
 public:
@@ -139,6 +159,12 @@ public:
     boost::intrusive_ptr<IEffectFactory> GetEffectFactory() const override
     {
         static const boost::intrusive_ptr<IEffectFactory> factory(new EffectFactory);
+        return factory;
+    }
+
+    boost::intrusive_ptr<IMuxerFactory> GetMuxerFactory() const override
+    {
+        static const boost::intrusive_ptr<IMuxerFactory> factory(new MuxerFactory);
         return factory;
     }
 };

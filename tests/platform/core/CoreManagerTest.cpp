@@ -105,6 +105,11 @@ public:
         ++calls;
         return {};
     }
+    boost::intrusive_ptr<Korrin::Proc::IMuxerFactory> GetMuxerFactory() const override
+    {
+        ++calls;
+        return {};
+    }
 
     mutable int calls = 0;
 };
@@ -115,16 +120,18 @@ TEST(CoreManager, FactoriesComeFromTheRegisteredProcessingLibraryAndAreNullWitho
     EXPECT_FALSE(core->GetCodecFactory());
     EXPECT_FALSE(core->GetFilterFactory());
     EXPECT_FALSE(core->GetEffectFactory());
+    EXPECT_FALSE(core->GetMuxerFactory());
 
     CountingFactories registered;
     CoreManager::RegisterProcessingFactories(&registered);
     core->GetCodecFactory();
     core->GetFilterFactory();
     core->GetEffectFactory();
+    core->GetMuxerFactory();
     CoreManager::RegisterProcessingFactories(nullptr);
-    EXPECT_EQ(3, registered.calls);
+    EXPECT_EQ(4, registered.calls);
     EXPECT_FALSE(core->GetCodecFactory());
-    EXPECT_EQ(3, registered.calls);
+    EXPECT_EQ(4, registered.calls);
 }
 
 } // namespace

@@ -38,6 +38,7 @@ public:
     boost::intrusive_ptr<Proc::ICodecFactory> GetCodecFactory() const;
     boost::intrusive_ptr<Proc::IFilterFactory> GetFilterFactory() const;
     boost::intrusive_ptr<Proc::IEffectFactory> GetEffectFactory() const;
+    boost::intrusive_ptr<Proc::IMuxerFactory> GetMuxerFactory() const;
 
 private:
     CoreManager() = default;

@@ -1,7 +1,8 @@
 // The factories the core manager hands out, and the registration point through which the processing library gives
 // them to it. The factory interfaces are declared here, with the core, so that the core can hand them out while
 // knowing nothing of the processing library: korrin_core links alone, and korrin_proc implements these interfaces and
-// registers them (Korrin/Proc/Factories.h). Users include Korrin/Proc/ICodecFactory.h, IFilter.h or IEffect.h.
+// registers them (Korrin/Proc/Factories.h). Users include Korrin/Proc/ICodecFactory.h, IFilter.h, IEffect.h or
+// IMuxer.h.
 #pragma once
 
 #include "Korrin/IRefCountable.h"
@@ -10,6 +11,16 @@
 #include <string>
 
 namespace Korrin {
+namespace Conf {
+class IFormatCodecAudio;
+class IFormatFile;
+} // namespace Conf
+
+namespace Core {
+class IDataOutput;
+class Property;
+} // namespace Core
+
 namespace Proc {
 
 class IEffect;
@@ -17,8 +28,10 @@ class IEffectChainAudio;
 class IEffectChainVideo;
 class IFilterAudio;
 class IFilterVideo;
+class IMuxer;
 class IOneInputEffectAudio;
 class IOneInputEffectVideo;
+class IStream;
 class IStreamAudio;
 class IStreamRaw;
 class IStreamVideo;
@@ -28,7 +41,7 @@ template <class Stream> class ITimeMap;
 using ITimeMapVideo = ITimeMap<IStreamVideo>;
 using ITimeMapAudio = ITimeMap<IStreamAudio>;
 
-// Decoders, from CoreManager::GetCodecFactory(). Stateless and callable from any thread.
+// Decoders and encoders, from CoreManager::GetCodecFactory(). Stateless and callable from any thread.
 class ICodecFactory : public virtual IRefCountable
 {
 public:
@@ -40,6 +53,43 @@ public:
     // Chunks of at most 100 ms in the track's own sample format.
     virtual boost::intrusive_ptr<IStreamAudio> CreateAudioDecoder(
         boost::intrusive_ptr<IStreamRaw> raw, const std::string& impl)
+        = 0;
+
+    // Encoders: streams whose ReadStream() gives the encoded packets (IDataPacket) of their input in decode order,
+    // then null; their duration is the input's. A stream processor writes them (Korrin/Proc/IStreamProcessor.h).
+    // The codec tree names the codec (Conf::IFormatCodec::TAG_CODEC_ID, an FFmpeg codec or encoder name), and may
+    // give the bit rate and its mode ("cbr" holds the rate, "vbr" or none keeps it on average, 0 leaves the quality to
+    // the encoder) and TAG_GLOBAL_HEADER (the muxer's NeedsGlobalHeader()).
+    // Video: the pictures are converted to the encoder's pixel format and to the tree's TAG_WIDTH x TAG_HEIGHT and
+    // TAG_ASPECT_X:TAG_ASPECT_Y (a missing or 0 value keeps the input's), and conformed to the tree's TAG_FPS
+    // (frames repeated or dropped; without one, the input's rate), so the input may have any frame timing.
+    // Audio: the samples are converted to the tree's TAG_SAMPLE_RATE and TAG_LAYOUT (missing: the input's, or the
+    // nearest the encoder takes) and to a sample format the encoder takes, in the encoder's frame size.
+    // Throws FilterException: no encoder for the codec id: 10 for the MP3 codec, else 13, both with the codec id;
+    // the encoder refuses to open: 11 for MP3, else 13, with the codec id; an unreadable tree: 3.
+    // std::invalid_argument for a null input.
+    virtual boost::intrusive_ptr<IStream> CreateVideoEncoder(
+        boost::intrusive_ptr<IStreamVideo> input, const Core::Property& codecTree)
+        = 0;
+    virtual boost::intrusive_ptr<IStream> CreateAudioEncoder(
+        boost::intrusive_ptr<IStreamAudio> input, const Core::Property& codecTree)
+        = 0;
+    // The same with the record's tree.
+    virtual boost::intrusive_ptr<IStream> CreateAudioEncoder(
+        boost::intrusive_ptr<IStreamAudio> input, const Conf::IFormatCodecAudio& codec)
+        = 0;
+};
+
+// Muxers, from CoreManager::GetMuxerFactory(). Stateless and callable from any thread.
+class IMuxerFactory : public virtual IRefCountable
+{
+public:
+    // A muxer of the container that the record's Conf::IFormatFile::TAG_CONTAINER names (an FFmpeg muxer short name,
+    // "mp4", "matroska", "wav", ...), writing through `output`, which must come from Core::DataOutputFF. An unknown
+    // or empty name throws FilterException with code 3; a null record or output, or an output of another kind,
+    // std::invalid_argument.
+    virtual boost::intrusive_ptr<IMuxer> CreateMuxer(
+        boost::intrusive_ptr<Conf::IFormatFile> format, boost::intrusive_ptr<Core::IDataOutput> output)
         = 0;
 };
 
@@ -105,6 +155,7 @@ public:
     virtual boost::intrusive_ptr<Proc::ICodecFactory> GetCodecFactory() const = 0;
     virtual boost::intrusive_ptr<Proc::IFilterFactory> GetFilterFactory() const = 0;
     virtual boost::intrusive_ptr<Proc::IEffectFactory> GetEffectFactory() const = 0;
+    virtual boost::intrusive_ptr<Proc::IMuxerFactory> GetMuxerFactory() const = 0;
 
 protected:
     ~IProcessingFactories() = default;
