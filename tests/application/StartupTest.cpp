@@ -17,6 +17,10 @@ using Korrin::App::SingleInstance;
 
 namespace {
 
+// How long a copy may take to reach a state it will reach: a sanitized build of the whole program starts in 5-20 s
+// on a loaded machine, so the bound is generous; the waits end as soon as the state is there.
+constexpr int kReachMs = 120000;
+
 // Copies of the real program that share one instance id, with resources and settings of their own.
 class Program
 {
@@ -79,15 +83,15 @@ TEST(Startup, ASecondCopyGoesOnWhenTheFirstEndsWithinTheFirstWait)
 {
     Program program;
     auto first = program.start();
-    ASSERT_TRUE(program.heldBy(first->processId(), 30000));
+    ASSERT_TRUE(program.heldBy(first->processId(), kReachMs));
     auto second = program.start();
     // The second copy waits (it marked itself) and does not take the id.
-    ASSERT_TRUE(program.waitUntilWaiting(true, 30000));
+    ASSERT_TRUE(program.waitUntilWaiting(true, kReachMs));
     EXPECT_FALSE(program.heldBy(second->processId(), 300));
 
     first->kill(); // a crash: its segment stays behind with a dead process id
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 30000));
+    EXPECT_TRUE(program.heldBy(second->processId(), kReachMs));
     EXPECT_EQ(second->state(), QProcess::Running);
 }
 
@@ -95,17 +99,18 @@ TEST(Startup, TheQuestionClosesWhenTheRunningCopyEnds)
 {
     Program program;
     auto first = program.start();
-    ASSERT_TRUE(program.heldBy(first->processId(), 30000));
+    ASSERT_TRUE(program.heldBy(first->processId(), kReachMs));
     auto second = program.start();
-    ASSERT_TRUE(program.waitUntilWaiting(true, 30000));
+    ASSERT_TRUE(program.waitUntilWaiting(true, kReachMs));
     QThread::msleep(3000); // past the first 2000 ms wait: the second copy asks now
     EXPECT_EQ(second->state(), QProcess::Running);
     EXPECT_FALSE(program.heldBy(second->processId(), 10));
 
     first->terminate();
     first->waitForFinished();
-    EXPECT_TRUE(program.heldBy(second->processId(), 30000));
-    EXPECT_TRUE(program.waitUntilWaiting(false, 30000)); // the marker goes with the handler, just after the take-over
+    EXPECT_TRUE(program.heldBy(second->processId(), kReachMs));
+    EXPECT_TRUE(
+        program.waitUntilWaiting(false, kReachMs)); // the marker goes with the handler, just after the take-over
     EXPECT_EQ(second->state(), QProcess::Running);
 }
 
@@ -114,9 +119,9 @@ TEST(Startup, SwitchEndsTheNewCopyWithExitCodeOne)
     Program program;
     // Both copies must be the same executable to count as copies of one program.
     auto first = program.start(SWITCHING_COPY);
-    ASSERT_TRUE(program.heldBy(first->processId(), 30000));
+    ASSERT_TRUE(program.heldBy(first->processId(), kReachMs));
     auto second = program.start(SWITCHING_COPY);
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(second->waitForFinished(kReachMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 1);
     EXPECT_EQ(first->state(), QProcess::Running); // the running copy is left alone
