@@ -15,6 +15,8 @@
 
 #include <glog/logging.h>
 
+#include <zlib.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -56,10 +58,61 @@ bool syncFolder(QString const& folder)
 
 } // namespace
 
+// Deflates entry after entry with one zlib stream, reset between them, in the settings of every bundle entry (raw
+// deflate, default level, memory level 8, default strategy): the bytes are those a fresh stream per entry would give.
+// A fresh stream per entry costs the allocation and clearing of its tables for every picture, and giving the memory
+// back to the system after each of them.
+class BundleWriter::Deflater
+{
+public:
+    Deflater()
+    {
+        m_ready = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    Deflater(Deflater const&) = delete;
+    Deflater& operator=(Deflater const&) = delete;
+
+    static constexpr int level = Z_DEFAULT_COMPRESSION;
+
+    // Deflates all of `bytes` into `out` a piece at a time; false when the stream or the device failed.
+    bool deflate(QByteArray const& bytes, QIODevice& out)
+    {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return false;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        m_stream.avail_in = uInt(bytes.size());
+        for (;;) {
+            m_stream.next_out = m_piece;
+            m_stream.avail_out = sizeof m_piece;
+            int const result = ::deflate(&m_stream, Z_FINISH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return false;
+            qint64 const size = qint64(sizeof m_piece - m_stream.avail_out);
+            if (size > 0 && out.write(reinterpret_cast<char const*>(m_piece), size) != size)
+                return false;
+            if (result == Z_STREAM_END)
+                return true;
+            if (size == 0)
+                return false; // no progress
+        }
+    }
+
+private:
+    z_stream m_stream {};
+    bool m_ready = false;
+    Bytef m_piece[64 * 1024];
+};
+
 BundleWriter::BundleWriter(QString const& path)
     : m_path(path)
     , m_file(path)
     , m_zip(&m_file)
+    , m_deflater(std::make_unique<Deflater>())
 {
     // The zip must not close the save file itself: only Commit() decides whether it replaces the target.
     m_zip.setAutoClose(false);
@@ -90,14 +143,23 @@ bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
 {
     if (m_failed)
         return false;
+    // The entry takes the bytes deflated here as they are, with the checksum and size of what they unpack to.
+    QuaZipNewInfo info(name);
+    info.uncompressedSize = ulong(bytes.size());
+    uLong const crc
+        = crc32(crc32(0, nullptr, 0), reinterpret_cast<Bytef const*>(bytes.constData()), uInt(bytes.size()));
     QuaZipFile entry(&m_zip);
-    bool const written = entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED,
-                             Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)
-        && entry.write(bytes) == bytes.size();
+    bool const written = entry.open(QIODevice::WriteOnly, info, nullptr, quint32(crc), Z_DEFLATED, Deflater::level,
+                             true, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)
+        && m_deflater->deflate(bytes, entry);
+    // The first failure tells what went wrong: closing an entry whose write failed may well succeed.
+    int error = entry.getZipError();
     entry.close();
-    if (!written || entry.getZipError() != ZIP_OK) {
+    if (error == ZIP_OK)
+        error = entry.getZipError();
+    if (!written || error != ZIP_OK) {
         LOG(WARNING) << "Cannot write " << name.toStdString() << " into " << m_path.toStdString() << ": "
-                     << zipError(entry.getZipError());
+                     << (error == ZIP_OK ? std::string("deflate failed") : zipError(error));
         m_failed = true;
     }
     return !m_failed;

@@ -8,12 +8,13 @@
 #include <quazip/quazip.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 // Writes one project bundle: "versions.xml" at once, then each picture as it is met, then the project entry. The
 // zip goes to a temporary file beside the target, which replaces the target only when Commit() finds that every
 // step succeeded; otherwise the target stays as it was. After the replace the folder is synced, so the new name
-// survives a power loss.
+// survives a power loss. Entries are deflated through one stream that the writer keeps for all of them.
 class BundleWriter final : public Serialize::IContentReceiver
 {
 public:
@@ -28,6 +29,8 @@ public:
     bool Commit();
 
 private:
+    class Deflater;
+
     // What failed, in the system's words where the file system failed.
     std::string zipError(int code) const;
 
@@ -35,6 +38,7 @@ private:
     QSaveFile m_file;
     QuaZip m_zip;
     std::map<Types::Image const*, QString> m_names;
+    std::unique_ptr<Deflater> m_deflater;
     bool m_failed = false;
     bool m_committed = false;
 };

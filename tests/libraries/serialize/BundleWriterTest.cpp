@@ -4,6 +4,8 @@
 
 #include "serialize/Bundle.h"
 
+#include "Types/Image.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,12 +13,17 @@
 
 #include <glog/logging.h>
 #include <gtest/gtest.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
 
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/resource.h>
@@ -116,6 +123,97 @@ private:
     rlimit m_saved {};
     void (*m_handler)(int) = nullptr;
 };
+
+// Each entry of a zip as stored: its name, how it is compressed, its checksum and sizes, and its bytes as they stand in
+// the file.
+struct StoredEntry
+{
+    QString name;
+    int method = -1;
+    quint32 crc = 0;
+    quint64 size = 0;
+    QByteArray packed;
+    bool operator==(StoredEntry const& other) const
+    {
+        return std::tie(name, method, crc, size, packed)
+            == std::tie(other.name, other.method, other.crc, other.size, other.packed);
+    }
+};
+
+std::vector<StoredEntry> storedEntries(QString const& path)
+{
+    std::vector<StoredEntry> entries;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        QuaZipFile file(&zip);
+        int method = 0;
+        int level = 0;
+        file.open(QIODevice::ReadOnly, &method, &level, true);
+        entries.push_back({ info.name, method, info.crc, info.uncompressedSize, file.readAll() });
+    }
+    return entries;
+}
+
+// Every entry holds the bytes that a fresh deflate stream per entry gives, in the settings of a bundle, whatever the
+// entries before it: pictures, and a project entry far larger than one piece of the deflater.
+TEST(BundleWriter, EntriesAreDeflatedAsAFreshStreamPerEntryDeflatesThem)
+{
+    QTemporaryDir folder;
+    QString const file = folder.filePath("project.zvrj");
+    std::vector<Types::Image> pictures;
+    for (int i = 0; i < 3; ++i) {
+        QPixmap pixmap(40 + i, 30);
+        pixmap.fill(QColor::fromHsv(i * 90, 200, 200));
+        pictures.emplace_back(pixmap);
+    }
+    Picture held;
+    held.first = &pictures[0];
+    held.second = &pictures[1];
+    Picture more;
+    more.first = &pictures[2];
+    Node root;
+    root.label = noise(200 * 1024) + std::string(300 * 1024, 'a');
+    root.anything = &held;
+    Node peer;
+    peer.anything = &more;
+    root.peer = &peer;
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+
+    std::vector<StoredEntry> const written = storedEntries(file);
+    ASSERT_EQ(written.size(), 5u);
+    QString const fresh = folder.filePath("fresh.zip");
+    {
+        QuaZip zip(fresh);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZip bundle(file);
+        ASSERT_TRUE(bundle.open(QuaZip::mdUnzip));
+        for (StoredEntry const& entry : written) {
+            ASSERT_TRUE(bundle.setCurrentFile(entry.name));
+            QuaZipFile in(&bundle);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            QByteArray const bytes = in.readAll();
+            in.close();
+            ASSERT_EQ(in.getZipError(), UNZ_OK) << "the checksum and size fit the bytes";
+            QuaZipFile out(&zip);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0, Z_DEFLATED,
+                Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY));
+            ASSERT_EQ(out.write(bytes), bytes.size());
+            out.close();
+        }
+        zip.close();
+    }
+    std::vector<StoredEntry> const expected = storedEntries(fresh);
+    ASSERT_EQ(expected.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].method, Z_DEFLATED) << written[i].name.toStdString();
+        EXPECT_TRUE(written[i] == expected[i]) << written[i].name.toStdString();
+    }
+    EXPECT_GT(written.back().size, 500u * 1024) << "the project entry is the last";
+}
 
 TEST(BundleWriter, SyncsTheFolderAfterTheNewFileReplacedTheOld)
 {
