@@ -7,6 +7,7 @@
 
 #include <QAbstractMessageHandler>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QImageReader>
@@ -48,6 +49,9 @@ BundleReader::BundleReader(QString const& path)
         return;
     m_mapped = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(m_file.size()));
     m_bytes.setBuffer(&m_mapped);
+    // Unbuffered: the bytes are in memory already, and a buffer of the device would be refilled after every seek.
+    if (!m_bytes.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
     m_zip.setIoDevice(&m_bytes);
 }
 
@@ -189,7 +193,17 @@ Types::Image* BundleReader::GetImage(QString const& name)
         m_limitExceeded = true;
         throw std::length_error("pictures larger than allowed: " + name.toStdString());
     }
-    Types::Image* const image = Serialize::DecodePng(bytes);
+    // Entries of equal bytes decode to equal pixels: they are decoded once and share them, as a picture named again
+    // does. Each field still gets a picture of its own.
+    QByteArray const digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    auto const same = m_contents.constFind(digest);
+    Types::Image* image = nullptr;
+    if (same == m_contents.constEnd()) {
+        image = Serialize::DecodePng(bytes);
+        m_contents.insert(digest, image ? QPixmap(*image) : QPixmap());
+    } else if (!same->isNull()) {
+        image = new Types::Image(*same);
+    }
     m_pictures.insert(name, image ? QPixmap(*image) : QPixmap());
     return image;
 }

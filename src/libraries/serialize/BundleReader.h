@@ -28,8 +28,9 @@ public:
     QString DoQuery(QString const& query) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
     // A new picture from its entry; null for "empty", a missing entry or bytes that are no PNG. An entry named again
-    // shares the pixels decoded the first time. Throws std::length_error for an entry over its limit, and for
-    // pictures that would decode to more pixels in all than a bundle may hold.
+    // shares the pixels decoded the first time, and so does an entry holding the same bytes as one decoded before.
+    // Throws std::length_error for an entry over its limit, and for pictures that would decode to more pixels in all
+    // than a bundle may hold.
     Types::Image* GetImage(QString const& name) override;
 
     bool LimitExceeded() const { return m_limitExceeded; }
@@ -48,5 +49,7 @@ private:
     mutable bool m_limitExceeded = false;
     // What each picture entry decoded to (null for none), and the pixels of all of them.
     QHash<QString, QPixmap> m_pictures;
+    // What the bytes of each picture entry decoded to, under the SHA-256 digest of the bytes.
+    QHash<QByteArray, QPixmap> m_contents;
     qint64 m_pixels = 0;
 };

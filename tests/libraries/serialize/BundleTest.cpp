@@ -426,8 +426,8 @@ TEST_F(ProjectBundle, DirectoryEntriesStretchedPastTheFileAreReadQuickly)
     EXPECT_LT(clock.elapsed(), 1000);
 }
 
-// A project names its picture entries from any number of fields; the pixels of one entry are decoded once, and what
-// the pictures of one bundle decode to is bounded before anything is decoded.
+// A project names its picture entries from any number of fields; the pixels of one entry, and of entries of equal
+// bytes, are decoded once, and what the pictures of one bundle decode to is bounded before anything is decoded.
 TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
 {
     Types::Image const red = picture(Qt::red);
@@ -443,6 +443,36 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
     EXPECT_NE(back->first, back->second) << "each field still gets a picture of its own";
     EXPECT_EQ(back->first->cacheKey(), back->second->cacheKey()) << "both share the pixels decoded once";
     EXPECT_EQ(back->second->toImage(), red.toImage());
+
+    // Two picture objects of equal content are two entries, and stay two pictures; their equal bytes are decoded
+    // once. A picture of other content keeps its own pixels.
+    Types::Image const alsoRed = picture(Qt::red);
+    Types::Image const blue = picture(Qt::blue);
+    Picture equal;
+    equal.first = &red;
+    equal.second = &alsoRed;
+    Picture other;
+    other.first = &blue;
+    Node holder;
+    holder.anything = &equal;
+    Node peer;
+    peer.anything = &other;
+    holder.peer = &peer;
+    QString const twoEntries = path("equal.zvrj");
+    ASSERT_TRUE(State::WriteBundle(twoEntries, &holder));
+    ASSERT_EQ(entriesOf(twoEntries).size(), 5);
+    std::unique_ptr<Node> holderBack(read(twoEntries));
+    ASSERT_TRUE(holderBack && holderBack->peer);
+    std::unique_ptr<Picture const> equalBack(dynamic_cast<Picture const*>(holderBack->anything));
+    std::unique_ptr<Node const> peerBack(holderBack->peer);
+    std::unique_ptr<Picture const> otherBack(dynamic_cast<Picture const*>(peerBack->anything));
+    ASSERT_TRUE(equalBack && equalBack->first && equalBack->second);
+    EXPECT_NE(equalBack->first, equalBack->second);
+    EXPECT_EQ(equalBack->first->cacheKey(), equalBack->second->cacheKey());
+    EXPECT_EQ(equalBack->second->toImage(), red.toImage());
+    ASSERT_TRUE(otherBack && otherBack->first);
+    EXPECT_NE(otherBack->first->cacheKey(), equalBack->first->cacheKey());
+    EXPECT_EQ(otherBack->first->toImage(), blue.toImage());
 
     int const liveBefore = Counted::live;
     QByteArray const xml = entry(good, "project.xml");
