@@ -1,0 +1,96 @@
+#include "StickyMagneticLine.h"
+
+#include <QGraphicsItem>
+
+#include <algorithm>
+#include <vector>
+
+StickyMagneticLine::StickyMagneticLine(QObject* parent)
+    : StickyLine(parent)
+{ }
+
+bool StickyMagneticLine::contains(const QGraphicsItem* item) const
+{
+    return items.contains(const_cast<QGraphicsItem*>(item));
+}
+
+double StickyMagneticLine::itemDuration(QGraphicsItem* item) const
+{
+    return item->boundingRect().width();
+}
+
+StickyLine::StickyPoint StickyMagneticLine::findStickyPoint(const QPointF& scenePos, QGraphicsItem* item)
+{
+    StickyPoint point;
+    point.line = this;
+    point.point = origin();
+    point.index = 0;
+    if (items.isEmpty())
+        return point;
+
+    // The left edges of the packing slots, without the item itself; equal edges count once.
+    std::vector<double> boundaries { origin().x() };
+    double x = origin().x();
+    for (QGraphicsItem* other : qAsConst(items)) {
+        if (other == item)
+            continue;
+        x += itemDuration(other);
+        boundaries.push_back(x);
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+
+    // The greatest boundary not above the pointer; the first one when the pointer lies left of all of them.
+    auto chosen = std::upper_bound(boundaries.begin(), boundaries.end(), scenePos.x());
+    if (chosen != boundaries.begin())
+        --chosen;
+    point.point.setX(*chosen);
+    point.index = int(chosen - boundaries.begin());
+    return point;
+}
+
+StickyLine::StickyPoint StickyMagneticLine::itemPoint(QGraphicsItem* item)
+{
+    StickyPoint point;
+    point.line = this;
+    point.point = item->scenePos();
+    point.index = items.indexOf(item);
+    return point;
+}
+
+QGraphicsItem* StickyMagneticLine::itemAt(const StickyPoint& point)
+{
+    if (items.isEmpty())
+        return nullptr;
+    return items[std::clamp(point.index, 0, int(items.size()) - 1)];
+}
+
+void StickyMagneticLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
+{
+    if (point.index >= 0 && point.index < items.size())
+        items.insert(point.index, item);
+    else
+        items.append(item);
+}
+
+void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
+{
+    const int from = items.indexOf(item);
+    if (from < 0 || point.index < 0 || point.index >= items.size())
+        return;
+    items.move(from, point.index);
+}
+
+void StickyMagneticLine::removeItem(QGraphicsItem* item)
+{
+    items.removeAll(item);
+}
+
+void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
+{
+    double x = origin().x();
+    for (QGraphicsItem* item : qAsConst(items)) {
+        item->setPos(x, origin().y());
+        x += itemDuration(item);
+    }
+}

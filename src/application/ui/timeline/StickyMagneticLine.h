@@ -1,0 +1,39 @@
+// StickyMagneticLine: a sticky line whose items are packed edge to edge from the line's origin, in the line's order.
+// Inserting and moving only reorder; the layout positions. Each item takes itemDuration() of room, its bounding
+// rect's width unless a subclass says otherwise; a released item lands at the packing slot whose left edge is at or
+// left of the pointer, counted as if the item were already out of the line.
+#pragma once
+
+#include "StickyLine.h"
+
+class StickyMagneticLine : public StickyLine
+{
+    Q_OBJECT
+
+public:
+    explicit StickyMagneticLine(QObject* parent);
+
+    bool contains(const QGraphicsItem* item) const override;
+    Iterator begin() override { return items.begin(); }
+    Iterator end() override { return items.end(); }
+    ConstIterator begin() const override { return items.begin(); }
+    ConstIterator end() const override { return items.end(); }
+    StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) override;
+    StickyPoint itemPoint(QGraphicsItem* item) override;
+    // The item at the point's index clamped into the line; null for an empty line.
+    QGraphicsItem* itemAt(const StickyPoint& point) override;
+    // Inserts at the point's index, or appends when the index lies outside the line.
+    void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
+    // Moves an item of the line to the point's index, which must lie in the line.
+    void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
+    void removeItem(QGraphicsItem* item) override;
+
+    // The room the item takes on the line.
+    virtual double itemDuration(QGraphicsItem* item) const;
+
+protected:
+    void updateLayoutInner(QGraphicsItem* item) override;
+
+private:
+    QList<QGraphicsItem*> items;
+};

@@ -1,0 +1,104 @@
+#include "StickyMultiLine.h"
+
+#include "GraphicsItemLeveler.h"
+
+#include <cmath>
+
+StickyMultiLine::StickyMultiLine(QObject* parent)
+    : StickyFreeLine(parent)
+{ }
+
+double StickyMultiLine::levelHeight() const
+{
+    return 30.0;
+}
+
+double StickyMultiLine::levelY(int level) const
+{
+    return verticalDirection() == Down ? origin().y() + level * levelHeight() : origin().y() - level * levelHeight();
+}
+
+StickyLine::StickyPoint StickyMultiLine::findStickyPoint(const QPointF& scenePos, QGraphicsItem* item)
+{
+    StickyPoint point = StickyFreeLine::findStickyPoint(scenePos, item);
+    if (levels.isEmpty())
+        return point;
+
+    // Every occupied level (the dragged item's own included), then a new one on top; the first nearest wins, so an
+    // occupied level wins a tie against the new top level.
+    int top = 0;
+    int chosen = 0;
+    double nearest = -1;
+    const auto consider = [&](int level) {
+        const double distance = std::abs(levelY(level) - scenePos.y());
+        if (nearest < 0 || distance < nearest) {
+            nearest = distance;
+            chosen = level;
+        }
+    };
+    for (auto entry = levels.cbegin(); entry != levels.cend(); ++entry) {
+        consider(entry.value());
+        top = std::max(top, entry.value());
+    }
+    consider(top + 1);
+
+    point.level = chosen;
+    point.point.setY(levelY(chosen));
+    return point;
+}
+
+StickyLine::StickyPoint StickyMultiLine::itemPoint(QGraphicsItem* item)
+{
+    StickyPoint point = StickyFreeLine::itemPoint(item);
+    auto found = levels.find(item);
+    if (found == levels.end())
+        found = levels.insert(item, 0);
+    point.level = found.value();
+    return point;
+}
+
+void StickyMultiLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
+{
+    StickyFreeLine::insertItem(point, item);
+    levels[item] = point.level;
+    activeItem = item;
+    updateLevelCache();
+}
+
+void StickyMultiLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
+{
+    StickyFreeLine::moveItem(point, item);
+    levels[item] = point.level;
+    activeItem = item;
+    updateLevelCache();
+}
+
+void StickyMultiLine::removeItem(QGraphicsItem* item)
+{
+    StickyFreeLine::removeItem(item);
+    levels.remove(item);
+    updateLevelCache();
+}
+
+void StickyMultiLine::updateLayoutInner(QGraphicsItem* item)
+{
+    StickyFreeLine::updateLayoutInner(item);
+    activeItem = item;
+    updateLevelCache();
+    for (auto entry = levels.cbegin(); entry != levels.cend(); ++entry)
+        entry.key()->setY(levelY(entry.value()));
+}
+
+void StickyMultiLine::updateLevelCache()
+{
+    GraphicsItemLeveler::Levels levelMap;
+    for (QGraphicsItem* item : *this)
+        levelMap[levels.value(item, 0)].insert(item);
+    levels.clear();
+    GraphicsItemLeveler::activate(levelMap, activeItem);
+    for (const auto& [level, items] : levelMap) {
+        for (QGraphicsItem* item : items)
+            levels.insert(item, level);
+    }
+    activeItem = nullptr;
+}

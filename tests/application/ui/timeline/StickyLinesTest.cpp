@@ -1,0 +1,336 @@
+#include "StickyFreeLine.h"
+#include "StickyLockedLine.h"
+#include "StickyMagneticLine.h"
+#include "StickyMultiLine.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Rect items in a scene, as the lanes hold clip items: the bounding rect starts at the item's origin.
+struct Items
+{
+    QGraphicsRectItem* add(double x, double width, double height = 20, double y = 0)
+    {
+        QGraphicsRectItem* item = scene.addRect(0, 0, width, height, Qt::NoPen);
+        item->setPos(x, y);
+        return item;
+    }
+    QGraphicsScene scene;
+};
+
+// A free line that counts its layouts.
+class CountingLine : public StickyFreeLine
+{
+public:
+    CountingLine()
+        : StickyFreeLine(nullptr)
+    { }
+    int layouts = 0;
+
+protected:
+    void updateLayoutInner(QGraphicsItem* item) override
+    {
+        ++layouts;
+        StickyFreeLine::updateLayoutInner(item);
+    }
+};
+
+struct Landing
+{
+    double pointerX;
+    double x;
+    int index;
+};
+
+TEST(StickyMagneticLine, ReleasesLandOnThePackingSlotsLeftOfThePointer)
+{
+    Items items;
+    StickyMagneticLine line(nullptr);
+    line.setOrigin(QPointF(10, 40));
+    QGraphicsRectItem* first = items.add(0, 100);
+    QGraphicsRectItem* second = items.add(0, 50);
+    line.insertItem(line.findStickyPoint(QPointF(0, 0), first), first);
+    line.insertItem(line.findStickyPoint(QPointF(1000, 0), second), second);
+    line.updateLayout();
+    EXPECT_EQ(first->pos(), QPointF(10, 40));
+    EXPECT_EQ(second->pos(), QPointF(110, 40));
+
+    // Boundaries 10, 110, 160.
+    for (const Landing& c :
+        std::vector<Landing> { { 109, 10, 0 }, { 110, 110, 1 }, { 5000, 160, 2 }, { -40, 10, 0 } }) {
+        SCOPED_TRACE(c.pointerX);
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(c.pointerX, 999), nullptr);
+        EXPECT_EQ(point.line, &line);
+        EXPECT_EQ(point.point, QPointF(c.x, 40));
+        EXPECT_EQ(point.index, c.index);
+        EXPECT_EQ(point.level, 0);
+    }
+    // Asked for the first item itself the boundaries are 10 and 60.
+    for (const Landing& c : std::vector<Landing> { { 59, 10, 0 }, { 60, 60, 1 }, { 500, 60, 1 } }) {
+        SCOPED_TRACE(c.pointerX);
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(c.pointerX, 0), first);
+        EXPECT_EQ(point.point.x(), c.x);
+        EXPECT_EQ(point.index, c.index);
+    }
+
+    // Moving reorders only; the layout packs again.
+    line.moveItem(line.findStickyPoint(QPointF(60, 0), first), first);
+    EXPECT_EQ(first->pos(), QPointF(10, 40));
+    line.updateLayout();
+    EXPECT_EQ(second->pos(), QPointF(10, 40));
+    EXPECT_EQ(first->pos(), QPointF(60, 40));
+    EXPECT_EQ(line.itemPoint(first).index, 1);
+    EXPECT_EQ(line.itemPoint(first).point, QPointF(60, 40));
+}
+
+TEST(StickyMagneticLine, EmptyLinesZeroWidthsAndIndicesOutside)
+{
+    Items items;
+    StickyMagneticLine line(nullptr);
+    line.setOrigin(QPointF(10, 5));
+    for (double x : { -100.0, 0.0, 10.0, 5000.0 }) {
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(x, 77), nullptr);
+        EXPECT_EQ(point.point, QPointF(10, 5));
+        EXPECT_EQ(point.index, 0);
+    }
+    EXPECT_EQ(line.itemAt(StickyLine::StickyPoint()), nullptr);
+    EXPECT_EQ(line.height(), 0);
+
+    // Two items of zero width give equal boundaries, which count once.
+    QGraphicsRectItem* a = items.add(0, 0);
+    QGraphicsRectItem* b = items.add(0, 0);
+    QGraphicsRectItem* c = items.add(0, 50);
+    for (QGraphicsRectItem* item : { a, b, c })
+        line.insertItem(StickyLine::StickyPoint(), item); // index -1 appends
+    EXPECT_EQ(line.findStickyPoint(QPointF(30, 0), nullptr).index, 0);
+    const StickyLine::StickyPoint end = line.findStickyPoint(QPointF(70, 0), nullptr);
+    EXPECT_EQ(end.index, 1);
+    EXPECT_EQ(end.point.x(), 60);
+
+    StickyLine::StickyPoint outside;
+    outside.index = -3;
+    EXPECT_EQ(line.itemAt(outside), a);
+    outside.index = 99;
+    EXPECT_EQ(line.itemAt(outside), c);
+    outside.index = 1;
+    EXPECT_EQ(line.itemAt(outside), b);
+
+    // An index inside the line inserts there; one beyond appends.
+    QGraphicsRectItem* d = items.add(0, 5);
+    outside.index = 1;
+    line.insertItem(outside, d);
+    EXPECT_EQ(line.itemPoint(d).index, 1);
+    line.removeItem(d);
+    EXPECT_FALSE(line.contains(d));
+    EXPECT_EQ(line.itemPoint(d).index, -1);
+}
+
+TEST(StickyFreeLine, ItemsKeepTheirXRightOfTheOrigin)
+{
+    Items items;
+    StickyFreeLine line(nullptr);
+    line.setOrigin(QPointF(0, 30));
+    QGraphicsRectItem* left = items.add(-20, 10, 20, 7);
+    QGraphicsRectItem* right = items.add(300, 10, 20, 9);
+    line.insertItem(line.findStickyPoint(QPointF(300, 0), right), right);
+    StickyLine::StickyPoint first = line.findStickyPoint(QPointF(-20, 0), left);
+    EXPECT_EQ(first.index, 0);
+    first.point = left->pos(); // keep its own place until the layout
+    line.insertItem(first, left);
+    line.updateLayout();
+    EXPECT_EQ(left->pos(), QPointF(0, 30));
+    EXPECT_EQ(right->pos(), QPointF(300, 30));
+
+    QGraphicsRectItem* middle = items.add(100, 10);
+    line.insertItem(line.findStickyPoint(QPointF(100, 0), middle), middle);
+    const StickyLine::StickyPoint at = line.findStickyPoint(QPointF(250, 99), nullptr);
+    EXPECT_EQ(at.index, 2);
+    EXPECT_EQ(at.point, QPointF(250, 30));
+    EXPECT_EQ(line.findStickyPoint(QPointF(400, 0), nullptr).index, 3);
+
+    StickyLine::StickyPoint outside;
+    outside.index = 3;
+    EXPECT_EQ(line.itemAt(outside), nullptr);
+    outside.index = -1;
+    EXPECT_EQ(line.itemAt(outside), nullptr);
+    outside.index = 1;
+    EXPECT_EQ(line.itemAt(outside), middle);
+
+    // Moving keeps the list sorted by x.
+    StickyLine::StickyPoint far = line.findStickyPoint(QPointF(500, 0), middle);
+    line.moveItem(far, middle);
+    EXPECT_EQ(middle->pos(), QPointF(500, 30));
+    EXPECT_EQ(line.itemPoint(middle).index, 2);
+}
+
+TEST(StickyLine, HeightAndItsNotifications)
+{
+    Items items;
+    CountingLine line;
+    QSignalSpy heights(&line, &StickyLine::heightChanged);
+    EXPECT_EQ(line.height(), 0);
+
+    QGraphicsRectItem* low = items.add(0, 10, 20);
+    QGraphicsRectItem* tall = items.add(50, 10, 35);
+    line.insertItem(line.findStickyPoint(QPointF(0, 0), low), low);
+    line.insertItem(line.findStickyPoint(QPointF(50, 0), tall), tall);
+    line.setOrigin(QPointF(0, 100));
+    EXPECT_EQ(line.layouts, 1);
+    EXPECT_EQ(line.height(), 35);
+    EXPECT_EQ(heights.count(), 0); // tracking is off
+
+    // The present origin again: no layout, no signal.
+    line.setOrigin(QPointF(0, 100));
+    EXPECT_EQ(line.layouts, 1);
+
+    line.setHeightTracking(true);
+    line.updateLayout();
+    ASSERT_EQ(heights.count(), 1);
+    EXPECT_EQ(heights.at(0).at(0).toDouble(), 35);
+    line.updateLayout(); // unchanged height
+    EXPECT_EQ(heights.count(), 1);
+
+    // Upward the height reaches from the origin to the highest top edge.
+    line.setVerticalDirection(StickyLine::Up);
+    EXPECT_EQ(line.layouts, 4);
+    EXPECT_EQ(line.height(), 0); // every item's top stands on the origin
+    ASSERT_EQ(heights.count(), 2);
+    tall->setY(60);
+    EXPECT_EQ(line.height(), 40);
+    line.setVerticalDirection(StickyLine::Up); // the present direction: nothing
+    EXPECT_EQ(line.layouts, 4);
+}
+
+TEST(StickyLockedLine, ADragThatStartedHereKeepsItsStartingPoint)
+{
+    Items items;
+    StickyLockedLine line(nullptr);
+    StickyFreeLine other(nullptr);
+    line.setOrigin(QPointF(0, 12));
+    QGraphicsRectItem* item = items.add(400, 100);
+    line.insertItem(line.findStickyPoint(QPointF(400, 0), item), item);
+    const StickyLine::StickyPoint start = line.itemPoint(item);
+
+    line.onDragStarted(other.findStickyPoint(QPointF(5, 5), nullptr)); // another line's point: ignored
+    EXPECT_EQ(line.findStickyPoint(QPointF(90000, 500), item).point, QPointF(90000, 12));
+
+    line.onDragStarted(start);
+    const StickyLine::StickyPoint locked = line.findStickyPoint(QPointF(90000, 500), item);
+    EXPECT_EQ(locked.line, &line);
+    EXPECT_EQ(locked.point, QPointF(400, 12));
+    EXPECT_EQ(locked.index, 0);
+
+    line.onDragFinished();
+    const StickyLine::StickyPoint free = line.findStickyPoint(QPointF(90000, 500), item);
+    EXPECT_EQ(free.point, QPointF(90000, 12));
+    EXPECT_EQ(free.index, 1);
+}
+
+// A multi-level line from origin y 100 with levels 30 apart.
+struct MultiStage
+{
+    explicit MultiStage(StickyLine::VerticalDirection direction = StickyLine::Down)
+    {
+        line.setVerticalDirection(direction);
+        line.setOrigin(QPointF(0, 100));
+    }
+    QGraphicsRectItem* put(double x, double width, int level)
+    {
+        QGraphicsRectItem* item = items.add(x, width, 20);
+        StickyLine::StickyPoint point = line.findStickyPoint(QPointF(x, 0), item);
+        point.level = level;
+        point.point.setY(line.levelY(level));
+        line.insertItem(point, item);
+        return item;
+    }
+    Items items;
+    StickyMultiLine line { nullptr };
+};
+
+TEST(StickyMultiLine, ThePointerChoosesTheNearestLevelAndAnOccupiedOneWinsATie)
+{
+    MultiStage empty;
+    const StickyLine::StickyPoint none = empty.line.findStickyPoint(QPointF(20, 400), nullptr);
+    EXPECT_EQ(none.level, 0);
+    EXPECT_EQ(none.point, QPointF(20, 100));
+
+    MultiStage stage;
+    stage.put(0, 100, 0);
+    stage.put(200, 100, 1);
+    struct Case
+    {
+        double y;
+        int level;
+        double levelY;
+    };
+    for (const Case& c :
+        std::vector<Case> { { 161, 2, 160 }, { 144, 1, 130 }, { 145, 1, 130 }, { 0, 0, 100 }, { 500, 2, 160 } }) {
+        SCOPED_TRACE(c.y);
+        const StickyLine::StickyPoint point = stage.line.findStickyPoint(QPointF(50, c.y), nullptr);
+        EXPECT_EQ(point.level, c.level);
+        EXPECT_EQ(point.point, QPointF(50, c.levelY));
+        EXPECT_EQ(point.index, 1);
+    }
+
+    MultiStage up(StickyLine::Up);
+    QGraphicsRectItem* a = up.put(0, 100, 0);
+    QGraphicsRectItem* b = up.put(200, 100, 1);
+    EXPECT_EQ(up.line.levelY(1), 70);
+    up.line.updateLayout();
+    EXPECT_EQ(a->y(), 100);
+    EXPECT_EQ(b->y(), 70);
+    EXPECT_EQ(up.line.findStickyPoint(QPointF(0, 45), nullptr).level, 2);
+    EXPECT_EQ(up.line.itemPoint(b).level, 1);
+}
+
+TEST(StickyMultiLine, LevelsStayFreeOfOverlapsAndWithoutGaps)
+{
+    MultiStage stage;
+    QGraphicsRectItem* first = stage.put(0, 100, 0);
+    // Inserted on level 0 over the first item: it stays, the other goes up.
+    QGraphicsRectItem* second = stage.put(50, 100, 0);
+    EXPECT_EQ(stage.line.itemLevel(second), 0);
+    EXPECT_EQ(stage.line.itemLevel(first), 1);
+    EXPECT_EQ(second->y(), 100); // placed at its point at once
+    EXPECT_EQ(first->y(), 100); // the others take their level's y at the next layout
+    stage.line.updateLayout();
+    EXPECT_EQ(first->y(), 130);
+
+    // Removing the only item of level 0 renumbers level 1 to 0; it drops at the next layout.
+    stage.line.removeItem(second);
+    EXPECT_EQ(stage.line.itemLevel(first), 0);
+    EXPECT_EQ(first->y(), 130);
+    stage.line.updateLayout();
+    EXPECT_EQ(first->y(), 100);
+
+    // A layout without an item keeps levels that do not overlap.
+    QGraphicsRectItem* apart = stage.put(500, 100, 1);
+    stage.line.updateLayout();
+    EXPECT_EQ(stage.line.itemLevel(apart), 1);
+    EXPECT_EQ(apart->y(), 130);
+
+    // Moving an item onto another's span on its level pushes that one up; level 0, left empty, closes.
+    StickyLine::StickyPoint over = stage.line.findStickyPoint(QPointF(520, 130), apart);
+    ASSERT_EQ(over.level, 1);
+    stage.line.moveItem(over, first);
+    EXPECT_EQ(stage.line.itemLevel(first), 0);
+    EXPECT_EQ(stage.line.itemLevel(apart), 1);
+    stage.line.updateLayout();
+    EXPECT_EQ(apart->y(), 130);
+    EXPECT_EQ(first->pos(), QPointF(520, 100));
+
+    // An item the line never had reports level 0, and asking for its point records that.
+    QGraphicsRectItem* stranger = stage.items.add(0, 10);
+    EXPECT_EQ(stage.line.itemPoint(stranger).level, 0);
+    EXPECT_EQ(stage.line.itemPoint(stranger).index, -1);
+}
+
+} // namespace
