@@ -1,5 +1,7 @@
 #include "Korrin/Util/StringConversions.h"
 
+#include <QTextDocumentFragment>
+
 namespace Korrin {
 namespace Util {
 
@@ -23,6 +25,11 @@ std::vector<unsigned char> QByteArrayToVectorByte(const QByteArray& bytes)
 QByteArray VectorByteToQByteArray(const std::vector<unsigned char>& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+QString PlainTextFromHtml(const QString& html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
 }
 
 } // namespace Util

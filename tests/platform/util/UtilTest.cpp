@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <vector>
+
 using namespace Korrin::Util;
 
 namespace {
@@ -27,6 +29,29 @@ TEST(StringConversions, Utf8RoundTripsKeepEveryCharacter)
     EXPECT_EQ(Utf8ToQString(withNul).size(), 3);
     EXPECT_EQ(QStringToUtf8(Utf8ToQString(withNul)), withNul);
     EXPECT_TRUE(QStringToUtf8(QString()).empty());
+}
+
+TEST(StringConversions, PlainTextFromHtmlDropsTheMarkupOnly)
+{
+    struct Case
+    {
+        const char* html;
+        const char* plain;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "<p>Hello <b>World</b></p>", "Hello World" },
+             { "<html><head><style>p { color: red; }</style></head><body><p>Titel</p></body></html>", "Titel" },
+             { "a &lt;b&gt; &amp; c", "a <b> & c" },
+             { "just text", "just text" },
+             { "", "" },
+             { "<p></p>", "" },
+             { "<p>caf\xc3\xa9</p>", "caf\xc3\xa9" },
+         }) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(PlainTextFromHtml(QString::fromUtf8(c.html)).trimmed(), QString::fromUtf8(c.plain));
+    }
+    // Two paragraphs stay apart.
+    EXPECT_EQ(PlainTextFromHtml("<p>one</p><p>two</p>").simplified(), "one two");
 }
 
 TEST(StringConversions, BytesRoundTripExactlyWithZeros)

@@ -14,6 +14,9 @@ QString Utf8ToQString(const std::string& text);
 std::string QStringToUtf8(const QString& text);
 std::vector<unsigned char> QByteArrayToVectorByte(const QByteArray& bytes);
 QByteArray VectorByteToQByteArray(const std::vector<unsigned char>& bytes);
+// The text of an HTML fragment without its markup, as a rich-text document reads it. GUI thread only (Qt's text
+// documents).
+QString PlainTextFromHtml(const QString& html);
 
 } // namespace Util
 } // namespace Korrin
