@@ -27,10 +27,8 @@ QRectF TimelineScene::MarkerItem::boundingRect() const
 {
     // One viewport pixel in item units, through the view that shows the scene.
     qreal width = 1;
-    if (scene() && !scene()->views().isEmpty()) {
-        const QTransform device = deviceTransform(scene()->views().first()->viewportTransform());
-        width = device.inverted().mapRect(QRectF(0, 0, 1, 1)).width();
-    }
+    if (const TimelineGraphicsView* view = timelineView())
+        width = deviceTransform(view->viewportTransform()).inverted().mapRect(QRectF(0, 0, 1, 1)).width();
     return QRectF(-width / 2, 0, width, markerHeight);
 }
 
@@ -41,10 +39,9 @@ QPainterPath TimelineScene::MarkerItem::shape() const
 
 void TimelineScene::MarkerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const auto* timelineScene = qobject_cast<const TimelineScene*>(scene());
-    const TimelineStyle* style = timelineScene ? timelineScene->timelineStyle() : nullptr;
-    if (!style)
+    const TimelineStyle* look = style();
+    if (!look)
         return;
     painter->setPen(Qt::NoPen);
-    painter->fillRect(boundingRect(), style->markerBackgroundColor());
+    painter->fillRect(boundingRect(), look->markerBackgroundColor());
 }

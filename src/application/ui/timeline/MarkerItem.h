@@ -1,11 +1,11 @@
 // TimelineScene::MarkerItem: the playhead, a bar one viewport pixel wide at every zoom that never takes the mouse.
 #pragma once
 
-#include "TimelineScene.h"
+#include "BaseItem.h"
 
 #include <QGraphicsObject>
 
-class TimelineScene::MarkerItem : public QGraphicsObject
+class TimelineScene::MarkerItem : public QGraphicsObject, public TimelineScene::BaseItem<TimelineScene::MarkerItem>
 {
     Q_OBJECT
 

@@ -25,12 +25,11 @@ QRectF TimelineScene::TapeIndicator::boundingRect() const
 
 void TimelineScene::TapeIndicator::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    const auto* timelineScene = qobject_cast<const TimelineScene*>(scene());
-    const TimelineStyle* style = timelineScene ? timelineScene->timelineStyle() : nullptr;
-    if (!style)
+    const TimelineStyle* look = style();
+    if (!look)
         return;
-    painter->setPen(style->hDelimiterBorderColor());
+    painter->setPen(look->hDelimiterBorderColor());
     painter->drawLine(start, end);
-    painter->setPen(style->hDelimiterColor());
+    painter->setPen(look->hDelimiterColor());
     painter->drawLine(start + QPointF(0, 1), end + QPointF(0, 1));
 }

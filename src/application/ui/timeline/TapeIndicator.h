@@ -1,11 +1,11 @@
 // TimelineScene::TapeIndicator: the two-pixel delimiter line along a lane's edge, drawn at its pixel size.
 #pragma once
 
-#include "TimelineScene.h"
+#include "BaseItem.h"
 
 #include <QGraphicsItem>
 
-class TimelineScene::TapeIndicator : public QGraphicsItem
+class TimelineScene::TapeIndicator : public QGraphicsItem, public TimelineScene::BaseItem<TimelineScene::TapeIndicator>
 {
 public:
     explicit TapeIndicator(QGraphicsItem* parent);

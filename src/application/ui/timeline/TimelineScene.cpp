@@ -1,8 +1,10 @@
 #include "TimelineScene.h"
 
+#include "ClipItem.h"
 #include "MarkerItem.h"
-#include "StickyFreeLine.h"
+#include "PlaceholderLineItem.h"
 #include "TapeIndicator.h"
+#include "TapeItem.h"
 #include "TimelineGraphicsView.h"
 #include "TrackHeaderItem.h"
 
@@ -55,6 +57,11 @@ TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
     selectionArea->setZValue(100);
     selectionArea->hide();
     selectionArea->setPen(Qt::NoPen);
+    placeholderLine = new PlaceholderLineItem(nullptr);
+    addItem(placeholderLine);
+    placeholderLine->setZValue(300);
+    placeholderLine->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    placeholderLine->hide();
 
     // Every voice recording, whichever controller publishes it.
     Message::View<Capture::Audio>::observeAllNewObjects(true);
@@ -65,6 +72,7 @@ TimelineScene::~TimelineScene()
     // The scene's items go with the QGraphicsScene base, after this class is gone: nothing may call back into it.
     for (const QMetaObject::Connection& connection : qAsConst(scrollConnections))
         disconnect(connection);
+    clipItems.clear();
     trackEngines.clear();
 }
 
@@ -95,14 +103,6 @@ void TimelineScene::timelineAdded(const Timeline::Object*)
     rescale();
 }
 
-void TimelineScene::timelineChanged(
-    const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
-{
-    Timeline::View::timelineChanged(timeline, old, now);
-    updateTrackHeaders();
-    rescale();
-}
-
 void TimelineScene::timelineRemoved(const Timeline::Object*)
 {
     for (Timeline::TrackType track : trackEngines.keys())
@@ -114,8 +114,28 @@ StickyLine* TimelineScene::createTape(Timeline::TrackType track)
 {
     if (track < 1 || track > 5)
         return nullptr;
-    // Every lane is a free line until the lane classes of the clip items take their places.
-    StickyLine* tape = new StickyFreeLine(this);
+    StickyLine* tape = nullptr;
+    switch (track) {
+    case Timeline::VideoTrack:
+        tape = new VideoTape(this, Timeline::VideoTrack | Timeline::TitleTrack, track, this);
+        break;
+    case Timeline::VideoAudioTrack:
+        // The own audio of the video clips: audio clips placed on this track.
+        tape = new TapeItem<StickyLockedLine>(
+            this,
+            [](const ClipItem* item) {
+                return item->clip() && item->clip()->type == Timeline::VideoAudioTrack
+                    && item->timing().track == Timeline::VideoAudioTrack;
+            },
+            track, this);
+        break;
+    case Timeline::TitleTrack:
+        tape = new MultiTape(this, Timeline::TitleTrack, track, this);
+        break;
+    default:
+        tape = new MultiTape(this, Timeline::VideoAudioTrack, track, this);
+        break;
+    }
     const bool multiLevel
         = track == Timeline::LinkedAudioTrack || track == Timeline::TitleTrack || track == Timeline::FreeAudioTrack;
     if (multiLevel)
@@ -178,6 +198,8 @@ void TimelineScene::retranslate()
 {
     updateTrackHeaders();
     updateInvitationItem();
+    for (ClipItem* item : qAsConst(clipItems))
+        item->updateContent();
 }
 
 void TimelineScene::updateTrackHeaders()

@@ -3,10 +3,14 @@
 // the video clips' own audio inside its bottom), linked audio and free audio, each with a header at the left of the
 // view. Scene x is time in milliseconds (x = 0 is time 0); scene y is in pixels, y = 0 at the top of the video lane.
 //
-// Owns: the lanes (QObject children), their headers and delimiters, the playback marker item and the fixed items
-// (header background, vertical delimiter, invitation picture, selection area). Model objects are only observed.
-// Reads the model through its typed views; it never edits the timeline between two notifications.
-// Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4); unbinding removes them last.
+// Owns: the lanes (QObject children), their headers and delimiters, one clip item per shown clip, the playback
+// marker item and the fixed items (header background, vertical delimiter, invitation picture, selection area,
+// placeholder line). Model objects are only observed. Reads the model through its typed views; it never edits the
+// timeline between two notifications. Each change of the timeline is reconciled into the items: the items of removed
+// clips go (deleted on the next pass of the event loop), new clips get items on the lane of their track, every item
+// takes its clip's track, level, time and width.
+// Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4) and the items second; unbinding removes the items
+// first and the lanes last.
 // GUI thread only.
 #pragma once
 
@@ -38,9 +42,22 @@ class TimelineScene : public QGraphicsScene,
     Q_OBJECT
 
 public:
+    template <class T> class BaseItem;
+    class ClipItem;
+    class VideoClipItem;
+    class AudioClipItem;
+    class TitleClipItem;
+    class FakeAudioClipItem;
+    class TransitionItem;
+    class LinkItem;
     class MarkerItem;
+    class PlaceholderItem;
+    class PlaceholderLineItem;
     class TapeIndicator;
     class TrackHeaderItem;
+    template <class Line> class TapeItem;
+    class MultiTape;
+    class VideoTape;
 
     // The lane, header and delimiter of one track.
     struct TrackEngine
@@ -90,6 +107,18 @@ public:
     QRectF clipsArea() const;
     QMargins scrollbarsMargins() const;
 
+    // The item of a shown clip, or null.
+    ClipItem* clipItem(const Timeline::Clip* clip) const { return clipItems.value(clip); }
+    const QMap<const Timeline::Clip*, ClipItem*>& clipItemMap() const { return clipItems; }
+    // The selected items that are clip items, in the order of the scene's selected items.
+    QList<ClipItem*> selectedClips() const;
+    // The clip item that carries the trim handles, or null.
+    ClipItem* editedClipItem() const { return editedItem; }
+    // Makes the one selected clip (or the video clip of a selected video clip and its own audio) the edited item.
+    void updateEditedItem();
+    // Selected clip items above the others.
+    void updateZOrder();
+
     // Centres the view on the item; the vertical scroll position stays.
     void centerOn(QGraphicsItem* item);
     void retranslate();
@@ -100,6 +129,7 @@ public:
     QStringList supportedFileExtensions() const { return supportedExtensions; }
 
     MarkerItem* markerItem() const { return marker; }
+    PlaceholderLineItem* placeholderLineItem() const { return placeholderLine; }
     QGraphicsPixmapItem* invitationItem() const { return invitation; }
     QGraphicsRectItem* headerBackground() const { return headerBackgroundItem; }
     QGraphicsLineItem* verticalDelimiter() const { return verticalDelimiterItem; }
@@ -134,13 +164,27 @@ protected:
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
     void timelineRemoved(const Timeline::Object* timeline) override;
+    void clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old) override;
+    using Timeline::Details::ClipViewBase::clipChanged;
     using Timeline::View::timelineChanged;
+
+    void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now);
+    void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now);
+    void processClipsMoved(const Timeline::Object* old, const Timeline::Object* now);
 
     // Set while a title preset is dragged over the scene: the empty titles lane shows. Drops set it.
     bool titleDragged = false;
 
 private:
     bool videoTrackHasClips() const;
+    // The item class of the clip's type; null for a type that is not shown.
+    ClipItem* createClipItem(const Timeline::Clip* clip) const;
+    // The lane that holds the item, or null.
+    StickyLine* lineOf(const QGraphicsItem* item) const;
+    // The lane of the track, made when the track has none; null for a track outside 1 to 5.
+    StickyLine* tapeFor(Timeline::TrackType track);
+    // Observes the timeline's composition, and only that one.
+    void followComposition(const Timeline::Object* timeline);
 
     bool exportGuard = false;
     bool mouseMoveGuard = false;
@@ -151,11 +195,14 @@ private:
     int freeMargin = 500;
     MarkerItem* marker = nullptr;
     QMap<Timeline::TrackType, TrackEngine> trackEngines;
+    QMap<const Timeline::Clip*, ClipItem*> clipItems;
+    ClipItem* editedItem = nullptr;
     bool followMarker = true;
     QGraphicsRectItem* headerBackgroundItem = nullptr;
     QGraphicsLineItem* verticalDelimiterItem = nullptr;
     QGraphicsPixmapItem* invitation = nullptr;
     QStringList supportedExtensions;
     QGraphicsRectItem* selectionArea = nullptr;
+    PlaceholderLineItem* placeholderLine = nullptr;
     QList<QMetaObject::Connection> scrollConnections;
 };

@@ -1,6 +1,7 @@
 // The geometry of the timeline scene: milliseconds to view pixels, the scene rectangle, which lanes show and where
 // they stack, and the places of the fixed items. Scene x is milliseconds; the view scales it by 1 / scale factor and
 // leaves y alone, so scene y is in pixels.
+#include "ClipItem.h"
 #include "MarkerItem.h"
 #include "TapeIndicator.h"
 #include "TimelineGraphicsView.h"
@@ -141,6 +142,8 @@ void TimelineScene::rescale()
     if (rect != sceneRect())
         setSceneRect(rect);
     updateStaticContent();
+    for (ClipItem* item : qAsConst(clipItems))
+        item->updateContent();
 }
 
 void TimelineScene::updateStaticContent()
@@ -236,8 +239,9 @@ void TimelineScene::updateStaticContent()
 
 void TimelineScene::updateInvitationItem()
 {
-    // The clip items come with the synchronisation of the timeline's clips; until then the timeline shows as empty.
-    invitation->setVisible(true);
+    invitation->setVisible(clipItems.isEmpty());
+    if (!clipItems.isEmpty())
+        return;
     invitation->setPixmap(view->invitationPixmap());
     const QRectF clips = visibleClipsArea();
     QPointF anchor = clips.topLeft();

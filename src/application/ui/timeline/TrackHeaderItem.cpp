@@ -60,24 +60,23 @@ QRectF TimelineScene::TrackHeaderItem::boundingRect() const
 
 void TimelineScene::TrackHeaderItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
-    const auto* timelineScene = qobject_cast<const TimelineScene*>(scene());
-    const TimelineStyle* style = timelineScene ? timelineScene->timelineStyle() : nullptr;
-    if (!style)
+    const TimelineStyle* look = style();
+    if (!look)
         return;
     QPixmap pixmap;
     switch (trackType) {
     case 1:
-        pixmap = style->videoHeaderPixmap();
+        pixmap = look->videoHeaderPixmap();
         break;
     case 2:
     case 3:
-        pixmap = style->linkedAudioHeaderPixmap();
+        pixmap = look->linkedAudioHeaderPixmap();
         break;
     case 4:
-        pixmap = style->titleHeaderPixmap();
+        pixmap = look->titleHeaderPixmap();
         break;
     case 5:
-        pixmap = style->audioHeaderPixmap();
+        pixmap = look->audioHeaderPixmap();
         break;
     default:
         break;
@@ -88,7 +87,7 @@ void TimelineScene::TrackHeaderItem::paint(QPainter* painter, const QStyleOption
         source.setLeft(source.left() + pixmap.width() / 2);
     else
         source.setRight(source.right() - pixmap.width() / 2);
-    painter->fillRect(rect, hovered ? style->clipBorderColor() : QColor(Qt::transparent));
+    painter->fillRect(rect, hovered ? look->clipBorderColor() : QColor(Qt::transparent));
     if (pixmap.isNull())
         return;
     const QPointF topLeft(

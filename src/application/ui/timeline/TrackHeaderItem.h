@@ -3,11 +3,12 @@
 // hovered look at the right, shown while track selection is on. It owns the delimiter line along its top.
 #pragma once
 
-#include "TimelineScene.h"
+#include "BaseItem.h"
 
 #include <QGraphicsItem>
 
-class TimelineScene::TrackHeaderItem : public QGraphicsItem
+class TimelineScene::TrackHeaderItem : public QGraphicsItem,
+                                       public TimelineScene::BaseItem<TimelineScene::TrackHeaderItem>
 {
 public:
     // The height a new header of the track has: 96 video, 24 the video clips' own audio, 43 the other three.

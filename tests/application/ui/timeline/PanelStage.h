@@ -87,12 +87,15 @@ struct PanelStage
         markers.attach(world.timeline->composition);
     }
 
-    // Room on the video lane for `length` ms, as the clip items will take (they come with the synchronisation).
+    // Room on the video lane for `length` ms: what the clip items there leave, taken by a plain item.
     void widen(long long length)
     {
         TimelineScene* scene = panel.timelineScene();
         StickyLine* tape = scene->trackInfo(Timeline::VideoTrack).tape;
-        auto* item = new QGraphicsRectItem(0, 0, length, 60);
+        const long long missing = length - scene->trackInfo(Timeline::VideoTrack).duration();
+        if (missing <= 0)
+            return;
+        auto* item = new QGraphicsRectItem(0, 0, missing, 60);
         item->setPen(Qt::NoPen);
         item->setBrush(QColor("#5080c0"));
         scene->addItem(item);

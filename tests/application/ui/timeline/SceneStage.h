@@ -18,6 +18,46 @@ namespace TimelineViewTest {
 
 using namespace TimelineTest;
 
+// Distinct colours and small indents for every look the clip and decoration items read.
+inline void useTestLook(TimelineGraphicsView& view)
+{
+    view.setSceneBackground(QColor("#30343c"));
+    view.setVideoClipNormalBg(QColor("#2060c0"));
+    view.setVideoClipHoverBg(QColor("#3070d0"));
+    view.setVideoClipPressedBg(QColor("#4080e0"));
+    view.setVideoClipSelectedBg(QColor("#5090f0"));
+    view.setAudioClipNormalBg(QColor("#20a040"));
+    view.setAudioClipHoverBg(QColor("#30b050"));
+    view.setAudioClipPressedBg(QColor("#40c060"));
+    view.setAudioClipSelectedBg(QColor("#50d070"));
+    view.setFreeAudioClipNormalBg(QColor("#a08020"));
+    view.setFreeAudioClipHoverBg(QColor("#b09030"));
+    view.setFreeAudioClipPressedBg(QColor("#c0a040"));
+    view.setFreeAudioClipSelectedBg(QColor("#d0b050"));
+    view.setTitleClipNormalBg(QColor("#a02080"));
+    view.setTitleClipHoverBg(QColor("#b03090"));
+    view.setTitleClipPressedBg(QColor("#c040a0"));
+    view.setTitleClipSelectedBg(QColor("#d050b0"));
+    view.setFakeAudioClipBg(QColor("#808080"));
+    view.setClipBorderColor(QColor("#ffffff"));
+    view.setFontColor(QColor("#f0f0f0"));
+    view.setVideoPreviewOutline(QColor("#000000"));
+    view.setLeftSideTransitionAreaColor(QColor("#c04040"));
+    view.setRightSideTransitionAreaColor(QColor("#40c0c0"));
+    view.setTransitionRectStrokeColor(QColor("#101010"));
+    view.setMarkerBackgroundColor(QColor("#ff3030"));
+    view.setPlaceholderBorderColor(QColor("#ffff00"));
+    view.setAudioLinkColor(QColor("#00ff00"));
+    view.setTitleLinkColor(QColor("#ff00ff"));
+    view.setPaintedRectHorIndent(1);
+    view.setPaintedRectVertIndent(2);
+    view.setLeftContentIndent(3);
+    view.setTopContentIndent(4);
+    view.setRightContentIndent(3);
+    view.setBottomContentIndent(4);
+    view.setMultiTrackLevelHeight(24);
+}
+
 class GestureScene : public TimelineScene
 {
 public:
@@ -27,6 +67,8 @@ public:
     { }
 
     bool editInProgress() const override { return gesture; }
+    // Hands the scene a change of its timeline from `old` to `now`, as the timeline's owner would.
+    void deliver(const Timeline::Object* old, const Timeline::Object* now) { timelineChanged(timeline(), old, now); }
     void setTitleDragged(bool on) { titleDragged = on; }
     int lanes() const
     {

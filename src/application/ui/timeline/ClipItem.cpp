@@ -1,0 +1,293 @@
+#include "ClipItem.h"
+
+#include "Format.h"
+#include "TimelineStyle.h"
+
+#include "Timeline/Clip.h"
+#include "Types/String.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <algorithm>
+#include <cmath>
+
+TimelineScene::ClipItem::ClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip)
+    : linksSynchronizer(synchronizer)
+    , itemClip(clip)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsScenePositionChanges);
+    setAcceptHoverEvents(true);
+    setCursor(Qt::ArrowCursor);
+    if (clip && clip->name)
+        text = *clip->name;
+}
+
+Timeline::ClipTiming TimelineScene::ClipItem::timing() const
+{
+    Timeline::ClipTiming result = placement;
+    result.timestamp = static_cast<long long>(scenePos().x());
+    result.duration = static_cast<long long>(rect.width());
+    return result;
+}
+
+void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
+{
+    placement = timing;
+    prepareGeometryChange();
+    setX(timing.timestamp);
+    rect = QRectF(0, rect.y(), timing.duration, height());
+    updateContent();
+}
+
+void TimelineScene::ClipItem::setHighlight(int bits)
+{
+    highlightBits = bits;
+    update();
+}
+
+qint64 TimelineScene::ClipItem::leftShift() const
+{
+    return placement.track == Timeline::VideoTrack || placement.track == Timeline::VideoAudioTrack ? shift : 0;
+}
+
+QTransform TimelineScene::ClipItem::viewTransform() const
+{
+    const TimelineGraphicsView* view = timelineView();
+    return view ? view->viewportTransform() : QTransform();
+}
+
+double TimelineScene::ClipItem::viewWidth(double ms) const
+{
+    return toView(QRectF(0, 0, ms, 1)).width();
+}
+
+double TimelineScene::ClipItem::pixelsAcross(double pixels) const
+{
+    return deviceTransform(viewTransform()).inverted().mapRect(QRectF(0, 0, pixels, pixels)).width();
+}
+
+double TimelineScene::ClipItem::pixelsDown(double pixels) const
+{
+    return deviceTransform(viewTransform()).inverted().mapRect(QRectF(0, 0, pixels, pixels)).height();
+}
+
+QRectF TimelineScene::ClipItem::marginArea() const
+{
+    const TimelineStyle* look = style();
+    const double across = pixelsAcross(look ? look->paintedRectHorIndent() : 0);
+    const double down = pixelsDown(look ? look->paintedRectVertIndent() : 0);
+    QRectF area = rect.adjusted(across, down, -across, -down);
+    if (area.width() < 0)
+        area.setWidth(0);
+    return area;
+}
+
+QMarginsF TimelineScene::ClipItem::spacerMargins() const
+{
+    switch (border) {
+    case LeftBorder:
+        return QMarginsF(spacerWidth, 0, 0, 0);
+    case RightBorder:
+        return QMarginsF(0, 0, spacerWidth, 0);
+    default:
+        return QMarginsF();
+    }
+}
+
+QRectF TimelineScene::ClipItem::paintedRect() const
+{
+    const QMarginsF margins = spacerMargins();
+    QRectF painted = marginArea();
+    painted.setX(painted.x() + margins.left());
+    painted.setWidth(std::max(0.0, painted.width() - margins.right()));
+    return painted;
+}
+
+QRectF TimelineScene::ClipItem::spacerRect() const
+{
+    const QRectF area = marginArea();
+    switch (border) {
+    case RightBorder: {
+        const QRectF painted = paintedRect();
+        return area.intersected(QRectF(painted.x() + painted.width(), area.y(), spacerWidth, area.height()));
+    }
+    case LeftBorder:
+        return area.intersected(QRectF(area.x(), area.y(), spacerWidth, area.height()));
+    default:
+        return QRectF();
+    }
+}
+
+QRectF TimelineScene::ClipItem::imageContentRect() const
+{
+    const TimelineStyle* look = style();
+    const QRectF painted = toView(paintedRect());
+    const int left = look ? look->leftContentIndent() : 0;
+    const int top = look ? look->topContentIndent() : 0;
+    const int right = look ? look->rightContentIndent() : 0;
+    const int bottom = look ? look->bottomContentIndent() : 0;
+    const double shifted = viewWidth(leftShift());
+    double width = std::trunc(painted.width() - viewWidth(placement.transitionDuration) - left - shifted - right);
+    width = std::max(0.0, std::min(width, double(picture.width())));
+    return QRectF(painted.x() + left + shifted, painted.y() + top, width, painted.height() - top - bottom);
+}
+
+QRectF TimelineScene::ClipItem::textContentRect() const
+{
+    const TimelineStyle* look = style();
+    const QRectF painted = toView(paintedRect());
+    const int left = look ? look->leftContentIndent() : 0;
+    const int right = look ? look->rightContentIndent() : 0;
+    const double before = 2 * left + imageContentRect().width() + viewWidth(leftShift());
+    return QRectF(painted.x() + before, painted.y(),
+        painted.width() - before - (viewWidth(placement.transitionDuration) + right), painted.height());
+}
+
+QBrush TimelineScene::ClipItem::backgroundBrush(const QStyleOptionGraphicsItem* option) const
+{
+    QColor colour = normalBgColor();
+    if (option && option->state.testFlag(QStyle::State_MouseOver))
+        colour = hoverBgColor();
+    if (highlightBits & PlaybackHighlight)
+        colour = hoverBgColor();
+    if (highlightBits & EditedHighlight)
+        colour = selectedBgColor();
+    return QBrush(colour);
+}
+
+QRectF TimelineScene::ClipItem::boundingRect() const
+{
+    return rect;
+}
+
+QPainterPath TimelineScene::ClipItem::shape() const
+{
+    const qint64 shifted = leftShift();
+    QPainterPath path;
+    path.addRect(QRectF(rect.x() + shifted, rect.y(), rect.width() - shifted, rect.height()));
+    return path;
+}
+
+void TimelineScene::ClipItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    if (!style())
+        return;
+    painter->save();
+    painter->setTransform(viewTransform().inverted(), true);
+    drawSpacer(painter, option, widget);
+    drawBackground(painter, option, widget);
+    drawImageContent(painter, option, widget);
+    drawTextContent(painter, option, widget);
+    drawBorder(painter, option, widget);
+    painter->restore();
+}
+
+void TimelineScene::ClipItem::drawSpacer(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF spacer = toView(spacerRect());
+    if (spacer.width() <= 0 || spacer.height() <= 0)
+        return;
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setOpacity(0.2);
+    painter->fillRect(spacer, Qt::white);
+    painter->restore();
+}
+
+void TimelineScene::ClipItem::drawBackground(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->fillRect(toView(paintedRect()), backgroundBrush(option));
+}
+
+void TimelineScene::ClipItem::drawImageContent(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (picture.isNull())
+        return;
+    const QRectF image = imageContentRect();
+    painter->drawPixmap(image, picture, QRectF(0, 0, image.width(), picture.height()));
+}
+
+void TimelineScene::ClipItem::drawTextContent(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QRectF area = textContentRect();
+    if (text.isEmpty() || area != area.normalized())
+        return;
+    painter->save();
+    painter->setPen(style()->fontColor());
+    painter->setFont(style()->textFont());
+    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+void TimelineScene::ClipItem::drawBorder(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    QPen pen(style()->clipBorderColor(), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+    const QRectF painted = toView(paintedRect());
+    painter->save();
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    if ((highlightBits & EditedHighlight) && placement.track != Timeline::VideoAudioTrack) {
+        painter->drawLine(painted.topLeft(), QPointF(painted.x() + painted.width(), painted.y()));
+        painter->drawLine(QPointF(painted.x(), painted.y() + painted.height()),
+            QPointF(painted.x() + painted.width(), painted.y() + painted.height()));
+    } else if (option && option->state.testFlag(QStyle::State_Selected)) {
+        painter->drawRect(QRectF(painted.x() + 0.5, painted.y(), painted.width() - 0.5, painted.height()));
+    }
+    painter->restore();
+}
+
+void TimelineScene::ClipItem::updateContent()
+{
+    const TimelineGraphicsView* view = timelineView();
+    const QFontMetrics metrics(view ? view->font() : QApplication::font());
+    setToolTip(QStringLiteral("%1\n%2").arg(
+        metrics.elidedText(text, Qt::ElideRight, 500), Format::formatFull(static_cast<long long>(rect.width()), true)));
+}
+
+void TimelineScene::ClipItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    update();
+    QGraphicsItem::mouseReleaseEvent(event);
+}
+
+void TimelineScene::ClipItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsItem::mouseDoubleClickEvent(event);
+    TimelineScene* scene = timelineScene();
+    if (event->button() != Qt::LeftButton || !itemClip || !scene)
+        return;
+    if (itemClip->type == Timeline::TitleTrack)
+        emit scene->requestEditOverlay(itemClip);
+    else
+        emit scene->requestShowInspector(Timeline::ClipSet { itemClip });
+}
+
+TimelineScene::ClipItem::IndicationItem::IndicationItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+    setFlag(ItemIgnoresTransformations);
+}
+
+void TimelineScene::ClipItem::IndicationItem::setPixmap(const QPixmap& pixmap)
+{
+    prepareGeometryChange();
+    picture = pixmap;
+}
+
+QRectF TimelineScene::ClipItem::IndicationItem::boundingRect() const
+{
+    return QRectF(picture.rect());
+}
+
+void TimelineScene::ClipItem::IndicationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const int width = std::min(picture.width(), maximumVisibleWidth);
+    if (width <= 0)
+        return;
+    painter->drawPixmap(QRectF(0, 0, width, picture.height()), picture, QRectF(0, 0, width, picture.height()));
+}

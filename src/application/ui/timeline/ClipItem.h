@@ -1,0 +1,133 @@
+// TimelineScene::ClipItem: the graphics item of one clip on the lane of its track. Scene x is time, so the item's x
+// is the clip's start and its width the clip's duration in milliseconds; the view's transform does the zooming. It
+// paints in viewport pixels (through the inverse of the view's transform), so pens, indents and pictures keep their
+// pixel size at every zoom: spacer, background, image, text and border, in that order. The kinds say their colours,
+// height and resize handles, and add their content. timing() reads the placement back as the scene shows it.
+// The item never owns its clip; the scene creates it, places it with setTiming and deletes it. GUI thread only.
+#pragma once
+
+#include "BaseItem.h"
+
+#include "Timeline/ClipTiming.h"
+
+#include <QGraphicsItem>
+#include <QMarginsF>
+
+class LineLinksSynchronizer;
+
+class TimelineScene::ClipItem : public QGraphicsItem, public TimelineScene::BaseItem<TimelineScene::ClipItem>
+{
+public:
+    class IndicationItem;
+
+    enum ResizeBorder { LeftBorder = 0, RightBorder = 1, NoBorder = 2 };
+    // Highlight bits: under the playhead during playback; the edited clip that carries the trim handles.
+    enum Highlight { PlaybackHighlight = 1, EditedHighlight = 2 };
+
+    ClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip);
+
+    const Timeline::Clip* clip() const { return itemClip; }
+    LineLinksSynchronizer* synchronizer() const { return linksSynchronizer; }
+
+    // The stored timing, with timestamp = scene x and duration = width, both truncated to whole milliseconds.
+    Timeline::ClipTiming timing() const;
+    // Stores the timing, moves the item to its timestamp, makes it duration wide, then updates the content.
+    void setTiming(const Timeline::ClipTiming& timing);
+    int highlight() const { return highlightBits; }
+    void setHighlight(int bits);
+    // How far the start lies under the end of the previous clip of the same track; counts on tracks 1 and 2 only.
+    qint64 leftShift() const;
+    void setLeftShift(qint64 ms)
+    {
+        prepareGeometryChange();
+        shift = ms;
+    }
+    ResizeBorder resizeBorder() const { return border; }
+    void setResizeBorder(ResizeBorder value) { border = value; }
+    qint64 spacing() const { return spacerWidth; }
+    void setSpacing(qint64 ms) { spacerWidth = ms; }
+    bool isDragged() const { return dragged; }
+    void setDragged(bool on) { dragged = on; }
+    QString displayText() const { return text; }
+    void setDisplayText(const QString& value) { text = value; }
+    QPixmap pixmap() const { return picture; }
+
+    // Item units: the bounding rect less the style's painted-rect indents, the spacer margins, what is painted, the
+    // spacer at the resize border.
+    QRectF marginArea() const;
+    QMarginsF spacerMargins() const;
+    QRectF paintedRect() const;
+    QRectF spacerRect() const;
+    // Viewport pixels: where the picture and the text go.
+    QRectF imageContentRect() const;
+    QRectF textContentRect() const;
+    QBrush backgroundBrush(const QStyleOptionGraphicsItem* option) const;
+
+    // Refreshes what the item shows of its clip: the tool tip here, more in the kinds.
+    virtual void updateContent();
+    virtual QPixmap leftResizeHandler() const = 0;
+    virtual QPixmap rightResizeHandler() const = 0;
+    virtual QColor normalBgColor() const = 0;
+    virtual QColor hoverBgColor() const = 0;
+    virtual QColor pressedBgColor() const = 0;
+    virtual QColor selectedBgColor() const = 0;
+    virtual int height() const = 0;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    virtual void drawBackground(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
+    virtual void drawBorder(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
+    virtual void drawSpacer(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
+    virtual void drawImageContent(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
+    virtual void drawTextContent(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
+
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+    void setPixmap(const QPixmap& value) { picture = value; }
+    const Timeline::ClipTiming& storedTiming() const { return placement; }
+
+    // The view's transform from scene to viewport (V); the identity without a view.
+    QTransform viewTransform() const;
+    // V(r): a rectangle in viewport pixels.
+    QRectF toView(const QRectF& rect) const { return viewTransform().mapRect(rect); }
+    // vw(t): the viewport width of t milliseconds.
+    double viewWidth(double ms) const;
+    // px(n): n viewport pixels in item units, across and down.
+    double pixelsAcross(double pixels) const;
+    double pixelsDown(double pixels) const;
+
+private:
+    QRectF rect;
+    LineLinksSynchronizer* linksSynchronizer;
+    const Timeline::Clip* itemClip;
+    int highlightBits = 0;
+    Timeline::ClipTiming placement;
+    qint64 shift = 0;
+    ResizeBorder border = NoBorder;
+    qint64 spacerWidth = 0;
+    QPixmap picture;
+    QString text;
+    bool dragged = false;
+};
+
+// A small picture over a clip item (effects, speed) drawn at its pixel size, of which only the left part up to the
+// maximum visible width shows.
+class TimelineScene::ClipItem::IndicationItem : public QGraphicsItem
+{
+public:
+    explicit IndicationItem(QGraphicsItem* parent);
+
+    QPixmap pixmap() const { return picture; }
+    void setPixmap(const QPixmap& pixmap);
+    int maximumVisibleWidth = 2147483647;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QPixmap picture;
+};

@@ -1,0 +1,29 @@
+// TimelineScene::LinkItem: the vertical bar that shows the link of a linked clip item to its master: two viewport
+// pixels wide, from the item's edge that faces the master to the master's facing edge, reaching the painted-rect
+// indent beyond both ends. Drawn at its pixel size, under the clip items.
+#pragma once
+
+#include "BaseItem.h"
+
+#include <QGraphicsItem>
+#include <QLineF>
+
+class TimelineScene::LinkItem : public QGraphicsItem, public TimelineScene::BaseItem<TimelineScene::LinkItem>
+{
+public:
+    explicit LinkItem(QGraphicsItem* item);
+
+    QGraphicsItem* linkedItem() const { return item; }
+    QLineF line() const { return link; }
+    QColor colour() const { return barColour; }
+    // Runs the bar between the linked item and its master.
+    void updateLink(QGraphicsItem* master);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QColor barColour;
+    QLineF link;
+    QGraphicsItem* item;
+};

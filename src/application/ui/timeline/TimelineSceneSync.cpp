@@ -1,0 +1,253 @@
+// The timeline scene follows its timeline: each change notification carries the old and the new value, from which
+// the scene drops the items of removed clips, makes items for new clips on the lanes of their tracks and places every
+// item at its clip's track, level, time and width. Then it refreshes the headers, the edited item, the stacking order
+// and the scene's size.
+#include "AudioClipItem.h"
+#include "ClipItem.h"
+#include "ItemOrders.h"
+#include "TimelineGraphicsView.h"
+#include "TimelineScene.h"
+#include "TitleClipItem.h"
+#include "VideoClipItem.h"
+
+#include "Korrin/Util/LambdaQt4.h"
+#include "Korrin/Util/ScopedFlagInvert.h"
+
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Clips = std::vector<const Timeline::Clip*>;
+
+// The clips of `from` that `without` lacks, in ascending address order.
+Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
+{
+    Clips result;
+    for (const auto& entry : from->clips) {
+        if (!without->clips.count(entry.first))
+            result.push_back(entry.first);
+    }
+    return result;
+}
+
+} // namespace
+
+void TimelineScene::timelineChanged(
+    const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
+{
+    // The links between items, the mouse anchors and the trim handles come with the editing gestures.
+    processClipsRemoved(old, now);
+    processClipsAdded(old, now);
+    processClipsMoved(old, now);
+    Timeline::View::timelineChanged(timeline, old, now);
+    followComposition(timeline);
+    updateTrackHeaders();
+    updateEditedItem();
+    updateZOrder();
+    rescale();
+    // The first clips of an empty project show from the start.
+    if (old->clips.empty() && !now->clips.empty())
+        view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
+void TimelineScene::followComposition(const Timeline::Object* timeline)
+{
+    const auto& known = Message::View<Composition::Object>::knownObjects();
+    const Composition::Object* observed = known.empty() ? nullptr : known.begin()->first;
+    if (observed == timeline->composition)
+        return;
+    if (observed)
+        compositionForget(observed);
+    if (timeline->composition)
+        compositionObserve(timeline->composition);
+}
+
+void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now)
+{
+    for (const Timeline::Clip* clip : missingFrom(old, now)) {
+        const auto found = clipItems.find(clip);
+        if (found == clipItems.end())
+            continue;
+        ClipItem* item = found.value();
+        if (StickyLine* line = lineOf(item))
+            line->removeItem(item);
+        clipItems.erase(found);
+        if (editedItem == item)
+            editedItem = nullptr;
+        item->hide();
+        // The item may be the one whose event is being handled: it leaves the scene on the next pass.
+        auto* call = new Korrin::Util::LambdaQt4(
+            [this, item] {
+                removeItem(item);
+                delete item;
+            },
+            this, true);
+        QTimer::singleShot(0, call, SLOT(execute()));
+    }
+}
+
+void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timeline::Object* now)
+{
+    Clips added = missingFrom(now, old);
+    std::sort(added.begin(), added.end(), ClipOrder(now));
+    std::set<StickyLine*> lines;
+    for (const Timeline::Clip* clip : added) {
+        if (!clip || clipItems.contains(clip))
+            continue;
+        const Timeline::ClipTiming& timing = now->clips.find(clip)->second;
+        StickyLine* line = tapeFor(timing.track);
+        if (!line)
+            continue;
+        ClipItem* item = createClipItem(clip);
+        if (!item)
+            continue;
+        addItem(item);
+        clipItems.insert(clip, item);
+        StickyLine::StickyPoint point = line->findStickyPoint(item->scenePos(), item);
+        point.level = timing.trackLevel;
+        line->insertItem(point, item);
+        lines.insert(line);
+        item->setTiming(timing);
+    }
+    for (StickyLine* line : lines)
+        line->updateLayout(nullptr);
+}
+
+void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::Object* now)
+{
+    Clips all;
+    all.reserve(now->clips.size());
+    for (const auto& entry : now->clips)
+        all.push_back(entry.first);
+    std::sort(all.begin(), all.end(), ClipOrder(now));
+
+    std::set<StickyLine*> lines;
+    int previousTrack = Timeline::NoTrack;
+    qint64 previousEnd = 0;
+    for (const Timeline::Clip* clip : all) {
+        ClipItem* item = clipItems.value(clip);
+        if (!item)
+            continue;
+        const Timeline::ClipTiming& timing = now->clips.find(clip)->second;
+        // An item that is on no lane (lifted out by a gesture) is left to the gesture's end.
+        StickyLine* oldLine = lineOf(item);
+        if (!oldLine)
+            continue;
+        StickyLine* newLine = tapeFor(timing.track);
+        if (!newLine)
+            continue;
+        item->setTiming(timing);
+
+        // How far this clip starts under the end of the previous clip of its track, levels alike.
+        const qint64 overlap = timing.track == previousTrack ? previousEnd - timing.timestamp : 0;
+        item->setLeftShift(std::max<qint64>(0, overlap));
+        previousEnd = timing.timestamp + timing.duration;
+        previousTrack = timing.track;
+
+        StickyLine::StickyPoint point = newLine->findStickyPoint(item->scenePos(), item);
+        point.level = timing.trackLevel;
+        if (newLine == oldLine) {
+            newLine->moveItem(point, item);
+        } else {
+            oldLine->removeItem(item);
+            newLine->insertItem(point, item);
+        }
+        lines.insert(newLine);
+    }
+    for (StickyLine* line : lines)
+        line->updateLayout(nullptr);
+}
+
+void TimelineScene::clipChanged(const Timeline::Clip* clip, const Timeline::Clip*)
+{
+    // A change the scene itself exported shows already.
+    if (exportGuard)
+        return;
+    Korrin::Util::ScopedFlagInvert guard(exportGuard);
+    if (ClipItem* item = clipItems.value(clip)) {
+        item->update();
+        item->updateContent();
+    }
+}
+
+QList<TimelineScene::ClipItem*> TimelineScene::selectedClips() const
+{
+    QList<ClipItem*> result;
+    for (QGraphicsItem* item : selectedItems()) {
+        if (auto* clipItem = dynamic_cast<ClipItem*>(item))
+            result << clipItem;
+    }
+    return result;
+}
+
+void TimelineScene::updateEditedItem()
+{
+    const QList<ClipItem*> selected = selectedClips();
+    ClipItem* candidate = nullptr;
+    if (selected.size() == 1) {
+        candidate = selected.front();
+    } else if (selected.size() == 2) {
+        // A video clip with its own audio: the video clip.
+        const auto onTrack = [&selected](Timeline::TrackType track) {
+            return std::find_if(selected.begin(), selected.end(),
+                [track](const ClipItem* item) { return item->timing().track == track; });
+        };
+        const auto video = onTrack(Timeline::VideoTrack);
+        if (video != selected.end() && onTrack(Timeline::VideoAudioTrack) != selected.end())
+            candidate = *video;
+    }
+    if (editedItem) {
+        editedItem->setHighlight(editedItem->highlight() & ~ClipItem::EditedHighlight);
+        editedItem = nullptr;
+    }
+    if (candidate && !editInProgress()) {
+        editedItem = candidate;
+        editedItem->setHighlight(editedItem->highlight() | ClipItem::EditedHighlight);
+    }
+}
+
+void TimelineScene::updateZOrder()
+{
+    if (editInProgress())
+        return;
+    const QList<ClipItem*> selected = selectedClips();
+    for (ClipItem* item : qAsConst(clipItems))
+        item->setZValue(selected.contains(item) ? 10 : 0);
+}
+
+TimelineScene::ClipItem* TimelineScene::createClipItem(const Timeline::Clip* clip) const
+{
+    // The links between items come with the link synchronizer.
+    switch (clip->type) {
+    case Timeline::VideoTrack:
+        return new VideoClipItem(nullptr, clip);
+    case Timeline::VideoAudioTrack:
+        return new AudioClipItem(nullptr, clip);
+    case Timeline::TitleTrack:
+        return new TitleClipItem(nullptr, clip);
+    default:
+        return nullptr;
+    }
+}
+
+StickyLine* TimelineScene::lineOf(const QGraphicsItem* item) const
+{
+    for (const TrackEngine& engine : trackEngines) {
+        if (engine.tape && engine.tape->contains(item))
+            return engine.tape;
+    }
+    return nullptr;
+}
+
+StickyLine* TimelineScene::tapeFor(Timeline::TrackType track)
+{
+    const auto found = trackEngines.find(track);
+    if (found != trackEngines.end())
+        return found.value().tape;
+    return createTape(track);
+}

@@ -1,0 +1,461 @@
+#include "ClipItem.h"
+#include "SceneStage.h"
+#include "StickyMultiLine.h"
+#include "VideoClipItem.h"
+
+#include "logic/Timeline/Audit.h"
+
+#include "Transition/Object.h"
+
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TimelineViewTest;
+
+bool shown(const Clip* clip)
+{
+    return clip->type == VideoTrack || clip->type == VideoAudioTrack || clip->type == TitleTrack;
+}
+
+QList<TimelineScene::ClipItem*> visibleClipItems(const TimelineScene& scene)
+{
+    QList<TimelineScene::ClipItem*> found;
+    for (QGraphicsItem* item : scene.items()) {
+        auto* clipItem = dynamic_cast<TimelineScene::ClipItem*>(item);
+        if (clipItem && clipItem->isVisible())
+            found << clipItem;
+    }
+    return found;
+}
+
+// The row each clip of a multi-level track stands on in the scene: its level in the model, counted among the levels
+// in use there, since the lanes number their rows without gaps (the model keeps the gap a removed clip leaves). Free
+// audio clips get no levels in the model and may overlap there: a track with overlaps on one level is left out.
+std::map<const Clip*, int> expectedRows(const Object& timeline)
+{
+    std::map<const Clip*, int> rows;
+    for (TrackType track : { LinkedAudioTrack, TitleTrack, FreeAudioTrack }) {
+        std::map<int, std::vector<std::pair<long long, long long>>> spans;
+        for (const auto& [clip, t] : timeline.clips) {
+            if (t.track == track && shown(clip))
+                spans[t.trackLevel].emplace_back(t.timestamp, t.timestamp + t.duration);
+        }
+        bool overlaps = false;
+        for (auto& [level, onLevel] : spans) {
+            std::sort(onLevel.begin(), onLevel.end());
+            for (std::size_t i = 1; i < onLevel.size(); ++i)
+                overlaps = overlaps || onLevel[i].first < onLevel[i - 1].second;
+        }
+        if (overlaps)
+            continue;
+        std::map<int, int> rank;
+        for (const auto& entry : spans)
+            rank.emplace(entry.first, int(rank.size()));
+        for (const auto& [clip, t] : timeline.clips) {
+            if (t.track == track && shown(clip))
+                rows[clip] = rank.at(t.trackLevel);
+        }
+    }
+    return rows;
+}
+
+// The rows of a multi-level lane are numbered from 0 without gaps, and no two items of one row overlap.
+std::vector<std::string> laneAudit(const StickyMultiLine& lane, TrackType track)
+{
+    std::vector<std::string> faults;
+    std::map<int, std::vector<std::pair<double, double>>> rows;
+    for (auto item = lane.begin(); item != lane.end(); ++item)
+        rows[lane.itemLevel(*item)].emplace_back((*item)->x(), (*item)->x() + (*item)->boundingRect().width());
+    int expected = 0;
+    for (auto& [row, spans] : rows) {
+        const std::string name = "lane " + std::to_string(track) + " row " + std::to_string(row) + ": ";
+        if (row != expected++)
+            faults.push_back(name + "a gap before it");
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            if (spans[i].first < spans[i - 1].second)
+                faults.push_back(name + "items overlap at " + std::to_string(spans[i].first));
+        }
+    }
+    return faults;
+}
+
+// One line per difference between the scene's clip items and the model: every shown clip has one visible item on the
+// lane of its track, at its time, its width and its row, standing on that row's y.
+std::vector<std::string> sceneAudit(const TimelineScene& scene, const Object& timeline)
+{
+    std::vector<std::string> faults;
+    std::set<const TimelineScene::ClipItem*> expected;
+    const std::map<const Clip*, int> rows = expectedRows(timeline);
+    for (const auto& [clip, t] : timeline.clips) {
+        std::ostringstream name;
+        name << "clip on track " << t.track << " level " << t.trackLevel << " at " << t.timestamp << ": ";
+        TimelineScene::ClipItem* item = scene.clipItem(clip);
+        if (!shown(clip)) {
+            if (item)
+                faults.push_back(name.str() + "an item for a clip of type " + std::to_string(clip->type));
+            continue;
+        }
+        if (!item) {
+            faults.push_back(name.str() + "no item");
+            continue;
+        }
+        expected.insert(item);
+        if (item->clip() != clip)
+            faults.push_back(name.str() + "the item shows another clip");
+        if (item->scenePos().x() != t.timestamp)
+            faults.push_back(name.str() + "item at x " + std::to_string(item->scenePos().x()));
+        if (item->boundingRect().width() != t.duration)
+            faults.push_back(name.str() + "item width " + std::to_string(item->boundingRect().width()));
+        StickyLine* lane = scene.trackInfo(t.track).tape;
+        if (!lane || !lane->contains(item)) {
+            faults.push_back(name.str() + "not on the lane of its track");
+            continue;
+        }
+        for (int track = 1; track <= 5; ++track) {
+            StickyLine* other = scene.trackInfo(static_cast<TrackType>(track)).tape;
+            if (other && other != lane && other->contains(item))
+                faults.push_back(name.str() + "also on the lane of track " + std::to_string(track));
+        }
+        const auto* levels = dynamic_cast<const StickyMultiLine*>(lane);
+        const int row = levels ? levels->itemLevel(item) : 0;
+        const auto expectedRow = rows.find(clip);
+        const int wanted = expectedRow != rows.end() ? expectedRow->second : levels ? row : t.trackLevel;
+        if (row != wanted)
+            faults.push_back(name.str() + "item on row " + std::to_string(row));
+        const double rowY = levels ? levels->levelY(row) : lane->origin().y();
+        if (item->scenePos().y() != rowY)
+            faults.push_back(name.str() + "item at y " + std::to_string(item->scenePos().y()));
+    }
+    for (TrackType track : { LinkedAudioTrack, TitleTrack, FreeAudioTrack }) {
+        if (const auto* lane = dynamic_cast<const StickyMultiLine*>(scene.trackInfo(track).tape)) {
+            const std::vector<std::string> laneFaults = laneAudit(*lane, track);
+            faults.insert(faults.end(), laneFaults.begin(), laneFaults.end());
+        }
+    }
+    const QList<TimelineScene::ClipItem*> visible = visibleClipItems(scene);
+    if (std::set<const TimelineScene::ClipItem*>(visible.begin(), visible.end()) != expected
+        || visible.size() != int(expected.size()))
+        faults.push_back(std::to_string(visible.size()) + " visible clip items for " + std::to_string(expected.size()));
+    if (scene.clipItemMap().size() != int(expected.size()))
+        faults.push_back("the scene keeps " + std::to_string(scene.clipItemMap().size()) + " items");
+    return faults;
+}
+
+std::string lines(const std::vector<std::string>& faults)
+{
+    std::string text;
+    for (const std::string& fault : faults)
+        text += fault + "\n";
+    return text;
+}
+
+// A scene of the test look bound to a timeline of the real timeline controller.
+struct SyncStage : SceneStage
+{
+    SyncStage()
+    {
+        useTestLook(view);
+        scene->setTimeline(world.timeline);
+    }
+    void edit(const std::function<void(Object&)>& change)
+    {
+        world.editor.edit(world.timeline, change);
+        ControllerWorld::settle();
+    }
+    void expectInSync(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(lines(Timeline::Audit::check(*world.timeline)), "");
+        EXPECT_EQ(lines(sceneAudit(*scene, *world.timeline)), "");
+    }
+    int itemsInScene() const
+    {
+        int count = 0;
+        for (QGraphicsItem* item : scene->items())
+            count += dynamic_cast<TimelineScene::ClipItem*>(item) != nullptr;
+        return count;
+    }
+    TimelineScene::ClipItem* item(const Clip* clip) const { return scene->clipItem(clip); }
+};
+
+TEST(TimelineSync, ReconcilesEachChangeOfTheRealController)
+{
+    SyncStage stage;
+    Clip* first = nullptr;
+    Clip* second = nullptr;
+    Clip* own = nullptr;
+    Clip* linked = nullptr;
+    Clip* stacked = nullptr;
+    Clip* title = nullptr;
+    Clip* free = nullptr;
+    stage.view.horizontalScrollBar()->setRange(0, 100000);
+    stage.view.horizontalScrollBar()->setValue(50000);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    const std::vector<Step> steps = {
+        { "add",
+            [&] {
+                stage.edit([&](Object& e) {
+                    first = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
+                    own = stage.world.clipIn(e, { VideoAudioTrack, 0, 4000 });
+                    e.addLink(first, own, 0);
+                    second = stage.world.clipIn(e, { VideoTrack, 4000, 3000 });
+                    linked = stage.world.clipIn(e, { LinkedAudioTrack, 500, 1000 });
+                    stacked = stage.world.clipIn(e, { LinkedAudioTrack, 800, 1000 });
+                    title = stage.world.clipIn(e, { TitleTrack, 1000, 2000 });
+                    free = stage.world.clipIn(e, { FreeAudioTrack, 0, 6000 });
+                });
+            },
+            [&] {
+                EXPECT_EQ(stage.scene->clipItemMap().size(), 7);
+                EXPECT_EQ(stage.world.at(stacked).trackLevel, 1);
+                EXPECT_EQ(stage.view.horizontalScrollBar()->value(), stage.view.horizontalScrollBar()->minimum());
+                EXPECT_FALSE(stage.scene->invitationItem()->isVisible());
+                EXPECT_TRUE(dynamic_cast<TimelineScene::VideoClipItem*>(stage.item(first)));
+            } },
+        { "move", [&] { stage.edit([&](Object& e) { e.clips.at(free).timestamp = 2500; }); },
+            [&] { EXPECT_EQ(stage.item(free)->x(), 2500); } },
+        { "remove (the item goes on the next pass)",
+            [&] {
+                const int before = stage.itemsInScene();
+                TimelineScene::ClipItem* gone = stage.item(linked);
+                stage.world.editor.edit(stage.world.timeline, [&](Object& e) { e.removeClip(linked); });
+                EXPECT_EQ(stage.item(linked), nullptr);
+                EXPECT_FALSE(gone->isVisible());
+                EXPECT_EQ(stage.itemsInScene(), before);
+                ControllerWorld::settle();
+                EXPECT_EQ(stage.itemsInScene(), before - 1);
+            },
+            [&] {
+                // The model keeps the gap below; the lane shows the clip on its first row.
+                EXPECT_EQ(stage.world.at(stacked).trackLevel, 1);
+                EXPECT_EQ(dynamic_cast<StickyMultiLine*>(stage.scene->trackInfo(LinkedAudioTrack).tape)
+                              ->itemLevel(stage.item(stacked)),
+                    0);
+            } },
+        { "move 3 -> 5 with the lane made on the fly",
+            [&] {
+                stage.edit([&](Object& e) { e.removeClip(free); });
+                stage.scene->destroyTape(FreeAudioTrack);
+                ASSERT_EQ(stage.scene->trackInfo(FreeAudioTrack).tape, nullptr);
+                stage.edit([&](Object& e) { e.clips.at(stacked).track = FreeAudioTrack; });
+            },
+            [&] {
+                ASSERT_NE(stage.scene->trackInfo(FreeAudioTrack).tape, nullptr);
+                EXPECT_TRUE(stage.scene->trackInfo(FreeAudioTrack).tape->contains(stage.item(stacked)));
+                EXPECT_FALSE(stage.scene->trackInfo(LinkedAudioTrack).tape->contains(stage.item(stacked)));
+            } },
+        { "left shift 500 under a transition, 0 without",
+            [&] {
+                stage.world.editor.editClip(first, [](Clip& c) { c.transition = new Transition::Object(); });
+                stage.edit([&](Object& e) {
+                    e.clips.at(first).transitionDuration = 500;
+                    stage.world.clipIn(e, { VideoTrack, 9000, 2000 });
+                });
+            },
+            [&] {
+                EXPECT_EQ(stage.world.at(second).timestamp, 3500);
+                EXPECT_EQ(stage.item(first)->leftShift(), 0);
+                EXPECT_EQ(stage.item(second)->leftShift(), 500);
+                const auto video = stage.world.timeline->trackTiming(VideoTrack);
+                EXPECT_EQ(stage.item(video.rbegin()->second)->leftShift(), 0);
+                EXPECT_EQ(stage.item(own)->leftShift(), 0);
+            } },
+        { "a clip of type 3 is ignored",
+            [&] {
+                stage.edit([&](Object& e) {
+                    Clip* odd = stage.world.clipIn(e, { FreeAudioTrack, 100, 1000 });
+                    odd->type = LinkedAudioTrack;
+                });
+            },
+            [&] { EXPECT_EQ(stage.scene->clipItemMap().size(), 6); } },
+        { "a selected clip removed",
+            [&] {
+                stage.item(title)->setSelected(true);
+                stage.scene->updateEditedItem();
+                EXPECT_EQ(stage.scene->editedClipItem(), stage.item(title));
+                stage.edit([&](Object& e) { e.removeClip(title); });
+            },
+            [&] {
+                EXPECT_EQ(stage.scene->editedClipItem(), nullptr);
+                EXPECT_TRUE(stage.scene->selectedClips().isEmpty());
+            } },
+        { "unbind", [&] { stage.scene->setTimeline(nullptr); },
+            [&] {
+                ControllerWorld::settle();
+                EXPECT_EQ(stage.itemsInScene(), 0);
+                EXPECT_TRUE(stage.scene->invitationItem()->isVisible());
+            } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        if (stage.scene->timeline())
+            stage.expectInSync(step.what);
+        step.check();
+    }
+}
+
+TEST(TimelineSync, AddingToAShownTimelineDoesNotScroll)
+{
+    SyncStage stage;
+    stage.edit([&](Object& e) { stage.world.clipIn(e, { VideoTrack, 0, 40000 }); });
+    QScrollBar* bar = stage.view.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->minimum());
+    bar->setValue(bar->maximum());
+    stage.edit([&](Object& e) { stage.world.clipIn(e, { FreeAudioTrack, 0, 1000 }); });
+    EXPECT_EQ(bar->value(), bar->maximum());
+    stage.expectInSync("after the second add");
+}
+
+TEST(TimelineSync, EditedItemAndStackingOrderFollowTheSelection)
+{
+    SyncStage stage;
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    Clip* own = nullptr;
+    stage.edit([&](Object& e) {
+        a = stage.world.clipIn(e, { VideoTrack, 0, 3000 });
+        own = stage.world.clipIn(e, { VideoAudioTrack, 0, 3000 });
+        e.addLink(a, own, 0);
+        b = stage.world.clipIn(e, { VideoTrack, 3000, 3000 });
+    });
+    struct Case
+    {
+        const char* what;
+        std::vector<const Clip*> selected;
+        const Clip* edited;
+    };
+    for (const Case& c : std::vector<Case> {
+             { "one video clip", { b }, b },
+             { "a video clip and its own audio", { a, own }, a },
+             { "two video clips", { a, b }, nullptr },
+             { "only the own audio", { own }, own },
+             { "nothing", {}, nullptr },
+         }) {
+        SCOPED_TRACE(c.what);
+        stage.scene->clearSelection();
+        for (const Clip* clip : c.selected)
+            stage.item(clip)->setSelected(true);
+        stage.scene->updateEditedItem();
+        stage.scene->updateZOrder();
+        EXPECT_EQ(stage.scene->editedClipItem(), c.edited ? stage.item(c.edited) : nullptr);
+        for (const Clip* clip : { a, b, own }) {
+            const bool selected = std::find(c.selected.begin(), c.selected.end(), clip) != c.selected.end();
+            EXPECT_EQ(stage.item(clip)->zValue(), selected ? 10 : 0);
+            EXPECT_EQ(stage.item(clip)->highlight(), clip == c.edited ? 2 : 0);
+        }
+    }
+
+    // During a gesture the stacking order stays and no item becomes the edited one.
+    stage.scene->clearSelection();
+    stage.item(b)->setSelected(true);
+    stage.scene->gesture = true;
+    stage.scene->updateEditedItem();
+    stage.scene->updateZOrder();
+    EXPECT_EQ(stage.scene->editedClipItem(), nullptr);
+    EXPECT_EQ(stage.item(b)->zValue(), 0);
+    stage.scene->gesture = false;
+}
+
+TEST(TimelineSync, BadInputThrowsNothing)
+{
+    SyncStage stage;
+    Clip* a = nullptr;
+    stage.edit([&](Object& e) { a = stage.world.clipIn(e, { VideoTrack, 0, 3000 }); });
+
+    // Changes the controller would never announce: a track outside 1 to 5, a clip without a duration.
+    Object now = *stage.world.timeline;
+    Clip stray;
+    stray.type = VideoTrack;
+    Clip empty;
+    empty.type = TitleTrack;
+    now.clips[&stray] = timingOf({ static_cast<TrackType>(9), 0, 1000 }, 0);
+    now.clips[&empty] = timingOf({ TitleTrack, 500, 0 }, 0);
+    EXPECT_NO_THROW(stage.scene->deliver(stage.world.timeline, &now));
+    EXPECT_EQ(stage.item(&stray), nullptr);
+    ASSERT_NE(stage.item(&empty), nullptr);
+    EXPECT_EQ(stage.item(&empty)->boundingRect().width(), 0);
+    stage.view.resize(600, 300);
+    stage.view.show();
+    stage.view.grab(); // paints every item, the empty one included
+    EXPECT_NO_THROW(stage.scene->deliver(&now, stage.world.timeline));
+    ControllerWorld::settle();
+    EXPECT_EQ(stage.item(&empty), nullptr);
+    stage.expectInSync("back to the model");
+
+    // A clip change of a clip the scene shows repaints it; one of an unknown clip does nothing.
+    EXPECT_NO_THROW(stage.world.editor.editClip(a, [](Clip& c) { c.broken = true; }));
+    ControllerWorld::settle();
+    EXPECT_EQ(stage.item(a)->clip(), a);
+}
+
+TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
+{
+    SyncStage stage;
+    std::mt19937 random(4711);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const auto anyClip = [&]() -> const Clip* {
+        const auto& clips = stage.world.timeline->clips;
+        if (clips.empty())
+            return nullptr;
+        return std::next(clips.begin(), pick(int(clips.size())))->first;
+    };
+    for (int step = 0; step < 150; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int choice = pick(10);
+        const Clip* clip = anyClip();
+        if (choice < 3 || !clip) {
+            stage.edit([&](Object& e) {
+                const TrackType tracks[] = { VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack };
+                const TrackType track = tracks[pick(5)];
+                const long long start = pick(20000);
+                const long long length = 10 + pick(5000);
+                Clip* added = stage.world.clipIn(e, { track, start, length });
+                if (track == VideoTrack && pick(2) == 0)
+                    e.addLink(added, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
+            });
+        } else if (choice < 5) {
+            stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
+        } else if (choice < 6) {
+            stage.edit([&](Object& e) { e.clips.at(clip).duration = Clip::MIN_DURATION + pick(4000); });
+        } else if (choice < 7) {
+            stage.edit([&](Object& e) {
+                const TrackType tracks[] = { LinkedAudioTrack, FreeAudioTrack };
+                if (clip->type == VideoAudioTrack)
+                    e.clips.at(clip).track = tracks[pick(2)];
+            });
+        } else if (choice < 9) {
+            if (pick(3) == 0 && stage.item(clip))
+                stage.item(clip)->setSelected(true);
+            stage.edit([&](Object& e) { e.removeClip(clip); });
+        } else {
+            if (!clip->transition)
+                stage.world.editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
+            stage.edit([&](Object& e) { e.clips.at(clip).transitionDuration = pick(2000); });
+        }
+        stage.expectInSync("after the step");
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace
