@@ -81,8 +81,9 @@ CodecContextPtr NewEncoderContext(const AVCodec& encoder, const Core::Property& 
     const std::string mode = tree[Conf::IFormatCodec::TAG_BITRATE_MODE].GetString();
     if (bitRate < 0)
         KORRIN_THROW_FILTER("Invalid codec settings: a negative bit rate", ERROR_INVALID_FORMAT);
-    // 0: the encoder's own default quality (CRF 23 for libx264).
-    context->bit_rate = bitRate;
+    // None or 0: the encoder's own default (CRF 23 for libx264).
+    if (bitRate > 0)
+        context->bit_rate = bitRate;
     if (bitRate > 0
         && (mode == Conf::IFormatCodec::TAG_BITRATE_MODE_CBR
             || mode == Conf::IFormatCodec::TAG_BITRATE_MODE_CBR_AUTO)) {

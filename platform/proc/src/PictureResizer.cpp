@@ -160,8 +160,7 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     uint8_t* targetPlanes[4];
     PlanePointers(source, from, sourcePlanes);
     PlanePointers(result->GetRawFrame(), to, targetPlanes);
-    sws_scale(
-        m_scaler.get(), sourcePlanes, source->linesize, 0, from.height, targetPlanes, result->GetRawFrame()->linesize);
+    sws_scale(&scaler, sourcePlanes, source->linesize, 0, from.height, targetPlanes, result->GetRawFrame()->linesize);
     return result;
 }
 

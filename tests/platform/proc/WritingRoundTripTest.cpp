@@ -186,6 +186,38 @@ TEST(WritingRoundTrip, AudioIsConvertedToWhatTheEncoderTakes)
     }
 }
 
+// The bytes of the file's video packets.
+long long VideoBytes(const std::string& path)
+{
+    const auto track = DecoderTestSupport::Track(path, IStreamRaw::MEDIA_VIDEO);
+    long long bytes = 0;
+    while (const auto packet = boost::dynamic_pointer_cast<IDataPacket>(track->ReadStream()))
+        bytes += packet->GetRawPacket()->size;
+    return bytes;
+}
+
+TEST(WritingRoundTrip, ConstantBitRateHoldsTheRateAnAverageOneStaysBelowIt)
+{
+    // Still pictures need far less than 1 Mbit/s: only a held rate fills the 2 s with about 250 KB.
+    const auto write = [](const std::string& mode) {
+        const std::string path = MediaFixtures::TempFolder() + "/rate.avi";
+        Core::Property tree;
+        tree.SetChildT(Conf::IFormatCodec::TAG_BITRATE, 1000000LL);
+        if (!mode.empty())
+            tree.SetChildT(Conf::IFormatCodec::TAG_BITRATE_MODE, mode);
+        Receiver receiver;
+        Write(
+            path, Recipe { "avi", NumberedPictures::Regular(320, 240, 50, 25), "mpeg4", nullptr, "", tree }, receiver);
+        EXPECT_EQ(0, receiver.ErrorCode());
+        return VideoBytes(path);
+    };
+    const long long held = write(Conf::IFormatCodec::TAG_BITRATE_MODE_CBR);
+    EXPECT_GT(held, 180000);
+    EXPECT_LT(held, 275000);
+    EXPECT_LT(write("vbr"), held / 3);
+    EXPECT_LT(write(""), held / 3);
+}
+
 // The codes of the failures, as the export shows them.
 TEST(WritingFailures, CodecsTheEncodersDoNotKnow)
 {
