@@ -7,154 +7,22 @@
 
 #include "Types/Image.h"
 
-#include <QHash>
-#include <QXmlStreamReader>
-
 #include <glog/logging.h>
 
 #include <algorithm>
-
-namespace {
-
-// One shared copy of each short text of a document: element and attribute names, types, flags and small numbers
-// repeat hundreds of thousands of times in a large archive, and copies of one QString share its data instead of
-// allocating their own. The first texts met fill the table (names and types come first); later new ones are copied.
-class SharedTexts
-{
-public:
-    QString get(QStringRef const& text)
-    {
-        if (text.size() > maxLength)
-            return text.toString();
-        uint const hash = qHash(text);
-        for (auto found = m_texts.constFind(hash); found != m_texts.constEnd() && found.key() == hash; ++found) {
-            if (*found == text)
-                return *found;
-        }
-        QString copy = text.toString();
-        if (m_texts.size() < maxTexts)
-            m_texts.insert(hash, copy);
-        return copy;
-    }
-
-private:
-    static constexpr int maxLength = 24;
-    static constexpr int maxTexts = 4096;
-    QMultiHash<uint, QString> m_texts;
-};
-
-} // namespace
-
-bool ParserQDS::Chunk::CopyXml(QXmlStreamReader& reader, Faults* faults)
-{
-    SharedTexts texts;
-    // The elements being read, this chunk first; each one is the last child of the one before it.
-    std::vector<Chunk*> open;
-    auto dropIncomplete = [&open] {
-        for (std::size_t i = open.size(); i > 1; --i)
-            open[i - 2]->m_children.pop_back();
-    };
-    while (!reader.atEnd() && !reader.hasError()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (open.size() >= std::size_t(maxDepth)) {
-                if (faults)
-                    faults->tooDeep = true;
-                dropIncomplete();
-                return false;
-            }
-            Chunk* const element = open.empty() ? this : &open.back()->m_children.emplace_back();
-            element->m_name = texts.get(reader.name());
-            // Own copies: the reader's attributes share its whole text buffer.
-            QXmlStreamAttributes const attributes = reader.attributes();
-            element->m_attributes.reserve(attributes.size());
-            for (QXmlStreamAttribute const& attribute : attributes)
-                element->m_attributes.append(texts.get(attribute.qualifiedName()), texts.get(attribute.value()));
-            open.push_back(element);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            if (open.empty())
-                return false; // the end of the enclosing element: nothing more to read
-            open.pop_back();
-            if (open.empty())
-                return true;
-            break;
-        case QXmlStreamReader::DTD:
-            if (faults)
-                faults->documentType = true;
-            break;
-        default:
-            break; // declaration, text, comments, processing instructions
-        }
-    }
-    dropIncomplete();
-    return false;
-}
-
-ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name) const
-{
-    if (!m_split)
-        return nullptr;
-    auto const found = std::find_if(
-        m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; });
-    return found == m_children.end() ? nullptr : &*found;
-}
-
-ParserQDS::Chunk const* ParserQDS::Chunk::FindChild(QString const& name, QXmlStreamAttributes const& required) const
-{
-    if (!m_split)
-        return nullptr;
-    auto const found = std::find_if(m_children.begin(), m_children.end(), [&](Chunk const& child) {
-        return child.m_name == name
-            && std::all_of(required.begin(), required.end(),
-                [&child](QXmlStreamAttribute const& attribute) { return child.m_attributes.contains(attribute); });
-    });
-    return found == m_children.end() ? nullptr : &*found;
-}
-
-ParserQDS::Chunk ParserQDS::Chunk::TakeChild(Chunk const* child)
-{
-    auto const found = std::find_if(
-        m_children.begin(), m_children.end(), [child](Chunk const& candidate) { return &candidate == child; });
-    Chunk taken = std::move(*found);
-    m_children.erase(found);
-    return taken;
-}
-
-void ParserQDS::Chunk::RemoveChild(Chunk const* child)
-{
-    m_children.remove_if([child](Chunk const& candidate) { return &candidate == child; });
-}
-
-int ParserQDS::Chunk::CountChildren(QString const& name) const
-{
-    if (!m_split)
-        return 0;
-    return static_cast<int>(std::count_if(
-        m_children.begin(), m_children.end(), [&name](Chunk const& child) { return child.m_name == name; }));
-}
 
 ParserQDS::ParserQDS(
     QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage)
     : m_storage(&storage)
     , m_extractor(&extractor)
 {
-    m_stack.emplace_back();
-    m_stack.back().SplitXml();
+    m_stack.push_back({ Serialize::XmlTree::root, true });
     // A document beyond the bounds is not parsed at all: it reads as empty, and as damaged.
     m_error = Serialize::XmlBounds::Check(bytes);
     if (HasError())
         return;
-    QXmlStreamReader reader(bytes);
-    Chunk::Faults faults;
-    m_stack.back().CopyXml(reader, &faults);
-    if (reader.hasError())
-        m_error = reader.errorString();
-    else if (faults.documentType)
-        m_error = QStringLiteral("document type declarations are not accepted");
-    else if (faults.tooDeep)
-        m_error = QStringLiteral("elements nested deeper than %1").arg(Chunk::maxDepth);
+    m_tree = Serialize::XmlTree::Read(bytes);
+    m_error = m_tree.ErrorString();
 }
 
 ParserQDS::~ParserQDS() = default;
@@ -167,21 +35,24 @@ template <class T> bool ParserQDS::chunkRead(T& value)
     }
     QString const name = m_pendingName;
     m_pendingName.clear();
-    Chunk& parent = m_stack.back();
-    Chunk const* const child = parent.FindChild(name, XMLHelper::MakeRequired(value));
-    if (!child) {
+    Entered const parent = m_stack.back();
+    Serialize::XmlTree::Found const found = parent.split
+        ? m_tree.FindChild(parent.element, name, XMLHelper::MakeRequired(value))
+        : Serialize::XmlTree::Found();
+    if (found.child == Serialize::XmlTree::none) {
         // An element of that name with other attributes is dropped unread.
-        if (Chunk const* other = parent.FindChild(name))
-            parent.RemoveChild(other);
+        if (parent.split) {
+            Serialize::XmlTree::Found const other = m_tree.FindChild(parent.element, name);
+            if (other.child != Serialize::XmlTree::none)
+                m_tree.TakeChild(parent.element, other);
+        }
         ++m_skipDepth;
         return false;
     }
-    Chunk taken = parent.TakeChild(child);
-    bool const parsed = XMLHelper::ParseValue(value, taken.Attributes());
+    m_tree.TakeChild(parent.element, found);
+    bool const parsed = XMLHelper::ParseValue(value, m_tree.Attributes(found.child));
     // An open element whose own attributes do not parse stays unsplit, so nothing inside it is found.
-    if (XMLHelper::IsOpenTagKind<T> && parsed)
-        taken.SplitXml();
-    m_stack.push_back(std::move(taken));
+    m_stack.push_back({ found.child, XMLHelper::IsOpenTagKind<T> && parsed });
     return parsed;
 }
 
@@ -281,7 +152,9 @@ void ParserQDS::read(Serialize::ArrayStart& token)
 {
     if (chunkRead(token)) {
         // A count never exceeds the items really present, so a damaged or hostile "size" allocates nothing.
-        token.count = std::clamp(token.count, 0, m_stack.back().CountChildren(XmlStringHolder::Get().item));
+        Entered const& array = m_stack.back();
+        int const items = array.split ? m_tree.CountChildren(array.element, XmlStringHolder::Get().item) : 0;
+        token.count = std::clamp(token.count, 0, items);
     }
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "serialize/IParser.h"
+#include "serialize/XmlTree.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QXmlStreamAttributes>
 
-#include <list>
 #include <vector>
-
-class QXmlStreamReader;
 
 namespace Serialize {
 class IContentExtractor;
@@ -19,44 +16,11 @@ class ObjectStorage;
 // Answers the graph reader's requests out of an XML archive. Each request looks for its element by name and type
 // among the elements of the current one not read yet, so order does not matter, unknown elements are ignored and a
 // missing element leaves its target as it was. The parser throws nothing of its own; a damaged document shows up as
-// elements that are not found, and as HasError().
+// elements that are not found, and as HasError(). The document is read once into a tree (XmlTree); an element shows its
+// children only once it has been entered with attributes that parsed, and each element read is taken out of the tree.
 class ParserQDS final : public Serialize::IParser
 {
 public:
-    // One element with everything inside it. The document is read once into a tree of chunks; a chunk shows its
-    // children only once it has been split, that is entered with attributes that parsed.
-    class Chunk
-    {
-    public:
-        // Nesting below which a document is refused as damaged.
-        static constexpr int maxDepth = 256;
-        struct Faults
-        {
-            bool documentType = false;
-            bool tooDeep = false;
-        };
-
-        // Reads the reader's next element into this chunk with every complete element inside it; true when the
-        // element itself was complete. An element cut off by the end of the text or by an error is left out.
-        bool CopyXml(QXmlStreamReader& reader, Faults* faults = nullptr);
-        void SplitXml() { m_split = true; }
-        Chunk const* FindChild(QString const& name) const;
-        // The first child of that name whose attributes include every required one (same name, same text).
-        Chunk const* FindChild(QString const& name, QXmlStreamAttributes const& required) const;
-        // Moves that child out of the children.
-        Chunk TakeChild(Chunk const* child);
-        void RemoveChild(Chunk const* child);
-        QXmlStreamAttributes const& Attributes() const { return m_attributes; }
-        QString const& Name() const { return m_name; }
-        int CountChildren(QString const& name) const;
-
-    private:
-        QString m_name;
-        QXmlStreamAttributes m_attributes;
-        std::list<Chunk> m_children; // erased from anywhere as they are read
-        bool m_split = false;
-    };
-
     ParserQDS(QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage);
     ~ParserQDS() override;
 
@@ -89,12 +53,20 @@ public:
     int SkipDepth() const { return m_skipDepth; }
 
 private:
+    // An entered element, and whether its children can be found.
+    struct Entered
+    {
+        int element = Serialize::XmlTree::root;
+        bool split = false;
+    };
+
     template <class T> bool chunkRead(T& value);
     template <class T> void readValue(T& value);
     void chunkEnd();
 
     QString m_pendingName;
-    std::vector<Chunk> m_stack; // the root chunk, then one per entered element that was found
+    Serialize::XmlTree m_tree;
+    std::vector<Entered> m_stack; // the document element, then one per entered element that was found
     int m_skipDepth = 0; // entered elements, from the first one that was not found
     Serialize::ObjectStorage* m_storage;
     Serialize::IContentExtractor* m_extractor;

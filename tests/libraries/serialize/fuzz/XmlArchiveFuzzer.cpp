@@ -1,13 +1,19 @@
-// Feeds arbitrary bytes to the XML archive reader as drag-and-drop data from another program would arrive.
+// Feeds arbitrary bytes to the XML archive reader as drag-and-drop data from another program would arrive, and holds
+// the XML tree's own scanner against Qt's reader on every document the scanner reads.
 
 #include "FuzzSupport.h"
+#include "TreeDump.h"
 
 #include "serialize/LocalContent.h"
 #include "serialize/ObjectStorage.h"
 #include "serialize/XmlArchive.h"
+#include "serialize/XmlBounds.h"
+#include "serialize/XmlTree.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -24,5 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     Serialize::ObjectStorage storage;
     SerializeFuzz::deleteGraph(
         Serialize::ReadArchive(bytes, extractor, storage, [](Serialize::ISerializable const*) { return true; }));
+
+    Serialize::XmlTree plain;
+    if (Serialize::XmlBounds::Check(bytes).isEmpty() && Serialize::XmlTree::ReadPlain(bytes, plain)) {
+        QString const scanned = SerializeTest::dump(plain);
+        QString const read = SerializeTest::dump(Serialize::XmlTree::ReadWithQt(bytes));
+        if (scanned != read) {
+            std::fprintf(stderr, "scanner: %s\nQt:      %s\n", qPrintable(scanned), qPrintable(read));
+            std::abort();
+        }
+    }
     return 0;
 }
