@@ -41,13 +41,11 @@ QString carriable(QString const& text)
 } // namespace
 
 FormatterQDS::FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver)
-    : m_writer(&bytes)
+    : m_writer(bytes)
     , m_receiver(&receiver)
 {
-    m_writer.setAutoFormatting(true);
     m_writer.writeStartDocument();
     m_writer.writeStartElement(XmlStringHolder::Get().archive);
-    m_writer.setCodec("UTF-8");
 }
 
 FormatterQDS::~FormatterQDS()

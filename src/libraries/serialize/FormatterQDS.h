@@ -1,10 +1,10 @@
 #pragma once
 
 #include "serialize/IFormatter.h"
+#include "serialize/XmlWriter.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QXmlStreamWriter>
 
 namespace Serialize {
 class IContentReceiver;
@@ -43,6 +43,6 @@ private:
     void closeElement();
 
     QString m_pendingName;
-    QXmlStreamWriter m_writer;
+    Serialize::XmlWriter m_writer;
     Serialize::IContentReceiver* m_receiver;
 };
