@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMetaProperty>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,31 @@ TEST(TimelineGraphicsView, InvitationPictureByTheCataloguesLanguageCode)
         ASSERT_FALSE(shown.isNull());
         EXPECT_EQ(QColor(shown.pixel(0, 0)), c.folder == "de" ? QColor(Qt::red) : QColor(Qt::green));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TimelineGraphicsView, TheShippedThemeGivesEachClipKindItsOwnLook)
+{
+    QFile theme(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/themes/Default/style.qss"));
+    ASSERT_TRUE(theme.open(QIODevice::ReadOnly));
+    TimelineGraphicsView view;
+    view.setStyleSheet(QString::fromUtf8(theme.readAll()));
+    view.ensurePolished();
+    const std::vector<QColor> kinds = { view.videoClipNormalBg(), view.audioClipNormalBg(),
+        view.freeAudioClipNormalBg(), view.titleClipNormalBg(), view.fakeAudioClipBg() };
+    for (const QColor& colour : kinds)
+        EXPECT_TRUE(colour.isValid());
+    EXPECT_EQ(std::set<QRgb>({ kinds[0].rgb(), kinds[1].rgb(), kinds[2].rgb(), kinds[3].rgb(), kinds[4].rgb() }).size(),
+        kinds.size());
+    for (const QColor& colour : { view.videoClipSelectedBg(), view.titleClipHoverBg(), view.clipBorderColor(),
+             view.leftSideTransitionAreaColor(), view.rightSideTransitionAreaColor(), view.markerBackgroundColor(),
+             view.placeholderBorderColor(), view.audioLinkColor(), view.titleLinkColor() })
+        EXPECT_TRUE(colour.isValid());
+    EXPECT_EQ(view.multiTrackLevelHeight(), 24);
+    EXPECT_GT(view.sceneBeginPadding(), 0);
 }
 
 } // namespace
