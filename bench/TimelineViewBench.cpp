@@ -1,7 +1,10 @@
 // The timeline view's work inside every scroll or drag frame (16 ms at 60 frames per second): painting the ruler
 // across a 1920-pixel panel at the coarsest and the finest zoom step, and levelling 1,000 overlapping items of a
 // multi-level lane. Each should stay well under 4 ms.
+// Showing a project of 1,000 clips: binding the timeline (every clip item built and placed) with the first paint of a
+// 1920 x 400 view should stay under 200 ms, and one zoom step (new scale, repaint) under a frame, 16 ms.
 #include "GraphicsItemLeveler.h"
+#include "SceneStage.h"
 #include "TimelineRuler.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -91,5 +95,88 @@ void LevelerActivate1000OverlappingOneLevel(benchmark::State& state)
     levelThousand(state, false);
 }
 BENCHMARK(LevelerActivate1000OverlappingOneLevel)->Unit(benchmark::kMillisecond);
+
+// 1,000 clips through the timeline controller: 300 video clips of 4 s with their own audio (a transition after every
+// tenth), 200 titles on up to three levels and 200 free audio clips.
+struct ThousandClips
+{
+    ThousandClips()
+    {
+        using namespace TimelineTest;
+        world.editor.edit(world.timeline, [this](Object& e) {
+            for (int i = 0; i < 300; ++i) {
+                Clip* video = world.clipIn(e, { VideoTrack, i * 4000LL, 4000 });
+                e.addLink(video, world.clipIn(e, { VideoAudioTrack, i * 4000LL, 4000 }), 0);
+            }
+            for (int i = 0; i < 200; ++i) {
+                world.clipIn(e, { TitleTrack, i * 5000LL + (i % 3) * 1000, 6000 });
+                world.clipIn(e, { FreeAudioTrack, i * 6000LL, 5000 });
+            }
+        });
+        TimelineTest::ControllerWorld::settle();
+    }
+    TimelineTest::ControllerWorld world;
+};
+
+ThousandClips& thousandClips()
+{
+    application();
+    static ThousandClips project;
+    return project;
+}
+
+struct ShownTimeline
+{
+    ShownTimeline()
+    {
+        TimelineViewTest::useTestLook(view);
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.setTransformationAnchor(QGraphicsView::NoAnchor);
+        view.resize(1920, 400);
+        view.setScene(scene);
+        scene->setScaleFactor(50);
+        scene->setLeftHeaderSpace(120);
+    }
+    TimelineGraphicsView view;
+    TimelineScene* scene = new TimelineScene(&view);
+    QImage target { 1920, 400, QImage::Format_ARGB32_Premultiplied };
+};
+
+void BindThousandClipsAndFirstPaint1920x400(benchmark::State& state)
+{
+    const Timeline::Object* timeline = thousandClips().world.timeline;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<ShownTimeline>();
+        state.ResumeTiming();
+        shown->scene->setTimeline(timeline);
+        shown->view.QWidget::render(&shown->target);
+        state.PauseTiming();
+        items = static_cast<std::size_t>(shown->scene->clipItemMap().size());
+        shown.reset();
+        TimelineTest::ControllerWorld::settle();
+        state.ResumeTiming();
+    }
+    state.counters["clip items"] = static_cast<double>(items);
+}
+BENCHMARK(BindThousandClipsAndFirstPaint1920x400)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void ZoomStepOverThousandClips(benchmark::State& state)
+{
+    ShownTimeline shown;
+    shown.scene->setTimeline(thousandClips().world.timeline);
+    shown.view.QWidget::render(&shown.target);
+    bool finer = false;
+    for (auto _ : state) {
+        finer = !finer;
+        shown.scene->setScaleFactor(finer ? 30 : 50);
+        shown.view.QWidget::render(&shown.target);
+        benchmark::DoNotOptimize(shown.target.bits());
+    }
+    shown.scene->setTimeline(nullptr);
+    TimelineTest::ControllerWorld::settle();
+}
+BENCHMARK(ZoomStepOverThousandClips)->Unit(benchmark::kMillisecond);
 
 } // namespace
