@@ -5,8 +5,12 @@
 
 #include "Types/Image.h"
 
+#include <QBuffer>
+#include <QCache>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -55,6 +59,30 @@ bool syncFolder(QString const& folder)
     errno = error;
     return synced;
 }
+
+// The deflated entries of the pictures saved lately, under their PNG bytes: deflating equal bytes gives equal bytes, so
+// a picture saved again, or another picture of the same PNG bytes, is not deflated again. Bounded by the bytes it
+// holds.
+class DeflatedPictures
+{
+public:
+    // The deflated bytes of `png`, or a null array when they are not known.
+    QByteArray find(QByteArray const& png)
+    {
+        QMutexLocker lock(&m_mutex);
+        QByteArray const* const known = m_packed.object(png);
+        return known ? *known : QByteArray();
+    }
+    void insert(QByteArray const& png, QByteArray const& packed)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_packed.insert(png, new QByteArray(packed), png.size() + packed.size());
+    }
+
+private:
+    QMutex m_mutex;
+    QCache<QByteArray, QByteArray> m_packed { 32 * 1024 * 1024 };
+};
 
 } // namespace
 
@@ -141,9 +169,15 @@ BundleWriter::~BundleWriter()
 
 bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
 {
+    return addEntry(name, bytes, [&](QIODevice& entry) { return m_deflater->deflate(bytes, entry); });
+}
+
+bool BundleWriter::addEntry(
+    QString const& name, QByteArray const& bytes, std::function<bool(QIODevice&)> const& writeDeflated)
+{
     if (m_failed)
         return false;
-    // The entry takes the bytes deflated here as they are, with the checksum and size of what they unpack to.
+    // The entry takes the deflated bytes as they are, with the checksum and size of what they unpack to.
     QuaZipNewInfo info(name);
     info.uncompressedSize = ulong(bytes.size());
     uLong const crc
@@ -151,7 +185,7 @@ bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
     QuaZipFile entry(&m_zip);
     bool const written = entry.open(QIODevice::WriteOnly, info, nullptr, quint32(crc), Z_DEFLATED, Deflater::level,
                              true, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)
-        && m_deflater->deflate(bytes, entry);
+        && writeDeflated(entry);
     // The first failure tells what went wrong: closing an entry whose write failed may well succeed.
     int error = entry.getZipError();
     entry.close();
@@ -165,6 +199,20 @@ bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
     return !m_failed;
 }
 
+QByteArray BundleWriter::deflatedPicture(QByteArray const& png)
+{
+    static DeflatedPictures pictures;
+    QByteArray packed = pictures.find(png);
+    if (!packed.isNull())
+        return packed;
+    QBuffer buffer(&packed);
+    if (!buffer.open(QIODevice::WriteOnly) || !m_deflater->deflate(png, buffer))
+        return QByteArray();
+    buffer.close();
+    pictures.insert(png, packed);
+    return packed;
+}
+
 QString const& BundleWriter::PutImage(Types::Image const* image)
 {
     auto const known = m_names.find(image);
@@ -173,7 +221,11 @@ QString const& BundleWriter::PutImage(Types::Image const* image)
     QString name = StringHolder::Get().emptyImage;
     if (image) {
         name = QStringLiteral("images/") + QUuid::createUuid().toString() + QStringLiteral(".png");
-        AddContent(name, Serialize::EncodePng(*image));
+        QByteArray const png = Serialize::EncodePng(*image);
+        addEntry(name, png, [&](QIODevice& entry) {
+            QByteArray const packed = deflatedPicture(png);
+            return !packed.isNull() && entry.write(packed) == packed.size();
+        });
     }
     return m_names.emplace(image, name).first->second;
 }

@@ -7,6 +7,7 @@
 
 #include <quazip/quazip.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,11 @@ public:
 
 private:
     class Deflater;
+
+    // Adds one entry of `bytes`, whose deflated form `writeDeflated` writes into the entry.
+    bool addEntry(QString const& name, QByteArray const& bytes, std::function<bool(QIODevice&)> const& writeDeflated);
+    // The deflated form of a picture's PNG bytes, deflated once for every save that writes them; null on failure.
+    QByteArray deflatedPicture(QByteArray const& png);
 
     // What failed, in the system's words where the file system failed.
     std::string zipError(int code) const;

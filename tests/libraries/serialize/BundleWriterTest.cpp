@@ -22,6 +22,7 @@
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -159,7 +160,8 @@ std::vector<StoredEntry> storedEntries(QString const& path)
 }
 
 // Every entry holds the bytes that a fresh deflate stream per entry gives, in the settings of a bundle, whatever the
-// entries before it: pictures, and a project entry far larger than one piece of the deflater.
+// entries before it: pictures, a copy of one (equal bytes, deflated once), and a project entry far larger than one
+// piece of the deflater; so does every entry of a second save, which deflates no picture again.
 TEST(BundleWriter, EntriesAreDeflatedAsAFreshStreamPerEntryDeflatesThem)
 {
     QTemporaryDir folder;
@@ -170,49 +172,55 @@ TEST(BundleWriter, EntriesAreDeflatedAsAFreshStreamPerEntryDeflatesThem)
         pixmap.fill(QColor::fromHsv(i * 90, 200, 200));
         pictures.emplace_back(pixmap);
     }
+    pictures.push_back(pictures[0]);
     Picture held;
     held.first = &pictures[0];
     held.second = &pictures[1];
     Picture more;
     more.first = &pictures[2];
+    more.second = &pictures[3];
     Node root;
     root.label = noise(200 * 1024) + std::string(300 * 1024, 'a');
     root.anything = &held;
     Node peer;
     peer.anything = &more;
     root.peer = &peer;
-    ASSERT_TRUE(State::WriteBundle(file, &root));
-
-    std::vector<StoredEntry> const written = storedEntries(file);
-    ASSERT_EQ(written.size(), 5u);
-    QString const fresh = folder.filePath("fresh.zip");
-    {
-        QuaZip zip(fresh);
-        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-        QuaZip bundle(file);
-        ASSERT_TRUE(bundle.open(QuaZip::mdUnzip));
-        for (StoredEntry const& entry : written) {
-            ASSERT_TRUE(bundle.setCurrentFile(entry.name));
-            QuaZipFile in(&bundle);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-            QByteArray const bytes = in.readAll();
-            in.close();
-            ASSERT_EQ(in.getZipError(), UNZ_OK) << "the checksum and size fit the bytes";
-            QuaZipFile out(&zip);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0, Z_DEFLATED,
-                Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY));
-            ASSERT_EQ(out.write(bytes), bytes.size());
-            out.close();
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(State::WriteBundle(file, &root));
+        std::vector<StoredEntry> const written = storedEntries(file);
+        ASSERT_EQ(written.size(), 6u);
+        QString const fresh = folder.filePath("fresh.zip");
+        {
+            QuaZip zip(fresh);
+            ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+            QuaZip bundle(file);
+            ASSERT_TRUE(bundle.open(QuaZip::mdUnzip));
+            for (StoredEntry const& entry : written) {
+                ASSERT_TRUE(bundle.setCurrentFile(entry.name));
+                QuaZipFile in(&bundle);
+                ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+                QByteArray const bytes = in.readAll();
+                in.close();
+                ASSERT_EQ(in.getZipError(), UNZ_OK) << "the checksum and size fit the bytes";
+                QuaZipFile out(&zip);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0, Z_DEFLATED,
+                    Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY));
+                ASSERT_EQ(out.write(bytes), bytes.size());
+                out.close();
+            }
+            zip.close();
         }
-        zip.close();
+        std::vector<StoredEntry> const expected = storedEntries(fresh);
+        ASSERT_EQ(expected.size(), written.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            EXPECT_EQ(written[i].method, Z_DEFLATED) << written[i].name.toStdString();
+            EXPECT_TRUE(written[i] == expected[i]) << "save " << save << ": " << written[i].name.toStdString();
+        }
+        std::set<QByteArray> const pictureBytes { written[1].packed, written[2].packed, written[3].packed,
+            written[4].packed };
+        EXPECT_EQ(pictureBytes.size(), 3u) << "the copy of a picture holds the same bytes";
+        EXPECT_GT(written.back().size, 500u * 1024) << "the project entry is the last";
     }
-    std::vector<StoredEntry> const expected = storedEntries(fresh);
-    ASSERT_EQ(expected.size(), written.size());
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        EXPECT_EQ(written[i].method, Z_DEFLATED) << written[i].name.toStdString();
-        EXPECT_TRUE(written[i] == expected[i]) << written[i].name.toStdString();
-    }
-    EXPECT_GT(written.back().size, 500u * 1024) << "the project entry is the last";
 }
 
 TEST(BundleWriter, SyncsTheFolderAfterTheNewFileReplacedTheOld)
