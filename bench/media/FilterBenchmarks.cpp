@@ -1,5 +1,6 @@
 // The clip filters against the ffmpeg command doing the same work in the same run: a cut, sped-up, turned clip at
 // 25 fps in BGRA, one picture turn, and ten minutes of audio resampled with a volume.
+#include "AgainstFFmpeg.h"
 #include "GeneratedMedia.h"
 
 #include "Korrin/ClientAPI/OpenSource.h"
@@ -22,8 +23,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -31,7 +30,7 @@ extern "C" {
 
 using namespace Korrin;
 using namespace Korrin::Proc;
-using Clock = std::chrono::steady_clock;
+using namespace AgainstFFmpeg;
 
 namespace {
 
@@ -64,82 +63,6 @@ boost::intrusive_ptr<IStreamRaw> Track(const QString& path, int mediaType)
         if (source->GetStream(i)->GetMediaType() == mediaType)
             return source->GetStream(i);
     throw std::runtime_error("no such track");
-}
-
-double Seconds(Clock::duration duration)
-{
-    return std::chrono::duration<double>(duration).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Wall-clock and processor seconds (every thread's) of a run.
-struct Timing
-{
-    double wall = 0;
-    double cpu = 0;
-};
-
-// The processor seconds this process has used so far, all threads (the ffmpeg children are not counted).
-double ProcessorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A figure "name=1.234s" of the command's -benchmark line, or -1.
-double BenchmarkFigure(const QString& output, const QString& name)
-{
-    const int at = output.lastIndexOf(name + "=");
-    if (at < 0)
-        return -1;
-    bool ok = false;
-    const double value = output.mid(at + name.size() + 1).section('s', 0, 0).toDouble(&ok);
-    return ok ? value : -1;
-}
-
-// The command's own measure of its processing loop (-benchmark's rtime, utime and stime), which leaves out its
-// start-up.
-Timing FFmpegTiming(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    const auto start = Clock::now();
-    ffmpeg.start("ffmpeg", QStringList { "-nostdin", "-hide_banner", "-benchmark" } << arguments);
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg failed: " + QString::fromUtf8(ffmpeg.readAllStandardError()).toStdString());
-    Timing timing { Seconds(Clock::now() - start), 0 };
-    const QString output = QString::fromUtf8(ffmpeg.readAllStandardError());
-    if (BenchmarkFigure(output, "rtime") > 0)
-        timing.wall = BenchmarkFigure(output, "rtime");
-    timing.cpu = std::max(0.0, BenchmarkFigure(output, "utime")) + std::max(0.0, BenchmarkFigure(output, "stime"));
-    return timing;
-}
-
-// The median figures of both sides and their ratios. The machine may be shared: the processor-time ratio is the
-// steadier one under load.
-void Report(benchmark::State& state, const std::vector<Timing>& ours, const std::vector<Timing>& theirs)
-{
-    std::vector<double> ourWall, ourCpu, theirWall, theirCpu;
-    for (const Timing& timing : ours) {
-        ourWall.push_back(timing.wall);
-        ourCpu.push_back(timing.cpu);
-    }
-    for (const Timing& timing : theirs) {
-        theirWall.push_back(timing.wall);
-        theirCpu.push_back(timing.cpu);
-    }
-    state.counters["ours_s"] = Median(ourWall);
-    state.counters["ffmpeg_s"] = Median(theirWall);
-    state.counters["ratio"] = Median(ourWall) / Median(theirWall);
-    state.counters["ours_cpu_s"] = Median(ourCpu);
-    state.counters["ffmpeg_cpu_s"] = Median(theirCpu);
-    state.counters["cpu_ratio"] = Median(theirCpu) > 0 ? Median(ourCpu) / Median(theirCpu) : 0;
 }
 
 boost::intrusive_ptr<IOneInputEffectVideo> QuarterTurn()

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
+#include <type_traits>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -35,7 +37,101 @@ template <class Sample> void GainFloats(Sample* samples, long long count, double
         samples[i] = static_cast<Sample>(std::clamp(static_cast<double>(samples[i]) * gain, -1.0, 1.0));
 }
 
+// The scale and offset that bring a sample type to full scale 1.
+template <class Sample> struct FullScale
+{
+    static constexpr double scale = -static_cast<double>(std::numeric_limits<Sample>::min());
+    static constexpr double offset = 0.0;
+};
+template <> struct FullScale<uint8_t>
+{
+    static constexpr double scale = 128.0;
+    static constexpr double offset = 128.0;
+};
+template <> struct FullScale<float>
+{
+    static constexpr double scale = 1.0;
+    static constexpr double offset = 0.0;
+};
+template <> struct FullScale<double>
+{
+    static constexpr double scale = 1.0;
+    static constexpr double offset = 0.0;
+};
+
+// Calls `work` with the chunk's samples as their own type: once per plane, with the step between a channel's
+// samples and the channel of the plane's first sample.
+template <class Work> void ForEachPlane(const AVFrame& chunk, Work&& work)
+{
+    const AVSampleFormat format = static_cast<AVSampleFormat>(chunk.format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = chunk.ch_layout.nb_channels;
+    for (int plane = 0; plane < (planar ? channels : 1); ++plane) {
+        uint8_t* data = chunk.extended_data[plane];
+        const long long count = static_cast<long long>(chunk.nb_samples) * (planar ? 1 : channels);
+        switch (av_get_packed_sample_fmt(format)) {
+        case AV_SAMPLE_FMT_U8:
+            work(data, count, plane, planar);
+            break;
+        case AV_SAMPLE_FMT_S16:
+            work(reinterpret_cast<int16_t*>(data), count, plane, planar);
+            break;
+        case AV_SAMPLE_FMT_S32:
+            work(reinterpret_cast<int32_t*>(data), count, plane, planar);
+            break;
+        case AV_SAMPLE_FMT_S64:
+            work(reinterpret_cast<int64_t*>(data), count, plane, planar);
+            break;
+        case AV_SAMPLE_FMT_FLT:
+            work(reinterpret_cast<float*>(data), count, plane, planar);
+            break;
+        case AV_SAMPLE_FMT_DBL:
+            work(reinterpret_cast<double*>(data), count, plane, planar);
+            break;
+        default:
+            KORRIN_THROW_FILTER("Can not mix this sample format", ERROR_OTHER);
+        }
+    }
+}
+
 } // namespace
+
+void AccumulateSamples(const AVFrame& chunk, double weight, std::vector<double>& sums)
+{
+    const int channels = chunk.ch_layout.nb_channels;
+    sums.resize(std::max<size_t>(sums.size(), static_cast<size_t>(chunk.nb_samples) * channels), 0.0);
+    ForEachPlane(chunk, [&](auto* samples, long long count, int plane, bool planar) {
+        using Sample = std::remove_pointer_t<decltype(samples)>;
+        const double factor = weight / FullScale<Sample>::scale;
+        for (long long i = 0; i < count; ++i) {
+            const size_t at = planar ? static_cast<size_t>(i) * channels + plane : static_cast<size_t>(i);
+            sums[at] += (static_cast<double>(samples[i]) - FullScale<Sample>::offset) * factor;
+        }
+    });
+}
+
+void StoreSamples(const std::vector<double>& sums, AVFrame& chunk)
+{
+    const int channels = chunk.ch_layout.nb_channels;
+    if (sums.size() < static_cast<size_t>(chunk.nb_samples) * channels)
+        throw std::invalid_argument("StoreSamples: fewer sums than samples");
+    ForEachPlane(chunk, [&](auto* samples, long long count, int plane, bool planar) {
+        using Sample = std::remove_pointer_t<decltype(samples)>;
+        for (long long i = 0; i < count; ++i) {
+            const double value = sums[planar ? static_cast<size_t>(i) * channels + plane : static_cast<size_t>(i)];
+            if constexpr (std::is_floating_point_v<Sample>) {
+                samples[i] = static_cast<Sample>(std::clamp(value, -1.0, 1.0));
+            } else {
+                const double scaled = std::round(value * FullScale<Sample>::scale + FullScale<Sample>::offset);
+                const double low = static_cast<double>(std::numeric_limits<Sample>::min());
+                const double high = static_cast<double>(std::numeric_limits<Sample>::max());
+                samples[i] = scaled >= high ? std::numeric_limits<Sample>::max()
+                    : scaled <= low         ? std::numeric_limits<Sample>::min()
+                                            : static_cast<Sample>(scaled);
+            }
+        }
+    });
+}
 
 FramePtr AllocateAudio(AVSampleFormat format, int sampleRate, const AVChannelLayout& layout, int samples, bool silent)
 {

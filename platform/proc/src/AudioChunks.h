@@ -3,6 +3,8 @@
 
 #include "Korrin/Proc/OwnedFF.h"
 
+#include <vector>
+
 namespace Korrin {
 namespace Proc {
 
@@ -12,6 +14,10 @@ FramePtr AllocateAudio(AVSampleFormat format, int sampleRate, const AVChannelLay
 FramePtr SliceAudio(const AVFrame& source, int offset, int count);
 // Multiplies every sample by `gain`, clipping at full scale (integer formats) or at +-1 (floating-point formats).
 void ApplyGain(AVFrame& chunk, double gain);
+// Adds `weight` times every sample of the chunk to `sums` (interleaved, full scale 1; sized to fit).
+void AccumulateSamples(const AVFrame& chunk, double weight, std::vector<double>& sums);
+// Writes the sums into the chunk (of the same sample count and channels), clipped at full scale.
+void StoreSamples(const std::vector<double>& sums, AVFrame& chunk);
 
 } // namespace Proc
 } // namespace Korrin

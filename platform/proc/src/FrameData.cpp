@@ -172,6 +172,17 @@ boost::intrusive_ptr<IDataPacket> DataFF::AdoptPacket(PacketPtr packet)
     return DataPacket::Adopt(std::move(packet));
 }
 
+boost::intrusive_ptr<IDataVideo> DataFF::ShareVideo(IDataVideo& frame)
+{
+    FramePtr copy(av_frame_clone(frame.GetRawFrame()));
+    if (!copy)
+        KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    boost::intrusive_ptr<IDataVideo> shared = DataVideo::Adopt(std::move(copy));
+    shared->SetTime(frame.GetTime());
+    shared->SetLength(frame.GetLength());
+    return shared;
+}
+
 FramePtr AllocateFrame()
 {
     FramePtr frame(av_frame_alloc());

@@ -105,6 +105,14 @@ SwsContext& PictureResizer::Scaler(const ScalerKey& key)
     return *m_scaler;
 }
 
+bool PictureResizer::Keeps(IDataVideo& input) const
+{
+    const Conf::FrameInfo in = FrameInfoOf(input);
+    const Conf::FrameInfo out = m_settings.GetOutputFrameSize(in);
+    return input.GetPixelFormat() == m_outputCode && in.width == out.width && in.height == out.height
+        && static_cast<uint64_t>(in.aspectX) * out.aspectY == static_cast<uint64_t>(in.aspectY) * out.aspectX;
+}
+
 boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
 {
     AVFrame* source = input.GetRawFrame();

@@ -21,6 +21,8 @@ public:
 
     // A new picture in the output format and size, with the input's time and length.
     boost::intrusive_ptr<IDataVideo> Resize(IDataVideo& input);
+    // Whether the picture already is in the output format and size, so that resizing it would only copy it.
+    bool Keeps(IDataVideo& input) const;
 
 private:
     // Everything a conversion depends on: a change makes a new scaler.

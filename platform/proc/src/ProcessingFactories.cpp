@@ -3,6 +3,7 @@
 #include "ProcessingFactories.h"
 #include "AudioFilter.h"
 #include "AudioGenerator.h"
+#include "Composition.h"
 #include "EffectChain.h"
 #include "FileOutput.h"
 #include "Muxer.h"
@@ -15,6 +16,7 @@
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IFilter.h"
 #include "Korrin/Proc/IMuxer.h"
+#include "Korrin/Proc/SettingsComposition.h"
 #include "Korrin/Proc/SettingsEffectTranspose.h"
 #include "Korrin/RefCountedObject.h"
 
@@ -103,6 +105,18 @@ public:
     {
         return AudioGenerator::Create(settings);
     }
+
+    boost::intrusive_ptr<ISmartMapVideo> CreateSmartMapVideo(const std::string&) override { return NewSmartMapVideo(); }
+
+    boost::intrusive_ptr<ISmartMapAudio> CreateSmartMapAudio(const std::string&) override { return NewSmartMapAudio(); }
+
+    boost::intrusive_ptr<IAudioMixer> CreateAudioMixer(const std::string&) override { return NewAudioMixer(); }
+
+    boost::intrusive_ptr<IOverlayFilter> CreateOverlayFilter(
+        boost::intrusive_ptr<IStreamVideo> input, const std::string&) override
+    {
+        return NewOverlayFilter(std::move(input));
+    }
 };
 
 class EffectFactory final : public RefCountedObject<IEffectFactory>
@@ -110,7 +124,17 @@ class EffectFactory final : public RefCountedObject<IEffectFactory>
 public:
     boost::intrusive_ptr<IEffect> CreateEffect(const std::string& classId, const std::string& impl) override
     {
-        return CreateVideoEffect(classId, impl);
+        if (classId == SettingsFrameDownloader::CLASS_ID || classId == SettingsFrameUploader::CLASS_ID)
+            return new FrameTransferEffect;
+        if (classId == IColorSpaceConverter::CLASS_ID)
+            return new ColorSpaceConverter;
+        if (boost::intrusive_ptr<IEffect> effect = CreateVideoEffect(classId, impl))
+            return effect;
+        if (boost::intrusive_ptr<IEffect> effect = CreateAudioEffect(classId, impl))
+            return effect;
+        if (boost::intrusive_ptr<IEffect> effect = CreateVideoTransitionEffect(classId, impl))
+            return effect;
+        return CreateAudioTransitionEffect(classId, impl);
     }
 
     boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(
@@ -123,7 +147,23 @@ public:
         return nullptr;
     }
 
-    boost::intrusive_ptr<IOneInputEffectAudio> CreateAudioEffect(const std::string&, const std::string&) override
+    boost::intrusive_ptr<IOneInputEffectAudio> CreateAudioEffect(
+        const std::string& classId, const std::string&) override
+    {
+        if (classId == SettingsEffectAudioMixer::CLASS_ID)
+            return new MixingEffect;
+        return nullptr;
+    }
+
+    // The transition renderers are not part of the layer yet: no class id has one.
+    boost::intrusive_ptr<ITransitionEffectVideo> CreateVideoTransitionEffect(
+        const std::string&, const std::string&) override
+    {
+        return nullptr;
+    }
+
+    boost::intrusive_ptr<ITransitionEffectAudio> CreateAudioTransitionEffect(
+        const std::string&, const std::string&) override
     {
         return nullptr;
     }

@@ -3,15 +3,15 @@
 
 #include "PictureResizer.h"
 
+#include "EffectBase.h"
 #include "Korrin/Proc/IEffect.h"
-#include "Korrin/RefCountedObject.h"
 
 #include <mutex>
 
 namespace Korrin {
 namespace Proc {
 
-class ResizeEffect final : public RefCountedObject<IResizeComplex>
+class ResizeEffect final : public EffectBase<IResizeComplex>
 {
 public:
     void Initialize(const Settings& settings) override;

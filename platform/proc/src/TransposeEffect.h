@@ -4,8 +4,8 @@
 #include "FormatChangingEffect.h"
 #include "PictureTurner.h"
 
+#include "EffectBase.h"
 #include "Korrin/Proc/IEffect.h"
-#include "Korrin/RefCountedObject.h"
 
 #include <memory>
 #include <mutex>
@@ -13,7 +13,7 @@
 namespace Korrin {
 namespace Proc {
 
-class TransposeEffect final : public RefCountedObject<IOneInputEffectVideo>, public FormatChangingEffect
+class TransposeEffect final : public EffectBase<IOneInputEffectVideo>, public FormatChangingEffect
 {
 public:
     void Initialize(const Settings& settings) override;

@@ -1,6 +1,7 @@
 #include "VideoFilter.h"
 
 #include "Korrin/Proc/DataFF.h"
+#include "Korrin/Proc/SettingsComposition.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -15,8 +16,6 @@ namespace Korrin {
 namespace Proc {
 
 namespace {
-
-constexpr AVRational kMicroseconds { 1, 1000000 };
 
 avTime Scaled(avTime time, double divisor)
 {
@@ -42,6 +41,9 @@ void VideoFilter::SetSettings(const Settings& settings)
         ConfigureSpeedUp(speed->GetSpeedUp());
     else if (const SettingsFilterFrameRate* rate = dynamic_cast<const SettingsFilterFrameRate*>(&settings))
         ConfigureFrameRate(rate->GetFrameRate());
+    else if (dynamic_cast<const SettingsFrameUploader*>(&settings)
+        || dynamic_cast<const SettingsFrameDownloader*>(&settings))
+        m_mode = Mode::PassThrough; // our frames are in memory already
     else
         throw std::invalid_argument("Video filter: unsupported settings " + settings.GetClassId());
 }
@@ -80,10 +82,7 @@ void VideoFilter::ConfigureFrameRate(const Core::Ratio& rate)
         m_mode = Mode::Normalise;
         return;
     }
-    AVRational period { 0, 1 };
-    if (rate.num <= 0 || rate.den <= 0 || !av_reduce(&period.num, &period.den, rate.den, rate.num, INT32_MAX))
-        throw std::invalid_argument("Frame-rate filter: the rate needs two parts above 0");
-    m_period = period;
+    m_clock.SetRate(rate);
     m_format->SetFrameRate(rate.num, rate.den);
     m_mode = Mode::FrameRate;
 }
@@ -100,22 +99,9 @@ avTime VideoFilter::GetDuration() const
 avTime VideoFilter::GetPosition()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_mode == Mode::PassThrough)
+        return m_input->GetPosition();
     return m_position;
-}
-
-avTime VideoFilter::SlotTime(long long slot) const
-{
-    return av_rescale_q(slot, m_period, kMicroseconds);
-}
-
-long long VideoFilter::SlotAt(avTime time) const
-{
-    long long slot = av_rescale_q_rnd(time, kMicroseconds, m_period, AV_ROUND_DOWN);
-    while (SlotTime(slot + 1) <= time)
-        ++slot;
-    while (slot > 0 && SlotTime(slot) > time)
-        --slot;
-    return slot;
 }
 
 avTime VideoFilter::InputTime(avTime outputTime) const
@@ -131,14 +117,15 @@ void VideoFilter::RequestSeek(avTime time, boost::intrusive_ptr<IStream> referen
     m_seekTarget = time < 0 ? 0 : time;
     // At a frame rate the input goes to the time of the slot whose frame covers the target.
     m_input->RequestSeek(
-        m_mode == Mode::FrameRate ? SlotTime(SlotAt(m_seekTarget)) : InputTime(m_seekTarget), reference);
+        m_mode == Mode::FrameRate ? m_clock.SlotTime(m_clock.SlotAt(m_seekTarget)) : InputTime(m_seekTarget),
+        reference);
 }
 
 void VideoFilter::DoSeek()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_input->DoSeek();
-    m_slot = m_mode == Mode::FrameRate ? SlotAt(m_seekTarget) : 0;
+    m_slot = m_mode == Mode::FrameRate ? m_clock.SlotAt(m_seekTarget) : 0;
     m_next = nullptr;
     m_covering = nullptr;
     m_following = nullptr;
@@ -210,7 +197,7 @@ boost::intrusive_ptr<IDataVideo> VideoFilter::NextNormalised()
 boost::intrusive_ptr<IDataVideo> VideoFilter::NextAtFrameRate()
 {
     const avTime duration = m_input->GetDuration();
-    const avTime time = SlotTime(m_slot);
+    const avTime time = m_clock.SlotTime(m_slot);
     if (duration > 0 && time >= duration)
         return nullptr;
     if (!m_covering) {
@@ -230,7 +217,7 @@ boost::intrusive_ptr<IDataVideo> VideoFilter::NextAtFrameRate()
     if (!copy)
         throw std::bad_alloc();
     boost::intrusive_ptr<IDataVideo> frame = DataFF::AdoptVideo(std::move(copy));
-    avTime end = SlotTime(m_slot + 1);
+    avTime end = m_clock.SlotTime(m_slot + 1);
     if (duration > 0 && end > duration)
         end = duration;
     frame->SetTime(time);
@@ -263,6 +250,9 @@ boost::intrusive_ptr<IDataVideo> VideoFilter::Read()
         break;
     case Mode::FrameRate:
         frame = NextAtFrameRate();
+        break;
+    case Mode::PassThrough:
+        frame = m_input->Read();
         break;
     }
     if (!frame)

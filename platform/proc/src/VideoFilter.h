@@ -1,8 +1,9 @@
 // The video filter: normalises the frames of its input (increasing times, each frame lasting until the next one,
-// palette pictures as BGRA) and, configured with a record, resizes them, plays them faster or slower, or conforms
-// them to a regular frame rate.
+// palette pictures as BGRA) and, configured with a record, resizes them, plays them faster or slower, conforms them
+// to a regular frame rate, or, as a frame uploader or downloader, passes them as they are.
 #pragma once
 
+#include "FrameClock.h"
 #include "PictureResizer.h"
 
 #include "Korrin/Proc/IFilter.h"
@@ -10,10 +11,6 @@
 
 #include <memory>
 #include <mutex>
-
-extern "C" {
-#include <libavutil/rational.h>
-}
 
 namespace Korrin {
 namespace Proc {
@@ -41,7 +38,7 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override;
 
 private:
-    enum class Mode { Normalise, Resize, SpeedUp, FrameRate };
+    enum class Mode { Normalise, Resize, SpeedUp, FrameRate, PassThrough };
 
     void ConfigureResizer(const SettingsResizer& settings);
     void ConfigureSpeedUp(double factor);
@@ -49,8 +46,6 @@ private:
     // The input's next frame with its time and length made regular, in a CPU format; null at the end.
     boost::intrusive_ptr<IDataVideo> NextNormalised();
     boost::intrusive_ptr<IDataVideo> NextAtFrameRate();
-    avTime SlotTime(long long slot) const; // t_k of the frame rate
-    long long SlotAt(avTime time) const; // the slot whose frame covers the time
     avTime InputTime(avTime outputTime) const; // where the input is for a time of the output
 
     mutable std::recursive_mutex m_mutex;
@@ -60,7 +55,7 @@ private:
     std::unique_ptr<PictureResizer> m_resizer;
     PictureResizer m_paletteConverter; // palette pictures to BGRA
     double m_speed = 1.0;
-    AVRational m_period { 0, 1 }; // seconds per frame of the frame rate
+    FrameClock m_clock; // the frame rate's times
 
     boost::intrusive_ptr<IDataVideo> m_next; // read ahead to know where the current frame ends
     avTime m_lastEnd = 0;

@@ -143,7 +143,7 @@ TEST(EffectFactory, IdsWithoutAnEffectGiveNull)
     EXPECT_FALSE(Effects().CreateVideoEffect(SettingsEffectMagicEnhance::CLASS_ID, ImplNames::DEFAULT));
     EXPECT_FALSE(Effects().CreateVideoEffect("no.such.effect", ImplNames::DEFAULT));
     EXPECT_FALSE(Effects().CreateAudioEffect(SettingsEffectMagicEnhance::CLASS_ID, ImplNames::DEFAULT));
-    EXPECT_FALSE(Effects().CreateAudioEffect("effect.audio.mixer", ImplNames::DEFAULT));
+    EXPECT_FALSE(Effects().CreateAudioEffect(SettingsEffectTranspose::CLASS_ID, ImplNames::DEFAULT));
     EXPECT_TRUE(Effects().CreateEffect(SettingsEffectTranspose::CLASS_ID, ImplNames::DEFAULT));
     EXPECT_THROW(Transpose(1)->Initialize(SettingsResizer()), std::invalid_argument);
     boost::intrusive_ptr<IDataVideo> none;

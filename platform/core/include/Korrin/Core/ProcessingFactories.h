@@ -23,6 +23,7 @@ class Property;
 
 namespace Proc {
 
+class IAudioMixer;
 class IEffect;
 class IEffectChainAudio;
 class IEffectChainVideo;
@@ -31,10 +32,15 @@ class IFilterVideo;
 class IMuxer;
 class IOneInputEffectAudio;
 class IOneInputEffectVideo;
+class IOverlayFilter;
+class ISmartMapAudio;
+class ISmartMapVideo;
 class IStream;
 class IStreamAudio;
 class IStreamRaw;
 class IStreamVideo;
+class ITransitionEffectAudio;
+class ITransitionEffectVideo;
 class Settings;
 class SettingsAudioGenerator;
 template <class Stream> class ITimeMap;
@@ -127,19 +133,38 @@ public:
     virtual boost::intrusive_ptr<IStreamAudio> CreateAudioGenerator(
         const SettingsAudioGenerator& settings, const std::string& impl)
         = 0;
+    // Empty smart time maps (Korrin/Proc/ISmartMap.h).
+    virtual boost::intrusive_ptr<ISmartMapVideo> CreateSmartMapVideo(const std::string& impl) = 0;
+    virtual boost::intrusive_ptr<ISmartMapAudio> CreateSmartMapAudio(const std::string& impl) = 0;
+    // A mixer without inputs (an empty stream until one is added).
+    virtual boost::intrusive_ptr<IAudioMixer> CreateAudioMixer(const std::string& impl) = 0;
+    // An overlay filter without a provider over the input; a null input throws std::invalid_argument.
+    virtual boost::intrusive_ptr<IOverlayFilter> CreateOverlayFilter(
+        boost::intrusive_ptr<IStreamVideo> input, const std::string& impl)
+        = 0;
 };
 
 class IEffectFactory : public virtual IRefCountable
 {
 public:
-    // Null for a class id without an effect: the resizers and the transpose (SettingsEffectTranspose::CLASS_ID;
-    // each quarter turn clockwise, an odd count swapping the size and the pixel aspect).
+    // Any effect below by its class id, and the frame downloader and uploader (which leave frames as they are) and
+    // the colour space converter; null for a class id without an effect.
     virtual boost::intrusive_ptr<IEffect> CreateEffect(const std::string& classId, const std::string& impl) = 0;
+    // The resizers and the transpose (SettingsEffectTranspose::CLASS_ID; each quarter turn clockwise, an odd count
+    // swapping the size and the pixel aspect); null for other class ids.
     virtual boost::intrusive_ptr<IOneInputEffectVideo> CreateVideoEffect(
         const std::string& classId, const std::string& impl)
         = 0;
-    // No audio effect is served yet: null for every class id.
+    // The mixing effect of an audio smart map (SettingsEffectAudioMixer::CLASS_ID, which leaves chunks as they are
+    // when applied alone); null for other class ids.
     virtual boost::intrusive_ptr<IOneInputEffectAudio> CreateAudioEffect(
+        const std::string& classId, const std::string& impl)
+        = 0;
+    // Transitions of a smart map by their record's class id; null for a class id without a renderer.
+    virtual boost::intrusive_ptr<ITransitionEffectVideo> CreateVideoTransitionEffect(
+        const std::string& classId, const std::string& impl)
+        = 0;
+    virtual boost::intrusive_ptr<ITransitionEffectAudio> CreateAudioTransitionEffect(
         const std::string& classId, const std::string& impl)
         = 0;
 };

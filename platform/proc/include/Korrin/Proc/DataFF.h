@@ -13,6 +13,9 @@ struct DataFF
     static boost::intrusive_ptr<IDataVideo> AdoptVideo(FramePtr frame);
     static boost::intrusive_ptr<IDataAudio> AdoptAudio(FramePtr frame);
     static boost::intrusive_ptr<IDataPacket> AdoptPacket(PacketPtr packet);
+    // A new frame object over the same picture (shared until a writer makes its frame writable), with the frame's
+    // time and length.
+    static boost::intrusive_ptr<IDataVideo> ShareVideo(IDataVideo& frame);
 };
 
 } // namespace Proc

@@ -1,11 +1,14 @@
 // Filters: streams that read another stream and change what passes.
 #pragma once
 
+#include "Korrin/Conf/FrameInfo.h"
 #include "Korrin/Conf/SampleInfo.h"
 #include "Korrin/Core/ProcessingFactories.h"
 #include "Korrin/Core/Property.h"
+#include "Korrin/Core/Statistic.h"
 #include "Korrin/Proc/Factories.h"
 #include "Korrin/Proc/IEffect.h"
+#include "Korrin/Proc/ISmartMap.h"
 #include "Korrin/Proc/IStream.h"
 #include "Korrin/Proc/Settings.h"
 #include "Korrin/Proc/SettingsFilters.h"
@@ -19,7 +22,8 @@ namespace Proc {
 class IFilterVideo : public IStreamVideo
 {
 public:
-    // Makes this the filter of the record: a resizer, a frame rate or a speed-up. Another record, a speed factor
+    // Makes this the filter of the record: a resizer, a frame rate, a speed-up, or a frame uploader or downloader
+    // (frames, positions and seeks pass through unchanged). Another record, a speed factor
     // that is not a finite number above 0 or a frame rate with a part at or below 0 (other than {0, 0}, which keeps
     // the input's own frame times) throws std::invalid_argument.
     virtual void SetSettings(const Settings& settings) = 0;
@@ -67,6 +71,35 @@ class IEffectChainAudio : public IStreamAudio
 public:
     using StreamType = IStreamAudio;
     virtual void AddEffect(boost::intrusive_ptr<IOneInputEffectAudio> effect) = 0;
+};
+
+// The sum of its inputs, each times its weight / 100, clipped at full scale; as long as its longest input, an input
+// that ends earlier being silent. Its chunks have the sample description of the first input; the others are converted.
+class IAudioMixer : public IStreamAudio
+{
+public:
+    // A null stream or a negative weight throws std::invalid_argument.
+    virtual void AddStream(boost::intrusive_ptr<IStreamAudio> stream, int weight) = 0;
+};
+
+// Gives the picture laid over the frames of an overlay filter.
+class IOverlayProvider : public virtual IRefCountable
+{
+public:
+    virtual void Reset() = 0;
+    virtual Core::Statistic GetStatistic() const = 0;
+    // The picture for the frame at the time (µs): BGRA with straight (not premultiplied) alpha, or null for none.
+    virtual boost::intrusive_ptr<IDataVideo> GetPicture(long long timeUs, const Conf::FrameInfo& frame, CropInfo& crop)
+        = 0;
+};
+
+// Lays the provider's picture over every frame of its input, by the picture's alpha, from the top left corner; the
+// frames leave as BGRA. Without a provider frames pass unchanged. The provider is asked on the reading thread, never
+// twice at once.
+class IOverlayFilter : public IStreamVideo
+{
+public:
+    virtual void SetOverlayProvider(IOverlayProvider* provider) = 0; // keeps a reference; null takes it away
 };
 
 struct IFilterResize

@@ -1,0 +1,260 @@
+// What the video and audio smart maps share: the placements and span effects, the handles that keep them, the
+// duration, the gate, seeking, and the questions of which placements and which span cover a time.
+#pragma once
+
+#include "StreamGate.h"
+
+#include "Korrin/Proc/ISmartMap.h"
+#include "Korrin/Proc/SeekableStream.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace Korrin {
+namespace Proc {
+
+// Stream: the placed streams' interface; Handle: the handle interface; Effect: what a span holds; Cursor: the map's
+// reading state of one placement (made by the map that reads it).
+template <class Interface, class Stream, class Handle, class Effect, class Cursor>
+class SmartMap : public SeekableStream<Interface, StreamGate>
+{
+public:
+    struct Placement
+    {
+        unsigned long long id = 0; // also the placing order
+        boost::intrusive_ptr<Stream> stream;
+        avTime position = 0;
+        avTime duration = 0;
+        std::unique_ptr<Cursor> cursor;
+
+        avTime End() const { return position + duration; }
+        bool Covers(avTime time) const { return position <= time && time < End(); }
+    };
+
+    struct Span
+    {
+        unsigned long long id = 0;
+        boost::intrusive_ptr<Effect> effect;
+        avTime start = 0;
+        avTime end = 0;
+
+        bool Covers(avTime time) const { return start < end && start <= time && time < end; }
+    };
+
+    boost::intrusive_ptr<Handle> AddStream(boost::intrusive_ptr<Stream> stream) override
+    {
+        if (!stream)
+            throw std::invalid_argument("Smart map: null stream");
+        const avTime duration = std::max<avTime>(0, stream->GetDuration());
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        auto placement = std::make_unique<Placement>();
+        placement->id = ++m_lastId;
+        placement->stream = std::move(stream);
+        placement->duration = duration;
+        const unsigned long long id = placement->id;
+        m_placements.push_back(std::move(placement));
+        Restack();
+        return new PlacementHandle(this, id);
+    }
+
+    avTime GetDuration() const override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        return Duration();
+    }
+
+    Core::Statistic GetStatistic() const override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        return Core::MakeStatistics("placements", 0, m_placements.size());
+    }
+
+    void Terminate() override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        this->m_terminated = true;
+        for (const auto& placement : m_placements)
+            placement->stream->Terminate();
+    }
+
+    void ReleaseInternalData() override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        for (const auto& placement : m_placements)
+            placement->stream->ReleaseInternalData();
+    }
+
+    void Lock() override { this->m_mutex.lock(); }
+    void Unlock() override { this->m_mutex.unlock(); }
+
+protected:
+    // Places an effect; every span is kept (so its handle stays meaningful) but one whose end is not after its start
+    // never covers a time.
+    boost::intrusive_ptr<IMappedEffect> PlaceSpan(boost::intrusive_ptr<Effect> effect, avTime start, avTime end)
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        m_spans.push_back(Span { ++m_lastId, std::move(effect), start, end });
+        return new SpanHandle(this, m_spans.back().id);
+    }
+
+    avTime Duration() const
+    {
+        avTime duration = 0;
+        for (const auto& placement : m_placements)
+            duration = std::max(duration, placement->End());
+        return duration;
+    }
+
+    // The placements covering the time, bottom first: the one that starts later lies above, of equal starts the one
+    // placed later.
+    std::vector<Placement*> Covering(avTime time) const
+    {
+        std::vector<Placement*> covering;
+        for (const auto& placement : m_placements)
+            if (placement->Covers(time))
+                covering.push_back(placement.get());
+        return covering;
+    }
+
+    // The span covering the time that was placed last, or null.
+    const Span* SpanAt(avTime time) const
+    {
+        for (auto span = m_spans.rbegin(); span != m_spans.rend(); ++span)
+            if (span->Covers(time))
+                return &*span;
+        return nullptr;
+    }
+
+    // The first time after `time` at which a placement or a span begins or ends (the duration when none does).
+    avTime NextChange(avTime time) const
+    {
+        avTime next = std::numeric_limits<avTime>::max();
+        const auto consider = [&](avTime edge) {
+            if (edge > time)
+                next = std::min(next, edge);
+        };
+        for (const auto& placement : m_placements) {
+            consider(placement->position);
+            consider(placement->End());
+        }
+        for (const Span& span : m_spans)
+            if (span.start < span.end) {
+                consider(span.start);
+                consider(span.end);
+            }
+        return std::min(next, std::max(time, Duration()));
+    }
+
+    // The placement placed first, or null.
+    const Placement* FirstPlaced() const
+    {
+        const Placement* first = nullptr;
+        for (const auto& placement : m_placements)
+            if (!first || placement->id < first->id)
+                first = placement.get();
+        return first;
+    }
+
+    std::vector<std::unique_ptr<Placement>> m_placements; // in stacking order, bottom first
+    std::vector<Span> m_spans; // in placing order
+
+private:
+    class PlacementHandle final : public RefCountedObject<Handle>
+    {
+    public:
+        PlacementHandle(SmartMap* map, unsigned long long id)
+            : m_map(map)
+            , m_id(id)
+        { }
+        void SetPosition(avTime start) override { m_map->Move(m_id, start); }
+        avTime GetPosition() const override { return m_map->Find(m_id, &Placement::position); }
+        avTime GetDuration() const override { return m_map->Find(m_id, &Placement::duration); }
+
+    private:
+        ~PlacementHandle() override { m_map->RemovePlacement(m_id); }
+
+        const boost::intrusive_ptr<SmartMap> m_map;
+        const unsigned long long m_id;
+    };
+
+    class SpanHandle final : public RefCountedObject<IMappedEffect>
+    {
+    public:
+        SpanHandle(SmartMap* map, unsigned long long id)
+            : m_map(map)
+            , m_id(id)
+        { }
+
+    private:
+        ~SpanHandle() override { m_map->RemoveSpan(m_id); }
+
+        const boost::intrusive_ptr<SmartMap> m_map;
+        const unsigned long long m_id;
+    };
+
+    void Restack()
+    {
+        std::stable_sort(m_placements.begin(), m_placements.end(), [](const auto& a, const auto& b) {
+            return a->position != b->position ? a->position < b->position : a->id < b->id;
+        });
+    }
+
+    void Move(unsigned long long id, avTime start)
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        for (const auto& placement : m_placements)
+            if (placement->id == id) {
+                placement->position = start;
+                if (placement->cursor)
+                    placement->cursor->Invalidate();
+            }
+        Restack();
+    }
+
+    avTime Find(unsigned long long id, avTime Placement::*field) const
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        for (const auto& placement : m_placements)
+            if (placement->id == id)
+                return (*placement).*field;
+        return 0;
+    }
+
+    // Waits, like every operation, while another thread holds the map locked.
+    void RemovePlacement(unsigned long long id)
+    {
+        std::unique_ptr<Placement> removed; // its stream goes after the gate is given back
+        {
+            std::lock_guard<StreamGate> lock(this->m_mutex);
+            const auto found = std::find_if(
+                m_placements.begin(), m_placements.end(), [id](const auto& placement) { return placement->id == id; });
+            if (found != m_placements.end()) {
+                removed = std::move(*found);
+                m_placements.erase(found);
+            }
+        }
+    }
+
+    void RemoveSpan(unsigned long long id)
+    {
+        boost::intrusive_ptr<Effect> removed;
+        {
+            std::lock_guard<StreamGate> lock(this->m_mutex);
+            const auto found
+                = std::find_if(m_spans.begin(), m_spans.end(), [id](const Span& span) { return span.id == id; });
+            if (found != m_spans.end()) {
+                removed = found->effect;
+                m_spans.erase(found);
+            }
+        }
+    }
+
+    unsigned long long m_lastId = 0;
+};
+
+} // namespace Proc
+} // namespace Korrin

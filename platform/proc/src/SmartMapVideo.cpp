@@ -1,0 +1,279 @@
+// The video smart map: composes its placements into BGRA frames of the output size.
+#include "Composition.h"
+#include "FrameClock.h"
+#include "SmartMap.h"
+
+#include "Korrin/Conf/Codes.h"
+#include "Korrin/Proc/DataFF.h"
+#include "Korrin/Proc/FilterException.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+// A placement read forward further than this is sought instead.
+constexpr avTime kReadAheadLimit = 2000000;
+
+// The reading state of one placement: the frame covering the last time asked for, the frame after it (which tells
+// where the first one ends), and the first one fitted to the output.
+class VideoCursor
+{
+public:
+    struct Picture
+    {
+        boost::intrusive_ptr<IDataVideo> frame; // null when the stream has nothing
+        avTime end = 0; // where the frame ends, in the stream's time
+    };
+
+    void Invalidate() { m_positioned = false; }
+
+    void Configure(const SettingsResizer& settings)
+    {
+        m_fitter.Configure(settings);
+        m_fitted = nullptr;
+    }
+
+    // The frame covering the stream's time `local`, fitted to the output.
+    Picture At(IStreamVideo& stream, avTime local, avTime duration)
+    {
+        const bool behind = m_current && local < m_current->GetTime();
+        const bool farAhead = m_next && m_next->GetTime() <= local && local - m_next->GetTime() > kReadAheadLimit;
+        if (!m_positioned || behind || farAhead) {
+            // A seek or read that throws leaves the cursor to seek again.
+            m_positioned = false;
+            m_current = m_next = m_fitted = nullptr;
+            if (local != stream.GetPosition()) {
+                stream.RequestSeek(local, nullptr);
+                stream.DoSeek();
+            }
+            m_current = stream.Read();
+            m_next = m_current ? stream.Read() : nullptr;
+            m_positioned = true;
+        }
+        while (m_next && m_next->GetTime() <= local) {
+            m_current = m_next;
+            m_fitted = nullptr;
+            m_next = stream.Read();
+        }
+        if (!m_current)
+            return Picture {};
+        if (!m_fitted)
+            m_fitted = m_fitter.Keeps(*m_current) ? m_current : m_fitter.Resize(*m_current);
+        avTime end = m_next ? m_next->GetTime() : duration;
+        if (end <= local)
+            end = std::max(duration, local + 1); // the stream ended early: its last frame stays
+        return Picture { m_fitted, end };
+    }
+
+private:
+    PictureResizer m_fitter;
+    bool m_positioned = false;
+    boost::intrusive_ptr<IDataVideo> m_current;
+    boost::intrusive_ptr<IDataVideo> m_next;
+    boost::intrusive_ptr<IDataVideo> m_fitted;
+};
+
+class SmartMapVideo final
+    : public SmartMap<ISmartMapVideo, IStreamVideo, IMappedStreamVideo, ITransitionEffectVideo, VideoCursor>
+{
+public:
+    SmartMapVideo() { m_format->GetProperty().SetChildT(Conf::IFormatCodec::TAG_CODEC_ID, std::string("rawvideo")); }
+
+    boost::intrusive_ptr<IMappedEffect> AddEffect(
+        boost::intrusive_ptr<ITransitionEffectVideo> effect, avTime start, avTime end) override
+    {
+        if (!effect)
+            throw std::invalid_argument("Smart map: null effect");
+        return PlaceSpan(std::move(effect), start, end);
+    }
+
+    void SetOutputSettings(const SettingsResizer& settings) override
+    {
+        std::lock_guard<StreamGate> lock(m_mutex);
+        m_settings = settings;
+        m_settingsGiven = true;
+        m_fitting = SettingsResizer {}; // made again at the next read
+    }
+
+    void SetOutputFrameRate(long long num, long long den) override
+    {
+        const Core::Ratio rate { num, den };
+        std::lock_guard<StreamGate> lock(m_mutex);
+        if (num == 0 && den == 0) {
+            m_atRate = false;
+            return;
+        }
+        m_clock.SetRate(rate);
+        m_atRate = true;
+        m_format->SetFrameRate(num, den);
+    }
+
+    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
+
+    boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override
+    {
+        std::lock_guard<StreamGate> lock(m_mutex);
+        const Conf::FrameInfo frame = OutputFrame();
+        m_format->InitByFrameAspect(frame.width, frame.height, frame.aspectX, frame.aspectY);
+        return m_format;
+    }
+
+    boost::intrusive_ptr<IDataVideo> Read() override
+    {
+        std::lock_guard<StreamGate> lock(m_mutex);
+        const avTime duration = Duration();
+        const avTime time = m_atRate ? m_clock.SlotTime(m_clock.SlotAt(m_position)) : m_position;
+        if (m_terminated || time >= duration)
+            return nullptr;
+        PrepareFitting();
+        avTime end = m_atRate ? std::min(m_clock.SlotTime(m_clock.SlotAt(time) + 1), duration) : NextChange(time);
+        boost::intrusive_ptr<IDataVideo> frame;
+        try {
+            frame = Compose(time, end);
+        } catch (const FilterException&) {
+            InvalidateCursors();
+            throw;
+        } catch (const std::bad_alloc&) {
+            InvalidateCursors();
+            KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+        } catch (const std::exception& error) {
+            InvalidateCursors();
+            KORRIN_THROW_FILTER(std::string("A placed stream or effect failed: ") + error.what(), ERROR_OTHER);
+        }
+        frame->SetTime(time);
+        frame->SetLength(end - time);
+        m_position = end;
+        return frame;
+    }
+
+private:
+    // The frame at the time, and in `end`, without an output rate, where it ends.
+    boost::intrusive_ptr<IDataVideo> Compose(avTime time, avTime& end)
+    {
+        const std::vector<Placement*> covering = Covering(time);
+        const Span* span = SpanAt(time);
+        if (span && covering.size() >= 2) {
+            const VideoCursor::Picture from = PictureOf(*covering[covering.size() - 2], time, end);
+            const VideoCursor::Picture to = PictureOf(*covering.back(), time, end);
+            if (from.frame && to.frame) {
+                const double progress = static_cast<double>(time - span->start) / (span->end - span->start);
+                const boost::intrusive_ptr<IDataVideo> rendered
+                    = span->effect->Render(*from.frame, *to.frame, progress);
+                if (!rendered)
+                    KORRIN_THROW_FILTER("A transition effect gave no picture", ERROR_OTHER);
+                return DataFF::ShareVideo(*rendered);
+            }
+            const boost::intrusive_ptr<IDataVideo>& either = to.frame ? to.frame : from.frame;
+            return either ? DataFF::ShareVideo(*either) : Black();
+        }
+        if (covering.empty())
+            return Black();
+        const VideoCursor::Picture top = PictureOf(*covering.back(), time, end);
+        return top.frame ? DataFF::ShareVideo(*top.frame) : Black();
+    }
+
+    VideoCursor::Picture PictureOf(Placement& placement, avTime time, avTime& end)
+    {
+        if (!placement.cursor) {
+            placement.cursor = std::make_unique<VideoCursor>();
+            placement.cursor->Configure(m_fitting);
+        }
+        VideoCursor::Picture picture
+            = placement.cursor->At(*placement.stream, time - placement.position, placement.duration);
+        if (picture.frame && !m_atRate)
+            end = std::min(end, placement.position + picture.end);
+        return picture;
+    }
+
+    // The size and pixel aspect of the output: the settings' target (resize kind 4), else the first placed stream's.
+    Conf::FrameInfo OutputFrame() const
+    {
+        if (m_settingsGiven && m_settings.resizeKind == SettingsResizer::KIND_SCALE && m_settings.outputWidth > 0
+            && m_settings.outputHeight > 0)
+            return m_settings.GetOutputFrameSize(Conf::FrameInfo {});
+        if (const Placement* first = FirstPlaced())
+            if (const auto format = first->stream->GetFormatCodec()) {
+                const Conf::FrameInfo frame = format->GetFrameInfo();
+                if (frame.width > 0 && frame.height > 0)
+                    return frame;
+            }
+        return Conf::FrameInfo { 0, 0, 1, 1 }; // unknown: frames keep their own size
+    }
+
+    // Fits every placement's frames to the output frame by the settings' method (letterbox without settings).
+    void PrepareFitting()
+    {
+        const Conf::FrameInfo frame = OutputFrame();
+        SettingsResizer fitting;
+        fitting.resizeKind = SettingsResizer::KIND_SCALE;
+        fitting.resizeMethod = m_settingsGiven && m_settings.resizeKind == SettingsResizer::KIND_SCALE
+            ? m_settings.resizeMethod
+            : SettingsResizer::METHOD_LETTERBOX;
+        if (fitting.resizeMethod == SettingsResizer::METHOD_FIT
+            || fitting.resizeMethod == SettingsResizer::METHOD_FIT_SHRINK)
+            fitting.resizeMethod = SettingsResizer::METHOD_LETTERBOX; // every frame has the output size
+        fitting.outputWidth = static_cast<int32_t>(frame.width);
+        fitting.outputHeight = static_cast<int32_t>(frame.height);
+        fitting.aspectNum = static_cast<int32_t>(frame.aspectX);
+        fitting.aspectDen = static_cast<int32_t>(frame.aspectY);
+        fitting.qualityHint = m_settingsGiven ? m_settings.qualityHint : SettingsResizer::QUALITY_MOVING;
+        if (fitting.resizeMethod == m_fitting.resizeMethod && fitting.outputWidth == m_fitting.outputWidth
+            && fitting.outputHeight == m_fitting.outputHeight && fitting.aspectNum == m_fitting.aspectNum
+            && fitting.aspectDen == m_fitting.aspectDen && fitting.qualityHint == m_fitting.qualityHint
+            && m_fitting.resizeKind == SettingsResizer::KIND_SCALE)
+            return;
+        m_fitting = fitting;
+        for (const auto& placement : m_placements)
+            if (placement->cursor)
+                placement->cursor->Configure(m_fitting);
+        m_black = nullptr;
+    }
+
+    // A black frame of the output size, shared by every black frame of this size.
+    boost::intrusive_ptr<IDataVideo> Black()
+    {
+        if (!m_black) {
+            const int width = std::max(1, m_fitting.outputWidth);
+            const int height = std::max(1, m_fitting.outputHeight);
+            m_black
+                = DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, width, height, m_fitting.aspectNum, m_fitting.aspectDen);
+            m_black->Fill(static_cast<uint32_t>(height), 0, 0, 0, ColorRGB {});
+        }
+        return DataFF::ShareVideo(*m_black);
+    }
+
+    void InvalidateCursors()
+    {
+        for (const auto& placement : m_placements)
+            if (placement->cursor)
+                placement->cursor->Invalidate();
+    }
+
+    bool SeekTo(avTime target) override
+    {
+        InvalidateCursors();
+        return target < Duration();
+    }
+
+    SettingsResizer m_settings;
+    bool m_settingsGiven = false;
+    SettingsResizer m_fitting; // how frames are fitted; resize kind 0 until the first read
+    boost::intrusive_ptr<IDataVideo> m_black;
+    FrameClock m_clock;
+    bool m_atRate = false;
+    const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format = Conf::IFormatCodecVideo::Create();
+};
+
+} // namespace
+
+boost::intrusive_ptr<ISmartMapVideo> NewSmartMapVideo()
+{
+    return new SmartMapVideo;
+}
+
+} // namespace Proc
+} // namespace Korrin

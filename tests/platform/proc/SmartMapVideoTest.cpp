@@ -1,0 +1,278 @@
+// The video smart map over clips made with the ffmpeg command and decoded by the layer: placements and their handles,
+// overlaps, span effects, the output size and rate, and bad input.
+#include "CompositionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Korrin;
+using namespace Korrin::Proc;
+using namespace CompositionTestSupport;
+using DecoderTestSupport::Seek;
+using FilterTestSupport::Filters;
+
+namespace {
+
+// Red and blue clips of 6 s at 160 x 90, and a green one at 4:3.
+boost::intrusive_ptr<IStreamVideo> Red()
+{
+    return DecodedVideo(SolidClip("red", 160, 90, 6));
+}
+
+boost::intrusive_ptr<IStreamVideo> Blue()
+{
+    return DecodedVideo(SolidClip("blue", 160, 90, 6));
+}
+
+boost::intrusive_ptr<ISmartMapVideo> NewMap()
+{
+    return Filters().CreateSmartMapVideo(ImplNames::DEFAULT);
+}
+
+boost::intrusive_ptr<IMappedStreamVideo> Place(
+    ISmartMapVideo& map, boost::intrusive_ptr<IStreamVideo> stream, avTime at)
+{
+    const auto handle = map.AddStream(stream);
+    handle->SetPosition(at);
+    return handle;
+}
+
+TEST(SmartMapVideo, APlacementLastsAsLongAsItsHandle)
+{
+    const auto map = NewMap();
+    EXPECT_EQ(0, map->GetDuration());
+    EXPECT_FALSE(map->Read()) << "an empty map reads nothing";
+    auto first = Place(*map, Red(), 0);
+    auto second = Place(*map, Blue(), 5 * kSecond);
+    EXPECT_EQ(5 * kSecond, second->GetPosition());
+    EXPECT_EQ(6 * kSecond, second->GetDuration());
+    EXPECT_EQ(11 * kSecond, map->GetDuration());
+
+    second = nullptr;
+    EXPECT_EQ(6 * kSecond, map->GetDuration()) << "dropping the later handle shortens the map";
+    second = Place(*map, Blue(), 5 * kSecond);
+    first = nullptr;
+    EXPECT_EQ(11 * kSecond, map->GetDuration()) << "the end is the later placement's";
+    const auto frame = FrameAt(*map, 1 * kSecond);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(Near(Centre(*frame), 0, 0, 0, 0)) << "nothing placed at 1 s: black";
+    EXPECT_EQ(255, Centre(*frame).a);
+    EXPECT_EQ(1 * kSecond, frame->GetTime());
+    EXPECT_EQ(5 * kSecond, frame->GetTime() + frame->GetLength()) << "the black frame lasts until the next placement";
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 5 * kSecond)), 0, 0, 255));
+}
+
+TEST(SmartMapVideo, WhereNothingCoversAnEffectTheLaterPlacementShows)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    const auto blue = Place(*map, Blue(), 5 * kSecond);
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 4900000)), 255, 0, 0));
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 5500000)), 0, 0, 255)) << "the later-starting placement is on top";
+
+    // Equal starts: the one placed later.
+    const auto map2 = NewMap();
+    const auto blue2 = Place(*map2, Blue(), 0);
+    const auto red2 = Place(*map2, Red(), 0);
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map2, 2 * kSecond)), 255, 0, 0));
+    red2->SetPosition(1 * kSecond);
+    blue2->SetPosition(2 * kSecond);
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map2, 3 * kSecond)), 0, 0, 255)) << "moving a placement restacks it";
+}
+
+TEST(SmartMapVideo, ATransitionRendersTheTwoTopmostPlacementsByItsProgress)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    const auto blue = Place(*map, Blue(), 3 * kSecond);
+    boost::intrusive_ptr<GreyProgressEffect> effect(new GreyProgressEffect);
+    effect->SetProgressFunction(TimeToProgress(&TimeToProgress::Linear));
+    const auto span = map->AddEffect(effect, 3 * kSecond, 4 * kSecond);
+
+    const struct
+    {
+        avTime time;
+        int grey; // -1: no effect, blue
+    } cases[] = { { 3000000, 0 }, { 3500000, 128 }, { 3750000, 191 }, { 3999999, 255 }, { 4000000, -1 } };
+    for (const auto& probe : cases) {
+        const auto frame = FrameAt(*map, probe.time);
+        ASSERT_TRUE(frame) << probe.time;
+        EXPECT_EQ(probe.time, frame->GetTime());
+        if (probe.grey < 0)
+            EXPECT_TRUE(Near(Centre(*frame), 0, 0, 255)) << probe.time;
+        else
+            EXPECT_TRUE(Near(Centre(*frame), probe.grey, probe.grey, probe.grey, 1)) << probe.time;
+    }
+
+    // The progress function shapes p; reading on walks the span frame by frame.
+    effect->SetProgressFunction(TimeToProgress([](double t) { return 1 - t; }));
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 3250000)), 191, 191, 191, 1));
+    Seek(*map, 3 * kSecond);
+    int frames = 0;
+    while (const auto frame = map->Read()) {
+        if (frame->GetTime() >= 4 * kSecond)
+            break;
+        ++frames;
+        EXPECT_LE(frame->GetTime() + frame->GetLength(), 4 * kSecond) << "frames end at the span's end";
+    }
+    EXPECT_EQ(25, frames) << "one frame per source frame at 25 fps";
+}
+
+TEST(SmartMapVideo, TwoClipsWithAOneSecondOverlapReadFrameByFrame)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    const auto blue = Place(*map, Blue(), 5 * kSecond);
+    int frames = 0;
+    avTime end = 0;
+    while (const auto frame = map->Read()) {
+        EXPECT_EQ(end, frame->GetTime()) << "frames join without gaps";
+        EXPECT_EQ(40000, frame->GetLength()) << frame->GetTime();
+        const bool isBlue = frame->GetTime() >= 5 * kSecond;
+        EXPECT_TRUE(Near(Centre(*frame), isBlue ? 0 : 255, 0, isBlue ? 255 : 0)) << frame->GetTime();
+        EXPECT_EQ(map->GetPosition(), frame->GetTime() + frame->GetLength());
+        end = frame->GetTime() + frame->GetLength();
+        ++frames;
+    }
+    EXPECT_EQ(275, frames);
+    EXPECT_EQ(11 * kSecond, end);
+    EXPECT_FALSE(map->Read()) << "the end stays the end";
+}
+
+TEST(SmartMapVideo, EmptySpansAndSpansOverFewerThanTwoPlacementsDoNothing)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    const auto blue = Place(*map, Blue(), 3 * kSecond);
+    boost::intrusive_ptr<GreyProgressEffect> effect(new GreyProgressEffect);
+    const auto empty = map->AddEffect(effect, 4 * kSecond, 4 * kSecond);
+    const auto reversed = map->AddEffect(effect, 5 * kSecond, 4 * kSecond);
+    const auto alone = map->AddEffect(effect, 1 * kSecond, 2 * kSecond);
+    EXPECT_TRUE(empty && reversed && alone);
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 4 * kSecond)), 0, 0, 255));
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 4500000)), 0, 0, 255));
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 1500000)), 255, 0, 0));
+    EXPECT_EQ(0, effect->renders);
+    EXPECT_EQ(9 * kSecond, map->GetDuration()) << "effects do not extend the map";
+
+    // Dropping the handle of a span takes the effect away.
+    auto covering = map->AddEffect(effect, 3 * kSecond, 6 * kSecond);
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 4500000)), 128, 128, 128, 1));
+    covering = nullptr;
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 4500000)), 0, 0, 255));
+}
+
+TEST(SmartMapVideo, FramesHaveTheOutputSizeWithBlackBarsAndComeAtTheOutputRate)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    auto first = FrameAt(*map, 0);
+    EXPECT_EQ(160u, first->GetWidth()) << "before any settings, the first placement's size";
+    EXPECT_EQ(90u, first->GetHeight());
+    EXPECT_EQ(Conf::PIXEL_FORMAT_BGRA, first->GetPixelFormat());
+    EXPECT_EQ(40000, first->GetLength()) << "without a rate, frames follow the source";
+
+    SettingsResizer settings;
+    settings.resizeKind = SettingsResizer::KIND_SCALE;
+    settings.resizeMethod = SettingsResizer::METHOD_LETTERBOX;
+    settings.outputWidth = 320;
+    settings.outputHeight = 240;
+    map->SetOutputSettings(settings);
+    map->SetOutputFrameRate(10, 1);
+    const auto frame = FrameAt(*map, 1234567);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(320u, frame->GetWidth());
+    EXPECT_EQ(240u, frame->GetHeight());
+    EXPECT_TRUE(Near(PixelAt(*frame, 160, 5), 0, 0, 0, 0)) << "letterbox bar";
+    EXPECT_TRUE(Near(PixelAt(*frame, 160, 234), 0, 0, 0, 0)) << "letterbox bar";
+    EXPECT_TRUE(Near(Centre(*frame), 255, 0, 0));
+    EXPECT_EQ(1200000, frame->GetTime()) << "the frame covering the time, stamped with its own";
+    EXPECT_EQ(100000, frame->GetLength());
+
+    Seek(*map, 0);
+    int frames = 0;
+    avTime expected = 0;
+    while (const auto next = map->Read()) {
+        EXPECT_EQ(expected, next->GetTime());
+        expected += next->GetLength();
+        ++frames;
+    }
+    EXPECT_EQ(60, frames);
+    EXPECT_EQ(6 * kSecond, expected);
+
+    settings.resizeMethod = SettingsResizer::METHOD_STRETCH;
+    map->SetOutputSettings(settings);
+    EXPECT_TRUE(Near(PixelAt(*FrameAt(*map, 0), 160, 5), 255, 0, 0)) << "stretched: no bars";
+    map->SetOutputFrameRate(0, 0);
+    EXPECT_EQ(40000, FrameAt(*map, 0)->GetLength());
+    EXPECT_THROW(map->SetOutputFrameRate(-25, 1), std::invalid_argument);
+    EXPECT_THROW(map->SetOutputFrameRate(25, 0), std::invalid_argument);
+}
+
+TEST(SmartMapVideo, NullInputsThrowAndLeaveTheMapAsItWas)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    EXPECT_THROW(map->AddStream(nullptr), std::invalid_argument);
+    EXPECT_THROW(map->AddEffect(nullptr, 0, kSecond), std::invalid_argument);
+    EXPECT_EQ(6 * kSecond, map->GetDuration());
+    EXPECT_TRUE(Near(Centre(*FrameAt(*map, 0)), 255, 0, 0));
+}
+
+TEST(SmartMapVideo, NegativeSeeksReadFromTheStartAndSeeksPastTheEndReadNothing)
+{
+    const auto map = NewMap();
+    const auto red = Place(*map, Red(), 0);
+    const auto frame = FrameAt(*map, -5 * kSecond);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(0, frame->GetTime());
+    EXPECT_FALSE(FrameAt(*map, 6 * kSecond));
+    EXPECT_FALSE(FrameAt(*map, 60 * kSecond));
+    EXPECT_TRUE(FrameAt(*map, 5990000)) << "the last frame";
+}
+
+TEST(SmartMapVideo, AFailingPlacedStreamGivesAFilterExceptionAndTheMapWorksAgainAfterASeek)
+{
+    const auto map = NewMap();
+    boost::intrusive_ptr<SyntheticVideo> stream(new SyntheticVideo(2 * kSecond, 200));
+    const auto handle = Place(*map, stream, 0);
+    ASSERT_TRUE(map->Read());
+    stream->failNextRead = true;
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 100; ++i)
+                map->Read();
+        },
+        FilterException);
+    Seek(*map, 1 * kSecond);
+    const auto frame = map->Read();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(1 * kSecond, frame->GetTime());
+    EXPECT_TRUE(Near(Centre(*frame), 200, 200, 200, 0));
+    int left = 1;
+    while (map->Read())
+        ++left;
+    EXPECT_EQ(25, left) << "the rest of the stream";
+}
+
+TEST(SmartMapVideo, FramesOfTheMapAreItsOwnEvenWhereTheyShowAPlacedFrame)
+{
+    // A one-frame picture placed twice: the map stamps its own frames and never changes the placed one.
+    const auto picture = DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, 32, 32, 1, 1);
+    picture->Fill(32, 0, 0, 0, ColorRGB { 10, 20, 30 });
+    picture->SetTime(0);
+    picture->SetLength(kSecond);
+    const auto map = NewMap();
+    const auto first = Place(*map, StreamOneFrameVideo::Create(picture), 0);
+    const auto second = Place(*map, StreamOneFrameVideo::Create(picture), kSecond);
+    std::vector<avTime> times;
+    while (const auto frame = map->Read()) {
+        times.push_back(frame->GetTime());
+        EXPECT_NE(picture.get(), frame.get());
+    }
+    EXPECT_EQ((std::vector<avTime> { 0, kSecond }), times);
+    EXPECT_EQ(0, picture->GetTime());
+}
+
+} // namespace
