@@ -210,6 +210,40 @@ TEST(SmartMapVideo, FramesHaveTheOutputSizeWithBlackBarsAndComeAtTheOutputRate)
     EXPECT_THROW(map->SetOutputFrameRate(25, 0), std::invalid_argument);
 }
 
+// A 4:3 clip whose top 12 rows are blue, the rest red, into a 16:9 output by each resize method.
+TEST(SmartMapVideo, FramesOfAnotherShapeAreFittedByTheOutputsResizeMethod)
+{
+    const std::string banded = MediaFixtures::Generate("banded.mp4",
+        { "-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=1,drawbox=x=0:y=0:w=160:h=12:color=blue:t=fill", "-c:v",
+            "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p" });
+    const struct
+    {
+        int method;
+        bool blueTop; // the output's top middle shows the blue band
+        bool bars; // black bars left and right
+    } cases[] = { { SettingsResizer::METHOD_STRETCH, true, false }, { SettingsResizer::METHOD_LETTERBOX, true, true },
+        { SettingsResizer::METHOD_CROP, false, false } };
+    for (const auto& method : cases) {
+        const auto map = NewMap();
+        const auto clip = Place(*map, DecodedVideo(banded), 0);
+        SettingsResizer settings;
+        settings.resizeKind = SettingsResizer::KIND_SCALE;
+        settings.resizeMethod = method.method;
+        settings.outputWidth = 160;
+        settings.outputHeight = 90;
+        map->SetOutputSettings(settings);
+        const auto frame = FrameAt(*map, 0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(160u, frame->GetWidth());
+        EXPECT_EQ(90u, frame->GetHeight());
+        EXPECT_TRUE(
+            method.blueTop ? Near(PixelAt(*frame, 80, 3), 0, 0, 255, 40) : Near(PixelAt(*frame, 80, 3), 255, 0, 0, 40))
+            << "method " << method.method;
+        EXPECT_TRUE(method.bars ? Near(PixelAt(*frame, 5, 45), 0, 0, 0, 0) : Near(PixelAt(*frame, 5, 45), 255, 0, 0))
+            << "method " << method.method;
+    }
+}
+
 TEST(SmartMapVideo, NullInputsThrowAndLeaveTheMapAsItWas)
 {
     const auto map = NewMap();
