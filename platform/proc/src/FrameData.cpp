@@ -151,6 +151,37 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
     return NewPicture(Conf::PixelFormatToAV(pixelFormat), width, height, ratioN, ratioD);
 }
 
+boost::intrusive_ptr<IDataVideo> PicturePool::Create(
+    AVPixelFormat format, int width, int height, int ratioN, int ratioD)
+{
+    if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
+        throw std::invalid_argument("DataVideoFF: bad frame size");
+    if (!m_pool || m_format != format || m_width != width || m_height != height) {
+        const int size = av_image_get_buffer_size(format, width, height, 32);
+        if (size < 0)
+            throw std::invalid_argument("DataVideoFF: bad frame size");
+        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size) + 64, nullptr));
+        if (!m_pool)
+            throw std::bad_alloc();
+        m_format = format;
+        m_width = width;
+        m_height = height;
+    }
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw std::bad_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
+    frame->buf[0] = av_buffer_pool_get(m_pool.get());
+    if (!frame->buf[0]
+        || av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, width, height, 32) < 0)
+        throw std::bad_alloc();
+    frame->extended_data = frame->data;
+    return DataVideo::Adopt(std::move(frame));
+}
+
 } // namespace Proc
 } // namespace Korrin
 

@@ -109,7 +109,7 @@ bool PictureResizer::Keeps(IDataVideo& input) const
 {
     const Conf::FrameInfo in = FrameInfoOf(input);
     const Conf::FrameInfo out = m_settings.GetOutputFrameSize(in);
-    return input.GetPixelFormat() == m_outputCode && in.width == out.width && in.height == out.height
+    return input.GetRawFrame()->format == m_outputFormat && in.width == out.width && in.height == out.height
         && static_cast<uint64_t>(in.aspectX) * out.aspectY == static_cast<uint64_t>(in.aspectY) * out.aspectX;
 }
 
@@ -118,7 +118,7 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
     AVFrame* source = input.GetRawFrame();
     const Conf::FrameInfo in = FrameInfoOf(input);
     const Conf::FrameInfo out = m_settings.GetOutputFrameSize(in);
-    boost::intrusive_ptr<IDataVideo> result = NewPicture(m_outputFormat, static_cast<int>(out.width),
+    boost::intrusive_ptr<IDataVideo> result = m_pictures.Create(m_outputFormat, static_cast<int>(out.width),
         static_cast<int>(out.height), static_cast<int>(out.aspectX), static_cast<int>(out.aspectY));
     result->SetTime(input.GetTime());
     result->SetLength(input.GetLength());

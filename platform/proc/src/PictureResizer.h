@@ -1,6 +1,8 @@
 // Resizes and converts pictures by a SettingsResizer with libswscale; shared by the resize effect and filter.
 #pragma once
 
+#include "FrameData.h"
+
 #include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/OwnedFF.h"
 #include "Korrin/Proc/SettingsResizer.h"
@@ -41,6 +43,7 @@ private:
     AVPixelFormat m_outputFormat = AV_PIX_FMT_BGRA;
     ScalerPtr m_scaler;
     ScalerKey m_scalerKey;
+    PicturePool m_pictures;
 };
 
 // The size and pixel aspect of a frame.
