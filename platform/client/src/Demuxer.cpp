@@ -1,5 +1,6 @@
 #include "Demuxer.h"
 
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -14,17 +15,6 @@ extern "C" {
 
 namespace Korrin {
 namespace ClientAPI {
-
-namespace {
-
-std::string ErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-} // namespace
 
 Demuxer::Demuxer(const ioPath& path)
     : m_path(path)
@@ -47,13 +37,13 @@ boost::intrusive_ptr<Demuxer> Demuxer::Open(const ioPath& path)
     av_dict_free(&options);
     if (result < 0) // avformat_open_input frees the context on failure
         KORRIN_THROW_FILTER(
-            "Can not open \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
+            "Can not open \"" + path.utf8string() + "\": " + Core::FFmpegErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     demuxer->m_context.reset(context);
 
     result = avformat_find_stream_info(context, nullptr);
     if (result < 0)
         KORRIN_THROW_FILTER(
-            "Can not read \"" + path.utf8string() + "\": " + ErrorText(result), Proc::ERROR_INPUT_CORRUPT);
+            "Can not read \"" + path.utf8string() + "\": " + Core::FFmpegErrorText(result), Proc::ERROR_INPUT_CORRUPT);
     if (context->start_time != AV_NOPTS_VALUE)
         demuxer->m_startOffset = context->start_time;
     // From here on FFmpeg's errors about the file are damage met while reading it (a cut Matroska file ends in one).
@@ -102,7 +92,7 @@ Proc::PacketPtr Demuxer::ReadPacket()
         const int result = av_read_frame(m_context.get(), packet.get());
         if (result < 0) {
             if (result != AVERROR_EOF)
-                WarnDamaged("reading stopped: " + ErrorText(result));
+                WarnDamaged("reading stopped: " + Core::FFmpegErrorText(result));
             return nullptr;
         }
         if (packet->stream_index != m_track)

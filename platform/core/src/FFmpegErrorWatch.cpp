@@ -1,5 +1,9 @@
 #include "Korrin/Core/FFmpegErrorWatch.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <mutex>
 #include <unordered_map>
 
@@ -21,6 +25,13 @@ Watches& All()
 }
 
 } // namespace
+
+std::string FFmpegErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
 
 FFmpegErrorWatch::FFmpegErrorWatch(const void* object, Handler handler)
     : m_object(object)

@@ -1,5 +1,6 @@
 #include "Decoding.h"
 
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -18,13 +19,6 @@ namespace Proc {
 namespace {
 
 constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
-
-std::string ErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 } // namespace
 
@@ -73,7 +67,8 @@ PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
         result = avcodec_open2(m_context.get(), codec, nullptr);
     if (result < 0)
         KORRIN_THROW_FILTER(
-            std::string("Can not open the decoder ") + codec->name + ": " + ErrorText(result), ERROR_INPUT_CORRUPT);
+            std::string("Can not open the decoder ") + codec->name + ": " + Core::FFmpegErrorText(result),
+            ERROR_INPUT_CORRUPT);
 }
 
 FramePtr PacketDecoder::Next()
@@ -91,7 +86,7 @@ FramePtr PacketDecoder::Next()
             continue;
         }
         if (received != AVERROR(EAGAIN))
-            KORRIN_THROW_FILTER("Decoding failed: " + ErrorText(received), ERROR_INPUT_CORRUPT);
+            KORRIN_THROW_FILTER("Decoding failed: " + Core::FFmpegErrorText(received), ERROR_INPUT_CORRUPT);
         boost::intrusive_ptr<IData> data = m_raw.ReadStream();
         IDataPacket* packet = dynamic_cast<IDataPacket*>(data.get());
         if (packet)
@@ -102,7 +97,7 @@ FramePtr PacketDecoder::Next()
         if (!packet)
             m_drained = true;
         else if (sent < 0 && sent != AVERROR(EAGAIN))
-            LogLoss("a damaged packet (" + ErrorText(sent) + ")");
+            LogLoss("a damaged packet (" + Core::FFmpegErrorText(sent) + ")");
     }
 }
 

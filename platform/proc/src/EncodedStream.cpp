@@ -1,5 +1,6 @@
 #include "EncodedStream.h"
 
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/FilterException.h"
 
@@ -17,9 +18,7 @@ constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
 
 [[noreturn]] void ThrowEncodingError(const AVCodecContext& codec, int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    KORRIN_THROW_CODEC(std::string("Encoding with ") + codec.codec->name + " failed: " + text,
+    KORRIN_THROW_CODEC(std::string("Encoding with ") + codec.codec->name + " failed: " + Core::FFmpegErrorText(code),
         code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_ENCODING, avcodec_get_name(codec.codec_id));
 }
 

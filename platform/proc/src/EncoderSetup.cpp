@@ -1,6 +1,7 @@
 #include "EncoderSetup.h"
 
 #include "Korrin/Conf/IFormat.h"
+#include "Korrin/Core/FFmpegErrorWatch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,11 +105,10 @@ void OpenEncoder(AVCodecContext& context, const std::string& codecId)
 {
     const int opened = avcodec_open2(&context, context.codec, nullptr);
     if (opened < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(opened, text, sizeof text);
         if (opened == AVERROR(ENOMEM))
             KORRIN_THROW_CODEC("Out of memory", ERROR_OUT_OF_MEMORY, codecId);
-        KORRIN_THROW_CODEC(std::string("Can not open the encoder ") + context.codec->name + ": " + text,
+        KORRIN_THROW_CODEC(
+            std::string("Can not open the encoder ") + context.codec->name + ": " + Core::FFmpegErrorText(opened),
             CodecErrorCode(codecId, ERROR_ENCODER_OPEN), codecId);
     }
 }

@@ -1,6 +1,7 @@
 #include "FileOutput.h"
 
 #include "Korrin/Core/DataOutputFF.h"
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -16,17 +17,6 @@ extern "C" {
 namespace Korrin {
 namespace Proc {
 
-namespace {
-
-std::string ErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-} // namespace
-
 FileOutput::FileOutput(const ioPath& path)
     // The file protocol named outright: a path that looks like an address ("concat:a|b", "http://...") stays a file.
     : m_url("file:" + path.utf8string())
@@ -36,8 +26,8 @@ FileOutput::FileOutput(const ioPath& path)
     const int opened = avio_open2(&m_context, m_url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || !m_context)
-        KORRIN_THROW_FILTER(
-            "Can not create output file " + path.utf8string() + ": " + ErrorText(opened), ERROR_CREATE_OUTPUT);
+        KORRIN_THROW_FILTER("Can not create output file " + path.utf8string() + ": " + Core::FFmpegErrorText(opened),
+            ERROR_CREATE_OUTPUT);
 }
 
 FileOutput::~FileOutput()
@@ -63,7 +53,7 @@ void FileOutput::Write(const void* data, std::size_t size)
         size -= static_cast<std::size_t>(part);
     }
     if (m_context->error < 0)
-        KORRIN_THROW_FILTER("Can not write the output file: " + ErrorText(m_context->error), ERROR_MUXING);
+        KORRIN_THROW_FILTER("Can not write the output file: " + Core::FFmpegErrorText(m_context->error), ERROR_MUXING);
 }
 
 void FileOutput::Close()
@@ -75,7 +65,7 @@ void FileOutput::Close()
     const int closed = avio_closep(&m_context);
     if (failed < 0 || closed < 0)
         KORRIN_THROW_FILTER(
-            "Can not complete the output file: " + ErrorText(failed < 0 ? failed : closed), ERROR_MUXING);
+            "Can not complete the output file: " + Core::FFmpegErrorText(failed < 0 ? failed : closed), ERROR_MUXING);
 }
 
 } // namespace Proc

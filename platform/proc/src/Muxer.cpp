@@ -1,5 +1,6 @@
 #include "Muxer.h"
 
+#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -17,16 +18,10 @@ namespace Proc {
 
 namespace {
 
-std::string ErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 [[noreturn]] void ThrowWriteError(const std::string& what, int code)
 {
-    KORRIN_THROW_FILTER(what + ": " + ErrorText(code), code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_MUXING);
+    KORRIN_THROW_FILTER(
+        what + ": " + Core::FFmpegErrorText(code), code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_MUXING);
 }
 
 // Containers of one elementary stream: FFmpeg's own muxers refuse a second one only when the header is written.
@@ -154,7 +149,7 @@ void Muxer::Finish(bool complete)
     m_context->pb = nullptr;
     if (!complete) {
         if (trailer < 0)
-            LOG(WARNING) << "The trailer of a failed " << m_container << " file: " << ErrorText(trailer);
+            LOG(WARNING) << "The trailer of a failed " << m_container << " file: " << Core::FFmpegErrorText(trailer);
         try {
             m_output->Close();
         } catch (const std::exception& error) {

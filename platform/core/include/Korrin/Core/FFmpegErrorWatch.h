@@ -9,6 +9,9 @@
 namespace Korrin {
 namespace Core {
 
+// FFmpeg's own text for one of its error codes (an AVERROR value), as its tools print it.
+std::string FFmpegErrorText(int code);
+
 class FFmpegErrorWatch
 {
 public:
