@@ -150,6 +150,23 @@ TEST(OneChange, MovingSeveralVideoClipsAndASlaveOfAnEarlierOne)
     f.expectSound();
 }
 
+TEST(OneChange, AClipTiedBeforeTheFirstVideoClipStaysAtZeroWhenAnEarlierClipGoes)
+{
+    RulesFixture f;
+    const Clip* first = f.place({ VideoTrack, 0, 2000 });
+    const Clip* second = f.place({ VideoTrack, 2000, 3000 });
+    const Clip* sound = f.place({ FreeAudioTrack, 1500, 500 });
+    // The removal closes the gap after the sound became a title tied to the second clip, 500 ms before its start.
+    f.edit([&](Object& v) {
+        v.removeClip(first);
+        v.clips.at(sound).track = TitleTrack;
+    });
+    EXPECT_EQ(f.at(second).timestamp, 0);
+    EXPECT_EQ(f.at(sound).track, TitleTrack);
+    EXPECT_EQ(f.at(sound).timestamp, 0);
+    f.expectSound();
+}
+
 // A seeded walk of changes such as the timeline view sends, several edits per change; every state must be sound.
 class Walk
 {

@@ -119,6 +119,7 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
     sortByTrack(removed, owned);
     for (const Clip* clip : removed)
         rules.handleClipRemoved(clip);
+    rules.placePendingFollowers();
 }
 
 void EditRules::updateLayout(Object* value, TrackType track)
@@ -390,6 +391,16 @@ void EditRules::placeFollower(TrackType track, long long end, const Clip* clip)
     }
     start = std::max(0LL, std::min(start, end - MIN));
     updateMaster(clip);
+}
+
+// A video layout late in a change (a removal closing a gap) moves slaves after their track's last pass; they are
+// placed now, so no clip keeps a start before 0 or past the video track.
+void EditRules::placePendingFollowers()
+{
+    for (const TrackType track : { VideoAudioTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack }) {
+        if (!followers.at(static_cast<std::size_t>(track)).pending.empty())
+            layOutFollowers(track);
+    }
 }
 
 // The next pass over the clip's track places it again; a whole pass needs no list.

@@ -80,6 +80,7 @@ private:
     void layOutFollowers(TrackType track);
     void placeFollower(TrackType track, long long end, const Clip* clip);
     void placeAgain(TrackType track, const Clip* clip);
+    void placePendingFollowers();
 
     using ClipList = std::pmr::vector<const Clip*>;
     const ClipList& slavesOf(const Clip* master);
