@@ -17,10 +17,19 @@ public:
         : m_text(text)
     { }
 
-    Property Document(const std::string& name)
+    // With `partial`, text that breaks off or goes wrong still leaves there every value completed before the fault
+    // (and the containers it stood in); the exception follows all the same.
+    Property Document(const std::string& name, Property* partial = nullptr)
     {
+        m_keepPartial = partial != nullptr;
         Property node(name);
-        Value(node, 0);
+        try {
+            Value(node, 0);
+        } catch (const PropertyException&) {
+            if (partial)
+                *partial = node;
+            throw;
+        }
         SkipBlanks();
         if (m_at != m_text.size())
             Fail("text after the value");
@@ -97,8 +106,7 @@ private:
                 Fail("expected a member name");
             Property child(String());
             Expect(':');
-            Value(child, depth + 1);
-            node.Add(child);
+            Member(node, child, depth);
             if (Peek() == '}') {
                 ++m_at;
                 return;
@@ -117,14 +125,27 @@ private:
         }
         for (;;) {
             Property child;
-            Value(child, depth + 1);
-            node.Add(child);
+            Member(node, child, depth);
             if (Peek() == ']') {
                 ++m_at;
                 return;
             }
             Expect(',');
         }
+    }
+
+    // Reads `child` and appends it to `node`; a child that breaks off is appended as far as it came when the
+    // partial tree is kept.
+    void Member(Property& node, Property& child, int depth)
+    {
+        try {
+            Value(child, depth + 1);
+        } catch (const PropertyException&) {
+            if (m_keepPartial)
+                node.Add(child);
+            throw;
+        }
+        node.Add(child);
     }
 
     unsigned Hex4()
@@ -269,6 +290,7 @@ private:
 
     const std::string& m_text;
     std::size_t m_at = 0;
+    bool m_keepPartial = false;
 };
 
 } // namespace
@@ -278,13 +300,38 @@ Property PropertyJson::Read(const std::string& text, const std::string& name)
     return Parser(text).Document(name);
 }
 
-void PropertySerializer::Deserialize(Property& tree, boost::intrusive_ptr<IDataInput> in, bool whole)
+namespace {
+
+std::string ReadAll(IDataInput& in)
 {
     std::string text;
     char buffer[4096];
-    while (const std::size_t count = in->Read(buffer, sizeof buffer))
+    while (const std::size_t count = in.Read(buffer, sizeof buffer))
         text.append(buffer, count);
-    const Property document = PropertyJson::Read(text);
+    return text;
+}
+
+} // namespace
+
+void PropertySerializer::DeserializePrefix(Property& tree, boost::intrusive_ptr<IDataInput> in)
+{
+    const std::string text = ReadAll(*in);
+    Property document;
+    try {
+        document = Parser(text).Document("", &document);
+    } catch (const PropertyException&) {
+        if (document.Count() > 0)
+            tree = document[std::size_t(0)];
+        throw;
+    }
+    if (document.GetType() != Property::TypeObject || document.Count() != 1)
+        throw PropertyException("Property text must be one object with one member");
+    tree = document[std::size_t(0)];
+}
+
+void PropertySerializer::Deserialize(Property& tree, boost::intrusive_ptr<IDataInput> in, bool whole)
+{
+    const Property document = PropertyJson::Read(ReadAll(*in));
     if (document.GetType() != Property::TypeObject || document.Count() != 1)
         throw PropertyException("Property text must be one object with one member");
     Property root = document[std::size_t(0)];

@@ -108,3 +108,43 @@ TEST(PropertySerializer, OneMemberNamedByTheRoot)
 }
 
 } // namespace
+
+namespace {
+
+// Text that breaks off keeps what was complete before the break; text that never began leaves the tree alone.
+TEST(PropertySerializer, PrefixOfABrokenText)
+{
+    const std::string whole = R"({"recent":["/a.zvrj","/b.zvrj","/c.zvrj"]})";
+    struct Case
+    {
+        std::size_t length;
+        std::vector<std::string> strings;
+    };
+    const Case cases[] = { { whole.size(), { "/a.zvrj", "/b.zvrj", "/c.zvrj" } },
+        { whole.size() - 2, { "/a.zvrj", "/b.zvrj", "/c.zvrj" } }, { 30, { "/a.zvrj", "/b.zvrj" } },
+        { 28, { "/a.zvrj" } }, { 12, {} }, { 3, { "unchanged" } }, { 0, { "unchanged" } } };
+    for (const Case& c : cases) {
+        const std::string text = whole.substr(0, c.length);
+        SCOPED_TRACE(text);
+        Property tree("old");
+        tree.SetArrayType();
+        tree.Add(Property("", "unchanged"));
+        if (c.length == whole.size())
+            PropertySerializer::DeserializePrefix(tree, DataInputString::Create(&text));
+        else
+            EXPECT_THROW(
+                PropertySerializer::DeserializePrefix(tree, DataInputString::Create(&text)), PropertyException);
+        std::vector<std::string> strings;
+        for (std::size_t i = 0; i < tree.Count(); ++i) {
+            if (tree[i].IsString())
+                strings.push_back(tree[i].GetString());
+        }
+        EXPECT_EQ(c.strings, strings);
+    }
+    const std::string two = R"({"a":[],"b":[]})";
+    Property tree("kept");
+    EXPECT_THROW(PropertySerializer::DeserializePrefix(tree, DataInputString::Create(&two)), PropertyException);
+    EXPECT_EQ(Property("kept"), tree);
+}
+
+} // namespace

@@ -25,6 +25,10 @@ struct PropertySerializer
     static void Serialize(const Property& tree, boost::intrusive_ptr<IDataOutput> out, bool whole);
     // Replaces `tree`; PropertyException for text it cannot read (the tree is then unchanged).
     static void Deserialize(Property& tree, boost::intrusive_ptr<IDataInput> in, bool whole);
+    // Deserialize of the whole tree for text that may have broken off: on a PropertyException `tree` holds what was
+    // read before the fault (the root member and its children completed so far), or stays unchanged when not even
+    // the root member began.
+    static void DeserializePrefix(Property& tree, boost::intrusive_ptr<IDataInput> in);
 };
 
 } // namespace Core
