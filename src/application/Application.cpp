@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ui/RecentProjectsActionHandler.h"
 #include "util/Customization.h"
 #include "util/Settings.h"
 
@@ -166,6 +167,11 @@ void Application::initActions()
     auto* resolver = new ZRLinkResolver(this);
     links->resolver = [resolver](const QString& tag) { return resolver->resolve(tag); };
     m_actionParser->addHandler(links);
+
+    // The recent-projects menus open their project by the road of a project file opened through the system.
+    auto* recent = new RecentProjectsActionHandler(nullptr);
+    connect(recent, SIGNAL(projectSelected(QString)), this, SIGNAL(openProjectRequested(QString)));
+    m_actionParser->addHandler(recent);
 }
 
 QString Application::singleInstanceId() const

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CommandParser.h"
 #include "ProjectArguments.h"
+#include "ui/Filesystem.h"
 #include "util/Customization.h"
 #include "util/OtherInstancesHandler.h"
 #include "util/Settings.h"
@@ -99,6 +100,10 @@ int runSplicerly(int& argc, char** argv)
         QObject::connect(&taskController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
         QObject::connect(&mediaController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
         QObject::connect(&mediaController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
+
+        // Once every controller exists: the state controller learns the most recent project, if any.
+        const QStringList recent = Filesystem::recentProjects();
+        stateController.lastProject = recent.isEmpty() ? QStringLiteral("") : recent.first();
 
         QMainWindow* window = createMainWindow();
         CommandParser::Controller commandLine(nullptr);

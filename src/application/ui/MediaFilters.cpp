@@ -61,17 +61,53 @@ QString getExtFilterForDialog(const std::vector<std::string>& groups)
     return filter + tr("All Files") + QStringLiteral(" (*.*)");
 }
 
+namespace {
+
+// The accepted extensions of the "*.<extension>" patterns, lower case.
+QSet<QString> patternExtensions(const QStringList& patterns)
+{
+    QSet<QString> extensions;
+    for (const QString& pattern : patterns)
+        extensions.insert(pattern.mid(2).toLower());
+    return extensions;
+}
+
+// Whether a "*.<extension>" pattern matches the name, without regard to case: some dot of the name is followed by
+// one of the extensions up to the end. A set lookup per dot, where the walk's name filters would try a wildcard
+// expression per pattern on every name.
+bool matchesPattern(const QString& name, const QSet<QString>& extensions)
+{
+    for (int dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0; dot = name.lastIndexOf(QLatin1Char('.'), dot - 1)) {
+        if (extensions.contains(name.mid(dot + 1).toLower()))
+            return true;
+        if (dot == 0)
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
 QStringList parseDirectory(const QString& path)
 {
     QCoreApplication::processEvents();
     static const QStringList filter = Filesystem::supportedClipFileExtensions();
+    static const QSet<QString> extensions = patternExtensions(filter);
 
-    QStringList files;
+    // One walk of the folder (hidden entries and symbolic links left out), in the directory's name order: its own
+    // media files first, then each subfolder's, depth first.
     const QDir folder(path);
-    for (const QString& name : folder.entryList(filter, QDir::Files | QDir::NoSymLinks))
-        files << folder.filePath(name);
-    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot))
-        files << parseDirectory(folder.filePath(name));
+    QStringList files;
+    QStringList folders;
+    for (const QFileInfo& entry :
+        folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            folders << folder.filePath(entry.fileName());
+        else if (matchesPattern(entry.fileName(), extensions))
+            files << folder.filePath(entry.fileName());
+    }
+    for (const QString& subfolder : qAsConst(folders))
+        files << parseDirectory(subfolder);
     return files;
 }
 

@@ -1,0 +1,118 @@
+#include "Korrin/Gui/StandardDialogs.h"
+
+#include <QRegularExpression>
+
+namespace Korrin {
+namespace Gui {
+namespace {
+
+// Qt's own dialog, never the platform's native one, so every platform and the tests see the same chooser.
+class QtDialogBackend : public IDialogBackend
+{
+public:
+    QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        QString* selectedFilter, QFileDialog::Options options) override
+    {
+        return run(
+            parent, caption, dir, filter, selectedFilter, options, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
+    }
+
+    QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        QString* selectedFilter, QFileDialog::Options options) override
+    {
+        return run(
+            parent, caption, dir, filter, selectedFilter, options, QFileDialog::ExistingFile, QFileDialog::AcceptOpen)
+            .value(0);
+    }
+
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        QString* selectedFilter, QFileDialog::Options options) override
+    {
+        return run(parent, caption, dir, filter, selectedFilter, options, QFileDialog::AnyFile, QFileDialog::AcceptSave)
+            .value(0);
+    }
+
+    QString getExistingDirectory(
+        QWidget* parent, const QString& caption, const QString& dir, QFileDialog::Options options) override
+    {
+        return run(parent, caption, dir, QString(), nullptr, options, QFileDialog::Directory, QFileDialog::AcceptOpen)
+            .value(0);
+    }
+
+private:
+    static QStringList run(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+        QString* selectedFilter, QFileDialog::Options options, QFileDialog::FileMode mode,
+        QFileDialog::AcceptMode acceptMode)
+    {
+        QFileDialog dialog(parent, caption, dir, filter);
+        dialog.setOptions(options | QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(mode);
+        dialog.setAcceptMode(acceptMode);
+        const QStringList entries = dialog.nameFilters();
+        if (selectedFilter && entries.contains(*selectedFilter))
+            dialog.selectNameFilter(*selectedFilter);
+        else if (!entries.isEmpty())
+            dialog.selectNameFilter(entries.first());
+        if (acceptMode == QFileDialog::AcceptSave)
+            dialog.setDefaultSuffix(firstExtension(dialog.selectedNameFilter()));
+        if (dialog.exec() != QDialog::Accepted)
+            return QStringList();
+        if (selectedFilter && !filter.isEmpty())
+            *selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles();
+    }
+
+    // "zvrj" of "Project files (*.zvrj *.bak)"; empty when the entry has no "*.<extension>" pattern.
+    static QString firstExtension(const QString& entry)
+    {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;()*]+)"));
+        return pattern.match(entry).captured(1);
+    }
+};
+
+QtDialogBackend& qtBackend()
+{
+    static QtDialogBackend backend;
+    return backend;
+}
+
+IDialogBackend* current = nullptr;
+
+IDialogBackend& backend()
+{
+    return current ? *current : qtBackend();
+}
+
+} // namespace
+
+QStringList StandardDialogs::getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+{
+    return backend().getOpenFileNames(parent, caption, dir, filter, selectedFilter, options);
+}
+
+QString StandardDialogs::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+{
+    return backend().getOpenFileName(parent, caption, dir, filter, selectedFilter, options);
+}
+
+QString StandardDialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
+    const QString& filter, QString* selectedFilter, QFileDialog::Options options)
+{
+    return backend().getSaveFileName(parent, caption, dir, filter, selectedFilter, options);
+}
+
+QString StandardDialogs::getExistingDirectory(
+    QWidget* parent, const QString& caption, const QString& dir, QFileDialog::Options options)
+{
+    return backend().getExistingDirectory(parent, caption, dir, options);
+}
+
+void StandardDialogs::setBackend(IDialogBackend* backend)
+{
+    current = backend;
+}
+
+} // namespace Gui
+} // namespace Korrin

@@ -1,0 +1,30 @@
+#include "Project.h"
+
+#include "Filesystem.h"
+
+#include <QCoreApplication>
+
+namespace Project {
+namespace {
+
+constexpr int recentLength = 5;
+
+} // namespace
+
+void addToRecent(const QString& path)
+{
+    const QString cleaned = Filesystem::cleanPath(path);
+    QStringList list = Filesystem::recentProjects();
+    list.removeAll(cleaned);
+    list.prepend(cleaned);
+    while (list.size() > recentLength)
+        list.removeLast();
+    Filesystem::saveRecentProjects(list);
+}
+
+void registerProjectLoader(QObject* receiver, const char* member)
+{
+    QObject::connect(QCoreApplication::instance(), SIGNAL(openProjectRequested(QString)), receiver, member);
+}
+
+} // namespace Project
