@@ -3,25 +3,26 @@
 #pragma once
 
 #include "FormatChangingEffect.h"
+#include "LockedPassThrough.h"
 
 #include "Korrin/Proc/IFilter.h"
-#include "Korrin/RefCountedObject.h"
-
-#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 namespace Korrin {
 namespace Proc {
 
-template <class Chain, class Data, class Effect, class Format> class EffectChain final : public RefCountedObject<Chain>
+template <class Chain, class Data, class Effect, class Format>
+class EffectChain final : public LockedPassThrough<Chain, typename Chain::StreamType>
 {
+    using Base = LockedPassThrough<Chain, typename Chain::StreamType>;
+    using Base::m_input;
+    using Base::m_mutex;
+
 public:
     explicit EffectChain(boost::intrusive_ptr<typename Chain::StreamType> input)
-        : m_input(std::move(input))
+        : Base(std::move(input), "Effect chain")
     {
-        if (!m_input)
-            throw std::invalid_argument("Effect chain: null input");
         m_format = m_input->GetFormatCodec() ? m_input->GetFormatCodec()->Clone() : Format::Create();
     }
 
@@ -33,31 +34,6 @@ public:
         UpdateFormat(*effect);
         m_effects.push_back(std::move(effect));
     }
-
-    void Initialize(const Core::Property&) override { }
-    Core::Property GetSettings() const override { return Core::Property(); }
-    avTime GetDuration() const override { return m_input->GetDuration(); }
-    avTime GetPosition() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_input->GetPosition();
-    }
-    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
-    void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_input->RequestSeek(time, reference);
-    }
-    void DoSeek() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_input->DoSeek();
-    }
-    bool GetSeekResult() override { return m_input->GetSeekResult(); }
-    Core::Statistic GetStatistic() const override { return m_input->GetStatistic(); }
-    void Terminate() override { m_input->Terminate(); }
-    bool IsTerminated() const override { return m_input->IsTerminated(); }
-    void ReleaseInternalData() override { m_input->ReleaseInternalData(); }
 
     boost::intrusive_ptr<Data> Read() override
     {
@@ -85,8 +61,6 @@ private:
                 changing->UpdateFormat(*m_format);
     }
 
-    mutable std::recursive_mutex m_mutex;
-    const boost::intrusive_ptr<typename Chain::StreamType> m_input;
     boost::intrusive_ptr<Format> m_format;
     std::vector<boost::intrusive_ptr<Effect>> m_effects;
 };

@@ -1,10 +1,10 @@
 // The overlay filter: lays a provider's straight-alpha picture over every frame of its input.
 #include "Composition.h"
+#include "LockedPassThrough.h"
 
 #include "Korrin/Conf/Codes.h"
 #include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/FilterException.h"
-#include "Korrin/RefCountedObject.h"
 
 #include <algorithm>
 
@@ -39,14 +39,12 @@ void Blend(IDataVideo& picture, IDataVideo& frame)
     }
 }
 
-class OverlayFilter final : public RefCountedObject<IOverlayFilter>
+class OverlayFilter final : public LockedPassThrough<IOverlayFilter, IStreamVideo>
 {
 public:
     explicit OverlayFilter(boost::intrusive_ptr<IStreamVideo> input)
-        : m_input(std::move(input))
+        : LockedPassThrough(std::move(input), "Overlay filter")
     {
-        if (!m_input)
-            throw std::invalid_argument("Overlay filter: null input");
         m_toBgra.SetOutputPixelFormat(Conf::PIXEL_FORMAT_BGRA);
     }
 
@@ -56,30 +54,6 @@ public:
         m_provider = provider;
     }
 
-    void Initialize(const Core::Property&) override { }
-    Core::Property GetSettings() const override { return Core::Property(); }
-    avTime GetDuration() const override { return m_input->GetDuration(); }
-    avTime GetPosition() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_input->GetPosition();
-    }
-    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
-    void RequestSeek(avTime time, boost::intrusive_ptr<IStream> reference) override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_input->RequestSeek(time, reference);
-    }
-    void DoSeek() override
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        m_input->DoSeek();
-    }
-    bool GetSeekResult() override { return m_input->GetSeekResult(); }
-    Core::Statistic GetStatistic() const override { return m_input->GetStatistic(); }
-    void Terminate() override { m_input->Terminate(); }
-    bool IsTerminated() const override { return m_input->IsTerminated(); }
-    void ReleaseInternalData() override { m_input->ReleaseInternalData(); }
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_input->GetFormatCodec(); }
 
     boost::intrusive_ptr<IDataVideo> Read() override
@@ -105,8 +79,6 @@ public:
     }
 
 private:
-    mutable std::recursive_mutex m_mutex;
-    const boost::intrusive_ptr<IStreamVideo> m_input;
     boost::intrusive_ptr<IOverlayProvider> m_provider;
     PictureResizer m_toBgra; // keeps the size
 };
