@@ -3,6 +3,10 @@
 
 #include <map>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace Korrin {
 namespace Conf {
 
@@ -162,28 +166,60 @@ boost::intrusive_ptr<IFormatCodecAudio> IFormatCodecAudio::Create()
 
 namespace {
 
-// Every entry opens with the FFmpeg build the program ships with.
-const std::map<std::string, std::vector<std::string>>& GroupTable()
+// An extension of a group with the demuxer that reads such files (found by their content, not their name).
+struct GroupEntry
 {
-    static const std::map<std::string, std::vector<std::string>> table = {
+    const char* extension;
+    const char* demuxer; // null: listed whatever FFmpeg reads (the DVD files are only ever refused)
+};
+
+const std::map<std::string, std::vector<GroupEntry>>& GroupTable()
+{
+    static const std::map<std::string, std::vector<GroupEntry>> table = {
         { IFormatFile::GROUP_ALL_VIDEO,
-            { "mp4", "m4v", "mov", "qt", "avi", "mkv", "webm", "wmv", "asf", "flv", "mpg", "mpeg", "mpe", "m2v", "vob",
-                "ts", "mts", "m2ts", "3gp", "3g2", "ogv", "dv", "mxf", "gif" } },
+            { { "mp4", "mov" }, { "m4v", "mov" }, { "mov", "mov" }, { "qt", "mov" }, { "avi", "avi" },
+                { "mkv", "matroska" }, { "webm", "matroska" }, { "wmv", "asf" }, { "asf", "asf" }, { "flv", "flv" },
+                { "mpg", "mpeg" }, { "mpeg", "mpeg" }, { "mpe", "mpeg" }, { "m2v", "mpegvideo" }, { "vob", "mpeg" },
+                { "ts", "mpegts" }, { "mts", "mpegts" }, { "m2ts", "mpegts" }, { "3gp", "mov" }, { "3g2", "mov" },
+                { "ogv", "ogg" }, { "dv", "dv" }, { "mxf", "mxf" }, { "gif", "gif" } } },
         { IFormatFile::GROUP_ALL_IMAGES,
-            { "png", "jpg", "jpeg", "jpe", "bmp", "tif", "tiff", "webp", "tga", "ppm", "pgm", "pbm", "jp2", "j2k" } },
+            { { "png", "png_pipe" }, { "jpg", "jpeg_pipe" }, { "jpeg", "jpeg_pipe" }, { "jpe", "jpeg_pipe" },
+                { "bmp", "bmp_pipe" }, { "tif", "tiff_pipe" }, { "tiff", "tiff_pipe" }, { "webp", "webp_pipe" },
+                { "tga", "image2" }, { "ppm", "ppm_pipe" }, { "pgm", "pgm_pipe" }, { "pbm", "pbm_pipe" },
+                { "jp2", "j2k_pipe" }, { "j2k", "j2k_pipe" } } },
         { IFormatFile::GROUP_ALL_AUDIO,
-            { "mp3", "wav", "aif", "aiff", "flac", "ogg", "oga", "opus", "m4a", "aac", "ac3", "wma", "mka", "amr" } },
-        { IFormatFile::GROUP_DVD, { "ifo", "bup" } },
+            { { "mp3", "mp3" }, { "wav", "wav" }, { "aif", "aiff" }, { "aiff", "aiff" }, { "flac", "flac" },
+                { "ogg", "ogg" }, { "oga", "ogg" }, { "opus", "ogg" }, { "m4a", "mov" }, { "aac", "aac" },
+                { "ac3", "ac3" }, { "wma", "asf" }, { "mka", "matroska" }, { "amr", "amr" } } },
+        { IFormatFile::GROUP_DVD, { { "ifo", nullptr }, { "bup", nullptr } } },
     };
     return table;
+}
+
+// A group's extensions whose demuxer the FFmpeg we run with has, in table order.
+std::vector<std::string> OpenableExtensions(const std::vector<GroupEntry>& entries)
+{
+    std::vector<std::string> extensions;
+    for (const GroupEntry& entry : entries) {
+        if (!entry.demuxer || av_find_input_format(entry.demuxer))
+            extensions.emplace_back(entry.extension);
+    }
+    return extensions;
 }
 
 } // namespace
 
 std::vector<std::string> GetSupportedFormatExtensions(const std::string& group)
 {
-    const auto found = GroupTable().find(group);
-    return found == GroupTable().end() ? std::vector<std::string>() : found->second;
+    // Computed once: the demuxers of a run do not change.
+    static const std::map<std::string, std::vector<std::string>> openable = [] {
+        std::map<std::string, std::vector<std::string>> lists;
+        for (const auto& [name, entries] : GroupTable())
+            lists.emplace(name, OpenableExtensions(entries));
+        return lists;
+    }();
+    const auto found = openable.find(group);
+    return found == openable.end() ? std::vector<std::string>() : found->second;
 }
 
 std::string GetFormatExtentionTip(const std::string&)

@@ -49,17 +49,40 @@ private:
         dialog.setFileMode(mode);
         dialog.setAcceptMode(acceptMode);
         const QStringList entries = dialog.nameFilters();
+        QString chosen = entries.value(0);
         if (selectedFilter && entries.contains(*selectedFilter))
-            dialog.selectNameFilter(*selectedFilter);
-        else if (!entries.isEmpty())
-            dialog.selectNameFilter(entries.first());
-        if (acceptMode == QFileDialog::AcceptSave)
-            dialog.setDefaultSuffix(firstExtension(dialog.selectedNameFilter()));
+            chosen = *selectedFilter;
+        if (!entries.isEmpty())
+            dialog.selectNameFilter(chosen);
+        // The dialog reports the entry as shown, which lacks its patterns when their details are hidden.
+        QObject::connect(&dialog, &QFileDialog::filterSelected,
+            [&](const QString& shown) { chosen = entryShownAs(entries, shown, chosen); });
+        if (acceptMode == QFileDialog::AcceptSave) {
+            dialog.setDefaultSuffix(firstExtension(chosen));
+            QObject::connect(&dialog, &QFileDialog::filterSelected,
+                [&](const QString&) { dialog.setDefaultSuffix(firstExtension(chosen)); });
+        }
         if (dialog.exec() != QDialog::Accepted)
             return QStringList();
         if (selectedFilter && !filter.isEmpty())
-            *selectedFilter = dialog.selectedNameFilter();
+            *selectedFilter = chosen;
         return dialog.selectedFiles();
+    }
+
+    // The entry of `entries` shown as `shown`, in full ("Project files (*.zvrj)") or without its patterns
+    // ("Project files"); `fallback` when none is.
+    static QString entryShownAs(const QStringList& entries, const QString& shown, const QString& fallback)
+    {
+        for (const QString& entry : entries) {
+            if (entry == shown)
+                return entry;
+        }
+        for (const QString& entry : entries) {
+            const int patterns = entry.lastIndexOf(QLatin1Char('('));
+            if (patterns > 0 && entry.left(patterns).simplified() == shown.simplified())
+                return entry;
+        }
+        return fallback;
     }
 
     // "zvrj" of "Project files (*.zvrj *.bak)"; empty when the entry has no "*.<extension>" pattern.
