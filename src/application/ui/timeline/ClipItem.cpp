@@ -1,10 +1,13 @@
 #include "ClipItem.h"
 
 #include "Format.h"
+#include "LineLinksSynchronizer.h"
 #include "TimelineStyle.h"
 
 #include "Timeline/Clip.h"
 #include "Types/String.h"
+
+#include "Korrin/Util/ScopedFlagInvert.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -41,6 +44,111 @@ void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
     setX(timing.timestamp);
     rect = QRectF(0, rect.y(), timing.duration, height());
     updateContent();
+}
+
+TimelineScene::ClipItem::ResizeContext TimelineScene::ClipItem::currentContext() const
+{
+    return { border, spacerWidth, timing() };
+}
+
+TimelineScene::ClipItem::ResizeContext TimelineScene::ClipItem::prepareResize(
+    const ResizeContext& context, ResizeBorder edge, qint64 time) const
+{
+    ResizeContext result = context;
+    result.border = edge;
+    const Timeline::ClipTiming& c = context.timing;
+    Timeline::ClipTiming& r = result.timing;
+    const qint64 shortest = placement.transitionDuration + Timeline::Clip::MIN_DURATION + leftShift();
+    if (itemClip && itemClip->unlimitedDuration) {
+        if (edge == RightBorder) {
+            r.duration = std::max<qint64>(time - c.timestamp, shortest);
+        } else if (edge == LeftBorder) {
+            r.timestamp = std::min<qint64>(c.timestamp + c.duration - shortest, time);
+            r.duration = c.timestamp + c.duration - r.timestamp;
+        }
+        return result;
+    }
+    const qint64 origin = c.timestamp - c.sourcePosition;
+    if (edge == RightBorder) {
+        r.duration = std::max<qint64>(
+            shortest, std::min<qint64>(placement.sourceDuration - c.sourcePosition, time - c.timestamp));
+    } else if (edge == LeftBorder) {
+        const qint64 end = c.timestamp + c.duration;
+        r.timestamp = std::max<qint64>(origin, std::min<qint64>(end - shortest, time));
+        r.duration = end - r.timestamp;
+    }
+    r.sourcePosition = r.timestamp - origin;
+    return result;
+}
+
+void TimelineScene::ClipItem::applyResize(const ResizeContext& context)
+{
+    qint64 dRight = 0;
+    qint64 dLeft = 0;
+    const Timeline::ClipTiming& c = context.timing;
+    const qint64 oldSource = placement.sourcePosition;
+    {
+        Korrin::Util::ScopedFlagInvert guard(resizeGuard);
+        dRight = (c.duration - context.spacing) - (timing().duration - spacerWidth);
+        dLeft = ((context.border == LeftBorder ? context.spacing : 0) + c.sourcePosition)
+            - ((border == LeftBorder ? spacerWidth : 0) + oldSource);
+
+        placement = c;
+        prepareGeometryChange();
+        setX(c.timestamp);
+        rect = QRectF(0, rect.y(), c.duration, height());
+        updateContent();
+        border = context.border;
+        spacerWidth = context.spacing;
+        if (linksSynchronizer)
+            linksSynchronizer->updateLayout(this);
+
+        if (linksSynchronizer && (dRight != 0 || dLeft != 0)) {
+            for (QGraphicsItem* slave : linksSynchronizer->slaves(this)) {
+                auto* audio = dynamic_cast<ClipItem*>(slave);
+                if (!audio || audio->timing().track != Timeline::VideoAudioTrack)
+                    continue;
+                const ResizeContext own = audio->currentContext();
+                const qint64 t = context.border == LeftBorder ? own.timing.timestamp + dLeft
+                                                              : own.timing.timestamp + own.timing.duration + dRight;
+                audio->applyResize(audio->prepareResize(own, context.border, t));
+            }
+        }
+        if (linksSynchronizer) {
+            const qint64 moved = c.sourcePosition - oldSource;
+            linksSynchronizer->restoreSlaves(this, [&context, moved](QGraphicsItem* slave, const QPointF& p) {
+                if (context.border == RightBorder)
+                    return p;
+                const auto* item = dynamic_cast<const ClipItem*>(slave);
+                if (item && item->timing().track == Timeline::VideoAudioTrack)
+                    return QPointF(context.spacing, p.y());
+                return QPointF(p.x() - moved, p.y());
+            });
+            for (QGraphicsItem* slave : linksSynchronizer->slaves(this)) {
+                const double o = linksSynchronizer->linkMap().value(slave).offset.x();
+                bool outside = false;
+                if (itemClip && itemClip->unlimitedDuration)
+                    outside = o > c.duration - context.spacing;
+                else
+                    outside = o < (context.border == LeftBorder ? context.spacing : 0)
+                        || o > (context.border == LeftBorder ? c.duration : c.duration - context.spacing);
+                slave->setOpacity(outside ? 0.5 : 1.0);
+                if (QSharedPointer<QGraphicsItem> indicator = linksSynchronizer->slaveIndicator(slave))
+                    indicator->setOpacity(slave->opacity());
+            }
+        }
+    }
+    updateContent();
+}
+
+QVariant TimelineScene::ClipItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemScenePositionHasChanged && linksSynchronizer) {
+        if (!resizeGuard)
+            linksSynchronizer->restoreSlaves(this);
+        linksSynchronizer->updateIndicator(this);
+    }
+    return QGraphicsItem::itemChange(change, value);
 }
 
 void TimelineScene::ClipItem::setHighlight(int bits)

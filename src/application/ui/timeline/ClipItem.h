@@ -24,6 +24,14 @@ public:
     // Highlight bits: under the playhead during playback; the edited clip that carries the trim handles.
     enum Highlight { PlaybackHighlight = 1, EditedHighlight = 2 };
 
+    // A resize state: the border being dragged, the spacer shown there and the proposed placement.
+    struct ResizeContext
+    {
+        ResizeBorder border = NoBorder;
+        qint64 spacing = 0;
+        Timeline::ClipTiming timing;
+    };
+
     ClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip);
 
     const Timeline::Clip* clip() const { return itemClip; }
@@ -48,6 +56,15 @@ public:
     void setSpacing(qint64 ms) { spacerWidth = ms; }
     bool isDragged() const { return dragged; }
     void setDragged(bool on) { dragged = on; }
+    // {border, spacing, timing()}.
+    ResizeContext currentContext() const;
+    // What dragging `border` to `time` gives from `context`, within the clip's limits: never shorter than its
+    // transition plus Timeline::Clip::MIN_DURATION plus its left shift, and, unless the clip has unlimited duration,
+    // never beyond its source at either end. Changes nothing.
+    ResizeContext prepareResize(const ResizeContext& context, ResizeBorder border, qint64 time) const;
+    // Shows the context; the own audio follows the same edge, the other slaves keep their places on the timeline and
+    // fade while their link point lies outside the visible part of this clip.
+    void applyResize(const ResizeContext& context);
     QString displayText() const { return text; }
     void setDisplayText(const QString& value) { text = value; }
     QPixmap pixmap() const { return picture; }
@@ -84,6 +101,7 @@ protected:
     virtual void drawImageContent(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
     virtual void drawTextContent(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget);
 
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
 
@@ -112,6 +130,7 @@ private:
     QPixmap picture;
     QString text;
     bool dragged = false;
+    bool resizeGuard = false;
 };
 
 // A small picture over a clip item (effects, speed) drawn at its pixel size, of which only the left part up to the

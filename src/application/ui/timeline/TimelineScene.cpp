@@ -1,8 +1,11 @@
 #include "TimelineScene.h"
 
 #include "ClipItem.h"
+#include "ClipLinksSynchronizer.h"
+#include "ClipMoveController.h"
 #include "MarkerItem.h"
 #include "PlaceholderLineItem.h"
+#include "ResizeDecoration.h"
 #include "TapeIndicator.h"
 #include "TapeItem.h"
 #include "TimelineGraphicsView.h"
@@ -26,12 +29,20 @@ TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
     , view(graphicsView)
 {
     marker = new MarkerItem();
+    mover = new ClipMoveController(this, this);
+    links = new ClipLinksSynchronizer(this);
+    resizer = new ResizeDecoration(links);
     headerBackgroundItem = new QGraphicsRectItem();
     selectionArea = new QGraphicsRectItem();
     verticalDelimiterItem = new QGraphicsLineItem();
     invitation = new QGraphicsPixmapItem();
     rescale();
 
+    addItem(mover);
+    connect(mover, &StickyMoveController::dragStarted, this, &TimelineScene::onDragStarted);
+    connect(mover, &StickyMoveController::dragFinished, this, &TimelineScene::onDragFinished);
+    links->setStickyMoveController(mover);
+    addItem(resizer);
     addItem(marker);
     marker->hide();
     marker->setZValue(400);
@@ -40,6 +51,7 @@ TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
     QScrollBar* vertical = view->verticalScrollBar();
     scrollConnections << connect(horizontal, &QScrollBar::valueChanged, this, &TimelineScene::updateStaticContent);
     scrollConnections << connect(vertical, &QScrollBar::valueChanged, this, &TimelineScene::updateStaticContent);
+    connect(this, &QGraphicsScene::selectionChanged, this, &TimelineScene::onSelectionChanged);
     // Any horizontal scroll, the program's own included, stops the view from following the playhead.
     scrollConnections << connect(horizontal, &QScrollBar::valueChanged, this, [this] { followMarker = false; });
 
@@ -72,6 +84,13 @@ TimelineScene::~TimelineScene()
     // The scene's items go with the QGraphicsScene base, after this class is gone: nothing may call back into it.
     for (const QMetaObject::Connection& connection : qAsConst(scrollConnections))
         disconnect(connection);
+    disconnect(this, &QGraphicsScene::selectionChanged, this, &TimelineScene::onSelectionChanged);
+    // The link bars and the trim handles go while the scene still holds them.
+    delete links;
+    links = nullptr;
+    delete resizer;
+    resizer = nullptr;
+    disconnect(mover, nullptr, this, nullptr);
     clipItems.clear();
     trackEngines.clear();
 }
@@ -140,6 +159,10 @@ StickyLine* TimelineScene::createTape(Timeline::TrackType track)
         = track == Timeline::LinkedAudioTrack || track == Timeline::TitleTrack || track == Timeline::FreeAudioTrack;
     if (multiLevel)
         tape->setHeightTracking(true);
+    if (track == Timeline::VideoTrack)
+        links->setMasterStickyLine(tape);
+    else
+        links->addStickyLine(tape, track == Timeline::FreeAudioTrack);
     if (track == Timeline::TitleTrack)
         tape->setVerticalDirection(StickyLine::Up);
 
@@ -147,6 +170,7 @@ StickyLine* TimelineScene::createTape(Timeline::TrackType track)
     addItem(header);
     auto* indicator = new TapeIndicator(nullptr);
     addItem(indicator);
+    mover->connectStickyLine(tape);
     trackEngines.insert(track, TrackEngine { header, tape, indicator });
 
     if (multiLevel) {
@@ -167,7 +191,9 @@ void TimelineScene::destroyTape(Timeline::TrackType track)
     if (found == trackEngines.end())
         return;
     const TrackEngine engine = found.value();
+    links->removeStickyLine(engine.tape);
     trackEngines.erase(found);
+    mover->disconnectStickyLine(engine.tape);
     delete engine.header;
     delete engine.tape;
     delete engine.indicator;
@@ -189,7 +215,12 @@ Timeline::TrackType TimelineScene::tapeTrack(const StickyLine* line) const
 
 bool TimelineScene::editInProgress() const
 {
-    return false;
+    return (resizer && resizer->resizeInProgress()) || (mover && mover->dragInProgress());
+}
+
+LineLinksSynchronizer* TimelineScene::linksSynchronizer() const
+{
+    return links;
 }
 
 void TimelineScene::makeStep(StepMaker::Direction) { }

@@ -3,12 +3,14 @@
 // the video clips' own audio inside its bottom), linked audio and free audio, each with a header at the left of the
 // view. Scene x is time in milliseconds (x = 0 is time 0); scene y is in pixels, y = 0 at the top of the video lane.
 //
-// Owns: the lanes (QObject children), their headers and delimiters, one clip item per shown clip, the playback
-// marker item and the fixed items (header background, vertical delimiter, invitation picture, selection area,
+// Owns: the lanes (QObject children), their headers and delimiters, one clip item per shown clip, the move
+// controller, the links synchronizer, the trim handles, the playback marker item and the fixed items (header background, vertical delimiter, invitation picture, selection area,
 // placeholder line). Model objects are only observed. Reads the model through its typed views; it never edits the
 // timeline between two notifications. Each change of the timeline is reconciled into the items: the items of removed
 // clips go (deleted on the next pass of the event loop), new clips get items on the lane of their track, every item
-// takes its clip's track, level, time and width.
+// takes its clip's track, level, time and width, and the links between items are loaded anew.
+// The user's gestures move only items: a finished drag or trim is written back into the timeline as one change (the
+// export), selection follows the project's clip selection both ways, and the clipboard goes to the project state.
 // Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4) and the items second; unbinding removes the items
 // first and the lanes last.
 // GUI thread only.
@@ -23,13 +25,20 @@
 #include "Timeline/ClipSet.h"
 #include "Timeline/View.h"
 
+#include <boost/function.hpp>
+
 #include <QGraphicsScene>
 #include <QMap>
 #include <QMargins>
+#include <QMarginsF>
+
+#include <map>
+#include <set>
 
 class QGraphicsLineItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
+class LineLinksSynchronizer;
 class TimelineGraphicsView;
 class TimelineStyle;
 
@@ -58,6 +67,9 @@ public:
     template <class Line> class TapeItem;
     class MultiTape;
     class VideoTape;
+    class ClipMoveController;
+    class ClipLinksSynchronizer;
+    class ResizeDecoration;
 
     // The lane, header and delimiter of one track.
     struct TrackEngine
@@ -91,9 +103,37 @@ public:
     // The track whose lane `line` is; 0 for none.
     Timeline::TrackType tapeTrack(const StickyLine* line) const;
 
-    // True while a trim or a drag is in progress. The move and resize controllers come with the editing gestures;
-    // until then no gesture ever runs.
+    // True while a trim or a drag is in progress.
     virtual bool editInProgress() const;
+
+    ClipMoveController* moveController() const { return mover; }
+    LineLinksSynchronizer* linksSynchronizer() const;
+    ResizeDecoration* resizeDecoration() const { return resizer; }
+
+    // The own audio clip of a video clip: the first slave, by address, of a link to it whose timing is on track 2.
+    const Timeline::Clip* findNativeAudio(const Timeline::Clip* clip) const;
+
+    // Moves the playback position to `time` (0 at least) as the user's, through the marker's owner.
+    void markerUserChange(qint64 time);
+    void updatePlaybackHighlight();
+    // The part of the item in sight, in item coordinates; null when none is.
+    QRectF visibleArea(const QGraphicsItem* item) const;
+    // Anchor kinds: 1 clip starts, 2 clip ends, 4 joint points, 8 starts and joint points.
+    void updateMouseAnchors(int kinds, boost::function<bool(const Timeline::Clip*)> filter);
+    const std::map<Timeline::TrackType, std::set<qint64>>& mouseAnchorMap() const { return mouseAnchors; }
+    qint64 findNearestAnchor(Timeline::TrackType track, qint64 time) const;
+    Timeline::TrackType currentAnchorTrack() const;
+    void applyMouseAnchors(QGraphicsSceneMouseEvent* event) const;
+    void applyAutoscroll(const QPointF& pos, const QMarginsF& margins);
+    QMarginsF autoscrollMargins() const;
+    QMarginsF autoscrollDropMargins() const;
+    double autoscrollSpeed() const;
+    QGraphicsRectItem* selectionAreaItem() const { return selectionArea; }
+    // Where the last press that left a grabbed item took it, from the edge that snaps.
+    qint64 mousePressOffset() const { return pressOffset; }
+    // The transition item selected alone, or null.
+    TransitionItem* currentTransitionItem() const { return currentTransition; }
+    const Timeline::Clip* stepAnchorClip() const { return stepAnchor; }
 
     double scaleFactor() const { return scale; }
     int leftHeaderSpace() const { return headerSpace; }
@@ -145,6 +185,22 @@ public slots:
     void updateStaticContent();
     void updateInvitationItem();
 
+    void selectAll();
+    void selectTrack(Timeline::TrackType track);
+    void copy();
+    void cut();
+    void paste();
+    void remove();
+    void onSelectionChanged();
+    void actionRemoveAllTransitions();
+
+    void onDragStarted();
+    void onDragFinished(const QList<QGraphicsItem*>& items);
+    void onResizeStarted();
+    void onResizeProgress(qint64 edge);
+    void onResizeFinished(qint64 edge);
+    void exportToModel();
+
 signals:
     void playbackStopRequested();
     void playbackToggleRequested();
@@ -167,6 +223,17 @@ protected:
     void clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old) override;
     using Timeline::Details::ClipViewBase::clipChanged;
     using Timeline::View::timelineChanged;
+    void markerAdded(const Composition::Marker* marker) override;
+    void markerChanged(const Composition::Marker* marker) override;
+    void markerRemoved(const Composition::Marker* marker) override;
+    using Composition::View::markerChanged;
+    void selectionChanged(const Timeline::Clip* clip) override;
+
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+    void loadLinks(const Timeline::Object* timeline);
 
     void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now);
     void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now);
@@ -185,6 +252,10 @@ private:
     StickyLine* tapeFor(Timeline::TrackType track);
     // Observes the timeline's composition, and only that one.
     void followComposition(const Timeline::Object* timeline);
+    // The marker the scene observes, or null.
+    const Composition::Marker* observedMarker() const;
+    // Ends a running drag or trim without writing it to the model.
+    void abortGesture();
 
     bool exportGuard = false;
     bool mouseMoveGuard = false;
@@ -205,4 +276,11 @@ private:
     QGraphicsRectItem* selectionArea = nullptr;
     PlaceholderLineItem* placeholderLine = nullptr;
     QList<QMetaObject::Connection> scrollConnections;
+    ClipMoveController* mover = nullptr;
+    ClipLinksSynchronizer* links = nullptr;
+    ResizeDecoration* resizer = nullptr;
+    std::map<Timeline::TrackType, std::set<qint64>> mouseAnchors;
+    qint64 pressOffset = 0;
+    TransitionItem* currentTransition = nullptr;
+    const Timeline::Clip* stepAnchor = nullptr;
 };

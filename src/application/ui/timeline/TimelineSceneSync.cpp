@@ -4,7 +4,10 @@
 // and the scene's size.
 #include "AudioClipItem.h"
 #include "ClipItem.h"
+#include "ClipLinksSynchronizer.h"
+#include "ClipMoveController.h"
 #include "ItemOrders.h"
+#include "ResizeDecoration.h"
 #include "TimelineGraphicsView.h"
 #include "TimelineScene.h"
 #include "TitleClipItem.h"
@@ -40,12 +43,16 @@ Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
 void TimelineScene::timelineChanged(
     const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
 {
-    // The links between items, the mouse anchors and the trim handles come with the editing gestures.
+    // A change that arrives in the middle of a gesture ends it; the items then take the model's placements.
+    abortGesture();
+    links->resetLinks();
     processClipsRemoved(old, now);
     processClipsAdded(old, now);
     processClipsMoved(old, now);
+    loadLinks(now);
     Timeline::View::timelineChanged(timeline, old, now);
     followComposition(timeline);
+    updateMouseAnchors(3, {});
     updateTrackHeaders();
     updateEditedItem();
     updateZOrder();
@@ -53,6 +60,36 @@ void TimelineScene::timelineChanged(
     // The first clips of an empty project show from the start.
     if (old->clips.empty() && !now->clips.empty())
         view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
+void TimelineScene::abortGesture()
+{
+    const bool dragging = mover->dragInProgress();
+    const bool trimming = resizer->resizeInProgress();
+    if (!dragging && !trimming)
+        return;
+    if (dragging) {
+        mover->abortDrag();
+        for (ClipItem* item : qAsConst(clipItems))
+            item->setDragged(false);
+    }
+    if (trimming)
+        resizer->cancelResize();
+    // The gesture that editStarted() announced is over, though nothing of it reaches the model.
+    emit editFinished();
+}
+
+void TimelineScene::loadLinks(const Timeline::Object* timeline)
+{
+    for (auto entry = clipItems.cbegin(); entry != clipItems.cend(); ++entry) {
+        const auto link = timeline->links.find(entry.key());
+        if (link == timeline->links.end())
+            continue;
+        ClipItem* master = clipItems.value(link->second.master);
+        if (!master)
+            continue;
+        links->addLink(entry.value(), master, QPointF(double(link->second.offset), 0));
+    }
 }
 
 void TimelineScene::followComposition(const Timeline::Object* timeline)
@@ -74,15 +111,19 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
         if (found == clipItems.end())
             continue;
         ClipItem* item = found.value();
+        links->disconnectItem(item);
         if (StickyLine* line = lineOf(item))
             line->removeItem(item);
         clipItems.erase(found);
         if (editedItem == item)
             editedItem = nullptr;
+        if (resizer->clipItem() == item)
+            resizer->enableResize(nullptr);
         item->hide();
         // The item may be the one whose event is being handled: it leaves the scene on the next pass.
         auto* call = new Korrin::Util::LambdaQt4(
             [this, item] {
+                mover->disconnectItem(item);
                 removeItem(item);
                 delete item;
             },
@@ -111,6 +152,8 @@ void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timelin
         StickyLine::StickyPoint point = line->findStickyPoint(item->scenePos(), item);
         point.level = timing.trackLevel;
         line->insertItem(point, item);
+        mover->connectItem(item);
+        links->connectItem(item);
         lines.insert(line);
         item->setTiming(timing);
     }
@@ -204,10 +247,14 @@ void TimelineScene::updateEditedItem()
     if (editedItem) {
         editedItem->setHighlight(editedItem->highlight() & ~ClipItem::EditedHighlight);
         editedItem = nullptr;
+        resizer->enableResize(nullptr);
     }
-    if (candidate && !editInProgress()) {
+    if (candidate && !mover->dragInProgress()) {
         editedItem = candidate;
         editedItem->setHighlight(editedItem->highlight() | ClipItem::EditedHighlight);
+        // The own audio of a video clip gets no trim handles.
+        if (editedItem->timing().track != Timeline::VideoAudioTrack)
+            resizer->enableResize(editedItem);
     }
 }
 
@@ -222,14 +269,13 @@ void TimelineScene::updateZOrder()
 
 TimelineScene::ClipItem* TimelineScene::createClipItem(const Timeline::Clip* clip) const
 {
-    // The links between items come with the link synchronizer.
     switch (clip->type) {
     case Timeline::VideoTrack:
-        return new VideoClipItem(nullptr, clip);
+        return new VideoClipItem(links, clip);
     case Timeline::VideoAudioTrack:
-        return new AudioClipItem(nullptr, clip);
+        return new AudioClipItem(links, clip);
     case Timeline::TitleTrack:
-        return new TitleClipItem(nullptr, clip);
+        return new TitleClipItem(links, clip);
     default:
         return nullptr;
     }

@@ -85,8 +85,8 @@ void TimelineWidget::setSupportedFileExtensions(const QStringList& extensions)
     scene->setSupportedFileExtensions(extensions);
 }
 
-// Adding files, the menu actions and the clip commands below come with the drops, actions and selection of the
-// scene; until then the panel has nothing to pass on.
+// Adding files and the menu actions come with the drops and actions of the scene; until then the panel has nothing to
+// pass on.
 void TimelineWidget::addFiles(QStringList) { }
 
 QList<QAction*> TimelineWidget::menuActions() const
@@ -94,15 +94,30 @@ QList<QAction*> TimelineWidget::menuActions() const
     return {};
 }
 
-void TimelineWidget::selectAll() { }
+void TimelineWidget::selectAll()
+{
+    scene->selectAll();
+}
 
-void TimelineWidget::copy() { }
+void TimelineWidget::copy()
+{
+    scene->copy();
+}
 
-void TimelineWidget::cut() { }
+void TimelineWidget::cut()
+{
+    scene->cut();
+}
 
-void TimelineWidget::paste() { }
+void TimelineWidget::paste()
+{
+    scene->paste();
+}
 
-void TimelineWidget::remove() { }
+void TimelineWidget::remove()
+{
+    scene->remove();
+}
 
 int TimelineWidget::scalesCount() const
 {

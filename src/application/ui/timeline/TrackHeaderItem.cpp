@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -93,4 +94,16 @@ void TimelineScene::TrackHeaderItem::paint(QPainter* painter, const QStyleOption
     const QPointF topLeft(
         rect.x() + rect.width() / 2 - source.width() / 2, rect.y() + rect.height() / 2 - source.height() / 2);
     painter->drawPixmap(topLeft, pixmap, source);
+}
+
+void TimelineScene::TrackHeaderItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // Taken here, the press does not reach the scene as a click on empty space, which would clear the selection.
+    event->accept();
+    if (TimelineScene* scene = timelineScene())
+        scene->selectTrack(trackType);
 }

@@ -24,6 +24,10 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+protected:
+    // A left press selects every clip of the track.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
 private:
     explicit TrackHeaderItem(Timeline::TrackType track);
 

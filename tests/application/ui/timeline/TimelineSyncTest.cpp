@@ -359,19 +359,20 @@ TEST(TimelineSync, EditedItemAndStackingOrderFollowTheSelection)
         stage.scene->updateZOrder();
         EXPECT_EQ(stage.scene->editedClipItem(), c.edited ? stage.item(c.edited) : nullptr);
         for (const Clip* clip : { a, b, own }) {
-            const bool selected = std::find(c.selected.begin(), c.selected.end(), clip) != c.selected.end();
+            // Selecting a video clip selects its own audio with it.
+            const bool selected = std::find(c.selected.begin(), c.selected.end(), clip) != c.selected.end()
+                || (clip == own && std::find(c.selected.begin(), c.selected.end(), a) != c.selected.end());
+            EXPECT_EQ(stage.item(clip)->isSelected(), selected);
             EXPECT_EQ(stage.item(clip)->zValue(), selected ? 10 : 0);
             EXPECT_EQ(stage.item(clip)->highlight(), clip == c.edited ? 2 : 0);
         }
     }
 
-    // During a gesture the stacking order stays and no item becomes the edited one.
+    // During a gesture the stacking order stays (the edited item during a drag: see the gesture tests).
     stage.scene->clearSelection();
-    stage.item(b)->setSelected(true);
     stage.scene->gesture = true;
-    stage.scene->updateEditedItem();
+    stage.item(b)->setSelected(true);
     stage.scene->updateZOrder();
-    EXPECT_EQ(stage.scene->editedClipItem(), nullptr);
     EXPECT_EQ(stage.item(b)->zValue(), 0);
     stage.scene->gesture = false;
 }

@@ -1,0 +1,214 @@
+#include "LineLinksSynchronizer.h"
+
+#include "StickyLine.h"
+#include "StickyMoveController.h"
+
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+LineLinksSynchronizer::LineLinksSynchronizer(QObject* parent)
+    : QObject(parent)
+{ }
+
+void LineLinksSynchronizer::setMasterStickyLine(StickyLine* line)
+{
+    stickyLines.insert(line);
+    standaloneLines.insert(line);
+    masterLine = line;
+}
+
+void LineLinksSynchronizer::addStickyLine(StickyLine* line, bool standalone)
+{
+    stickyLines.insert(line);
+    if (standalone)
+        standaloneLines.insert(line);
+}
+
+void LineLinksSynchronizer::removeStickyLine(StickyLine* line)
+{
+    stickyLines.remove(line);
+    standaloneLines.remove(line);
+    if (masterLine == line)
+        masterLine = nullptr;
+}
+
+void LineLinksSynchronizer::connectItem(QGraphicsItem* item)
+{
+    connectedItems.insert(item);
+}
+
+void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
+{
+    connectedItems.remove(item);
+    ignoredItems.remove(item);
+    const QSet<QGraphicsItem*> ownSlaves = slavesOf.take(item);
+    for (QGraphicsItem* slave : ownSlaves) {
+        if (links.value(slave).master == item)
+            links.remove(slave);
+    }
+    dropLink(item);
+    indicators.remove(item);
+}
+
+void LineLinksSynchronizer::dropLink(QGraphicsItem* slave)
+{
+    const auto found = links.find(slave);
+    if (found == links.end())
+        return;
+    const auto master = slavesOf.find(found.value().master);
+    if (master != slavesOf.end()) {
+        master.value().remove(slave);
+        if (master.value().isEmpty())
+            slavesOf.erase(master);
+    }
+    links.erase(found);
+}
+
+StickyLine* LineLinksSynchronizer::findLine(const QGraphicsItem* item) const
+{
+    for (StickyLine* line : stickyLines) {
+        if (line->contains(item))
+            return line;
+    }
+    return nullptr;
+}
+
+void LineLinksSynchronizer::updateLayout(QGraphicsItem* item)
+{
+    if (StickyLine* line = findLine(item))
+        line->updateLayout(item);
+}
+
+LineLinksSynchronizer::LinkDescription LineLinksSynchronizer::findBetterMaster(QGraphicsItem* item) const
+{
+    if (!masterLine)
+        return {};
+    if (StickyLine* line = findLine(item)) {
+        if (standaloneLines.contains(line))
+            return {};
+    } else if (moveController && standaloneLines.contains(moveController->currentDropPoint().line)) {
+        return {};
+    }
+    const QPointF topLeft = item->mapRectToScene(item->boundingRect()).topLeft();
+    QGraphicsItem* master = masterLine->itemAt(masterLine->findStickyPoint(topLeft, nullptr));
+    if (!master || master == item)
+        return {};
+    return { master, topLeft - master->mapRectToScene(master->boundingRect()).topLeft() };
+}
+
+void LineLinksSynchronizer::storeLinks()
+{
+    const auto same = [](double a, double b) { return std::abs(a - b) <= 1e-12; };
+    for (QGraphicsItem* item : qAsConst(connectedItems)) {
+        const LinkDescription old = links.value(item);
+        const LinkDescription better = findBetterMaster(item);
+        if (better.master == old.master && same(better.offset.x(), old.offset.x())
+            && same(better.offset.y(), old.offset.y()))
+            continue;
+        dropLink(item);
+        if (!better.master)
+            continue;
+        if (findLine(better.master) == findLine(item))
+            continue;
+        item->setVisible(true);
+        slavesOf[better.master].insert(item);
+        links.insert(item, better);
+    }
+}
+
+void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction offsetFunction)
+{
+    const auto found = slavesOf.constFind(master);
+    if (found == slavesOf.constEnd() || ignoredItems.contains(master))
+        return;
+    // By line, each line's slaves by level.
+    QMap<StickyLine*, std::vector<std::pair<int, QGraphicsItem*>>> byLine;
+    for (QGraphicsItem* slave : found.value()) {
+        if (ignoredItems.contains(slave))
+            continue;
+        StickyLine* line = findLine(slave);
+        if (!line)
+            continue;
+        byLine[line].emplace_back(line->itemPoint(slave).level, slave);
+    }
+    const double masterLeft = master->mapRectToScene(master->boundingRect()).left();
+    const double masterWidth = master->boundingRect().width();
+    for (auto entry = byLine.begin(); entry != byLine.end(); ++entry) {
+        StickyLine* line = entry.key();
+        auto& slaves = entry.value();
+        std::stable_sort(slaves.begin(), slaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [level, slave] : slaves) {
+            LinkDescription& link = links[slave];
+            QPointF offset = link.offset;
+            if (!offsetFunction.empty()) {
+                offset = offsetFunction(slave, offset);
+                link.offset = offset;
+            }
+            const QPointF target(masterLeft + offset.x() - slave->boundingRect().x(), slave->scenePos().y());
+            const StickyLine::StickyPoint point = line->findStickyPoint(target, slave);
+            const bool visible = offset.x() >= 0 && offset.x() < masterWidth;
+            slave->setVisible(visible);
+            if (QSharedPointer<QGraphicsItem> indicator = indicators.value(slave))
+                indicator->setVisible(visible);
+            line->moveItem(point, slave);
+        }
+        line->updateLayout(nullptr);
+    }
+}
+
+void LineLinksSynchronizer::addLink(QGraphicsItem* slave, QGraphicsItem* master, const QPointF& offset)
+{
+    // A slave that had a link leaves its old master first: each slave has one master.
+    dropLink(slave);
+    links.insert(slave, { master, offset });
+    slavesOf[master].insert(slave);
+    indicators.insert(slave, QSharedPointer<QGraphicsItem>(createLinkIndicator(master, slave)));
+    restoreSlaves(master);
+}
+
+void LineLinksSynchronizer::updateIndicator(QGraphicsItem* item)
+{
+    QList<QGraphicsItem*> subjects { item };
+    for (QGraphicsItem* slave : slavesOf.value(item))
+        subjects << slave;
+    for (QGraphicsItem* subject : qAsConst(subjects)) {
+        const LinkDescription better = findBetterMaster(subject);
+        if (!better.master) {
+            indicators.remove(subject);
+            continue;
+        }
+        if (QSharedPointer<QGraphicsItem> indicator = indicators.value(subject))
+            updateLinkIndicator(indicator.data(), better.master, subject);
+        else
+            indicators.insert(subject, QSharedPointer<QGraphicsItem>(createLinkIndicator(better.master, subject)));
+    }
+}
+
+void LineLinksSynchronizer::resetLinks()
+{
+    slavesOf.clear();
+    links.clear();
+    indicators.clear();
+    ignoredItems.clear();
+}
+
+QGraphicsItem* LineLinksSynchronizer::createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave)
+{
+    auto* line = new QGraphicsLineItem();
+    if (slave->scene())
+        slave->scene()->addItem(line);
+    updateLinkIndicator(line, master, slave);
+    return line;
+}
+
+void LineLinksSynchronizer::updateLinkIndicator(QGraphicsItem* indicator, QGraphicsItem* master, QGraphicsItem* slave)
+{
+    auto* line = dynamic_cast<QGraphicsLineItem*>(indicator);
+    if (!line || !master || !slave)
+        return;
+    line->setLine(QLineF(slave->scenePos(), QPointF(slave->scenePos().x(), master->scenePos().y())));
+}

@@ -1,0 +1,147 @@
+// The timeline scene's edits of the model: a finished drag or trim writes the state of the clip items back into the
+// timeline in one change (the export); the start, progress and end of a gesture are announced and move the playhead.
+#include "ClipItem.h"
+#include "ClipLinksSynchronizer.h"
+#include "ClipMoveController.h"
+#include "ItemOrders.h"
+#include "TimelineScene.h"
+
+#include "Korrin/Util/ScopedFlagInvert.h"
+
+#include <algorithm>
+#include <set>
+
+void TimelineScene::exportToModel()
+{
+    if (exportGuard)
+        return;
+    Korrin::Util::ScopedFlagInvert guard(exportGuard);
+    const Timeline::Object* shown = timeline();
+    if (trackEngines.isEmpty() || !shown)
+        return;
+
+    const LineLinksSynchronizer::Links& linkMap = links->linkMap();
+    std::set<const Timeline::Clip*> linked;
+    for (auto entry = linkMap.cbegin(); entry != linkMap.cend(); ++entry) {
+        const auto* item = dynamic_cast<const ClipItem*>(entry.key());
+        if (item && item->clip())
+            linked.insert(item->clip());
+    }
+    std::set<const Timeline::Clip*> unlinked;
+    for (const auto& entry : shown->links) {
+        if (!linked.count(entry.first))
+            unlinked.insert(entry.first);
+    }
+
+    auto chain = timelineChange(shown);
+    Timeline::Object& copy = *chain.value;
+    for (auto engine = trackEngines.cbegin(); engine != trackEngines.cend(); ++engine) {
+        StickyLine* lane = engine.value().tape;
+        const QList<QGraphicsItem*> laneItems(lane->begin(), lane->end());
+        for (QGraphicsItem* member : laneItems) {
+            auto* item = dynamic_cast<ClipItem*>(member);
+            // The voice-over placeholder stands for no clip.
+            if (!item || !item->clip())
+                continue;
+            const Timeline::Clip* clip = item->clip();
+            if (!item->isVisible()) {
+                copy.removeClip(clip);
+                continue;
+            }
+            if (unlinked.count(clip)) {
+                copy.links.erase(clip);
+            } else if (linked.count(clip)) {
+                const LineLinksSynchronizer::LinkDescription link = linkMap.value(item);
+                const auto* master = dynamic_cast<const ClipItem*>(link.master);
+                if (master && master->clip())
+                    copy.addLink(master->clip(), clip, static_cast<long long>(link.offset.x()));
+            }
+            Timeline::ClipTiming timing = item->timing();
+            const int level = lane->itemPoint(item).level;
+            if (level != timing.trackLevel || engine.key() != timing.track) {
+                timing.track = engine.key();
+                timing.trackLevel = level;
+            }
+            copy.clips[clip] = timing;
+        }
+    }
+}
+
+void TimelineScene::onDragStarted()
+{
+    emit editStarted();
+    updateEditedItem();
+    updateMouseAnchors(3, {});
+    for (ClipItem* item : qAsConst(clipItems))
+        item->setDragged(true);
+    // Clips further left draw above those further right, each with its own audio.
+    if (StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape) {
+        int z = int(std::distance(video->begin(), video->end()));
+        for (auto member = video->begin(); member != video->end(); ++member) {
+            auto* item = dynamic_cast<ClipItem*>(*member);
+            if (!item)
+                continue;
+            item->setZValue(z);
+            if (ClipItem* audio = clipItems.value(findNativeAudio(item->clip())))
+                audio->setZValue(z);
+            --z;
+        }
+    }
+    updateStaticContent();
+}
+
+void TimelineScene::onDragFinished(const QList<QGraphicsItem*>& items)
+{
+    const Timeline::Clip* leftmost = nullptr;
+    if (!items.isEmpty()) {
+        if (const auto* item = dynamic_cast<const ClipItem*>(*std::min_element(items.begin(), items.end(), XOrder())))
+            leftmost = item->clip();
+    }
+    for (ClipItem* item : qAsConst(clipItems))
+        item->setDragged(false);
+    exportToModel();
+    // A drop that changed nothing brings no change back: the trim handles and the stacking order return here.
+    updateEditedItem();
+    updateZOrder();
+    emit editFinished();
+    if (ClipItem* item = leftmost ? clipItems.value(leftmost) : nullptr)
+        markerUserChange(static_cast<qint64>(item->scenePos().x()));
+}
+
+void TimelineScene::onResizeStarted()
+{
+    emit editStarted();
+    emit playbackStopRequested();
+    updateMouseAnchors(3, {});
+}
+
+void TimelineScene::onResizeProgress(qint64 edge)
+{
+    markerUserChange(edge);
+}
+
+void TimelineScene::onResizeFinished(qint64 edge)
+{
+    exportToModel();
+    emit editFinished();
+    markerUserChange(edge);
+}
+
+const Timeline::Clip* TimelineScene::findNativeAudio(const Timeline::Clip* clip) const
+{
+    const Timeline::Object* shown = timeline();
+    if (!shown || !clip)
+        return nullptr;
+    std::set<const Timeline::Clip*> slaves;
+    for (const auto& [slave, link] : shown->links) {
+        if (link.master == clip)
+            slaves.insert(slave);
+    }
+    for (const Timeline::Clip* slave : slaves) {
+        // A slave without a timing is no clip of the timeline: it is passed over.
+        const auto timing = shown->clips.find(slave);
+        if (timing != shown->clips.end() && timing->second.track == Timeline::VideoAudioTrack)
+            return slave;
+    }
+    return nullptr;
+}

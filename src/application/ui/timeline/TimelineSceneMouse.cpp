@@ -1,0 +1,303 @@
+// The playhead on the timeline scene, the mouse anchors that moving edges snap to, and the scene's mouse handling:
+// click on a clip to seek, rubber-band selection on empty space, and autoscroll while something is dragged near the
+// edge of the visible area.
+#include "ClipItem.h"
+#include "ClipLinksSynchronizer.h"
+#include "ClipMoveController.h"
+#include "MarkerItem.h"
+#include "PlaceholderLineItem.h"
+#include "ResizeDecoration.h"
+#include "TimelineGraphicsView.h"
+#include "TimelineScene.h"
+
+#include "Korrin/Util/ScopedFlagInvert.h"
+
+#include "Composition/Marker.h"
+#include "Composition/Object.h"
+#include "Composition/Range.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The anchor of `anchors` nearest to `time`, the earlier one on a tie; `time` itself when there is none.
+qint64 nearestIn(const std::map<Timeline::TrackType, std::set<qint64>>& anchors, Timeline::TrackType track, qint64 time)
+{
+    const auto found = anchors.find(track);
+    if (found == anchors.end() || found->second.empty())
+        return time;
+    const std::set<qint64>& times = found->second;
+    auto after = times.lower_bound(time);
+    if (after == times.end())
+        return *times.rbegin();
+    if (after == times.begin())
+        return *after;
+    const qint64 before = *std::prev(after);
+    const auto squared = [time](qint64 t) { return double(t - time) * double(t - time); };
+    return squared(*after) < squared(before) ? *after : before;
+}
+
+// Prefers the video track's anchor: on a tie, and when the own track offers none but the time itself.
+qint64 chooseAnchor(qint64 own, qint64 video, qint64 time)
+{
+    const auto squared = [time](qint64 t) { return double(t - time) * double(t - time); };
+    if (video != time && (own == time || squared(video) <= squared(own)))
+        return video;
+    return own;
+}
+
+} // namespace
+
+const Composition::Marker* TimelineScene::observedMarker() const
+{
+    const auto& known = Message::View<Composition::Marker>::knownObjects();
+    const Timeline::Object* shown = timeline();
+    if (shown && shown->composition && shown->composition->marker && known.count(shown->composition->marker))
+        return shown->composition->marker;
+    return known.empty() ? nullptr : known.begin()->first;
+}
+
+void TimelineScene::markerAdded(const Composition::Marker*)
+{
+    marker->show();
+}
+
+void TimelineScene::markerRemoved(const Composition::Marker*)
+{
+    marker->hide();
+}
+
+void TimelineScene::markerChanged(const Composition::Marker* changed)
+{
+    const Timeline::Object* shown = timeline();
+    if (!shown || !changed || changed->parent != shown->composition)
+        return;
+    marker->setTime(changed->position);
+    updatePlaybackHighlight();
+    if (view->horizontalScrollBar()->isSliderDown())
+        return;
+    if (changed->user)
+        followMarker = true;
+    const bool visible = !visibleArea(marker).isNull();
+    if (visible)
+        followMarker = true;
+    if (editInProgress()) {
+        followMarker = false;
+        return;
+    }
+    if (followMarker && !visible)
+        centerOn(marker);
+}
+
+void TimelineScene::updatePlaybackHighlight()
+{
+    const Composition::Marker* current = observedMarker();
+    if (!current)
+        return;
+    for (ClipItem* item : qAsConst(clipItems)) {
+        const Timeline::ClipTiming t = item->timing();
+        const bool under
+            = t.duration > 0 && current->position >= t.timestamp && current->position <= t.timestamp + t.duration;
+        const int bits = under ? item->highlight() | ClipItem::PlaybackHighlight
+                               : item->highlight() & ~ClipItem::PlaybackHighlight;
+        if (bits != item->highlight())
+            item->setHighlight(bits);
+    }
+}
+
+QRectF TimelineScene::visibleArea(const QGraphicsItem* item) const
+{
+    return item->mapRectFromScene(visibleClipsArea()).intersected(item->boundingRect());
+}
+
+void TimelineScene::markerUserChange(qint64 time)
+{
+    time = std::max<qint64>(0, time);
+    const Composition::Marker* current = observedMarker();
+    if (!current || time == current->position)
+        return;
+    auto chain = markerChange(current);
+    chain.value->position = time;
+    chain.value->user = true;
+}
+
+void TimelineScene::updateMouseAnchors(int kinds, boost::function<bool(const Timeline::Clip*)> filter)
+{
+    mouseAnchors.clear();
+    const Timeline::Object* shown = timeline();
+    if (!shown)
+        return;
+    std::set<const Timeline::Clip*> excluded;
+    if (mover->dragInProgress()) {
+        for (QGraphicsItem* item : mover->currentDraggedItems()) {
+            if (const auto* clipItem = dynamic_cast<const ClipItem*>(item))
+                excluded.insert(clipItem->clip());
+        }
+    }
+    if (resizer->resizeInProgress())
+        excluded.insert(resizer->clipItem()->clip());
+    for (const auto& [clip, t] : shown->clips) {
+        if (excluded.count(clip) || (!filter.empty() && filter(clip)))
+            continue;
+        std::set<qint64>& anchors = mouseAnchors[t.track];
+        const qint64 joint = t.timestamp + t.duration - t.transitionDuration;
+        if (kinds & 1)
+            anchors.insert(t.timestamp);
+        if (kinds & 2)
+            anchors.insert(t.timestamp + t.duration);
+        if (kinds & 4)
+            anchors.insert(joint);
+        if (kinds & 8) {
+            anchors.insert(t.timestamp);
+            anchors.insert(joint);
+        }
+    }
+}
+
+qint64 TimelineScene::findNearestAnchor(Timeline::TrackType track, qint64 time) const
+{
+    return chooseAnchor(
+        nearestIn(mouseAnchors, track, time), nearestIn(mouseAnchors, Timeline::VideoTrack, time), time);
+}
+
+Timeline::TrackType TimelineScene::currentAnchorTrack() const
+{
+    Timeline::TrackType track = Timeline::NoTrack;
+    if (mover->dragInProgress())
+        track = tapeTrack(mover->currentDropPoint().line);
+    else if (resizer->resizeInProgress())
+        track = tapeTrack(links->findLine(resizer->clipItem()));
+    // Items on the video lane never snap.
+    return track == Timeline::VideoTrack ? Timeline::NoTrack : track;
+}
+
+void TimelineScene::applyMouseAnchors(QGraphicsSceneMouseEvent* event) const
+{
+    const Timeline::TrackType track = currentAnchorTrack();
+    if (!mouseGrabberItem() || event->type() != QEvent::GraphicsSceneMouseMove || track == Timeline::NoTrack)
+        return;
+    const qint64 edge = static_cast<qint64>(event->scenePos().x()) - pressOffset;
+    const qint64 target = findNearestAnchor(track, edge);
+    const TimelineStyle* style = timelineStyle();
+    const double pixel = view->viewportTransform().inverted().mapRect(QRectF(0, 0, 1, 1)).width();
+    const double area = (style ? style->mouseAnchorArea() : 0) * pixel;
+    if (std::abs(double(edge - target)) <= area)
+        event->setScenePos(QPointF(double(target + pressOffset), event->scenePos().y()));
+}
+
+void TimelineScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    selectionArea->hide();
+    selectionArea->setRect(QRectF());
+    if (event->button() == Qt::RightButton)
+        return;
+    QGraphicsScene::mousePressEvent(event);
+    if (QGraphicsItem* grabber = mouseGrabberItem()) {
+        if (resizer->resizeInProgress())
+            pressOffset = static_cast<qint64>(event->scenePos().x()) - resizer->resizeTimestamp();
+        else
+            pressOffset = static_cast<qint64>(grabber->mapFromScene(event->scenePos()).x());
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    QGraphicsItem* hit = itemAt(event->scenePos(), view->transform());
+    ClipItem* clipHit = dynamic_cast<ClipItem*>(hit);
+    if (!clipHit && hit)
+        clipHit = dynamic_cast<ClipItem*>(hit->parentItem());
+    const Timeline::Object* shown = timeline();
+    const Composition::Object* composition = shown ? shown->composition : nullptr;
+    if (event->modifiers() == Qt::NoModifier && clipHit && composition && composition->range && observedMarker()) {
+        const qint64 x = static_cast<qint64>(event->scenePos().x());
+        if (x >= 0 && x <= composition->range->to - composition->range->from)
+            markerUserChange(x);
+    }
+    if (!clipItems.isEmpty() && !event->isAccepted()) {
+        const TimelineStyle* style = timelineStyle();
+        selectionArea->setBrush(QBrush(style ? style->rectangleSelectionAreaColor() : QColor()));
+        selectionArea->setRect(QRectF());
+        selectionArea->show();
+    }
+}
+
+void TimelineScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (mouseMoveGuard)
+        return;
+    Korrin::Util::ScopedFlagInvert guard(mouseMoveGuard);
+    if (!selectedClips().isEmpty())
+        updatePlaybackHighlight();
+    const QPointF remembered = event->scenePos();
+    applyMouseAnchors(event);
+    QGraphicsScene::mouseMoveEvent(event);
+    if (selectionArea->isVisible()) {
+        const QRectF band(event->buttonDownScenePos(Qt::LeftButton), event->scenePos());
+        QPainterPath path;
+        path.addRect(band);
+        setSelectionArea(path, Qt::ReplaceSelection, Qt::IntersectsItemShape, QTransform());
+        selectionArea->setRect(band.normalized());
+    }
+    if (mouseGrabberItem())
+        resizer->updateDecoration();
+    applyAutoscroll(remembered, autoscrollMargins());
+}
+
+void TimelineScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    selectionArea->hide();
+    selectionArea->setRect(QRectF());
+    QGraphicsScene::mouseReleaseEvent(event);
+}
+
+double TimelineScene::autoscrollSpeed() const
+{
+    const TimelineStyle* style = timelineStyle();
+    const QPointF speed = view->transform().inverted().map(QPointF(style ? style->autoscrollSpeed() : 0, 0));
+    return std::round(speed.x());
+}
+
+QMarginsF TimelineScene::autoscrollMargins() const
+{
+    const TimelineStyle* style = timelineStyle();
+    const int margin = style ? style->autoscrollMargin() : 0;
+    const QPointF m = view->transform().inverted().map(QPointF(margin, margin));
+    const double mx = std::round(m.x());
+    const double my = std::round(m.y());
+    return QMarginsF(mx, my, mx, my);
+}
+
+QMarginsF TimelineScene::autoscrollDropMargins() const
+{
+    QMarginsF margins = autoscrollMargins();
+    const TimelineStyle* style = timelineStyle();
+    const QPointF right = view->transform().inverted().map(QPointF(style ? style->autoscrollDropMargin() : 0, 0));
+    margins.setRight(right.x());
+    return margins;
+}
+
+void TimelineScene::applyAutoscroll(const QPointF& pos, const QMarginsF& margins)
+{
+    const QRectF clips = visibleClipsArea();
+    if (clips.marginsRemoved(margins).contains(pos))
+        return;
+    const bool dragging
+        = mouseGrabberItem() || placeholderLine->isVisible() || selectionArea->isVisible() || editInProgress();
+    if (!dragging)
+        return;
+    double x = pos.x();
+    if (pos.x() <= clips.left() + margins.left())
+        x = viewArea().left() - autoscrollSpeed();
+    else if (pos.x() >= clips.right() - margins.right())
+        x = viewArea().right() + autoscrollSpeed();
+    rescale();
+    view->ensureVisible(QRectF(x - margins.left(), pos.y() - margins.top(), margins.left() + margins.right(),
+                            margins.top() + margins.bottom()),
+        0, 0);
+}

@@ -1,0 +1,149 @@
+// A shown timeline panel over the real timeline controller and the real project state controller, with a stand-in for
+// the player's control panel that owns the playback marker, and a mouse that drives the panel's window the way the
+// platform does (QTest's window events carry the held buttons into the moves). 20 ms per pixel; the platform's drag
+// distance is 10 pixels.
+#pragma once
+
+#include "ClipItem.h"
+#include "PanelStage.h"
+#include "ResizeDecoration.h"
+
+#include "logic/State/Controller.h"
+#include "logic/Timeline/Audit.h"
+
+#include <QApplication>
+#include <QGraphicsPixmapItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace TimelineViewTest {
+
+// The timeline by content, since clips removed and brought back by an undo are new objects: every placement with its
+// clip's type and its link's offset (-1 without link), sorted.
+inline std::vector<std::array<long long, 8>> shapeOf(const Object& timeline)
+{
+    std::vector<std::array<long long, 8>> lines;
+    for (const auto& [clip, t] : timeline.clips) {
+        const auto link = timeline.links.find(clip);
+        lines.push_back({ clip->type, t.track, t.trackLevel, t.timestamp, t.duration, t.sourcePosition,
+            t.transitionDuration, link == timeline.links.end() ? -1 : link->second.offset });
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+struct GestureStage
+{
+    GestureStage()
+        : state(std::make_unique<State::Controller>())
+    {
+        QApplication::setStartDragDistance(10);
+        state->projectsFolder = folder.path() + "/projects";
+        // The state controller keeps the history of the timelines it sees arrive.
+        world.editor.remove(world.timeline);
+        world.timeline = world.editor.addTimeline();
+        ControllerWorld::settle();
+
+        panel.setStyleSheet(testStyleSheet());
+        panel.resize(963, 402);
+        panel.show();
+        panel.setTimeline(world.timeline);
+        panel.setScale(20); // 20 ms per pixel
+        QApplication::setActiveWindow(&panel);
+        (void)QTest::qWaitForWindowActive(&panel);
+        QPixmap handle(6, 20);
+        handle.fill(Qt::yellow);
+        view()->setLeftResizeHandle(handle);
+        view()->setRightResizeHandle(handle);
+        view()->setLeftResizeHandleSmall(handle);
+        view()->setRightResizeHandleSmall(handle);
+        view()->setMouseAnchorArea(5);
+        view()->setRectangleSelectionAreaColor(QColor(80, 80, 200, 80));
+    }
+    ~GestureStage()
+    {
+        panel.setTimeline(nullptr);
+        world.editor.remove(world.timeline);
+        world.timeline = nullptr;
+        ControllerWorld::settle();
+        state.reset();
+    }
+
+    TimelineGraphicsView* view() const { return panel.findChild<TimelineGraphicsView*>("timelineView"); }
+    TimelineScene* scene() const { return panel.timelineScene(); }
+    TimelineScene::ClipItem* item(const Clip* clip) const { return scene()->clipItem(clip); }
+    Object& timeline() const { return *world.timeline; }
+    int undoSteps() const { return state->undoStack(world.timeline)->count(); }
+    void undo()
+    {
+        state->undo(world.timeline);
+        ControllerWorld::settle();
+    }
+    void redo()
+    {
+        state->redo(world.timeline);
+        ControllerWorld::settle();
+    }
+    void edit(const std::function<void(Object&)>& change)
+    {
+        world.editor.edit(world.timeline, change);
+        ControllerWorld::settle();
+    }
+    long long playhead() const { return markers.marker.position; }
+
+    // The window point of a scene point.
+    QPoint at(const QPointF& scenePoint) const
+    {
+        return view()->viewport()->mapTo(&panel, view()->mapFromScene(scenePoint));
+    }
+    // The middle of a clip item's painted rectangle, `dx` ms right of its start when given.
+    QPointF on(const Clip* clip, double dx = -1) const
+    {
+        const QRectF r = item(clip)->sceneBoundingRect();
+        return QPointF(dx < 0 ? r.center().x() : r.left() + dx, r.center().y());
+    }
+    // The window point in the middle of a trim handle.
+    QPoint handleAt(QGraphicsPixmapItem* handle) const
+    {
+        const QPoint corner = at(handle->scenePos());
+        return corner + QPoint(handle->pixmap().width() / 2, handle->pixmap().height() / 2);
+    }
+
+    void press(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mousePress(panel.windowHandle(), button, keys, point);
+    }
+    void move(const QPoint& point) { QTest::mouseMove(panel.windowHandle(), point); }
+    void release(const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseRelease(panel.windowHandle(), button, {}, point);
+        ControllerWorld::settle();
+    }
+    // Presses at `from`, moves in `steps` steps to `to`, releases there.
+    void drag(const QPoint& from, const QPoint& to, int steps = 8)
+    {
+        press(from);
+        for (int i = 1; i <= steps; ++i)
+            move(from + (to - from) * i / steps);
+        release(to);
+    }
+    void click(const QPoint& point, Qt::KeyboardModifiers keys = {})
+    {
+        press(point, Qt::LeftButton, keys);
+        release(point);
+    }
+
+    QTemporaryDir folder;
+    ControllerWorld world;
+    std::unique_ptr<State::Controller> state;
+    MarkerOwner markers;
+    TimelineWidget panel;
+};
+
+} // namespace TimelineViewTest

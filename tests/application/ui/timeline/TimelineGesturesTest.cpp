@@ -1,0 +1,360 @@
+// Mouse gestures on a shown timeline panel over the real controllers: drags with their links, trims, selection, the
+// clipboard, removal and seeking. After every edit the model holds the expected placements, passes its audit, has one
+// new undo step, and one Undo brings back what was there before.
+#include "ClipMoveController.h"
+#include "GestureStage.h"
+#include "LineLinksSynchronizer.h"
+#include "MarkerItem.h"
+#include "TransitionItem.h"
+#include "VideoClipItem.h"
+
+#include "Transition/Object.h"
+
+#include <QGraphicsSceneMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace TimelineViewTest;
+
+struct Film
+{
+    Clip* a = nullptr; // video 0-4000, source 10000
+    Clip* own = nullptr; // its own audio
+    Clip* title = nullptr; // linked to a at 1000
+    Clip* b = nullptr; // video 4000-8000
+};
+
+Film shootFilm(GestureStage& stage)
+{
+    Film f;
+    stage.edit([&](Object& e) {
+        f.a = stage.world.clipIn(e, { VideoTrack, 0, 4000 }, false, 10000);
+        f.own = stage.world.clipIn(e, { VideoAudioTrack, 0, 4000 }, false, 10000);
+        f.title = stage.world.clipIn(e, { TitleTrack, 1000, 2000 });
+        f.b = stage.world.clipIn(e, { VideoTrack, 4000, 4000 });
+        e.addLink(f.a, f.own, 0);
+        e.addLink(f.a, f.title, 1000);
+    });
+    stage.markers.attach(stage.world.timeline->composition);
+    ControllerWorld::settle();
+    return f;
+}
+
+// The model passes its audit and one undo step was added since `steps`; Undo restores `before`, Redo the result.
+void expectOneUndoableStep(GestureStage& stage, int steps, const std::vector<std::array<long long, 8>>& before)
+{
+    for (const auto& line : Audit::check(stage.timeline()))
+        ADD_FAILURE() << line;
+    EXPECT_EQ(stage.undoSteps(), steps + 1);
+    const auto after = shapeOf(stage.timeline());
+    stage.undo();
+    EXPECT_EQ(shapeOf(stage.timeline()), before) << "Undo restores the timeline";
+    stage.redo();
+    EXPECT_EQ(shapeOf(stage.timeline()), after) << "Redo brings the edit back";
+}
+
+ClipTiming timingIn(const GestureStage& stage, const Clip* clip)
+{
+    return stage.timeline().clips.at(clip);
+}
+
+TEST(TimelineGestures, ScriptedSessionOfEditsWithTheMouse)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    ASSERT_TRUE(Audit::check(stage.timeline()).empty());
+    ASSERT_TRUE(stage.item(f.a) && stage.item(f.own) && stage.item(f.title) && stage.item(f.b));
+    ASSERT_EQ(stage.scene()->linksSynchronizer()->linkMap().size(), 2);
+
+    // Drag a past b: its own audio and its title follow.
+    {
+        SCOPED_TRACE("drag");
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        int started = 0;
+        int finished = 0;
+        QObject listener;
+        QObject::connect(stage.scene(), &TimelineScene::editStarted, &listener, [&] { ++started; });
+        QObject::connect(stage.scene(), &TimelineScene::editFinished, &listener, [&] { ++finished; });
+        const QPoint from = stage.at(stage.on(f.a));
+        stage.press(from);
+        stage.move(from + QPoint(4, 0));
+        stage.move(from + QPoint(10, 0));
+        EXPECT_EQ(stage.item(f.a)->x(), 0) << "within the drag distance nothing moves";
+        EXPECT_FALSE(stage.scene()->moveController()->dragInProgress());
+        for (int dx = 20; dx <= 230; dx += 30)
+            stage.move(from + QPoint(dx, 0));
+        ASSERT_TRUE(stage.scene()->moveController()->dragInProgress());
+        EXPECT_EQ(stage.item(f.a)->zValue(), 60) << "raised by 50 over a selected item";
+        EXPECT_EQ(stage.item(f.a)->opacity(), 0.5);
+        EXPECT_EQ(stage.scene()->editedClipItem(), nullptr) << "no edited item during a drag";
+        EXPECT_EQ(started, 1);
+        stage.release(from + QPoint(230, 0));
+        EXPECT_FALSE(stage.scene()->moveController()->dragInProgress());
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(stage.item(f.a)->opacity(), 1.0);
+        EXPECT_EQ(timingIn(stage, f.b).timestamp, 0);
+        EXPECT_EQ(timingIn(stage, f.a).timestamp, 4000);
+        EXPECT_EQ(timingIn(stage, f.own).timestamp, 4000);
+        EXPECT_EQ(timingIn(stage, f.title).timestamp, 5000);
+        EXPECT_EQ(stage.timeline().links.at(f.title).master, f.a);
+        EXPECT_EQ(stage.timeline().links.at(f.title).offset, 1000);
+        EXPECT_EQ(stage.timeline().links.at(f.own).offset, 0);
+        EXPECT_EQ(stage.playhead(), 4000) << "the playhead goes to the leftmost dragged clip";
+        // No placeholder is left on any lane.
+        for (int track = 1; track <= 5; ++track) {
+            StickyLine* lane = stage.scene()->trackInfo(TrackType(track)).tape;
+            for (auto member = lane->begin(); member != lane->end(); ++member)
+                EXPECT_NE(dynamic_cast<TimelineScene::ClipItem*>(*member), nullptr) << "lane " << track;
+        }
+        expectOneUndoableStep(stage, steps, before);
+        EXPECT_EQ(stage.item(f.a)->x(), 4000) << "the scene follows the undo and redo";
+    }
+
+    // Trim a's end to 800 ms, below its title's offset: the title fades, then goes on the release.
+    {
+        SCOPED_TRACE("trim");
+        stage.click(stage.at(stage.on(f.a)));
+        ASSERT_EQ(stage.scene()->editedClipItem(), stage.item(f.a));
+        TimelineScene::ResizeDecoration* trims = stage.scene()->resizeDecoration();
+        ASSERT_EQ(trims->clipItem(), stage.item(f.a));
+        ASSERT_TRUE(trims->rightHandle()->isVisible());
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        const QPoint from = stage.handleAt(trims->rightHandle());
+        const QPoint to = from - QPoint(160, 0); // 3200 ms to the left
+        stage.press(from);
+        ASSERT_TRUE(trims->resizeInProgress());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SizeHorCursor);
+        for (int i = 1; i <= 8; ++i)
+            stage.move(from + (to - from) * i / 8);
+        EXPECT_EQ(stage.item(f.title)->opacity(), 0.5) << "the title's link point is off the trimmed clip";
+        EXPECT_TRUE(trims->spacerMode());
+        EXPECT_TRUE(stage.item(f.a)->data(1).toBool());
+        stage.release(to);
+        EXPECT_FALSE(trims->resizeInProgress());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is restored";
+        EXPECT_FALSE(stage.item(f.a)->data(1).toBool());
+        EXPECT_EQ(timingIn(stage, f.a).duration, 800);
+        EXPECT_EQ(timingIn(stage, f.own).duration, 800) << "the own audio follows the trim";
+        EXPECT_EQ(stage.timeline().clips.count(f.title), 0u) << "the title went with the release";
+        EXPECT_EQ(stage.playhead(), 4800) << "the playhead stands at the trimmed edge";
+        expectOneUndoableStep(stage, steps, before);
+    }
+
+    // Rubber band over every clip: all of them are selected, in the scene and the model.
+    {
+        SCOPED_TRACE("rubber band");
+        const QPointF empty(6000, stage.on(f.a).y());
+        ASSERT_EQ(stage.scene()->itemAt(empty, stage.view()->transform()), nullptr);
+        stage.press(stage.at(empty));
+        EXPECT_TRUE(stage.scene()->selectionAreaItem()->isVisible());
+        stage.move(stage.at(empty) - QPoint(50, 0));
+        stage.move(stage.at(QPointF(100, stage.on(f.own).y())));
+        stage.release(stage.at(QPointF(100, stage.on(f.own).y())));
+        EXPECT_FALSE(stage.scene()->selectionAreaItem()->isVisible());
+        EXPECT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { f.a, f.own, f.b }));
+        EXPECT_TRUE(stage.item(f.b)->isSelected() && stage.item(f.a)->isSelected() && stage.item(f.own)->isSelected());
+    }
+
+    // Copy, and paste at the playhead.
+    {
+        SCOPED_TRACE("copy and paste");
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        stage.panel.copy();
+        ControllerWorld::settle();
+        EXPECT_EQ(stage.undoSteps(), steps) << "a copy is no edit";
+        stage.panel.paste();
+        ControllerWorld::settle();
+        EXPECT_EQ(stage.timeline().clips.size(), 6u) << "the three clips came again";
+        expectOneUndoableStep(stage, steps, before);
+    }
+
+    // Cut b.
+    {
+        SCOPED_TRACE("cut");
+        stage.click(stage.at(stage.on(f.b)));
+        ASSERT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { f.b }));
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        const std::size_t count = stage.timeline().clips.size();
+        stage.panel.cut();
+        ControllerWorld::settle();
+        EXPECT_EQ(stage.timeline().clips.size(), count - 1);
+        EXPECT_EQ(stage.timeline().clips.count(f.b), 0u);
+        expectOneUndoableStep(stage, steps, before);
+    }
+
+    // Delete a: its own audio goes with it.
+    {
+        SCOPED_TRACE("delete");
+        stage.click(stage.at(stage.on(f.a)));
+        ControllerWorld::settle();
+        ASSERT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { f.a, f.own }));
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        const std::size_t count = stage.timeline().clips.size();
+        stage.panel.remove();
+        ControllerWorld::settle();
+        EXPECT_EQ(stage.timeline().clips.size(), count - 2);
+        EXPECT_EQ(stage.timeline().clips.count(f.a) + stage.timeline().clips.count(f.own), 0u);
+        EXPECT_TRUE(stage.world.editor.selected().empty()) << "no removed clip stays selected";
+        expectOneUndoableStep(stage, steps, before);
+    }
+}
+
+TEST(TimelineGestures, RemovingASelectedTransitionRemovesOnlyTheTransition)
+{
+    GestureStage stage;
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    stage.edit([&](Object& e) {
+        a = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
+        b = stage.world.clipIn(e, { VideoTrack, 4000, 4000 });
+    });
+    stage.world.editor.editClip(a, [](Clip& c) { c.transition = new Transition::Object(); });
+    stage.edit([&](Object& e) { e.clips.at(a).transitionDuration = 1000; });
+    stage.markers.attach(stage.world.timeline->composition);
+    ControllerWorld::settle();
+    auto* video = dynamic_cast<TimelineScene::VideoClipItem*>(stage.item(a));
+    ASSERT_TRUE(video && video->transitionItem() && video->transitionItem()->isVisible());
+
+    const QRectF zone = video->transitionItem()->sceneBoundingRect();
+    stage.click(stage.at(zone.center()));
+    ASSERT_EQ(stage.scene()->currentTransitionItem(), video->transitionItem());
+    EXPECT_TRUE(stage.world.editor.selected().empty()) << "a transition alone empties the clip selection";
+    const auto before = shapeOf(stage.timeline());
+    const int steps = stage.undoSteps();
+    stage.panel.remove();
+    ControllerWorld::settle();
+    EXPECT_EQ(a->transition, nullptr);
+    EXPECT_EQ(stage.timeline().clips.size(), 2u);
+    for (const auto& line : Audit::check(stage.timeline()))
+        ADD_FAILURE() << line;
+    EXPECT_EQ(stage.undoSteps(), steps + 1) << "the clip change and the timeline change are one step";
+    stage.undo();
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    EXPECT_NE(a->transition, nullptr);
+}
+
+TEST(TimelineGestures, ClickToSeekMovesOnlyTheMarker)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    const auto before = shapeOf(stage.timeline());
+    const int steps = stage.undoSteps();
+    stage.click(stage.at(stage.on(f.b, 1500)));
+    EXPECT_NEAR(stage.playhead(), 5500, 20);
+    EXPECT_TRUE(stage.markers.marker.user);
+    EXPECT_EQ(stage.scene()->markerItem()->x(), stage.playhead());
+    // With a modifier the click selects without seeking.
+    const long long at = stage.playhead();
+    stage.click(stage.at(stage.on(f.a, 500)), Qt::ControlModifier);
+    EXPECT_EQ(stage.playhead(), at);
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    EXPECT_EQ(stage.undoSteps(), steps);
+    // A clip under the playhead is marked.
+    EXPECT_TRUE(stage.item(f.b)->highlight() & TimelineScene::ClipItem::PlaybackHighlight);
+    EXPECT_FALSE(stage.item(f.a)->highlight() & TimelineScene::ClipItem::PlaybackHighlight);
+}
+
+TEST(TimelineGestures, AbortedDragEmitsNothingAndTheModelStays)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    const auto before = shapeOf(stage.timeline());
+    int finished = 0;
+    QObject listener;
+    QObject::connect(
+        stage.scene()->moveController(), &StickyMoveController::dragFinished, &listener, [&] { ++finished; });
+    const QPoint from = stage.at(stage.on(f.a));
+    stage.press(from);
+    for (int dx = 20; dx <= 120; dx += 20)
+        stage.move(from + QPoint(dx, 0));
+    ASSERT_TRUE(stage.scene()->moveController()->dragInProgress());
+    stage.scene()->moveController()->abortDrag();
+    EXPECT_FALSE(stage.scene()->moveController()->dragInProgress());
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(stage.item(f.a)->opacity(), 1.0);
+    EXPECT_EQ(stage.item(f.a)->zValue(), 10);
+    stage.release(from + QPoint(120, 0));
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    // Without a drag an abort does nothing.
+    stage.scene()->moveController()->abortDrag();
+    EXPECT_EQ(finished, 0);
+}
+
+TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGestureEndsIt)
+{
+    for (const bool trim : { false, true }) {
+        SCOPED_TRACE(trim ? "trim" : "drag");
+        GestureStage stage;
+        Film f = shootFilm(stage);
+        stage.click(stage.at(stage.on(f.b)));
+        QPoint from = stage.at(stage.on(f.b));
+        if (trim)
+            from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+        stage.press(from);
+        for (int dx = 20; dx <= 100; dx += 20)
+            stage.move(from + QPoint(trim ? -dx : dx, 0));
+        ASSERT_TRUE(stage.scene()->editInProgress());
+        Clip* late = nullptr;
+        stage.edit([&](Object& e) { late = stage.world.clipIn(e, { VideoTrack, 8000, 1000 }); });
+        EXPECT_FALSE(stage.scene()->editInProgress());
+        stage.move(from + QPoint(140, 0));
+        stage.release(from + QPoint(140, 0));
+        for (const auto& line : Audit::check(stage.timeline()))
+            ADD_FAILURE() << line;
+        for (const auto& [clip, t] : stage.timeline().clips) {
+            ASSERT_NE(stage.item(clip), nullptr);
+            EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
+            EXPECT_EQ(stage.item(clip)->boundingRect().width(), t.duration);
+        }
+        EXPECT_EQ(timingIn(stage, f.b).duration, 4000);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST(TimelineGestures, BadInputChangesNothing)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    const auto before = shapeOf(stage.timeline());
+    const int steps = stage.undoSteps();
+    stage.click(stage.at(stage.on(f.a)));
+    const auto selected = stage.world.editor.selected();
+    // Right-button gestures reach no item and keep the selection.
+    const QPoint from = stage.at(stage.on(f.b));
+    stage.press(from, Qt::RightButton);
+    for (int dx = 20; dx <= 200; dx += 30)
+        stage.move(from + QPoint(dx, 0));
+    stage.release(from + QPoint(200, 0), Qt::RightButton);
+    EXPECT_EQ(stage.world.editor.selected(), selected);
+    // A move without a button drags nothing.
+    for (int dx = 20; dx <= 200; dx += 30)
+        stage.move(from + QPoint(dx, 0));
+    EXPECT_FALSE(stage.scene()->moveController()->dragInProgress());
+    // An empty clipboard pastes nothing; removing with nothing selected sends nothing.
+    stage.panel.paste();
+    ControllerWorld::settle();
+    stage.scene()->clearSelection();
+    ControllerWorld::settle();
+    stage.panel.remove();
+    ControllerWorld::settle();
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    EXPECT_EQ(stage.undoSteps(), steps);
+    EXPECT_EQ(stage.scene()->findNativeAudio(f.a), f.own);
+    EXPECT_EQ(stage.scene()->findNativeAudio(f.b), nullptr);
+    EXPECT_EQ(stage.scene()->findNativeAudio(nullptr), nullptr);
+}
+
+} // namespace
