@@ -4,16 +4,15 @@
 // view. Scene x is time in milliseconds (x = 0 is time 0); scene y is in pixels, y = 0 at the top of the video lane.
 //
 // Owns: the lanes (QObject children), their headers and delimiters, one clip item per shown clip, the move
-// controller, the links synchronizer, the trim handles, the playback marker item and the fixed items (header background, vertical delimiter, invitation picture, selection area,
-// placeholder line). Model objects are only observed. Reads the model through its typed views; it never edits the
-// timeline between two notifications. Each change of the timeline is reconciled into the items: the items of removed
-// clips go (deleted on the next pass of the event loop), new clips get items on the lane of their track, every item
-// takes its clip's track, level, time and width, and the links between items are loaded anew.
-// The user's gestures move only items: a finished drag or trim is written back into the timeline as one change (the
-// export), selection follows the project's clip selection both ways, and the clipboard goes to the project state.
-// Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4) and the items second; unbinding removes the items
-// first and the lanes last.
-// GUI thread only.
+// controller, the links synchronizer, the trim handles, the playback marker item and the fixed items (header
+// background, vertical delimiter, invitation picture, selection area, placeholder line). Model objects are only
+// observed. Reads the model through its typed views; it never edits the timeline between two notifications. Each change
+// of the timeline is reconciled into the items: the items of removed clips go (deleted on the next pass of the event
+// loop), new clips get items on the lane of their track, every item takes its clip's track, level, time and width, and
+// the links between items are loaded anew. The user's gestures move only items: a finished drag or trim is written back
+// into the timeline as one change (the export), selection follows the project's clip selection both ways, and the
+// clipboard goes to the project state. Binding a timeline builds the lanes first (tracks 1, 2, 3, 5, 4) and the items
+// second; unbinding removes the items first and the lanes last. GUI thread only.
 #pragma once
 
 #include "StepMaker.h"
