@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <cmath>
+#include <iterator>
+
 namespace Korrin {
 namespace Util {
 namespace {
@@ -50,6 +53,26 @@ QString FormatSampleRate(qint64 hertz)
     if (atLeast(hertz, 1000))
         return translated("%1 kHz", scaled(hertz, 1000, 3));
     return translated("%1 Hz", QLocale().toString(hertz));
+}
+
+QString FormatFileSize(unsigned long long bytes, int precision)
+{
+    static const char* const units[] = { "%1 KB", "%1 MB", "%1 GB", "%1 TB" };
+    if (bytes < 1024)
+        return translated("%1 bytes", QLocale().toString(static_cast<qulonglong>(bytes)));
+    const int lastUnit = static_cast<int>(std::size(units)) - 1;
+    const auto decimalsOf = [precision](int unit) { return precision >= 0 ? precision : (unit == 0 ? 0 : 1); };
+    int unit = 0;
+    double value = static_cast<double>(bytes) / 1024.0;
+    // The next unit as soon as the rounded figure would read 1024 (1048575 bytes are "1.0 MB", not "1,024 KB").
+    while (unit < lastUnit) {
+        const double scale = std::pow(10.0, decimalsOf(unit));
+        if (std::round(value * scale) / scale < 1024.0)
+            break;
+        value /= 1024.0;
+        ++unit;
+    }
+    return translated(units[unit], QLocale().toString(value, 'f', decimalsOf(unit)));
 }
 
 } // namespace Util

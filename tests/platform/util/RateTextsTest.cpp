@@ -64,11 +64,42 @@ TEST_F(RateTexts, SampleRatesKeepEveryWholeHertz)
         EXPECT_EQ(FormatSampleRate(rate.value), QString::fromLatin1(rate.text)) << rate.value;
 }
 
+TEST_F(RateTexts, FileSizesCountIn1024sWithOneDecimalFromOneMegabyteOn)
+{
+    struct SizeCase
+    {
+        unsigned long long bytes;
+        int precision;
+        const char* text;
+    };
+    const SizeCase cases[] = {
+        { 0, -1, "0 bytes" },
+        { 1023, -1, "1023 bytes" },
+        { 1024, -1, "1 KB" },
+        { 1536, -1, "2 KB" },
+        { 300 * 1024, -1, "300 KB" },
+        // Rounding up to 1024 of a unit shows the next unit instead.
+        { 1024 * 1024 - 1, -1, "1.0 MB" },
+        { 1024 * 1024, -1, "1.0 MB" },
+        { 1572864, -1, "1.5 MB" },
+        { 2ULL << 30, -1, "2.0 GB" },
+        { 5ULL << 40, -1, "5.0 TB" },
+        { 5ULL << 50, -1, "5120.0 TB" },
+        { 1572864, 2, "1.50 MB" },
+        { 1536, 1, "1.5 KB" },
+        { 1572864, 0, "2 MB" },
+    };
+    for (const SizeCase& size : cases)
+        EXPECT_EQ(FormatFileSize(size.bytes, size.precision), QString::fromLatin1(size.text))
+            << size.bytes << " at precision " << size.precision;
+}
+
 TEST_F(RateTexts, FollowTheApplicationLocale)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(FormatSampleRate(44100), QStringLiteral("44,1 kHz"));
     EXPECT_EQ(FormatBitrate(1500000), QStringLiteral("1,5 Mbps"));
+    EXPECT_EQ(FormatFileSize(1572864, -1), QStringLiteral("1,5 MB"));
 }
 
 } // namespace
