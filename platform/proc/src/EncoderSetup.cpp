@@ -1,5 +1,7 @@
 #include "EncoderSetup.h"
 
+#include "Korrin/Proc/EncoderLookup.h"
+
 #include "Korrin/Conf/IFormat.h"
 #include "Korrin/Core/FFmpegErrorWatch.h"
 
@@ -51,7 +53,7 @@ std::string CodecIdOf(const Core::Property& tree)
     return tree[Conf::IFormatCodec::TAG_CODEC_ID].GetString();
 }
 
-const AVCodec& FindEncoder(const std::string& codecId, AVMediaType type)
+const AVCodec* LookUpEncoder(const std::string& codecId, AVMediaType type)
 {
     const AVCodec* encoder = nullptr;
     for (const PreferredEncoder& preferred : kPreferredEncoders)
@@ -64,6 +66,12 @@ const AVCodec& FindEncoder(const std::string& codecId, AVMediaType type)
         if (descriptor && descriptor->type == type)
             encoder = avcodec_find_encoder(descriptor->id);
     }
+    return encoder;
+}
+
+const AVCodec& FindEncoder(const std::string& codecId, AVMediaType type)
+{
+    const AVCodec* encoder = LookUpEncoder(codecId, type);
     if (!encoder)
         KORRIN_THROW_CODEC(
             "No encoder for the codec \"" + codecId + "\"", CodecErrorCode(codecId, ERROR_NO_ENCODER), codecId);

@@ -13,9 +13,8 @@ namespace Proc {
 // The codec tree's codec id (Conf::IFormatCodec::TAG_CODEC_ID).
 std::string CodecIdOf(const Core::Property& tree);
 
-// The encoder of `type` for a codec id: FFmpeg's encoder of that name, the encoder we prefer for a codec ("h264" is
-// written by libx264, "mp3" by libmp3lame, ...), or FFmpeg's first encoder of the codec. FilterException when there
-// is none: code 10 for the MP3 codec, 13 for any other, both with the codec id.
+// The encoder of `type` for a codec id (LookUpEncoder). FilterException when there is none: code 10 for the MP3
+// codec, 13 for any other, both with the codec id.
 const AVCodec& FindEncoder(const std::string& codecId, AVMediaType type);
 
 // A context for the encoder with the tree's bit rate and its mode, and the global-header flag. FilterException with

@@ -27,6 +27,8 @@ namespace Korrin {
 namespace Proc {
 
 const std::string IFilterResize::CLASS_ID = "resize";
+const std::string IFilterResample::CLASS_ID = "resample";
+const std::string IResample::CLASS_ID = "resampler";
 
 SettingsResizer IFilterResize::Property2Settings(const Core::Property& tree)
 {

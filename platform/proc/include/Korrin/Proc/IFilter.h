@@ -102,6 +102,18 @@ public:
     virtual void SetOverlayProvider(IOverlayProvider* provider) = 0; // keeps a reference; null takes it away
 };
 
+// Keys of a preset's audio stream: its resample settings lie under IFilterResample::CLASS_ID, then
+// IResample::CLASS_ID.
+struct IFilterResample
+{
+    static const std::string CLASS_ID; // "resample"
+};
+
+struct IResample
+{
+    static const std::string CLASS_ID; // "resampler"
+};
+
 struct IFilterResize
 {
     static const std::string CLASS_ID; // "resize", the preset key
