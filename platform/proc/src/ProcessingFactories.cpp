@@ -6,17 +6,20 @@
 #include "Composition.h"
 #include "EffectChain.h"
 #include "FileOutput.h"
+#include "MagicEnhanceEffect.h"
 #include "Muxer.h"
 #include "ResizeEffect.h"
 #include "TimeMap.h"
 #include "TransposeEffect.h"
 #include "VideoFilter.h"
+#include "transitions/TransitionEffect.h"
 
 #include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/IEffect.h"
 #include "Korrin/Proc/IFilter.h"
 #include "Korrin/Proc/IMuxer.h"
 #include "Korrin/Proc/SettingsComposition.h"
+#include "Korrin/Proc/SettingsEffectMagicEnhance.h"
 #include "Korrin/Proc/SettingsEffectTranspose.h"
 #include "Korrin/RefCountedObject.h"
 
@@ -146,6 +149,8 @@ public:
             return new ResizeEffect;
         if (classId == SettingsEffectTranspose::CLASS_ID)
             return new TransposeEffect;
+        if (classId == SettingsEffectMagicEnhance::CLASS_ID)
+            return new MagicEnhanceEffect;
         return nullptr;
     }
 
@@ -157,17 +162,17 @@ public:
         return nullptr;
     }
 
-    // The transition renderers are not part of the layer yet: no class id has one.
     boost::intrusive_ptr<ITransitionEffectVideo> CreateVideoTransitionEffect(
-        const std::string&, const std::string&) override
+        const std::string& classId, const std::string&) override
     {
-        return nullptr;
+        const TransitionKind* kind = FindTransitionKind(classId);
+        return kind ? new TransitionEffectVideo(*kind) : nullptr;
     }
 
     boost::intrusive_ptr<ITransitionEffectAudio> CreateAudioTransitionEffect(
-        const std::string&, const std::string&) override
+        const std::string& classId, const std::string&) override
     {
-        return nullptr;
+        return classId == SettingsEffectAudioCrossfade::CLASS_ID ? new AudioCrossfadeEffect : nullptr;
     }
 };
 

@@ -140,7 +140,6 @@ TEST(EffectChain, EffectsRunInTheOrderAddedAndTheFormatFollows)
 
 TEST(EffectFactory, IdsWithoutAnEffectGiveNull)
 {
-    EXPECT_FALSE(Effects().CreateVideoEffect(SettingsEffectMagicEnhance::CLASS_ID, ImplNames::DEFAULT));
     EXPECT_FALSE(Effects().CreateVideoEffect("no.such.effect", ImplNames::DEFAULT));
     EXPECT_FALSE(Effects().CreateAudioEffect(SettingsEffectMagicEnhance::CLASS_ID, ImplNames::DEFAULT));
     EXPECT_FALSE(Effects().CreateAudioEffect(SettingsEffectTranspose::CLASS_ID, ImplNames::DEFAULT));

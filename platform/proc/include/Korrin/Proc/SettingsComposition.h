@@ -1,5 +1,5 @@
-// Records of the composition's own filters and effects: the audio mixing span of a smart map and the frame transfers
-// of the preview and snapshot chains.
+// Records of the composition's own filters and effects: the audio mixing and crossfade spans of a smart map and the
+// frame transfers of the preview and snapshot chains.
 #pragma once
 
 #include "Korrin/Proc/Settings.h"
@@ -14,6 +14,14 @@ class SettingsEffectAudioMixer : public Settings
 {
 public:
     static const std::string CLASS_ID; // "effect.audio.mixer"
+    std::string GetClassId() const override { return CLASS_ID; }
+};
+
+// Crosses the two topmost placements of an audio smart map over a span: A * (1 - p) + B * p per sample.
+class SettingsEffectAudioCrossfade : public Settings
+{
+public:
+    static const std::string CLASS_ID; // "effect.audio.crossfade"
     std::string GetClassId() const override { return CLASS_ID; }
 };
 

@@ -4,7 +4,8 @@
 // through its public member) and hands to the transition effect, which copies it. Each record names itself by its
 // CLASS_ID, "transition.<kind>". The enumerations nested in each record name the values the renderers understand;
 // every enumeration has a fixed 32-bit underlying type, so a value outside the named ones is kept as it is and is
-// rendered as the record's default. A new record holds the values of the first stock transition of its kind.
+// rendered as the enumeration's first named value. A new record holds the values of the first stock transition of its
+// kind.
 #pragma once
 
 #include "Korrin/Proc/Settings.h"

@@ -1,0 +1,396 @@
+// The kinds that move pieces of the first picture: origami pleats, valley and flaps, shatter, twist and page turn.
+// They draw with QPainter on a QImage over the output frame, with QTransform for the pieces' turns and perspective.
+#include "PixelLoops.h"
+#include "TransitionRenderer.h"
+
+#include "Korrin/Proc/SettingsTransitions.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+QImage ImageOf(const ConstPictureView& picture)
+{
+    return QImage(picture.data, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
+}
+
+QImage ImageOf(const PictureView& picture)
+{
+    return QImage(picture.data, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
+}
+
+// A painter over the output, which starts as a copy of `start`.
+struct Canvas
+{
+    Canvas(const TransitionFrames& frames, const ConstPictureView& start)
+        : image(ImageOf(frames.out))
+    {
+        CopyPicture(start, frames.out);
+        painter.begin(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+
+    QImage image;
+    QPainter painter;
+};
+
+// Darkens the area by `amount` (0 to 1) of black.
+void Shade(QPainter& painter, const QPainterPath& area, double amount)
+{
+    if (amount <= 0.0)
+        return;
+    painter.fillPath(area, QColor(0, 0, 0, std::clamp(static_cast<int>(amount * 255 + 0.5), 0, 255)));
+}
+
+// The first picture folds in `num` accordion strips toward the direction, revealing the second.
+class OrigamiPleats final : public TransitionRenderer
+{
+public:
+    explicit OrigamiPleats(const SettingsTransitionOrigamiPleats& record)
+        : m_direction(record.GetDir() <= SettingsTransitionOrigamiPleats::DIRECTION_DOWN
+                ? record.GetDir()
+                : SettingsTransitionOrigamiPleats::DIRECTION_LEFT)
+        , m_count(std::clamp(record.GetNum(), 1u, 64u))
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const QImage first = ImageOf(frames.from);
+        Canvas canvas(frames, frames.to);
+        const bool across = m_direction <= SettingsTransitionOrigamiPleats::DIRECTION_RIGHT; // strips are columns
+        const double length = across ? frames.Width() : frames.Height();
+        const int count = std::min<int>(m_count, std::max(1, static_cast<int>(length)));
+        const double angle = p * kPi / 2;
+        const double strip = length / count;
+        const double folded = strip * std::cos(angle);
+        const bool toStart = m_direction == SettingsTransitionOrigamiPleats::DIRECTION_LEFT
+            || m_direction == SettingsTransitionOrigamiPleats::DIRECTION_UP;
+        if (folded < 0.01)
+            return;
+        for (int i = 0; i < count; ++i) {
+            // Strip i keeps its place in the pack: the pack lies against the edge it folds toward.
+            const double from = i * strip;
+            const double to = toStart ? i * folded : length - (count - i) * folded;
+            const QRectF source
+                = across ? QRectF(from, 0, strip, frames.Height()) : QRectF(0, from, frames.Width(), strip);
+            const QRectF target
+                = across ? QRectF(to, 0, folded, frames.Height()) : QRectF(0, to, frames.Width(), folded);
+            canvas.painter.drawImage(target, first, source);
+            QPainterPath area;
+            area.addRect(target);
+            Shade(canvas.painter, area, std::sin(angle) * (i % 2 == 0 ? 0.15 : 0.55));
+        }
+    }
+
+private:
+    SettingsTransitionOrigamiPleats::Direction m_direction;
+    unsigned m_count;
+};
+
+// Both halves of the first picture fold back about the vertical centre line, darkening, with the second behind.
+class OrigamiValley final : public TransitionRenderer
+{
+public:
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const QImage first = ImageOf(frames.from);
+        Canvas canvas(frames, frames.to);
+        const double w = frames.Width(), h = frames.Height();
+        const double angle = p * kPi / 2;
+        const double half = w / 2;
+        const double width = half * std::cos(angle);
+        if (width < 0.01)
+            return;
+        // The outer edge goes away from the viewer and looks shorter.
+        const double focal = 2 * w;
+        const double shrink = focal / (focal + half * std::sin(angle));
+        const double top = h / 2 * (1 - shrink), bottom = h / 2 * (1 + shrink);
+        const QPolygonF left(
+            { QPointF(half - width, top), QPointF(half, 0), QPointF(half, h), QPointF(half - width, bottom) });
+        const QPolygonF right(
+            { QPointF(half, 0), QPointF(half + width, top), QPointF(half + width, bottom), QPointF(half, h) });
+        const QPolygonF leftSource({ QPointF(0, 0), QPointF(half, 0), QPointF(half, h), QPointF(0, h) });
+        const QPolygonF rightSource({ QPointF(half, 0), QPointF(w, 0), QPointF(w, h), QPointF(half, h) });
+        for (const auto& [source, target] : { std::pair(leftSource, left), std::pair(rightSource, right) }) {
+            QTransform transform;
+            if (!QTransform::quadToQuad(source, target, transform))
+                continue;
+            canvas.painter.save();
+            QPainterPath clip;
+            clip.addPolygon(source);
+            canvas.painter.setTransform(transform);
+            canvas.painter.setClipPath(clip);
+            canvas.painter.drawImage(0, 0, first);
+            canvas.painter.restore();
+            QPainterPath area;
+            area.addPolygon(target);
+            Shade(canvas.painter, area, 0.6 * std::sin(angle));
+        }
+    }
+};
+
+// Strips that turn about their centre lines, the first picture on their front and the second on their back, one
+// after another along the direction (angle in radians, 0 toward +x). Several strips start within the first half of the
+// span and turn over half of it; a single strip turns over the whole span. Behind a turning strip shows black, or
+// with `secondBehind` the second picture.
+void TurnStrips(
+    const TransitionFrames& frames, double p, double direction, int count, bool perspective, bool secondBehind)
+{
+    const QImage first = ImageOf(frames.from);
+    const QImage second = ImageOf(frames.to);
+    Canvas canvas(frames, p < 0.5 ? frames.from : frames.to);
+    const double w = frames.Width(), h = frames.Height();
+    const double ux = std::cos(direction), uy = std::sin(direction);
+    const double halfAlong = (std::fabs(ux) * w + std::fabs(uy) * h) / 2;
+    const double halfAcross = (std::fabs(uy) * w + std::fabs(ux) * h) / 2 + 1;
+    const double strip = 2 * halfAlong / count;
+    const QTransform toLocal = QTransform::fromTranslate(-w / 2, -h / 2) * QTransform().rotateRadians(-direction);
+    const QTransform fromLocal = QTransform().rotateRadians(direction) * QTransform::fromTranslate(w / 2, h / 2);
+    const double focal = 3 * std::max(w, h);
+    for (int k = 0; k < count; ++k) {
+        const double stagger = count > 1 ? 0.5 : 0.0;
+        const double start = count > 1 ? stagger * k / (count - 1) : 0.0;
+        const double turn = Clamp01((p - start) / (1.0 - stagger)) * kPi;
+        const bool back = turn > kPi / 2;
+        const double face = back ? turn - kPi : turn; // the turn of the face we see
+        const double middle = -halfAlong + (k + 0.5) * strip;
+        // The strip's own frame: x along the direction from its centre line.
+        const QTransform toStrip = toLocal * QTransform::fromTranslate(-middle, 0);
+        const QTransform fromStrip = QTransform::fromTranslate(middle, 0) * fromLocal;
+        const double c = std::cos(face), s = perspective ? std::sin(face) / focal : 0.0;
+        const QTransform turnIt(c, 0, s, 0, 1, 0, 0, 0, 1);
+        QPainterPath band;
+        band.addPolygon(fromLocal.map(QPolygonF(QRectF(middle - strip / 2, -halfAcross, strip, 2 * halfAcross))));
+        if (turn > 0 && turn < kPi) {
+            if (secondBehind) {
+                canvas.painter.save();
+                canvas.painter.setClipPath(band);
+                canvas.painter.drawImage(0, 0, second);
+                canvas.painter.restore();
+            } else {
+                canvas.painter.fillPath(band, Qt::black);
+            }
+        }
+        if (std::fabs(c) < 1e-3)
+            continue;
+        // The strip's own part of the picture, turned: clipped to the turned strip.
+        canvas.painter.save();
+        canvas.painter.setTransform(toStrip * turnIt * fromStrip);
+        canvas.painter.setClipPath(band);
+        canvas.painter.drawImage(0, 0, back ? second : first);
+        if (turn > 0 && turn < kPi)
+            Shade(canvas.painter, band, 0.5 * std::fabs(std::sin(face)));
+        canvas.painter.restore();
+    }
+}
+
+// `num` flaps side by side turn over one after another from the left, the first picture on their front and the
+// second on their back and behind them.
+class OrigamiFlips final : public TransitionRenderer
+{
+public:
+    explicit OrigamiFlips(const SettingsTransitionOrigamiFlips& record)
+        : m_count(std::clamp(record.GetNum(), 1u, 64u))
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        TurnStrips(frames, p, 0.0, std::min<int>(m_count, frames.Width()), true, true);
+    }
+
+private:
+    unsigned m_count;
+};
+
+// Strips across the direction turn over one after another along it.
+class Twist final : public TransitionRenderer
+{
+public:
+    explicit Twist(const SettingsTransitionTwist& record)
+    {
+        // Down, left, left-down, left-up, right, right-down, right-up, up, as angles with y downward.
+        static const double angles[8] = { 90, 180, 135, 225, 0, 45, 315, 270 };
+        const int type = record.GetType() >= 0 && record.GetType() < 8 ? record.GetType() : 0;
+        m_direction = angles[type] * kPi / 180;
+    }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        TurnStrips(frames, p, m_direction, std::min(12, std::max(frames.Width(), frames.Height())), false, false);
+    }
+
+private:
+    double m_direction = kPi / 2;
+};
+
+// num x num shards of the first picture fly off (outward, up or down), turning, one after another.
+class Shatter final : public TransitionRenderer
+{
+public:
+    explicit Shatter(const SettingsTransitionShatter& record)
+        : m_count(std::clamp(record.GetNum(), 1u, 32u))
+        , m_direction(record.GetDir() <= SettingsTransitionShatter::DIRECTION_DOWN
+                  ? record.GetDir()
+                  : SettingsTransitionShatter::DIRECTION_OUTWARD)
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const QImage first = ImageOf(frames.from);
+        Canvas canvas(frames, frames.to);
+        canvas.painter.setRenderHint(QPainter::Antialiasing);
+        const int w = frames.Width(), h = frames.Height();
+        const int columns = std::min<int>(m_count, std::max(1, w / 2));
+        const int rows = std::min<int>(m_count, std::max(1, h / 2));
+        const double diagonal = std::hypot(w, h);
+        for (int j = 0; j < rows; ++j) {
+            for (int i = 0; i < columns; ++i) {
+                // Whole pixels, so that the shards at rest make the first picture exactly.
+                const int left = static_cast<int>(std::lround(static_cast<double>(i) * w / columns));
+                const int right = static_cast<int>(std::lround(static_cast<double>(i + 1) * w / columns));
+                const int top = static_cast<int>(std::lround(static_cast<double>(j) * h / rows));
+                const int bottom = static_cast<int>(std::lround(static_cast<double>(j + 1) * h / rows));
+                const QRect shard(left, top, right - left, bottom - top);
+                const QPointF centre = QRectF(shard).center();
+                const double dx = centre.x() - w / 2.0, dy = centre.y() - h / 2.0;
+                const double jitter = Hash01(i, j, 32);
+                double start = 0.5 * jitter;
+                if (m_direction == SettingsTransitionShatter::DIRECTION_OUTWARD)
+                    start = 0.35 * std::hypot(dx, dy) / (diagonal / 2) + 0.15 * jitter;
+                const double q = Clamp01((p - start) / 0.5);
+                if (q >= 1.0)
+                    continue;
+                QPointF move;
+                if (m_direction == SettingsTransitionShatter::DIRECTION_OUTWARD) {
+                    const double length = std::max(1e-9, std::hypot(dx, dy));
+                    move = length > 1e-6 ? QPointF(dx / length, dy / length) : QPointF(0, -1);
+                    move *= q * q * diagonal;
+                } else {
+                    const double sign = m_direction == SettingsTransitionShatter::DIRECTION_UP ? -1.0 : 1.0;
+                    move = QPointF((jitter - 0.5) * 0.4 * w * q, sign * q * q * 1.5 * h);
+                }
+                const double spin = (Hash01(i, j, 33) - 0.5) * 360.0 * q;
+                const double size = 1.0 - 0.4 * q;
+                QTransform transform = QTransform::fromTranslate(-centre.x(), -centre.y());
+                transform *= QTransform().rotate(spin);
+                transform *= QTransform::fromScale(size, size);
+                transform *= QTransform::fromTranslate(centre.x() + move.x(), centre.y() + move.y());
+                canvas.painter.setTransform(transform);
+                canvas.painter.setOpacity(1.0 - SmoothStep(0.6, 1.0, q));
+                canvas.painter.drawImage(shard.topLeft(), first, shard);
+            }
+        }
+    }
+
+private:
+    unsigned m_count;
+    SettingsTransitionShatter::Direction m_direction;
+};
+
+// A page curls from a bottom corner toward the opposite upper corner: the part of the first picture beyond the fold
+// turns over onto it, showing its back (the first picture mirrored and dimmed, or a plain light sheet with a shadow),
+// and uncovers the second.
+class Pageturn final : public TransitionRenderer
+{
+public:
+    explicit Pageturn(const SettingsTransitionPageturn& record)
+        : m_right(record.GetDir() == SettingsTransitionPageturn::DIRECTION_RIGHT_UP)
+        , m_plain(record.GetType() == SettingsTransitionPageturn::TYPE_PLAIN_BACK)
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const QImage first = ImageOf(frames.from);
+        const QImage second = ImageOf(frames.to);
+        Canvas canvas(frames, frames.from);
+        const double w = frames.Width(), h = frames.Height();
+        const double diagonal = std::hypot(w, h);
+        const QPointF corner = m_right ? QPointF(0, h) : QPointF(w, h);
+        const QPointF toward = m_right ? QPointF(w / diagonal, -h / diagonal) : QPointF(-w / diagonal, -h / diagonal);
+        // The fold line lies `fold` along the way from the corner; two pixels beyond the far corner at the end.
+        const double fold = p * (diagonal + 2);
+        if (fold <= 0)
+            return;
+        const QPointF across(-toward.y(), toward.x());
+        const QPointF onFold = corner + toward * fold;
+        const double far = 4 * diagonal;
+        QPolygonF lifted({ onFold + across * far, onFold - across * far, onFold - across * far - toward * far,
+            onFold + across * far - toward * far });
+        const QPolygonF page = QPolygonF(QRectF(0, 0, w, h)).intersected(lifted);
+        QPainterPath liftedArea;
+        liftedArea.addPolygon(page);
+        canvas.painter.setRenderHint(QPainter::Antialiasing);
+
+        // The second picture where the page has lifted, with a shadow along the fold.
+        canvas.painter.save();
+        canvas.painter.setClipPath(liftedArea);
+        canvas.painter.drawImage(0, 0, second);
+        QLinearGradient shadow(onFold, onFold - toward * (0.05 * diagonal));
+        shadow.setColorAt(0, QColor(0, 0, 0, static_cast<int>(110 * std::sin(kPi * p))));
+        shadow.setColorAt(1, QColor(0, 0, 0, 0));
+        canvas.painter.fillPath(liftedArea, shadow);
+        canvas.painter.restore();
+
+        // The turned part: the lifted page mirrored across the fold line.
+        const double d = fold + (corner.x() * toward.x() + corner.y() * toward.y());
+        const double a = toward.x(), b = toward.y();
+        const QTransform mirror(1 - 2 * a * a, -2 * a * b, -2 * a * b, 1 - 2 * b * b, 2 * d * a, 2 * d * b);
+        canvas.painter.save();
+        canvas.painter.setTransform(mirror);
+        canvas.painter.setClipPath(liftedArea);
+        if (m_plain) {
+            canvas.painter.fillPath(liftedArea, QColor(238, 235, 228));
+        } else {
+            canvas.painter.drawImage(0, 0, first);
+            canvas.painter.fillPath(liftedArea, QColor(0, 0, 0, 90));
+        }
+        canvas.painter.restore();
+    }
+
+private:
+    bool m_right;
+    bool m_plain;
+};
+
+} // namespace
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionOrigamiPleats& record)
+{
+    return std::make_unique<OrigamiPleats>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionOrigamiValley&)
+{
+    return std::make_unique<OrigamiValley>();
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionOrigamiFlips& record)
+{
+    return std::make_unique<OrigamiFlips>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionTwist& record)
+{
+    return std::make_unique<Twist>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionShatter& record)
+{
+    return std::make_unique<Shatter>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionPageturn& record)
+{
+    return std::make_unique<Pageturn>(record);
+}
+
+} // namespace Proc
+} // namespace Korrin

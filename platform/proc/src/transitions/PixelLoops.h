@@ -1,0 +1,60 @@
+// Loops the per-pixel renderers share.
+#pragma once
+
+#include "Pixels.h"
+
+#include <vector>
+
+namespace Korrin {
+namespace Proc {
+
+// Blends from and to at every pixel by alphaOf(x, y) (the share of `to`, 0 to 1), given the pixel's centre.
+template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf alphaOf)
+{
+    const int width = frames.Width();
+    for (int y = 0; y < frames.Height(); ++y) {
+        const uint8_t* a = frames.from.Row(y);
+        const uint8_t* b = frames.to.Row(y);
+        uint8_t* out = frames.out.Row(y);
+        const double cy = y + 0.5;
+        for (int x = 0; x < width; ++x) {
+            const int w = Weight256(alphaOf(x + 0.5, cy));
+            const uint8_t* source = w == 0 ? a + x * 4 : b + x * 4;
+            if (w == 0 || w == 256) {
+                out[x * 4 + 0] = source[0];
+                out[x * 4 + 1] = source[1];
+                out[x * 4 + 2] = source[2];
+                out[x * 4 + 3] = 255;
+            } else {
+                BlendPixel(a + x * 4, b + x * 4, w, out + x * 4);
+            }
+        }
+    }
+}
+
+// The share of a wipe's second picture at `distance` from where it starts: `total` is the distance at which it ends,
+// `soft` the width of its edge. Every distance in [0, total] shows the first picture at progress 0 and the second at 1.
+inline double WipeShare(double progress, double distance, double total, double soft)
+{
+    if (soft <= 0.0)
+        return distance < progress * total ? 1.0 : 0.0;
+    return Clamp01((progress * (total + soft) - distance) / soft);
+}
+
+// A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input.
+struct ScratchPicture
+{
+    std::vector<uint8_t> pixels;
+    PictureView view;
+
+    ScratchPicture(int width, int height)
+        : pixels(static_cast<size_t>(width) * height * 4)
+        , view { pixels.data(), width * 4, width, height }
+    { }
+};
+
+// Blurs `source` into `out` (of one size) with three passes of a box of `radius` pixels each way.
+void BoxBlur(const ConstPictureView& source, double radius, const PictureView& out);
+
+} // namespace Proc
+} // namespace Korrin

@@ -1,0 +1,128 @@
+#include "Pixels.h"
+
+#include <cstring>
+
+namespace Korrin {
+namespace Proc {
+
+void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count)
+{
+    if (w <= 0) {
+        if (out != a)
+            std::memcpy(out, a, static_cast<size_t>(count) * 4);
+        return;
+    }
+    if (w >= 256) {
+        if (out != b)
+            std::memcpy(out, b, static_cast<size_t>(count) * 4);
+        return;
+    }
+    for (int x = 0; x < count; ++x, a += 4, b += 4, out += 4)
+        BlendPixel(a, b, w, out);
+}
+
+void DimRow(const uint8_t* a, int w, uint8_t* out, int count)
+{
+    for (int x = 0; x < count; ++x, a += 4, out += 4) {
+        out[0] = static_cast<uint8_t>((a[0] * w + 128) >> 8);
+        out[1] = static_cast<uint8_t>((a[1] * w + 128) >> 8);
+        out[2] = static_cast<uint8_t>((a[2] * w + 128) >> 8);
+        out[3] = 255;
+    }
+}
+
+void CopyPicture(const ConstPictureView& source, const PictureView& out)
+{
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.Row(y), source.Row(y), static_cast<size_t>(out.width) * 4);
+}
+
+void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double alpha, const PictureView& out)
+{
+    const int w = Weight256(alpha);
+    for (int y = 0; y < out.height; ++y)
+        BlendRow(a.Row(y), b.Row(y), w, out.Row(y), out.width);
+}
+
+namespace {
+
+// Bilinear at (x, y) given in pixel-centre coordinates, the corner indices clamped to the picture.
+void Bilinear(const ConstPictureView& picture, double fx, double fy, uint8_t* out)
+{
+    const int maxX = picture.width - 1;
+    const int maxY = picture.height - 1;
+    fx = std::clamp(fx, 0.0, static_cast<double>(maxX));
+    fy = std::clamp(fy, 0.0, static_cast<double>(maxY));
+    const int x0 = static_cast<int>(fx);
+    const int y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, maxX);
+    const int y1 = std::min(y0 + 1, maxY);
+    const int wx = static_cast<int>((fx - x0) * 256.0 + 0.5);
+    const int wy = static_cast<int>((fy - y0) * 256.0 + 0.5);
+    const uint8_t* p00 = picture.Row(y0) + x0 * 4;
+    const uint8_t* p01 = picture.Row(y0) + x1 * 4;
+    const uint8_t* p10 = picture.Row(y1) + x0 * 4;
+    const uint8_t* p11 = picture.Row(y1) + x1 * 4;
+    for (int c = 0; c < 3; ++c) {
+        const int top = p00[c] * 256 + (p01[c] - p00[c]) * wx;
+        const int bottom = p10[c] * 256 + (p11[c] - p10[c]) * wx;
+        out[c] = static_cast<uint8_t>((top * 256 + (bottom - top) * wy + 32768) >> 16);
+    }
+    out[3] = 255;
+}
+
+} // namespace
+
+void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out)
+{
+    Bilinear(picture, x - 0.5, y - 0.5, out);
+}
+
+void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out)
+{
+    // Coverage falls from 1 to 0 over the half pixel on either side of the border.
+    const double cover = Clamp01(std::min({ x + 0.5, picture.width + 0.5 - x, 1.0 }))
+        * Clamp01(std::min({ y + 0.5, picture.height + 0.5 - y, 1.0 }));
+    if (cover <= 0.0) {
+        out[0] = out[1] = out[2] = 0;
+        out[3] = 255;
+        return;
+    }
+    Bilinear(picture, x - 0.5, y - 0.5, out);
+    if (cover < 1.0) {
+        const int w = Weight256(cover);
+        out[0] = static_cast<uint8_t>((out[0] * w + 128) >> 8);
+        out[1] = static_cast<uint8_t>((out[1] * w + 128) >> 8);
+        out[2] = static_cast<uint8_t>((out[2] * w + 128) >> 8);
+    }
+}
+
+double ValueNoise(double x, uint32_t row, uint32_t seed)
+{
+    const double cell = std::floor(x);
+    const double t = x - cell;
+    const uint32_t i = static_cast<uint32_t>(static_cast<int64_t>(cell));
+    const double a = Hash01(i, row, seed);
+    const double b = Hash01(i + 1, row, seed);
+    const double s = t * t * (3.0 - 2.0 * t);
+    return a + (b - a) * s;
+}
+
+double FastAtan2(double y, double x)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    if (ax == 0.0 && ay == 0.0)
+        return 0.0;
+    const double a = std::min(ax, ay) / std::max(ax, ay);
+    const double s = a * a;
+    double r = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
+    if (ay > ax)
+        r = kPi / 2 - r;
+    if (x < 0)
+        r = kPi - r;
+    return y < 0 ? -r : r;
+}
+
+} // namespace Proc
+} // namespace Korrin

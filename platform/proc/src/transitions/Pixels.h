@@ -1,0 +1,122 @@
+// What the transition renderers share: views of BGRA pictures, blending, sampling and seeded noise.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace Korrin {
+namespace Proc {
+
+// A BGRA picture in memory: `stride` bytes from one row to the next (at least 4 x width).
+struct PictureView
+{
+    uint8_t* data = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+
+    uint8_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+struct ConstPictureView
+{
+    const uint8_t* data = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+
+    ConstPictureView() = default;
+    ConstPictureView(const uint8_t* d, int s, int w, int h)
+        : data(d)
+        , stride(s)
+        , width(w)
+        , height(h)
+    { }
+    ConstPictureView(const PictureView& view) // NOLINT: a writable view reads as well
+        : data(view.data)
+        , stride(view.stride)
+        , width(view.width)
+        , height(view.height)
+    { }
+    const uint8_t* Row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
+};
+
+// The two pictures of a transition and the picture it writes, all of one size.
+struct TransitionFrames
+{
+    ConstPictureView from; // shown at progress 0
+    ConstPictureView to; // shown at progress 1
+    PictureView out;
+
+    int Width() const { return out.width; }
+    int Height() const { return out.height; }
+};
+
+inline double Clamp01(double value)
+{
+    return value > 0.0 ? (value < 1.0 ? value : 1.0) : 0.0; // NaN counts as 0
+}
+
+// 0 below `edge0`, 1 above `edge1`, a smooth S between; a step at `edge0` when the edges meet.
+inline double SmoothStep(double edge0, double edge1, double x)
+{
+    if (edge1 <= edge0)
+        return x >= edge0 ? 1.0 : 0.0;
+    const double t = Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// A weight of 0 to 256 for the integer blends.
+inline int Weight256(double alpha)
+{
+    return static_cast<int>(Clamp01(alpha) * 256.0 + 0.5);
+}
+
+// a + (b - a) * w / 256 for each of the four bytes (alpha stays opaque).
+inline void BlendPixel(const uint8_t* a, const uint8_t* b, int w, uint8_t* out)
+{
+    out[0] = static_cast<uint8_t>(a[0] + (((b[0] - a[0]) * w + 128) >> 8));
+    out[1] = static_cast<uint8_t>(a[1] + (((b[1] - a[1]) * w + 128) >> 8));
+    out[2] = static_cast<uint8_t>(a[2] + (((b[2] - a[2]) * w + 128) >> 8));
+    out[3] = 255;
+}
+
+// A row of `count` pixels blended at one weight; a weight of 0 or 256 copies.
+void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count);
+// A row of `count` pixels scaled by w / 256 toward black.
+void DimRow(const uint8_t* a, int w, uint8_t* out, int count);
+// Copies a whole picture (of the output's size).
+void CopyPicture(const ConstPictureView& source, const PictureView& out);
+// Blends two whole pictures at one weight.
+void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double alpha, const PictureView& out);
+
+// The picture at the point (x, y) in pixel coordinates (pixel centres at integer + 0.5), bilinear, with the edge
+// pixels repeated outside.
+void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out);
+// The same, black outside the picture (with a soft edge of one pixel).
+void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out);
+
+// A seeded value in [0, 1) of two integers: the same on every render.
+inline double Hash01(uint32_t x, uint32_t y, uint32_t seed)
+{
+    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return (h >> 8) * (1.0 / 16777216.0);
+}
+
+// Smooth seeded noise in [0, 1) along a line, one new value per unit.
+double ValueNoise(double x, uint32_t row, uint32_t seed);
+
+// The angle of (x, y) in radians within [-pi, pi], to about 0.0002 rad, cheaper than std::atan2.
+double FastAtan2(double y, double x);
+
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace Proc
+} // namespace Korrin

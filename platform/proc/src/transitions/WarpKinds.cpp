@@ -1,0 +1,261 @@
+// The kinds that bend the pictures about a point: ripple and warp, the smooth ripple, the lens and the spiral.
+#include "PixelLoops.h"
+#include "TransitionRenderer.h"
+
+#include "Korrin/Proc/SettingsEffectTransitions.h"
+#include "Korrin/Proc/SettingsTransitions.h"
+
+#include <cstring>
+
+namespace Korrin {
+namespace Proc {
+
+namespace {
+
+// A function of the distance from a point, tabulated at quarter pixels up to the frame's diagonal.
+class RadialTable
+{
+public:
+    template <class F>
+    RadialTable(double reach, F f)
+        : m_values(static_cast<size_t>(reach * 4) + 3)
+    {
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = f(i / 4.0);
+    }
+    double operator()(double r) const
+    {
+        const double at = r * 4;
+        const size_t i = std::min(static_cast<size_t>(at), m_values.size() - 2);
+        const double t = at - i;
+        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
+    }
+
+private:
+    std::vector<double> m_values;
+};
+
+// Samples both pictures at each pixel moved radially about (cx, cy) by offset(r) pixels and blends them by `share`.
+template <class Offset>
+void Displace(const TransitionFrames& frames, double cx, double cy, const Offset& offset, double share)
+{
+    const int w = Weight256(share);
+    for (int y = 0; y < frames.Height(); ++y) {
+        uint8_t* row = frames.out.Row(y);
+        const double dy = y + 0.5 - cy;
+        for (int x = 0; x < frames.Width(); ++x) {
+            const double dx = x + 0.5 - cx;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double move = r > 0 ? offset(r) / r : 0.0;
+            const double sx = x + 0.5 + dx * move, sy = y + 0.5 + dy * move;
+            uint8_t a[4] = {}, b[4] = {};
+            if (w < 256)
+                SampleClamped(frames.from, sx, sy, a);
+            if (w > 0)
+                SampleClamped(frames.to, sx, sy, b);
+            BlendPixel(a, b, w, row + x * 4);
+        }
+    }
+}
+
+// The frame's size in units of a 720-line picture, for the sizes the records give in pixels.
+double Unit(const TransitionFrames& frames)
+{
+    return std::min(frames.Width(), frames.Height()) / 720.0;
+}
+
+// Waves from a point of the picture: ripple moves pixels by a sine of the distance running outward, warp scales the
+// picture by a few long waves; the pictures cross around the half.
+class Ripple final : public TransitionRenderer
+{
+public:
+    explicit Ripple(const SettingsEffectRipple& record)
+        : m_amplitude(std::min(record.GetAmplitude(), 1000u))
+        , m_exponent(std::min(record.GetAmpMode(), 1024u) / 32.0)
+        , m_period(std::clamp(record.GetPeriod(), 1u, 10000u))
+        , m_waves(std::min(record.GetWaveCount(), 100u))
+        , m_point(record.GetPoint().GetCenter() >= 0 && record.GetPoint().GetCenter() <= 4
+                  ? record.GetPoint()
+                  : RelativePoint(RelativePoint::CENTER_CENTER))
+        , m_warp(record.GetMode() == SettingsEffectRipple::MODE_WARP)
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const double rise = std::sin(kPi * p);
+        const double amplitude = rise > 1e-9 ? m_amplitude * std::pow(rise, m_exponent) * Unit(frames) : 0.0;
+        const double cx = m_point.GetX() * frames.Width(), cy = m_point.GetY() * frames.Height();
+        const double reach = std::hypot(std::max(cx, frames.Width() - cx), std::max(cy, frames.Height() - cy));
+        const double period = std::max(1.0, m_period * Unit(frames));
+        const double waves = m_waves;
+        const RadialTable offset(reach, [&](double r) {
+            if (amplitude == 0.0)
+                return 0.0;
+            if (m_warp)
+                return amplitude * std::sin(2 * kPi * (std::max(1.0, waves) * r / reach - p));
+            return amplitude * std::sin(2 * kPi * (r / period - waves * p));
+        });
+        Displace(frames, cx, cy, offset, SmoothStep(0.3, 0.7, p));
+    }
+
+private:
+    unsigned m_amplitude;
+    double m_exponent;
+    unsigned m_period;
+    unsigned m_waves;
+    RelativePoint m_point;
+    bool m_warp;
+};
+
+// A water drop at the centre: displacement ampl x sin(pi p) x sin(freq r), with a smooth crossfade.
+class RippleSmooth final : public TransitionRenderer
+{
+public:
+    explicit RippleSmooth(const SettingsTransitionRippleSmooth& record)
+        : m_freq(std::clamp(record.GetFreq(), 0, 1000))
+        , m_ampl(std::clamp(record.GetAmpl(), 0, 1000))
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
+        const double reach = std::hypot(cx, cy);
+        const double rise = std::sin(kPi * p);
+        const double amplitude = rise > 1e-9 ? m_ampl * 0.25 * Unit(frames) * rise : 0.0;
+        const RadialTable offset(reach, [&](double r) { return amplitude * std::sin(m_freq * r / reach); });
+        Displace(frames, cx, cy, offset, SmoothStep(0.2, 0.8, p));
+    }
+
+private:
+    int m_freq;
+    int m_ampl;
+};
+
+// A circle grows from a corner or the centre; inside it the second picture shows through a bulge that relaxes.
+class Lens final : public TransitionRenderer
+{
+public:
+    explicit Lens(const SettingsTransitionLens& record)
+        : m_type(record.GetType() <= SettingsTransitionLens::TYPE_FROM_CENTER ? record.GetType()
+                                                                              : SettingsTransitionLens::TYPE_RIGHT_DOWN)
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const double w = frames.Width(), h = frames.Height();
+        const double cx = m_type == SettingsTransitionLens::TYPE_FROM_CENTER ? w / 2 : w;
+        const double cy = m_type == SettingsTransitionLens::TYPE_RIGHT_DOWN ? h
+            : m_type == SettingsTransitionLens::TYPE_RIGHT_UP               ? 0
+                                                                            : h / 2;
+        const double reach = std::hypot(std::max(cx, w - cx), std::max(cy, h - cy));
+        const double soft = 2.0;
+        const double radius = p * (reach + soft);
+        const double bulge = 0.5 * (1.0 - p);
+        for (int y = 0; y < frames.Height(); ++y) {
+            uint8_t* row = frames.out.Row(y);
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < frames.Width(); ++x) {
+                const double dx = x + 0.5 - cx;
+                const double r = std::sqrt(dx * dx + dy * dy);
+                const int share = Weight256((radius - r) / soft);
+                uint8_t* o = row + x * 4;
+                if (share == 0) {
+                    std::memcpy(o, frames.from.Row(y) + x * 4, 4);
+                    o[3] = 255;
+                    continue;
+                }
+                // Magnified toward the middle of the lens: read nearer to its centre.
+                const double inside = radius > 0 ? Clamp01(r / radius) : 1.0;
+                const double f = 1.0 - bulge * (1.0 - inside * inside);
+                uint8_t b[4];
+                SampleClamped(frames.to, cx + dx * f, cy + dy * f, b);
+                BlendPixel(frames.from.Row(y) + x * 4, b, share, o);
+            }
+        }
+    }
+
+private:
+    SettingsTransitionLens::Type m_type;
+};
+
+// A swirl about a corner or the centre: the first picture twists up to the half, the second untwists, and the two
+// cross at the half.
+class Spiral final : public TransitionRenderer
+{
+public:
+    explicit Spiral(const SettingsTransitionSpiral& record)
+        : m_type(record.GetType() <= SettingsTransitionSpiral::TYPE_FROM_CENTER
+                ? record.GetType()
+                : SettingsTransitionSpiral::TYPE_RIGHT_DOWN)
+    { }
+
+    void Render(const TransitionFrames& frames, double p) const override
+    {
+        const double w = frames.Width(), h = frames.Height();
+        const double cx = m_type == SettingsTransitionSpiral::TYPE_FROM_CENTER ? w / 2
+            : m_type == SettingsTransitionSpiral::TYPE_LEFT_UP                 ? 0
+                                                                               : w;
+        const double cy = m_type == SettingsTransitionSpiral::TYPE_FROM_CENTER ? h / 2
+            : m_type == SettingsTransitionSpiral::TYPE_LEFT_UP                 ? 0
+                                                                               : h;
+        const double reach = std::hypot(std::max(cx, w - cx), std::max(cy, h - cy));
+        const double share = SmoothStep(0.4, 0.6, p);
+        const double first = 2 * kPi * std::pow(std::min(1.0, 2 * p), 2);
+        const double second = 2 * kPi * std::pow(std::min(1.0, 2 * (1 - p)), 2);
+        const RadialTable falloff(reach, [&](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
+        const int weight = Weight256(share);
+        for (int y = 0; y < frames.Height(); ++y) {
+            uint8_t* row = frames.out.Row(y);
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < frames.Width(); ++x) {
+                const double dx = x + 0.5 - cx;
+                const double fall = falloff(std::sqrt(dx * dx + dy * dy));
+                uint8_t a[4] = {}, b[4] = {};
+                if (weight < 256)
+                    Turned(frames.from, cx, cy, dx, dy, first * fall, a);
+                if (weight > 0)
+                    Turned(frames.to, cx, cy, dx, dy, -second * fall, b);
+                BlendPixel(a, b, weight, row + x * 4);
+            }
+        }
+    }
+
+private:
+    static void Turned(
+        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double angle, uint8_t* out)
+    {
+        if (angle == 0.0) {
+            SampleClamped(picture, cx + dx, cy + dy, out);
+            return;
+        }
+        const double c = std::cos(angle), s = std::sin(angle);
+        SampleClamped(picture, cx + dx * c - dy * s, cy + dx * s + dy * c, out);
+    }
+
+    SettingsTransitionSpiral::Type m_type;
+};
+
+} // namespace
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsEffectRipple& record)
+{
+    return std::make_unique<Ripple>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionRippleSmooth& record)
+{
+    return std::make_unique<RippleSmooth>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionLens& record)
+{
+    return std::make_unique<Lens>(record);
+}
+
+template <> std::unique_ptr<TransitionRenderer> MakeTransitionRenderer(const SettingsTransitionSpiral& record)
+{
+    return std::make_unique<Spiral>(record);
+}
+
+} // namespace Proc
+} // namespace Korrin
