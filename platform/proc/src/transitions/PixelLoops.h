@@ -8,27 +8,17 @@
 namespace Korrin {
 namespace Proc {
 
-// Blends from and to at every pixel by alphaOf(x, y) (the share of `to`, 0 to 1), given the pixel's centre.
+// Blends from and to at every pixel by alphaOf(x, y) (the share of `to`, 0 to 1), given the pixel's centre. A row's
+// weights come first; runs of either picture alone are copied.
 template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf alphaOf)
 {
     const int width = frames.Width();
+    std::vector<int16_t> weights(static_cast<size_t>(width));
     for (int y = 0; y < frames.Height(); ++y) {
-        const uint8_t* a = frames.from.Row(y);
-        const uint8_t* b = frames.to.Row(y);
-        uint8_t* out = frames.out.Row(y);
         const double cy = y + 0.5;
-        for (int x = 0; x < width; ++x) {
-            const int w = Weight256(alphaOf(x + 0.5, cy));
-            const uint8_t* source = w == 0 ? a + x * 4 : b + x * 4;
-            if (w == 0 || w == 256) {
-                out[x * 4 + 0] = source[0];
-                out[x * 4 + 1] = source[1];
-                out[x * 4 + 2] = source[2];
-                out[x * 4 + 3] = 255;
-            } else {
-                BlendPixel(a + x * 4, b + x * 4, w, out + x * 4);
-            }
-        }
+        for (int x = 0; x < width; ++x)
+            weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(alphaOf(x + 0.5, cy)));
+        BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), frames.out.Row(y), width);
     }
 }
 

@@ -5,30 +5,60 @@
 namespace Korrin {
 namespace Proc {
 
+namespace {
+
+// Every byte of a run blended at one weight of 1 to 255 (a loop the compiler vectorises), alpha opaque.
+void BlendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count)
+{
+    const int bytes = count * 4;
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8));
+    for (int i = 3; i < bytes; i += 4)
+        out[i] = 255;
+}
+
+void CopyPixels(const uint8_t* source, uint8_t* out, int count)
+{
+    if (out != source)
+        std::memcpy(out, source, static_cast<size_t>(count) * 4);
+}
+
+} // namespace
+
 void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count)
 {
-    if (w <= 0) {
-        if (out != a)
-            std::memcpy(out, a, static_cast<size_t>(count) * 4);
-        return;
+    if (w <= 0)
+        CopyPixels(a, out, count);
+    else if (w >= 256)
+        CopyPixels(b, out, count);
+    else
+        BlendBytes(a, b, w, out, count);
+}
+
+void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weights, uint8_t* out, int count)
+{
+    int x = 0;
+    while (x < count) {
+        const int w = weights[x];
+        int end = x + 1;
+        if (w <= 0 || w >= 256) {
+            while (end < count && weights[end] == w)
+                ++end;
+            CopyPixels((w <= 0 ? a : b) + x * 4, out + x * 4, end - x);
+        } else {
+            BlendPixel(a + x * 4, b + x * 4, w, out + x * 4);
+        }
+        x = end;
     }
-    if (w >= 256) {
-        if (out != b)
-            std::memcpy(out, b, static_cast<size_t>(count) * 4);
-        return;
-    }
-    for (int x = 0; x < count; ++x, a += 4, b += 4, out += 4)
-        BlendPixel(a, b, w, out);
 }
 
 void DimRow(const uint8_t* a, int w, uint8_t* out, int count)
 {
-    for (int x = 0; x < count; ++x, a += 4, out += 4) {
-        out[0] = static_cast<uint8_t>((a[0] * w + 128) >> 8);
-        out[1] = static_cast<uint8_t>((a[1] * w + 128) >> 8);
-        out[2] = static_cast<uint8_t>((a[2] * w + 128) >> 8);
-        out[3] = 255;
-    }
+    const int bytes = count * 4;
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>((a[i] * w + 128) >> 8);
+    for (int i = 3; i < bytes; i += 4)
+        out[i] = 255;
 }
 
 void CopyPicture(const ConstPictureView& source, const PictureView& out)

@@ -85,6 +85,8 @@ inline void BlendPixel(const uint8_t* a, const uint8_t* b, int w, uint8_t* out)
 
 // A row of `count` pixels blended at one weight; a weight of 0 or 256 copies.
 void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count);
+// A row of `count` pixels, each blended at its own weight of 0 to 256.
+void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weights, uint8_t* out, int count);
 // A row of `count` pixels scaled by w / 256 toward black.
 void DimRow(const uint8_t* a, int w, uint8_t* out, int count);
 // Copies a whole picture (of the output's size).

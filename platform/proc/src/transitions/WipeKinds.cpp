@@ -62,7 +62,7 @@ public:
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         const double reach = std::hypot(cx, cy);
         BlendBy(frames, [&](double x, double y) {
-            const double r = std::hypot(x - cx, y - cy);
+            const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
             return m_out ? WipeShare(p, r, reach, 2.0) : 1.0 - WipeShare(1.0 - p, r, reach, 2.0);
         });
     }
@@ -269,7 +269,7 @@ public:
         BlendBy(frames, [&](double x, double y) {
             double turn = (FastAtan2(y - cy, x - cx) + kPi) / (2 * kPi) * m_blades;
             turn -= std::floor(turn); // where the pixel lies within its blade, 0 to 1
-            const double r = std::hypot(x - cx, y - cy) / reach;
+            const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / reach;
             const double at = Clamp01(turn + m_wave * std::sin(2 * kPi * m_waves * r) * std::sin(kPi * turn));
             return WipeShare(p, at, 1.0, m_soft);
         });
