@@ -44,6 +44,7 @@ Controller::Controller()
     TimelineView::observeAllNewObjects(true);
     StateView::ownAllNewObjects(true);
     auto* timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("autosaveTimer"));
     connect(timer, &QTimer::timeout, this, &Controller::periodic);
     timer->start(100);
 }

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -52,8 +53,15 @@ public:
     Saving()
     {
         controller.setClock([this] { return now; });
+        // Only tick() writes autosaves here: the controller's own timer would also run on the stepped clock whenever
+        // the machine is slow enough for it to fire inside an edit, and move the ten seconds a test counts.
+        EXPECT_NE(nullptr, autosaveTimer());
+        if (autosaveTimer())
+            autosaveTimer()->stop();
         QDir().mkpath(controller.projectsFolder);
     }
+
+    QTimer* autosaveTimer() { return controller.findChild<QTimer*>(QStringLiteral("autosaveTimer")); }
 
     void addClip(const std::string& name, long long start)
     {
@@ -246,6 +254,8 @@ TEST_F(Saving, AFailedAutosaveKeepsThePreviousOneAndRetriesLater)
 TEST_F(Saving, TheTimerAutosavesAChangedProject)
 {
     controller.setClock([] { return QDateTime::currentDateTimeUtc(); });
+    ASSERT_NE(nullptr, autosaveTimer());
+    autosaveTimer()->start();
     addClip("c1", 0);
     QElapsedTimer waited;
     waited.start();
