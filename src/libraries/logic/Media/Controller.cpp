@@ -138,6 +138,18 @@ void Controller::processRawStream(const Media::Audio* format, boost::intrusive_p
     audioStreams->processRawStream(format, std::move(raw));
 }
 
+void Controller::failTrack(const Media::Video* format)
+{
+    if (fileProvider)
+        fileProvider->failTrack(format);
+}
+
+void Controller::failTrack(const Media::Audio* format)
+{
+    if (fileProvider)
+        fileProvider->failTrack(format);
+}
+
 Media::VideoDecoder* Controller::prepareDecoder(boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw,
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> decoded, std::set<long long> positions)
 {

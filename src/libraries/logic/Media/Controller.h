@@ -1,7 +1,8 @@
 // Media::Controller: owns every media file of the running program and the decoded streams of their tracks.
 //
 // Owns: its file provider (the files, their tracks' format records, their compositions and ranges) and its two
-// decoded stream providers (one track engine per track format). Observes, never owns, the tasks it starts: file
+// decoded stream providers (one track engine per track format, the decoded streams and thumbnails handed to the
+// stream records that consumers add for a track format). Observes, never owns, the tasks it starts: file
 // openers run as file-opening tasks, track decoders as decoding tasks, made through the creators it is given.
 // When a task ends it reads the executor's results on the GUI thread and writes them into the model; finished tasks
 // are removed together in one deferred pass.
@@ -53,6 +54,9 @@ public:
     void requestRawStream(const Media::Audio* format);
     void processRawStream(const Media::Video* format, boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw);
     void processRawStream(const Media::Audio* format, boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw);
+    // A track that could not be decoded: its file is marked failed.
+    void failTrack(const Media::Video* format);
+    void failTrack(const Media::Audio* format);
     // New decoders, not yet started.
     Media::VideoDecoder* prepareDecoder(boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw,
         boost::intrusive_ptr<Korrin::Proc::IStreamVideo> decoded, std::set<long long> positions);

@@ -209,47 +209,55 @@ void Controller::FileProvider::finalize(Media::FileOpener* opener)
     if (!file)
         return;
 
-    auto chain = fileChange(file); // commits at the end of this scope
-    Media::File* copy = chain.value;
-    copy->isOpening = false;
+    const Media::Video* decodeVideo = nullptr; // a track opened again, handed on once the file's change is done
+    const Media::Audio* decodeAudio = nullptr;
     const boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw = opener->streamRaw();
-    bool failed = !raw;
-    if (raw && !file->isOpened) {
-        if (file->isOpening && file->videoTracks.empty() && file->audioTracks.empty()) {
-            copy->isOpened = true;
-            for (const Media::File::Track::Video& track : opener->videoTracks()) {
-                auto* made = new Media::File::Track::Video(track);
-                made->file = file;
-                copy->videoTracks.push_back(made);
+    {
+        auto chain = fileChange(file); // commits at the end of this scope
+        Media::File* copy = chain.value;
+        copy->isOpening = false;
+        bool failed = !raw;
+        if (raw && !file->isOpened) {
+            if (file->isOpening && file->videoTracks.empty() && file->audioTracks.empty()) {
+                copy->isOpened = true;
+                for (const Media::File::Track::Video& track : opener->videoTracks()) {
+                    auto* made = new Media::File::Track::Video(track);
+                    made->file = file;
+                    copy->videoTracks.push_back(made);
+                }
+                for (const Media::File::Track::Audio& track : opener->audioTracks()) {
+                    auto* made = new Media::File::Track::Audio(track);
+                    made->file = file;
+                    copy->audioTracks.push_back(made);
+                }
+                copy->composition = compositionFromFile(copy, opener->fileLength());
+                copy->format = opener->fileFormat();
+                copy->size = opener->fileSize();
+                attach(file, copy);
             }
-            for (const Media::File::Track::Audio& track : opener->audioTracks()) {
-                auto* made = new Media::File::Track::Audio(track);
-                made->file = file;
-                copy->audioTracks.push_back(made);
+        } else if (raw) {
+            // An opened file opened again: it must still be the file it was.
+            if (!engine->range || toModelTime(raw->GetDuration()) != engine->range->to) {
+                failed = true;
+            } else {
+                const int index = opener->streamRawTrackIndex();
+                if (const auto video = engine->videoTracks.find(index); video != engine->videoTracks.end())
+                    decodeVideo = video->second;
+                if (const auto audio = engine->audioTracks.find(index); audio != engine->audioTracks.end())
+                    decodeAudio = audio->second;
             }
-            copy->composition = compositionFromFile(copy, opener->fileLength());
-            copy->format = opener->fileFormat();
-            copy->size = opener->fileSize();
-            attach(file, copy);
         }
-    } else if (raw) {
-        // An opened file opened again: it must still be the file it was.
-        if (!engine->range || toModelTime(raw->GetDuration()) != engine->range->to) {
-            failed = true;
-        } else {
-            const int index = opener->streamRawTrackIndex();
-            if (const auto video = engine->videoTracks.find(index); video != engine->videoTracks.end())
-                controller.processRawStream(static_cast<const Media::Video*>(video->second), raw);
-            if (const auto audio = engine->audioTracks.find(opener->streamRawTrackIndex());
-                audio != engine->audioTracks.end())
-                controller.processRawStream(static_cast<const Media::Audio*>(audio->second), raw);
+        if (failed) {
+            copy->isOpened = false;
+            copy->isFailed = true;
+            LOG(WARNING) << agentName() << ": can not open " << engine->path.toStdString();
         }
     }
-    if (failed) {
-        copy->isOpened = false;
-        copy->isFailed = true;
-        LOG(WARNING) << agentName() << ": can not open " << engine->path.toStdString();
-    }
+    // After the commit: a decoding that fails at once changes the file itself.
+    if (decodeVideo)
+        controller.processRawStream(decodeVideo, raw);
+    if (decodeAudio)
+        controller.processRawStream(decodeAudio, raw);
 }
 
 void Controller::FileProvider::reopenTrack(const Media::File::Track* track)
@@ -270,6 +278,29 @@ void Controller::FileProvider::requestRawStream(const Media::Audio* format)
 {
     const auto track = audioTracks.find(format);
     reopenTrack(track == audioTracks.end() ? nullptr : track->second);
+}
+
+void Controller::FileProvider::fail(const Media::File::Track* track)
+{
+    const auto engine = track ? objects.find(track->file) : objects.end();
+    if (engine == objects.end() || track->file->isFailed)
+        return;
+    LOG(WARNING) << agentName() << ": can not decode " << engine->second->path.toStdString();
+    auto chain = fileChange(track->file); // its observers may remove the file: nothing is read after the commit
+    chain.value->isOpened = false;
+    chain.value->isFailed = true;
+}
+
+void Controller::FileProvider::failTrack(const Media::Video* format)
+{
+    const auto track = videoTracks.find(format);
+    fail(track == videoTracks.end() ? nullptr : track->second);
+}
+
+void Controller::FileProvider::failTrack(const Media::Audio* format)
+{
+    const auto track = audioTracks.find(format);
+    fail(track == audioTracks.end() ? nullptr : track->second);
 }
 
 } // namespace Media

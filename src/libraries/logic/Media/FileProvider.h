@@ -31,6 +31,9 @@ public:
     void finalize(Media::FileOpener* opener);
     void requestRawStream(const Media::Video* format);
     void requestRawStream(const Media::Audio* format);
+    // The track's decoding failed: the file is marked failed (once), with one log line.
+    void failTrack(const Media::Video* format);
+    void failTrack(const Media::Audio* format);
 
     // The file's own composition: every track format, one range from 0 to `length` ms.
     static Composition::Object* compositionFromFile(const Media::File* file, long long length);
@@ -45,6 +48,7 @@ private:
     void detach(FileEngine* engine);
     void openWhole(FileEngine* engine);
     void reopenTrack(const Media::File::Track* track);
+    void fail(const Media::File::Track* track);
     template <class Format> void own(Format* format);
 
     std::map<const Media::Video*, const Media::File::Track::Video*> videoTracks;

@@ -1,14 +1,22 @@
-// Media::Controller::StreamProvider: one per medium; keeps a track engine for every track format of an opened file
-// and decodes the raw streams the file provider hands it in decoding tasks. Here are the engines' lifetimes and the
-// decoding; handing decoded streams and thumbnails to stream records is built on these.
+// Media::Controller::StreamProvider: one per medium; hands out decoded streams of the tracks of opened files, and
+// for video their thumbnails, to the stream records that consumers add.
 //
-// Owns: its track engines (made when the file provider attaches a track, deleted when the track goes away and no
-// record holds the engine) and, through them, the raw and decoded streams. GUI thread only.
+// A consumer adds a `Stream::Object` whose `source` is a track format; the provider takes the record when it has an
+// engine for that format (other owners of the type take the rest). Each engine keeps the track's decoded streams:
+// available (ready to hand out), used (held by one record that reads it) and spare (given back, kept for reuse).
+// A stream is made by opening the file again for the track and decoding the raw stream in a decoding task; a record
+// that starts to use gets a stream of its own, one decoding under way per record still waiting. Thumbnails are asked
+// for once per position and kept while a record of the track wants one there.
+// A decoding that yields no stream never reaches a record: the file is marked failed instead.
+//
+// Owns: its track engines (made when the file provider attaches a track, deleted when the track went away and no
+// record holds the engine) and, through them, the raw and decoded streams. Owns the records it took from their add
+// to their removal, never deleting them. GUI thread only; logs as "Media::Controller".
 #pragma once
 
 #include "logic/Media/BaseProvider.h"
 
-#include "Stream/Object.h"
+#include "Stream/View.h"
 
 #include <glog/logging.h>
 
@@ -36,15 +44,22 @@ template <class M, class I> void clearObject(Controller::StreamEngine<M, I>& eng
 }
 
 template <class M, class I, class Decoder, bool Previews>
-class Controller::StreamProvider : public BaseProvider<Controller::StreamEngine<M, I>, M, Decoder>
+class Controller::StreamProvider : public Stream::View<M, I>,
+                                   public BaseProvider<Controller::StreamEngine<M, I>, M, Decoder>
 {
     using Engine = Controller::StreamEngine<M, I>;
     using Base = BaseProvider<Engine, M, Decoder>;
+    using Record = Stream::Object<M, I>;
+    using RecordView = Message::View<Record>;
+    using StreamPtr = boost::intrusive_ptr<I>;
 
 public:
     explicit StreamProvider(Controller& controller)
-        : Base(controller)
-    { }
+        : Message::Details::Agent("Media::Controller", false)
+        , Base(controller)
+    {
+        RecordView::ownAllNewObjects(true);
+    }
     ~StreamProvider() override
     {
         const std::map<Engine*, const M*> all = this->engines;
@@ -61,7 +76,8 @@ public:
         this->objects[format] = engine;
     }
 
-    // The track goes away: its decoders are cancelled; the engine goes once no record holds it.
+    // The track goes away: its decoders are cancelled and its records orphaned (no source, not available; they keep
+    // their stream). The engine goes with its last record.
     void detach(const M* format)
     {
         const auto found = this->objects.find(format);
@@ -69,7 +85,17 @@ public:
             return;
         Engine* engine = found->second;
         this->detachEngine(format);
-        if (engine->consumers.empty())
+        const std::set<const Record*> consumers = engine->consumers;
+        for (const Record* record : consumers) {
+            if (!isAlive(engine))
+                return;
+            if (!engine->consumers.count(record))
+                continue;
+            auto chain = this->streamChange(record);
+            chain.value->source = nullptr;
+            chain.value->isAvailable = false;
+        }
+        if (isAlive(engine) && engine->consumers.empty())
             destroyEngine(engine);
     }
 
@@ -80,11 +106,17 @@ public:
         if (found == this->objects.end() || found->second->consumers.empty())
             return;
         Engine* engine = found->second;
+        Decoder* decoder = this->controller.prepareDecoder(raw, StreamPtr(), previewPositions(engine));
+        if (!decoder) {
+            this->controller.failTrack(format); // no decoder for the track: as a decoding that failed
+            return;
+        }
         engine->rawStreams.insert(raw);
-        this->run(engine, this->controller.prepareDecoder(raw, boost::intrusive_ptr<I>(), previewPositions(engine)));
+        this->run(engine, decoder);
     }
 
-    // A decoding task ended: its stream becomes available, its thumbnails join the engine's.
+    // A decoding task ended: its stream becomes available, its thumbnails join the engine's, and the records are
+    // served. A decoding of a raw stream that gave no stream fails the file.
     void finalize(Decoder* decoder)
     {
         const auto found = this->executors.find(decoder);
@@ -92,20 +124,215 @@ public:
             return;
         Engine* engine = found->second;
         Base::finalize(decoder);
-        engine->rawStreams.erase(decoder->streamRaw());
+        const boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw = decoder->streamRaw();
+        engine->rawStreams.erase(raw);
         if constexpr (Previews) {
             for (long long position : decoder->previewPositions()) {
                 if (engine->previews.count(position) == 0)
                     engine->previews[position] = decoder->streamPreview(position);
             }
         }
-        if (boost::intrusive_ptr<I> decoded = decoder->streamDecoded())
-            engine->availableStreams.insert(decoded); // a failed decoding is never published
+        const StreamPtr decoded = decoder->streamDecoded();
+        if (decoded)
+            engine->availableStreams.insert(decoded);
+        const M* format = engine->source;
+        updateEngine(engine);
+        if (!decoded && raw && format)
+            this->controller.failTrack(format); // last: the file's observers may take the records away
     }
 
     std::size_t engineCount() const { return this->engines.size(); }
+    // A running decoder or any engine, attached or kept by its orphaned records, keeps the controller busy.
+    bool hasWork() const { return !this->executors.empty() || !this->engines.empty(); }
+
+protected:
+    void addRequested(Record* record) override
+    {
+        const auto found = this->objects.find(record->source);
+        if (found == this->objects.end())
+            return; // not a track of an open file: another owner serves it
+        Engine* engine = found->second;
+        engine->consumers.insert(record);
+        records[record] = engine;
+        RecordView::addRequested(record);
+        if (!isAlive(engine) || !records.count(record))
+            return; // an observer of the addition took it away again
+        if (record->isUsing)
+            provideStream(engine, record);
+        else
+            declareStream(engine, record);
+        if (engine->previews.count(record->previewTime))
+            providePreview(engine, record);
+    }
+
+    void changeRequested(Record* record, Record* value) override
+    {
+        const auto found = records.find(record);
+        if (found == records.end()) {
+            RecordView::changeRequested(record, value);
+            return;
+        }
+        Engine* engine = found->second;
+        const bool provide = record->impl && !record->isUsing && value->isUsing;
+        const bool release = record->impl && record->isUsing && !value->isUsing;
+        RecordView::changeRequested(record, value);
+        if (!isAlive(engine) || !records.count(record))
+            return;
+        const StreamPtr held = record->impl;
+        if (provide)
+            provideStream(engine, record);
+        else if (release)
+            releaseStream(engine, record);
+    }
+
+    void removeRequested(Record* record) override
+    {
+        const auto found = records.find(record);
+        if (found == records.end()) {
+            RecordView::removeRequested(record);
+            return;
+        }
+        Engine* engine = found->second;
+        engine->consumers.erase(record);
+        records.erase(found);
+        if (record->impl && record->isUsing)
+            releaseStream(engine, record);
+        RecordView::removeRequested(record); // the requester deletes the record
+        if (isAlive(engine) && !engine->source && engine->consumers.empty()) {
+            destroyEngine(engine);
+            this->controller.updateBusyStatus();
+        }
+    }
 
 private:
+    bool isAlive(Engine* engine) const { return this->engines.count(engine) != 0; }
+
+    static const void* address(const Record* record) { return record; }
+
+    // A record that only wants to know a stream is ready: it is told of an available one, shared with any other
+    // record told so, or a decoding is started when none is under way.
+    void declareStream(Engine* engine, Record* record)
+    {
+        if (!engine->availableStreams.empty()) {
+            record->impl = *engine->availableStreams.begin();
+            record->isAvailable = true;
+            VLOG(1) << "Stream declared for: " << address(record);
+        } else if (engine->rawStreams.empty()) {
+            VLOG(1) << "Stream was not available when needed!"
+                    << " Requesting new one for: " << address(record);
+            requestDecodedStream(engine);
+        }
+    }
+
+    // A record that reads its stream: it gets one for itself. A stream it was told of but that another record
+    // uses meanwhile is never shared: it waits for one of its own.
+    void provideStream(Engine* engine, Record* record)
+    {
+        if (record->impl && engine->usedStreams.count(record->impl)) {
+            record->impl = nullptr;
+            record->isAvailable = false;
+        }
+        if (!record->impl && engine->availableStreams.empty()) {
+            std::size_t waiting = 0;
+            for (const Record* consumer : engine->consumers)
+                waiting += consumer->impl ? 0 : 1;
+            if (engine->rawStreams.size() >= waiting)
+                return;
+            VLOG(1) << "Stream was not available when needed!"
+                    << " Requesting new one for: " << address(record);
+            requestDecodedStream(engine);
+            return;
+        }
+        const StreamPtr stream = record->impl ? record->impl : *engine->availableStreams.begin();
+        engine->availableStreams.erase(stream);
+        engine->spareStreams.erase(stream); // a stream the record gave back and takes again
+        engine->usedStreams.insert(stream);
+        const std::set<const Record*> consumers = engine->consumers;
+        for (const Record* other : consumers) {
+            if (other == record || other->impl != stream || !engine->consumers.count(other))
+                continue;
+            auto chain = this->streamChange(other);
+            chain.value->isAvailable = false;
+        }
+        record->impl = stream;
+        record->isAvailable = true;
+        VLOG(1) << "Stream provided for: " << address(record);
+    }
+
+    void providePreview(Engine* engine, Record* record)
+    {
+        const auto found = engine->previews.find(record->previewTime);
+        record->preview = found == engine->previews.end() ? StreamPtr() : found->second;
+    }
+
+    void releaseStream(Engine* engine, Record* record)
+    {
+        if (engine->usedStreams.erase(record->impl))
+            engine->spareStreams.insert(record->impl);
+        updateEngine(engine);
+    }
+
+    void requestDecodedStream(Engine* engine)
+    {
+        if (!engine->spareStreams.empty()) {
+            if constexpr (Previews) {
+                std::set<long long> positions = previewPositions(engine);
+                if (!positions.empty()) {
+                    const StreamPtr spare = *engine->spareStreams.begin();
+                    engine->spareStreams.erase(engine->spareStreams.begin());
+                    // Only thumbnails: the spare stream comes back as this decoder's decoded stream.
+                    if (Decoder* decoder = this->controller.prepareDecoder(nullptr, spare, std::move(positions)))
+                        this->run(engine, decoder);
+                    else
+                        engine->availableStreams.insert(spare);
+                    return;
+                }
+            }
+            engine->availableStreams.insert(*engine->spareStreams.begin());
+            engine->spareStreams.erase(engine->spareStreams.begin());
+            updateEngine(engine);
+            return;
+        }
+        if (engine->source)
+            this->controller.requestRawStream(engine->source);
+    }
+
+    // Hands the available streams and the thumbnails to the records still waiting for them, one change each.
+    void updateEngine(Engine* engine)
+    {
+        if (engine->availableStreams.empty())
+            return;
+        const std::set<const Record*> consumers = engine->consumers;
+        for (const Record* record : consumers) {
+            if (!isAlive(engine))
+                return;
+            if (!engine->consumers.count(record))
+                continue;
+            if (!record->impl && record->isUsing && !engine->availableStreams.empty()) {
+                auto chain = this->streamChange(record);
+                provideStream(engine, chain.value);
+            }
+            if constexpr (Previews) {
+                if (!isAlive(engine) || !engine->consumers.count(record))
+                    continue;
+                const auto found = engine->previews.find(record->previewTime);
+                const StreamPtr preview = found == engine->previews.end() ? StreamPtr() : found->second;
+                if (preview != record->preview) {
+                    auto chain = this->streamChange(record);
+                    providePreview(engine, chain.value);
+                }
+            }
+            if (!isAlive(engine) || !engine->consumers.count(record))
+                continue;
+            if (!record->impl && !record->isUsing && !record->isAvailable && !engine->availableStreams.empty()) {
+                auto chain = this->streamChange(record);
+                declareStream(engine, chain.value);
+            }
+        }
+    }
+
+    // The thumbnail positions a new decoder is to make: those some record wants and nobody has asked for yet.
+    // Positions no record wants any longer are dropped.
     std::set<long long> previewPositions(Engine* engine)
     {
         std::set<long long> wanted;
@@ -113,7 +340,7 @@ private:
             std::set<long long> stale;
             for (const auto& entry : engine->previews)
                 stale.insert(entry.first);
-            for (const Stream::Object<M, I>* record : engine->consumers) {
+            for (const Record* record : engine->consumers) {
                 const long long time = record->previewTime;
                 if (engine->previews.count(time) || engine->requestedPreviews.count(time)) {
                     stale.erase(time);
@@ -135,6 +362,8 @@ private:
         this->engines.erase(engine);
         delete engine;
     }
+
+    std::map<const Record*, Engine*> records;
 };
 
 } // namespace Media

@@ -1,0 +1,375 @@
+// The decoded stream providers of the media controller, with the real task runner and executors on generated files:
+// what a consumer of a track's decoded stream sees, and how many re-openings and decodings it costs.
+#include "MediaWorld.h"
+
+#include "logic/Core/VideoDecoderImpl.h"
+
+#include "Stream/View.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MediaTest::MediaWorld;
+using TaskTest::LogCapture;
+using TaskTest::waitUntil;
+
+// Counts the tasks that the media side starts, by type.
+class TaskCounter : public Task::View
+{
+public:
+    TaskCounter()
+        : Message::Details::Agent("MediaTest::TaskCounter", false)
+    {
+        Message::View<Task::Object>::observeAllNewObjects(true);
+    }
+    int opening = 0;
+    int decoding = 0;
+
+protected:
+    void taskAdded(const Task::Object* task) override
+    {
+        opening += task->type == Task::Object::Opening;
+        decoding += task->type == Task::Object::Decoding;
+    }
+};
+
+// A consumer of decoded streams: adds, changes and removes stream records the way the composition does, and writes
+// down every change it hears of: "impl", "preview", "available", "unavailable", "source" for each field that moved.
+template <class M, class I> class Consumer : public Stream::View<M, I>
+{
+public:
+    using Record = Stream::Object<M, I>;
+
+    Consumer()
+        : Message::Details::Agent("MediaTest::Consumer", false)
+    { }
+    ~Consumer() override
+    {
+        for (Record* record : records) {
+            this->doRemove(record);
+            delete record;
+        }
+    }
+
+    Record* add(const M* source, bool using_, long long previewTime = 0)
+    {
+        auto* record = new Record();
+        record->source = source;
+        record->isUsing = using_;
+        record->previewTime = previewTime;
+        records.insert(record);
+        this->doAdd(record, false);
+        return record;
+    }
+    void use(const Record* record, bool on)
+    {
+        auto chain = this->streamChange(record);
+        chain.value->isUsing = on;
+    }
+    void remove(Record* record)
+    {
+        this->doRemove(record);
+        records.erase(record);
+        delete record;
+    }
+
+    std::map<const Record*, std::vector<std::string>> changes;
+
+protected:
+    void streamChanged(const Record* record, const Record* old) override
+    {
+        std::vector<std::string>& list = changes[record];
+        if (old->impl != record->impl)
+            list.push_back("impl");
+        if (old->preview != record->preview)
+            list.push_back("preview");
+        if (old->isAvailable != record->isAvailable)
+            list.push_back(record->isAvailable ? "available" : "unavailable");
+        if (old->source != record->source)
+            list.push_back("source");
+    }
+
+private:
+    std::set<Record*> records;
+};
+
+using VideoConsumer = Consumer<Media::Video, Korrin::Proc::IStreamVideo>;
+using AudioConsumer = Consumer<Media::Audio, Korrin::Proc::IStreamAudio>;
+using Events = std::vector<std::string>;
+
+struct OpenedFile
+{
+    explicit OpenedFile(MediaWorld& world, const std::string& path = GeneratedMedia::mp4())
+        : world(world)
+        , file(world.watcher.add(path))
+    {
+        ok = world.settle(file) && file->isOpened && world.drain();
+    }
+    const Media::Video* video() const { return file->videoTracks.at(0); }
+    const Media::Audio* audio() const { return file->audioTracks.at(0); }
+
+    MediaWorld& world;
+    const Media::File* file;
+    bool ok = false;
+};
+
+int thumbnailNumber(const boost::intrusive_ptr<Korrin::Proc::IStreamVideo>& preview)
+{
+    preview->RequestSeek(0, nullptr);
+    preview->DoSeek();
+    boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame = preview->Read();
+    return frame ? GeneratedMedia::frameNumberOf(*frame) : -2;
+}
+
+TEST(StreamProvider, FirstUserCostsOneReopeningAndOneDecodingThenGetsItsStreamAndThumbnail)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    TaskCounter tasks;
+    VideoConsumer consumer;
+    VideoConsumer::Record* record = consumer.add(opened.video(), true, 2000);
+    EXPECT_FALSE(record->impl) << "nothing decoded yet";
+    ASSERT_TRUE(waitUntil([&] { return record->preview && record->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+
+    EXPECT_EQ(tasks.opening, 1);
+    EXPECT_EQ(tasks.decoding, 1);
+    EXPECT_EQ(consumer.changes[record], Events({ "impl", "available", "preview" }));
+    ASSERT_TRUE(record->impl);
+    EXPECT_EQ(record->impl->GetDuration() / 1000, opened.file->videoTracks.at(0)->length);
+    EXPECT_EQ(thumbnailNumber(record->preview), 20) << "the frame at 2000 ms of 10 fps";
+    EXPECT_FALSE(opened.file->isFailed);
+
+    consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
+TEST(StreamProvider, EveryUserGetsAStreamOfItsOwnAndASpareOneIsReused)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    TaskCounter tasks;
+    VideoConsumer consumer;
+    VideoConsumer::Record* first = consumer.add(opened.video(), true);
+    VideoConsumer::Record* second = consumer.add(opened.video(), true);
+    ASSERT_TRUE(waitUntil([&] { return first->isAvailable && second->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_EQ(tasks.opening, 2);
+    EXPECT_EQ(tasks.decoding, 2);
+    ASSERT_TRUE(first->impl && second->impl);
+    EXPECT_NE(first->impl, second->impl);
+
+    // The first gives its stream back; a new user with a thumbnail position already held takes it at once.
+    const auto given = first->impl;
+    consumer.use(first, false);
+    EXPECT_EQ(first->impl, given) << "a released record keeps its stream";
+    VideoConsumer::Record* third = consumer.add(opened.video(), true);
+    EXPECT_TRUE(third->isAvailable);
+    EXPECT_EQ(third->impl, given);
+    EXPECT_EQ(tasks.opening, 2);
+    EXPECT_EQ(tasks.decoding, 2);
+
+    // Given back again, and wanted with a new thumbnail position: a thumbnail-only decoding, no re-opening.
+    consumer.use(third, false);
+    VideoConsumer::Record* fourth = consumer.add(opened.video(), true, 3000);
+    ASSERT_TRUE(waitUntil([&] { return fourth->isAvailable && fourth->preview; }));
+    EXPECT_EQ(fourth->impl, given);
+    EXPECT_EQ(tasks.opening, 2);
+    EXPECT_EQ(tasks.decoding, 3);
+    EXPECT_EQ(thumbnailNumber(fourth->preview), 30);
+
+    for (auto* record : { first, second, third, fourth })
+        consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
+TEST(StreamProvider, AThirdWaitingUserAsksForOneMoreDecoding)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    TaskCounter tasks;
+    VideoConsumer consumer;
+    std::vector<VideoConsumer::Record*> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(consumer.add(opened.video(), true));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(records.begin(), records.end(), [](auto* record) { return record->isAvailable; }); }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_EQ(tasks.opening, 3);
+    EXPECT_EQ(tasks.decoding, 3);
+    std::set<Korrin::Proc::IStreamVideo*> streams;
+    for (auto* record : records)
+        streams.insert(record->impl.get());
+    EXPECT_EQ(streams.size(), 3u);
+    for (auto* record : records)
+        consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
+TEST(StreamProvider, RecordsToldOfOneStreamAreNeverGivenItBoth)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    VideoConsumer consumer;
+    VideoConsumer::Record* first = consumer.add(opened.video(), false);
+    VideoConsumer::Record* second = consumer.add(opened.video(), false);
+    ASSERT_TRUE(waitUntil([&] { return first->isAvailable && second->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+    ASSERT_EQ(first->impl, second->impl) << "a declared stream is shared while nobody reads it";
+
+    consumer.use(first, true);
+    EXPECT_TRUE(first->isAvailable);
+    EXPECT_FALSE(second->isAvailable) << "outbid";
+    EXPECT_EQ(second->impl, first->impl) << "it keeps the stream it was told of";
+
+    consumer.use(second, true);
+    ASSERT_TRUE(waitUntil([&] { return second->isAvailable; }));
+    EXPECT_TRUE(second->impl);
+    EXPECT_NE(second->impl, first->impl) << "a user gets a stream of its own";
+    consumer.remove(first);
+    consumer.remove(second);
+    world.watcher.remove(opened.file);
+}
+
+TEST(StreamProvider, AudioRecordsGetStreamsAndNeverAThumbnail)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    AudioConsumer consumer;
+    AudioConsumer::Record* record = consumer.add(opened.audio(), true, 1000);
+    ASSERT_TRUE(waitUntil([&] { return record->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_TRUE(record->impl);
+    EXPECT_FALSE(record->preview);
+    EXPECT_EQ(consumer.changes[record], Events({ "impl", "available" }));
+    consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
+TEST(StreamProvider, RemovingTheFileOrphansItsRecordsAndCancelsTheDecoding)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    VideoConsumer consumer;
+    VideoConsumer::Record* served = consumer.add(opened.video(), true);
+    ASSERT_TRUE(waitUntil([&] { return served->isAvailable; }));
+    VideoConsumer::Record* waiting = consumer.add(opened.video(), true);
+    consumer.changes.clear();
+
+    world.watcher.remove(opened.file);
+    EXPECT_EQ(consumer.changes[served], Events({ "unavailable", "source" }));
+    EXPECT_EQ(consumer.changes[waiting], Events({ "source" }));
+    EXPECT_TRUE(served->impl) << "an orphan keeps its stream";
+    EXPECT_FALSE(served->source);
+    ASSERT_TRUE(world.drain());
+    EXPECT_FALSE(waiting->impl) << "the cancelled work never reaches it";
+    EXPECT_EQ(world.mediaSignals.back(), "busy") << "the orphans still hold the engine";
+    consumer.remove(served);
+    consumer.remove(waiting);
+    EXPECT_EQ(world.mediaSignals.back(), "idle");
+}
+
+TEST(StreamProvider, RecordsOfOtherDescriptorsAreLeftToOtherOwners)
+{
+    MediaWorld world;
+    Media::Video blank;
+    VideoConsumer consumer;
+    LogCapture log;
+    VideoConsumer::Record* record = consumer.add(&blank, true);
+    EXPECT_FALSE(record->impl || record->isAvailable);
+    EXPECT_TRUE(world.mediaSignals.empty());
+    consumer.remove(record);
+}
+
+// Decoders that give no stream, in each way one can: the file fails, and no record is ever told of a null stream.
+class SilentDecoder : public Core::VideoDecoderImpl
+{
+public:
+    SilentDecoder(boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw, bool throws)
+        : VideoDecoderImpl(std::move(raw), nullptr, {})
+        , throws(throws)
+    { }
+    void execute() override
+    {
+        if (throws)
+            throw std::runtime_error("the decoder broke");
+    }
+
+private:
+    bool throws;
+};
+
+class BrokenDecoders : public Media::ICreatorVideoDecoder
+{
+public:
+    enum Kind { Nothing, Throws, NoDecoder };
+    explicit BrokenDecoders(Kind kind)
+        : kind(kind)
+    { }
+    Media::VideoDecoder* CreateVideoDecoder(boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw,
+        boost::intrusive_ptr<Korrin::Proc::IStreamVideo>, std::set<long long>) override
+    {
+        return kind == NoDecoder ? nullptr : new SilentDecoder(std::move(raw), kind == Throws);
+    }
+
+private:
+    Kind kind;
+};
+
+std::string brokenName(BrokenDecoders::Kind kind)
+{
+    return kind == BrokenDecoders::Nothing ? "GivesNothing" : kind == BrokenDecoders::Throws ? "Throws" : "NoDecoder";
+}
+
+class StreamProviderWithBrokenDecoder : public testing::TestWithParam<BrokenDecoders::Kind>
+{
+};
+
+TEST_P(StreamProviderWithBrokenDecoder, FailsTheFileAndPublishesNoEmptyStream)
+{
+    GeneratedMedia::initialiseCore();
+    BrokenDecoders decoders(GetParam());
+    Core::ExecutorFactory factory;
+    Task::Controller tasks;
+    bool idle = true;
+    QObject::connect(&tasks, &Task::Controller::isIdle, [&] { idle = true; });
+    QObject::connect(&tasks, &Task::Controller::isBusy, [&] { idle = false; });
+    Media::Controller media(&factory, &decoders, &factory);
+    MediaTest::Watcher watcher;
+    const Media::File* file = watcher.add(GeneratedMedia::mp4());
+    ASSERT_TRUE(waitUntil([&] { return !file->isOpening; }));
+    ASSERT_TRUE(file->isOpened);
+
+    LogCapture log(google::GLOG_WARNING);
+    VideoConsumer consumer;
+    VideoConsumer::Record* used = consumer.add(file->videoTracks.at(0), true);
+    VideoConsumer::Record* declared = consumer.add(file->videoTracks.at(0), false);
+    ASSERT_TRUE(waitUntil([&] { return file->isFailed; }));
+    ASSERT_TRUE(waitUntil([&] { return idle; }));
+    waitUntil([] { return false; }, 30);
+    EXPECT_FALSE(file->isOpened);
+    for (auto* record : { used, declared }) {
+        EXPECT_FALSE(record->isAvailable);
+        EXPECT_FALSE(record->impl);
+    }
+    std::size_t failures = 0;
+    for (const std::string& line : log.lines())
+        failures += line.find("can not decode") != std::string::npos;
+    EXPECT_EQ(failures, 1u) << "the file fails once";
+    consumer.remove(used);
+    consumer.remove(declared);
+    watcher.remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, StreamProviderWithBrokenDecoder,
+    testing::Values(BrokenDecoders::Nothing, BrokenDecoders::Throws, BrokenDecoders::NoDecoder),
+    [](const testing::TestParamInfo<BrokenDecoders::Kind>& info) { return brokenName(info.param); });
+
+} // namespace
