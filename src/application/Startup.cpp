@@ -15,11 +15,12 @@
 #include "Korrin/App/SingleInstance.h"
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
+#include "logic/EmptyStream.h"
 #include "logic/Media/Controller.h"
+#include "logic/Media/SourceController.h"
 #include "logic/Overlay/Registrator.h"
 #include "logic/State/Controller.h"
 #include "logic/Task/Controller.h"
-#include "logic/Timeline/BlankDescriptorPool.h"
 #include "logic/Timeline/Controller.h"
 #include "logic/Transition/Registrator.h"
 
@@ -93,7 +94,8 @@ int runSplicerly(int& argc, char** argv)
         Media::Controller mediaController(&executorFactory, &executorFactory, &executorFactory);
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
-        Timeline::Controller timelineController(std::make_unique<Timeline::BlankDescriptorPool>());
+        Timeline::Controller timelineController(std::make_unique<EmptyStream>());
+        Media::SourceController mediaSourceController;
 
         // Quitting waits until every controller that reported busy has reported idle.
         QObject::connect(&taskController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));

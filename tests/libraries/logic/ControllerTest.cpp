@@ -1,7 +1,5 @@
 #include "ControllerFixture.h"
 
-#include "logic/Timeline/BlankDescriptorPool.h"
-
 #include "Transition/Object.h"
 
 #include <cstdlib>
@@ -343,33 +341,6 @@ TEST_F(ControllerTest, RandomEditsKeepTheCompositionAndEveryViewInStep)
         for (const Clip* selected : editor.selected())
             ASSERT_EQ(clips.count(selected), 1u) << "a selected clip that left the timeline";
     }
-}
-
-class VideoWatcher : public Media::View<Media::Video>
-{
-public:
-    VideoWatcher()
-        : Message::Details::Agent("watcher", false)
-    {
-        Message::View<Media::Video>::observeAllNewObjects(true);
-    }
-    int known() const { return static_cast<int>(Message::View<Media::Video>::knownObjects().size()); }
-};
-
-TEST(BlankDescriptorPool, HandsOutAnnouncedDescriptorsAndReusesThoseGivenBack)
-{
-    VideoWatcher watcher;
-    Timeline::BlankDescriptorPool pool;
-    const Media::Video* first = pool.provideEmptyVideo();
-    const Media::Video* second = pool.provideEmptyVideo();
-    EXPECT_NE(first, second);
-    EXPECT_EQ(watcher.known(), 2);
-    pool.finalizeVideo(first);
-    EXPECT_EQ(watcher.known(), 1) << "given back: announced as removed";
-    EXPECT_EQ(pool.provideEmptyVideo(), first) << "reused, not made anew";
-    const Media::Audio* audio = pool.provideEmptyAudio();
-    pool.finalizeAudio(audio);
-    EXPECT_EQ(pool.provideEmptyAudio(), audio);
 }
 
 } // namespace

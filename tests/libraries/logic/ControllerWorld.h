@@ -20,7 +20,11 @@ namespace TimelineTest {
 struct ControllerWorld
 {
     ControllerWorld()
-        : controller(std::make_unique<Timeline::Controller>(std::make_unique<FakeBlankMedia>(blanks)))
+        : ControllerWorld(std::make_unique<FakeBlankMedia>(blanks))
+    { }
+    // With the blank-media provider of the program, or another one.
+    explicit ControllerWorld(std::unique_ptr<Timeline::BlankMedia> blankMedia)
+        : controller(std::make_unique<Timeline::Controller>(std::move(blankMedia)))
     {
         timeline = editor.addTimeline();
     }

@@ -1,0 +1,96 @@
+// Korrin::Player::PlayerCoreImpl: plays a video and an audio stream through its renderers, and reports position and
+// status to its observers. Every `...Sync` call returns when done; calls on one core are serialised. Created, driven
+// and dropped on task-pool threads.
+//
+// This core keeps the streams, the position and the picture: positioning and stepping read and show the frame
+// covering the position, a picture can be put on show without streams, and starting only reports the state. Its
+// operations are virtual, so a core that plays in real time can stand in its place.
+#pragma once
+
+#include "Korrin/IRefCountable.h"
+#include "Korrin/Player/IAudioRenderer.h"
+#include "Korrin/Player/IPlayerControl.h"
+#include "Korrin/Player/IPlayerEventObserver.h"
+#include "Korrin/Player/IVideoRenderer.h"
+#include "Korrin/Proc/IStream.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <mutex>
+#include <vector>
+
+namespace Korrin {
+namespace Player {
+
+class PlayerCoreImpl : public virtual IRefCountable, public IPlayerControl
+{
+public:
+    PlayerCoreImpl(); // never throws
+    ~PlayerCoreImpl() override;
+    PlayerCoreImpl(const PlayerCoreImpl&) = delete;
+    PlayerCoreImpl& operator=(const PlayerCoreImpl&) = delete;
+
+    long AddRef() const override { return m_refCount.AddRef(); }
+    long GetRefCount() const override { return m_refCount.GetRefCount(); }
+    long Release() const override;
+
+    // The renderers, attached once after creation; neither throws.
+    virtual void SetVideoRenderer(boost::intrusive_ptr<IVideoRenderer> renderer);
+    virtual void SetAudioRenderer(boost::intrusive_ptr<IAudioRenderer> renderer);
+    virtual IPlayerEventSender* GetEventSender();
+
+    virtual void StopSync();
+    virtual void StartSync();
+    virtual void SetBufferSize(unsigned int frames);
+    // Seeks both streams to `us` and shows the video frame covering it; the position is `us`.
+    virtual void SetPositionSync(long long us);
+    virtual Statuses GetStatus() const;
+    virtual void GoToNextFrameSync();
+    virtual void GoToPrevFrameSync();
+    // Takes the streams (either may be null; null and null let them go). Does not seek.
+    virtual void SetStreamsSync(
+        boost::intrusive_ptr<Proc::IStreamVideo> video, boost::intrusive_ptr<Proc::IStreamAudio> audio);
+    virtual boost::intrusive_ptr<Proc::IDataVideo> GetCurrentImage() const;
+    // Shows `frame` without streams and makes it the current picture.
+    virtual void SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame);
+
+    unsigned int GetBufferSize() const;
+    long long GetPosition() const;
+
+protected:
+    // Shows a frame read from the video stream: the renderer draws it, it becomes the current picture, the position
+    // becomes `position`, and the observers hear of it. Called without the state lock held.
+    void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position);
+    boost::intrusive_ptr<Proc::IStreamVideo> currentVideo() const;
+    void setStatus(Statuses status);
+
+private:
+    class EventSender : public IPlayerEventSender
+    {
+    public:
+        void RegisterObserver(IPlayerEventObserver* observer) override;
+        void UnregisterObserver(IPlayerEventObserver* observer) override;
+        void reportPosition(long long us);
+        void reportStatus(Statuses status);
+
+    private:
+        std::recursive_mutex m_mutex; // held while reporting, so unregistering waits for a running report
+        std::vector<IPlayerEventObserver*> m_observers;
+    };
+
+    RefCountImpl m_refCount;
+    std::recursive_mutex m_syncMutex; // one `...Sync` call at a time
+    mutable std::recursive_mutex m_mutex; // the state below; never held while a renderer or observer is called
+    EventSender m_events;
+    boost::intrusive_ptr<IVideoRenderer> m_videoRenderer;
+    boost::intrusive_ptr<IAudioRenderer> m_audioRenderer;
+    boost::intrusive_ptr<Proc::IStreamVideo> m_video;
+    boost::intrusive_ptr<Proc::IStreamAudio> m_audio;
+    boost::intrusive_ptr<Proc::IDataVideo> m_image;
+    long long m_position = 0;
+    unsigned int m_bufferSize = 0;
+    Statuses m_status = Stopped;
+};
+
+} // namespace Player
+} // namespace Korrin

@@ -1,0 +1,232 @@
+#include "Korrin/Player/PlayerCoreImpl.h"
+
+#include <algorithm>
+
+namespace Korrin {
+namespace Player {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+void PlayerCoreImpl::EventSender::RegisterObserver(IPlayerEventObserver* observer)
+{
+    const Lock lock(m_mutex);
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
+        m_observers.push_back(observer);
+}
+
+void PlayerCoreImpl::EventSender::UnregisterObserver(IPlayerEventObserver* observer)
+{
+    const Lock lock(m_mutex);
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
+void PlayerCoreImpl::EventSender::reportPosition(long long us)
+{
+    const Lock lock(m_mutex);
+    const std::vector<IPlayerEventObserver*> observers = m_observers;
+    for (IPlayerEventObserver* observer : observers)
+        observer->HandlePosChange(us);
+}
+
+void PlayerCoreImpl::EventSender::reportStatus(Statuses status)
+{
+    const Lock lock(m_mutex);
+    const std::vector<IPlayerEventObserver*> observers = m_observers;
+    for (IPlayerEventObserver* observer : observers)
+        observer->HandleStatusChange(status);
+}
+
+PlayerCoreImpl::PlayerCoreImpl() = default;
+
+PlayerCoreImpl::~PlayerCoreImpl() = default;
+
+long PlayerCoreImpl::Release() const
+{
+    const long left = m_refCount.Release();
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void PlayerCoreImpl::SetVideoRenderer(boost::intrusive_ptr<IVideoRenderer> renderer)
+{
+    const Lock lock(m_mutex);
+    m_videoRenderer = std::move(renderer);
+}
+
+void PlayerCoreImpl::SetAudioRenderer(boost::intrusive_ptr<IAudioRenderer> renderer)
+{
+    const Lock lock(m_mutex);
+    m_audioRenderer = std::move(renderer);
+}
+
+IPlayerEventSender* PlayerCoreImpl::GetEventSender()
+{
+    return &m_events;
+}
+
+void PlayerCoreImpl::setStatus(Statuses status)
+{
+    {
+        const Lock lock(m_mutex);
+        if (m_status == status)
+            return;
+        m_status = status;
+    }
+    m_events.reportStatus(status);
+}
+
+void PlayerCoreImpl::StopSync()
+{
+    const Lock call(m_syncMutex);
+    boost::intrusive_ptr<IAudioRenderer> audio;
+    {
+        const Lock lock(m_mutex);
+        audio = m_audioRenderer;
+    }
+    if (audio)
+        audio->Stop();
+    setStatus(Stopped);
+}
+
+void PlayerCoreImpl::StartSync()
+{
+    const Lock call(m_syncMutex);
+    bool hasStreams = false;
+    {
+        const Lock lock(m_mutex);
+        hasStreams = m_video || m_audio;
+    }
+    setStatus(hasStreams ? Playing : Buffering);
+}
+
+void PlayerCoreImpl::SetBufferSize(unsigned int frames)
+{
+    const Lock lock(m_mutex);
+    m_bufferSize = frames;
+}
+
+unsigned int PlayerCoreImpl::GetBufferSize() const
+{
+    const Lock lock(m_mutex);
+    return m_bufferSize;
+}
+
+long long PlayerCoreImpl::GetPosition() const
+{
+    const Lock lock(m_mutex);
+    return m_position;
+}
+
+void PlayerCoreImpl::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position)
+{
+    boost::intrusive_ptr<IVideoRenderer> renderer;
+    {
+        const Lock lock(m_mutex);
+        m_image = frame;
+        m_position = position;
+        renderer = m_videoRenderer;
+    }
+    // Renderers are called without the core's lock held.
+    if (renderer) {
+        renderer->PrepareForRender(frame->GetWidth(), frame->GetHeight());
+        renderer->DisplayImage(frame);
+    }
+    m_events.reportPosition(position);
+}
+
+void PlayerCoreImpl::SetPositionSync(long long us)
+{
+    const Lock call(m_syncMutex);
+    boost::intrusive_ptr<Proc::IStreamVideo> video;
+    boost::intrusive_ptr<Proc::IStreamAudio> audio;
+    {
+        const Lock lock(m_mutex);
+        m_position = us;
+        video = m_video;
+        audio = m_audio;
+    }
+    if (audio) {
+        audio->RequestSeek(us, nullptr);
+        audio->DoSeek();
+    }
+    if (!video)
+        return;
+    video->RequestSeek(us, nullptr);
+    video->DoSeek();
+    if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
+        show(frame, us);
+}
+
+PlayerCoreImpl::Statuses PlayerCoreImpl::GetStatus() const
+{
+    const Lock lock(m_mutex);
+    return m_status;
+}
+
+void PlayerCoreImpl::GoToNextFrameSync()
+{
+    const Lock call(m_syncMutex);
+    const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
+    if (!video)
+        return;
+    if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
+        show(frame, frame->GetTime());
+}
+
+void PlayerCoreImpl::GoToPrevFrameSync()
+{
+    const Lock call(m_syncMutex);
+    const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
+    if (!video)
+        return;
+    long long target = 0;
+    {
+        const Lock lock(m_mutex);
+        target = std::max<long long>(0, (m_image ? m_image->GetTime() : m_position) - 1);
+    }
+    video->RequestSeek(target, nullptr);
+    video->DoSeek();
+    if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
+        show(frame, frame->GetTime());
+}
+
+boost::intrusive_ptr<Proc::IStreamVideo> PlayerCoreImpl::currentVideo() const
+{
+    const Lock lock(m_mutex);
+    return m_video;
+}
+
+void PlayerCoreImpl::SetStreamsSync(
+    boost::intrusive_ptr<Proc::IStreamVideo> video, boost::intrusive_ptr<Proc::IStreamAudio> audio)
+{
+    const Lock call(m_syncMutex);
+    const Lock lock(m_mutex);
+    m_video = std::move(video);
+    m_audio = std::move(audio);
+}
+
+boost::intrusive_ptr<Proc::IDataVideo> PlayerCoreImpl::GetCurrentImage() const
+{
+    const Lock lock(m_mutex);
+    return m_image;
+}
+
+void PlayerCoreImpl::SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame)
+{
+    const Lock call(m_syncMutex);
+    boost::intrusive_ptr<IVideoRenderer> renderer;
+    {
+        const Lock lock(m_mutex);
+        m_image = frame;
+        renderer = m_videoRenderer;
+    }
+    if (renderer) {
+        if (frame)
+            renderer->PrepareForRender(frame->GetWidth(), frame->GetHeight());
+        renderer->DisplayImage(frame);
+    }
+}
+
+} // namespace Player
+} // namespace Korrin
