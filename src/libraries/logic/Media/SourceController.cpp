@@ -135,6 +135,7 @@ SourceController::VideoSourceController::StreamPtr SourceController::VideoSource
         chain->AddEffect(effect);
     };
     if (const int turns = quarterTurns(source->angle)) {
+        chain = filters()->CreateEffectChainVideo(stream, ImplNames::DEFAULT);
         Korrin::Proc::SettingsEffectTranspose transpose;
         for (int turn = 0; turn < turns; ++turn)
             transpose.AddAngle90();

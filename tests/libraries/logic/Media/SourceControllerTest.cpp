@@ -4,6 +4,7 @@
 
 #include "../Core/GeneratedMedia.h"
 #include "../Task/TaskFixtures.h"
+#include "HandlerErrors.h"
 
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/SettingsFactory.h"
@@ -124,7 +125,8 @@ TEST_P(VideoSourceGraph, HasTheFiltersItNeedsAndNoOthers)
     }
 }
 
-const std::string Transpose = "video effect " + Korrin::Proc::SettingsEffectTranspose::CLASS_ID;
+// The class id's text, not the constant: test cases are made before the library's constants exist.
+const std::string Transpose = "video effect effect.transpose";
 
 INSTANTIATE_TEST_SUITE_P(Sources, VideoSourceGraph,
     testing::Values(VideoCase { "NothingToDo", GeneratedMedia::mp4, 1280, 720, 0, 0, -1, -1, {} },
@@ -277,6 +279,7 @@ TEST_F(SourceControllerTest, RequestsThatCanNotBeBuiltLeaveTheRequesterEmpty)
     Media::Source<Media::Video> still;
     const SettingsResizer settings = output(1280, 720);
     LogCapture log(google::GLOG_ERROR);
+    const TestSupport::ExpectHandlerErrors thrown; // the frame stretch refuses 0 µs inside the controller's handler
     VideoBuilder zero(&still, Decoded::video(GeneratedMedia::png()), settings, 0);
     EXPECT_FALSE(zero.stream()) << "a still can not be held for 0 µs";
     EXPECT_FALSE(log.lines().empty());
