@@ -13,6 +13,7 @@
 #include "Connection/Synchronizer.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
+#include "logic/Composition/Controller.h"
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
 #include "logic/EmptyStream.h"
@@ -92,6 +93,7 @@ int runSplicerly(int& argc, char** argv)
         Core::ExecutorFactory executorFactory;
         Task::Controller taskController;
         Media::Controller mediaController(&executorFactory, &executorFactory, &executorFactory);
+        Composition::Controller compositionController;
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
         Timeline::Controller timelineController(std::make_unique<EmptyStream>());

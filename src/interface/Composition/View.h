@@ -70,6 +70,24 @@ protected:
             audioChanged(composition);
     }
 
+    // The composition that lists a member the view follows; null for a member it does not follow.
+    const Composition::Object* compositionOf(const Composition::Marker* marker) const
+    {
+        return lookUp(markerCompositions, marker);
+    }
+    const Composition::Object* compositionOf(const Composition::Range* range) const
+    {
+        return lookUp(rangeCompositions, range);
+    }
+    const Composition::Object* compositionOf(const Media::Video* video) const
+    {
+        return lookUp(videoCompositions, video);
+    }
+    const Composition::Object* compositionOf(const Media::Audio* audio) const
+    {
+        return lookUp(audioCompositions, audio);
+    }
+
     virtual void markerChanged(const Composition::Object*) { markerChanged(); }
     virtual void rangeChanged(const Composition::Object*) { rangeChanged(); }
     virtual void videoChanged(const Composition::Object*) { videoChanged(); }
@@ -82,6 +100,13 @@ protected:
 
 private:
     template <class Member> using Compositions = std::map<const Member*, const Composition::Object*>;
+
+    template <class Member>
+    static const Composition::Object* lookUp(const Compositions<Member>& compositions, const Member* member)
+    {
+        const auto found = compositions.find(member);
+        return found == compositions.end() ? nullptr : found->second;
+    }
 
     // The composition whose principal member `member` is; a member never seen in a composition is entered without.
     template <class Member>

@@ -1,0 +1,109 @@
+#include "logic/Composition/Controller.h"
+
+namespace Composition {
+
+namespace {
+
+constexpr int DirtyIntervalMs = 10;
+
+} // namespace
+
+Controller::Controller()
+    : Message::Details::Agent("Composition::Controller", true)
+    , dirtyScheduler(this, &Controller::updateDirtyCompositions, DirtyIntervalMs)
+{
+    Message::View<Composition::Object>::ownAllNewObjects(true);
+    videoProvider = new VideoStreamProvider(*this);
+    audioProvider = new AudioStreamProvider(*this);
+}
+
+Controller::~Controller()
+{
+    delete videoProvider;
+    videoProvider = nullptr;
+    delete audioProvider;
+    audioProvider = nullptr;
+}
+
+void Controller::updateDirtyCompositions()
+{
+    const QSet<const Composition::Object*> pass = dirtyCompositions;
+    for (const Composition::Object* composition : pass) {
+        videoProvider->syncProvidedStreams(composition);
+        audioProvider->syncProvidedStreams(composition);
+    }
+    dirtyCompositions.clear();
+}
+
+void Controller::markDirty(const Composition::Object* composition)
+{
+    if (!composition)
+        return;
+    dirtyCompositions.insert(composition);
+    dirtyScheduler.post();
+}
+
+void Controller::compositionAdded(const Composition::Object*)
+{
+    // Its descriptors arrive through videoAdded and audioAdded as the view takes up its members.
+}
+
+void Controller::compositionRemoved(const Composition::Object* composition)
+{
+    // Its descriptors have left through videoRemoved and audioRemoved already.
+    dirtyCompositions.remove(composition);
+}
+
+void Controller::compositionChanged(const Composition::Object* composition)
+{
+    markDirty(composition);
+}
+
+void Controller::rangeChanged(const Composition::Range* range)
+{
+    markDirty(compositionOf(range));
+}
+
+void Controller::videoAdded(const Media::Video* video)
+{
+    const Composition::Object* composition = compositionOf(video);
+    if (!videoProvider || !composition)
+        return;
+    videoProvider->providedMedia[video] = composition;
+    videoProvider->syncProvidedStreams(composition);
+}
+
+void Controller::videoChanged(const Media::Video* video)
+{
+    if (const Composition::Object* composition = compositionOf(video); videoProvider && composition)
+        videoProvider->syncProvidedStreams(composition);
+}
+
+void Controller::videoRemoved(const Media::Video* video)
+{
+    if (videoProvider)
+        videoProvider->stopProvidingStreams(video, compositionOf(video));
+}
+
+void Controller::audioAdded(const Media::Audio* audio)
+{
+    const Composition::Object* composition = compositionOf(audio);
+    if (!audioProvider || !composition)
+        return;
+    audioProvider->providedMedia[audio] = composition;
+    audioProvider->syncProvidedStreams(composition);
+}
+
+void Controller::audioChanged(const Media::Audio* audio)
+{
+    if (const Composition::Object* composition = compositionOf(audio); audioProvider && composition)
+        audioProvider->syncProvidedStreams(composition);
+}
+
+void Controller::audioRemoved(const Media::Audio* audio)
+{
+    if (audioProvider)
+        audioProvider->stopProvidingStreams(audio, compositionOf(audio));
+}
+
+} // namespace Composition

@@ -1,0 +1,95 @@
+// Composition::Controller: keeps the composed media of every composition in step with the composition.
+//
+// Owns (message sense): every Composition::Object; it takes every add request for one and applies change and remove
+// requests by default. Its creator (the timeline's composition builder) keeps the storage. It observes each
+// composition's ranges, markers and video and audio descriptors through its composite view.
+// Owns (storage): the video and the audio stream provider, which share its agent's name.
+// Feeds the providers: a new, changed or removed video or audio descriptor of a composition is passed on at once;
+// changes of compositions and of their ranges are gathered and passed on in one pass 10 ms later.
+// GUI thread only. Nothing is thrown, nothing reported.
+#pragma once
+
+#include "logic/Composition/EngineAudio.h"
+#include "logic/Composition/EngineVideo.h"
+#include "logic/Composition/StreamProvider.h"
+
+#include "Composition/View.h"
+
+#include "Korrin/Util/Scheduler.h"
+
+#include <QSet>
+
+namespace Composition {
+
+class Controller : public Composition::View
+{
+public:
+    class VideoStreamProvider;
+    class AudioStreamProvider;
+
+    Controller();
+    ~Controller() override;
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // The deferred pass: every composition changed since the last one is synchronised, video first.
+    void updateDirtyCompositions();
+
+    VideoStreamProvider& video() { return *videoProvider; }
+    AudioStreamProvider& audio() { return *audioProvider; }
+
+protected:
+    void compositionAdded(const Composition::Object* composition) override;
+    void compositionRemoved(const Composition::Object* composition) override;
+    void compositionChanged(const Composition::Object* composition) override;
+    void videoAdded(const Media::Video* video) override;
+    void videoChanged(const Media::Video* video) override;
+    void videoRemoved(const Media::Video* video) override;
+    void audioAdded(const Media::Audio* audio) override;
+    void audioChanged(const Media::Audio* audio) override;
+    void audioRemoved(const Media::Audio* audio) override;
+    void rangeChanged(const Composition::Range* range) override;
+
+private:
+    void markDirty(const Composition::Object* composition);
+
+    Korrin::Util::Scheduler<Controller> dirtyScheduler;
+    QSet<const Composition::Object*> dirtyCompositions;
+    VideoStreamProvider* videoProvider = nullptr;
+    AudioStreamProvider* audioProvider = nullptr;
+};
+
+class Controller::VideoStreamProvider
+    : public StreamProvider<Media::Video, Korrin::Proc::IStreamVideo, Composition::EngineVideo>
+{
+public:
+    explicit VideoStreamProvider(const Message::Details::Agent& agent);
+
+    boost::intrusive_ptr<Korrin::Proc::IStreamVideo> prepareStream(
+        const SlaveType& slave, Composition::EngineVideo* engine) override;
+    bool generatePreview(const SlaveType& slave, Composition::EngineVideo* engine) override;
+    void fillSettings(Composition::EngineVideo* engine) override;
+    // Black in every stretch of a level where no source plays.
+    void fillHoles(Composition::EngineVideo* engine) override;
+    // The transition attached to the earlier range over every overlap of start-order neighbours of a level; an
+    // overlap without a usable transition is logged and left as the map shows it (the later source on top).
+    void fillTransitions(Composition::EngineVideo* engine) override;
+};
+
+class Controller::AudioStreamProvider
+    : public StreamProvider<Media::Audio, Korrin::Proc::IStreamAudio, Composition::EngineAudio>
+{
+public:
+    explicit AudioStreamProvider(const Message::Details::Agent& agent);
+
+    boost::intrusive_ptr<Korrin::Proc::IStreamAudio> prepareStream(
+        const SlaveType& slave, Composition::EngineAudio* engine) override;
+    bool generatePreview(const SlaveType& slave, Composition::EngineAudio* engine) override;
+    void fillSettings(Composition::EngineAudio* engine) override;
+    // Silence in the holes of the crossfading level; the other levels' shared map is completed by the engine.
+    void fillHoles(Composition::EngineAudio* engine) override;
+    // A crossfade over every overlap on the crossfading level, whatever transition the clips have.
+    void fillTransitions(Composition::EngineAudio* engine) override;
+};
+
+} // namespace Composition

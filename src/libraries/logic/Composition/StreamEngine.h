@@ -1,0 +1,136 @@
+// Composition::StreamEngine: builds one composed stream of one composition for one consumer's stream record.
+//
+// Owns: the processing objects of the composed stream (smart maps, and the placements of the sources, blank streams
+// and effects on them, through intrusive pointers). A placement lasts exactly as long as its handle is held in
+// `mapped`, `fillers` or `effects`; every rebuild empties the list it refills. The provider that made the engine owns
+// it, the slave stream records and the composed stream record, and deletes the engine through its concrete class.
+// Sends no messages and knows nothing of its provider. GUI thread only; the library's reading threads are kept off
+// the maps between lock() and unlock().
+// Times: model milliseconds; the library counts microseconds (model × 1000, library / 1000 truncated toward zero).
+#pragma once
+
+#include "logic/Composition/BlankStreams.h"
+#include "logic/Composition/Slave.h"
+
+#include "Composition/Object.h"
+#include "Composition/Range.h"
+
+#include "Korrin/Proc/IEffect.h"
+#include "Korrin/Proc/ISmartMap.h"
+
+#include <QEventLoop>
+#include <QList>
+#include <QMap>
+#include <QPair>
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace Composition {
+
+template <class M, class IStream, class ISmartMap, class IMappedStream> class StreamEngine
+{
+public:
+    using SlaveType = Slave<M, IStream>;
+    using Collision = QPair<Composition::Range, const Composition::Range*>;
+
+    explicit StreamEngine(const ::Stream::Object<M, IStream>* stream)
+        : stream(stream)
+    { }
+    virtual ~StreamEngine() = default;
+    StreamEngine(const StreamEngine&) = delete;
+    StreamEngine& operator=(const StreamEngine&) = delete;
+
+    virtual boost::intrusive_ptr<ISmartMap> level2map(int level) = 0;
+    virtual boost::intrusive_ptr<IStream> impl() = 0;
+    virtual void lock() = 0;
+    virtual void unlock() = 0;
+    virtual void fixup() = 0;
+    // A blank stream of `duration` µs in the engine's output format: black frames or silence.
+    virtual boost::intrusive_ptr<IStream> createEmptyStream(qint64 duration);
+    // A transition effect of the engine's medium for a settings class id; null when the library has none.
+    virtual boost::intrusive_ptr<Korrin::Proc::IEffect> createTransitionEffect(const std::string& classId) = 0;
+
+    // The stretches of [0, end of the composition) in which no slave of the level plays, in ascending order.
+    QList<Composition::Range> findHoles(int level) const;
+    // The overlaps of start-order neighbours of the level, each from the later start to where the earlier source
+    // ends as placed, paired with the earlier range. Every slave of the level must be placed in `mapped`.
+    QList<Collision> findCollisions(int level) const;
+
+    const Composition::Object* composition = nullptr;
+    const ::Stream::Object<M, IStream>* stream;
+    QMap<qint64, SlaveType> slaves; // a multi-map by the range's start
+    QMap<const ::Stream::Object<M, IStream>*, boost::intrusive_ptr<IMappedStream>> mapped;
+    QList<boost::intrusive_ptr<IMappedStream>> fillers;
+    QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;
+    QEventLoop readiness;
+    bool dirty = false;
+    bool previewsPending = false;
+
+protected:
+    // The end of the composition in ms: the `to` of its own range, 0 without one.
+    long long compositionEnd() const { return composition && composition->range ? composition->range->to : 0; }
+    long long compositionLength() const
+    {
+        return composition && composition->range ? composition->range->to - composition->range->from : 0;
+    }
+
+private:
+    static Composition::Range span(long long from, long long to, int level)
+    {
+        Composition::Range range;
+        range.from = from;
+        range.to = to;
+        range.level = level;
+        return range;
+    }
+};
+
+template <class M, class IStream, class ISmartMap, class IMappedStream>
+boost::intrusive_ptr<IStream> StreamEngine<M, IStream, ISmartMap, IMappedStream>::createEmptyStream(qint64 duration)
+{
+    return blankStream(stream->source, duration);
+}
+
+template <class M, class IStream, class ISmartMap, class IMappedStream>
+QList<Composition::Range> StreamEngine<M, IStream, ISmartMap, IMappedStream>::findHoles(int level) const
+{
+    QList<Composition::Range> holes;
+    const long long end = compositionEnd();
+    long long cursor = 0;
+    for (auto it = slaves.cbegin(); it != slaves.cend(); ++it) {
+        const Composition::Range* range = it.value().range;
+        if (!range || range->level != level)
+            continue;
+        if (cursor < it.key())
+            holes.append(span(cursor, it.key(), level));
+        cursor = std::max(cursor, range->to);
+    }
+    if (cursor < end)
+        holes.append(span(cursor, end, level));
+    return holes;
+}
+
+template <class M, class IStream, class ISmartMap, class IMappedStream>
+auto StreamEngine<M, IStream, ISmartMap, IMappedStream>::findCollisions(int level) const -> QList<Collision>
+{
+    QList<Collision> collisions;
+    const SlaveType* previous = nullptr;
+    for (auto it = slaves.cbegin(); it != slaves.cend(); ++it) {
+        const Composition::Range* range = it.value().range;
+        if (!range || range->level != level)
+            continue;
+        if (previous && previous->range->to > it.key()) {
+            const boost::intrusive_ptr<IMappedStream> handle = mapped.value(previous->stream);
+            // A source that could not be placed ends where it starts: the span is empty and the map ignores it.
+            const long long end = handle ? (handle->GetPosition() + handle->GetDuration()) / 1000 : it.key();
+            collisions.append(Collision(span(it.key(), end, level), previous->range));
+        }
+        previous = &it.value();
+    }
+    return collisions;
+}
+
+} // namespace Composition

@@ -1,0 +1,403 @@
+// Composition::StreamProvider: publishes the composed stream of a composition for one medium.
+//
+// A consumer (the player's stream consumers, the export) adds a Stream::Object whose `source` is a descriptor that a
+// composition lists and that the controller has entered in `providedMedia`; the provider takes it, making it the
+// owner in the message sense, and builds one engine for it. The consumer keeps the record's storage; the provider owns
+// the engines and the stream records of the engines' slaves.
+// Requests: add, change (the consumer's `isUsing` protocol) and remove of its stream records. Sends: changes of its
+// records (`isAvailable` off when an engine is scheduled, `source` null when a descriptor stops being provided), the
+// relation records of the ranges it follows (source, transition, title preset), and requests on slave records.
+// Keeps: for every registered range its source, transition and preset as the relations say, for the hooks.
+// GUI thread only; every commit delivers synchronously, so hooks may run again inside any operation here.
+#pragma once
+
+#include "logic/Composition/Slave.h"
+
+#include "Composition/Object.h"
+#include "Composition/Range.h"
+#include "Connection/View.h"
+#include "Media/Source.h"
+#include "Overlay/Preset.h"
+#include "Stream/View.h"
+#include "Transition/Object.h"
+
+#include "Korrin/Util/Scheduler.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+namespace Composition {
+
+template <class M, class IStream, class Engine>
+class StreamProvider : public Stream::View<M, IStream>,
+                       public Connection::View<Composition::Range, Media::Source<M>>,
+                       public Connection::View<Composition::Range, Transition::Object>,
+                       public Connection::View<Composition::Range, Overlay::Preset>
+{
+public:
+    using StreamObject = Stream::Object<M, IStream>;
+    using SlaveType = Slave<M, IStream>;
+    using SourceRelation = Connection::View<Composition::Range, Media::Source<M>>;
+    using TransitionRelation = Connection::View<Composition::Range, Transition::Object>;
+    using PresetRelation = Connection::View<Composition::Range, Overlay::Preset>;
+
+    // Shares the agent's name: all traffic is logged under it, and the provider announces nothing of its own.
+    explicit StreamProvider(const Message::Details::Agent& agent);
+    // Destroys every engine still registered, with the slave records it made.
+    ~StreamProvider() override;
+
+    // Brings the registered ranges of `composition` in step with its range list and schedules its engines.
+    void syncProvidedStreams(const Composition::Object* composition);
+    // `media` of `composition` is no longer provided: its engines let go, and once the composition has no provided
+    // descriptor left its ranges are unregistered.
+    void stopProvidingStreams(const M* media, const Composition::Object* composition);
+    // Marks the engine for a rebuild and its stream unavailable.
+    void scheduleEngine(Engine* engine);
+    // Cuts the engine loose from its composition; an engine whose stream is in use keeps its slaves until released.
+    void detachEngine(Engine* engine);
+    // Detaches the engine, takes everything off its maps and deletes it.
+    void destroyEngine(Engine* engine);
+
+    // The scheduled passes. Rebuilding is not built yet: a pass leaves every engine dirty and its stream unavailable.
+    void updateDirty() { }
+    void updatePreviews() { }
+
+    // The hooks of a medium: the stream to place for a slave, one thumbnail job, and, after the slaves are placed in a
+    // locked engine, the output format, the blank media in the holes and the effects over the overlaps.
+    virtual boost::intrusive_ptr<IStream> prepareStream(const SlaveType& slave, Engine* engine) = 0;
+    virtual bool generatePreview(const SlaveType& slave, Engine* engine) = 0;
+    virtual void fillSettings(Engine* engine) = 0;
+    virtual void fillHoles(Engine* engine) = 0;
+    virtual void fillTransitions(Engine* engine) = 0;
+
+    Korrin::Util::Scheduler<StreamProvider> engineScheduler;
+    Korrin::Util::Scheduler<StreamProvider> previewScheduler;
+    std::map<const M*, const Composition::Object*> providedMedia;
+    std::map<const Composition::Object*, std::unordered_set<const Composition::Range*>> rangesOf;
+    std::map<const Composition::Range*, const Media::Source<M>*> sourceOf;
+    std::map<const Composition::Range*, const Transition::Object*> transitionOf;
+    std::map<const Composition::Range*, const Overlay::Preset*> presetOf;
+    std::map<const StreamObject*, Engine*> engines;
+    std::map<const StreamObject*, Engine*> slaveStreams;
+    std::unordered_set<const Composition::Range*> previewed;
+
+protected:
+    using StreamBase = Message::View<StreamObject>;
+
+    void addRequested(StreamObject* object) override;
+    void changeRequested(StreamObject* owned, StreamObject* value) override;
+    void removeRequested(StreamObject* object) override;
+
+    void connectionAdded(const Composition::Range* range, const Media::Source<M>* source) override;
+    void connectionRemoved(const Composition::Range* range, const Media::Source<M>* source) override;
+    void connectionAdded(const Composition::Range* range, const Transition::Object* transition) override;
+    void connectionRemoved(const Composition::Range* range, const Transition::Object* transition) override;
+    void connectionAdded(const Composition::Range* range, const Overlay::Preset* preset) override;
+    void connectionRemoved(const Composition::Range* range, const Overlay::Preset* preset) override;
+
+private:
+    // Schedules every engine of the composition. Engines are looked up afresh before each call, since a commit may
+    // end another engine.
+    void scheduleEnginesOf(const Composition::Object* composition);
+    // Lists (or unlists) ranges as sources in the three relations, committing the preset, transition, then source
+    // relation.
+    void registerRanges(
+        const std::vector<const Composition::Range*>& added, const std::vector<const Composition::Range*>& removed);
+    // Whether `engine` is still registered under its stream record.
+    bool isRegistered(const StreamObject* stream, const Engine* engine) const
+    {
+        const auto found = engines.find(stream);
+        return found != engines.end() && found->second == engine;
+    }
+    void commitAvailability(const StreamObject* stream, bool available)
+    {
+        auto chain = this->streamChange(stream);
+        chain.value->isAvailable = available;
+    }
+    // Erases the entry of `range` only while it still names `target`: when a relation replaces a range's target, the
+    // new connection is reported before the old one's removal.
+    template <class Target>
+    static bool eraseIfNamed(std::map<const Composition::Range*, const Target*>& table, const Composition::Range* range,
+        const Target* target)
+    {
+        const auto found = table.find(range);
+        if (found == table.end() || found->second != target)
+            return false;
+        table.erase(found);
+        return true;
+    }
+};
+
+template <class M, class IStream, class Engine>
+StreamProvider<M, IStream, Engine>::StreamProvider(const Message::Details::Agent& agent)
+    : Message::Details::Agent(agent.agentName(), false)
+    , engineScheduler(this, &StreamProvider::updateDirty, 10)
+    , previewScheduler(this, &StreamProvider::updatePreviews, 10)
+{
+    StreamBase::ownAllNewObjects(true);
+}
+
+template <class M, class IStream, class Engine> StreamProvider<M, IStream, Engine>::~StreamProvider()
+{
+    while (!engines.empty())
+        destroyEngine(engines.begin()->second);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::addRequested(StreamObject* object)
+{
+    const auto provided = providedMedia.find(object->source);
+    if (provided == providedMedia.end())
+        return; // another owner's record: a file's track or a blank descriptor
+    const Composition::Object* composition = provided->second;
+    StreamBase::addRequested(object);
+    auto* engine = new Engine(object);
+    engines[object] = engine;
+    engine->composition = composition;
+    scheduleEngine(engine);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::changeRequested(StreamObject* owned, StreamObject* value)
+{
+    const auto found = engines.find(owned);
+    if (found != engines.end()) {
+        Engine* engine = found->second;
+        if (!owned->isUsing && value->isUsing) {
+            // The consumer starts reading: the sources under the composed stream stay as they are meanwhile.
+            const auto slaves = engine->slaves;
+            for (const SlaveType& slave : slaves) {
+                const StreamObject* source = slave.stream;
+                if (source && source->impl && source->isAvailable && !source->isUsing) {
+                    auto chain = this->streamChange(source);
+                    chain.value->isUsing = true;
+                }
+            }
+        }
+        if (isRegistered(owned, engine) && engine->dirty && owned->isUsing && !value->isUsing)
+            scheduleEngine(engine);
+        if (isRegistered(owned, engine) && engine->previewsPending)
+            previewScheduler.post();
+    }
+    StreamBase::changeRequested(owned, value);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::removeRequested(StreamObject* object)
+{
+    const auto found = engines.find(object);
+    if (found != engines.end()) {
+        Engine* engine = found->second;
+        engines.erase(found);
+        object->isUsing = false;
+        destroyEngine(engine);
+    }
+    StreamBase::removeRequested(object);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::syncProvidedStreams(const Composition::Object* composition)
+{
+    std::unordered_set<const Composition::Range*>& known = rangesOf[composition];
+    std::vector<const Composition::Range*> added;
+    std::vector<const Composition::Range*> removed;
+    for (auto it = known.begin(); it != known.end();) {
+        if (composition->ranges.count(*it) == 0) {
+            removed.push_back(*it);
+            it = known.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Composition::Range* range : composition->ranges) {
+        // The whole range is no source; an empty range (or one that ends before it starts) plays nothing.
+        if (!range || range == composition->range || range->to <= range->from)
+            continue;
+        if (known.insert(range).second)
+            added.push_back(range);
+    }
+    if (!added.empty() || !removed.empty())
+        registerRanges(added, removed);
+    scheduleEnginesOf(composition);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::stopProvidingStreams(const M* media, const Composition::Object* composition)
+{
+    const auto all = engines;
+    for (const auto& [stream, engine] : all) {
+        if (!isRegistered(stream, engine) || stream->source != media)
+            continue;
+        {
+            auto chain = this->streamChange(stream);
+            chain.value->source = nullptr;
+        }
+        if (!isRegistered(stream, engine))
+            continue; // the consumer let go while it learnt of the change
+        if (stream->isUsing)
+            detachEngine(engine);
+        else
+            destroyEngine(engine);
+    }
+    providedMedia.erase(media);
+    for (const auto& entry : providedMedia) {
+        if (entry.second == composition)
+            return; // another descriptor of the composition is still provided: its ranges stay registered
+    }
+    const auto found = rangesOf.find(composition);
+    if (found == rangesOf.end())
+        return;
+    const std::vector<const Composition::Range*> ranges(found->second.begin(), found->second.end());
+    rangesOf.erase(found);
+    if (!ranges.empty())
+        registerRanges({}, ranges);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::registerRanges(
+    const std::vector<const Composition::Range*>& added, const std::vector<const Composition::Range*>& removed)
+{
+    // The chains commit as they go out of scope, in reverse order: presets, transitions, then sources.
+    auto sources = SourceRelation::change();
+    auto transitions = TransitionRelation::change();
+    auto presets = PresetRelation::change();
+    for (const Composition::Range* range : added) {
+        sources.value->src2tgt[range];
+        transitions.value->src2tgt[range];
+        presets.value->src2tgt[range];
+    }
+    for (const Composition::Range* range : removed) {
+        sources.value->removeSource(range);
+        transitions.value->removeSource(range);
+        presets.value->removeSource(range);
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::scheduleEngine(Engine* engine)
+{
+    engine->dirty = true;
+    if (engine->stream->isAvailable)
+        commitAvailability(engine->stream, false);
+    engineScheduler.post();
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::scheduleEnginesOf(const Composition::Object* composition)
+{
+    std::vector<std::pair<const StreamObject*, Engine*>> chosen;
+    for (const auto& [stream, engine] : engines) {
+        if (composition && engine->composition == composition)
+            chosen.emplace_back(stream, engine);
+    }
+    for (const auto& [stream, engine] : chosen) {
+        if (isRegistered(stream, engine))
+            scheduleEngine(engine);
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::detachEngine(Engine* engine)
+{
+    if (engine->stream->isUsing) {
+        if (engine->stream->isAvailable)
+            commitAvailability(engine->stream, false);
+        engine->composition = nullptr;
+        return;
+    }
+    const auto slaves = engine->slaves;
+    for (const SlaveType& slave : slaves) {
+        StreamObject* source = slave.stream;
+        if (!source)
+            continue;
+        slaveStreams.erase(source);
+        if (StreamBase::isObserved(source))
+            StreamBase::doRemove(source);
+        delete source;
+    }
+    engine->slaves.clear();
+    engine->composition = nullptr;
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::destroyEngine(Engine* engine)
+{
+    detachEngine(engine);
+    engine->lock();
+    engine->mapped.clear();
+    engine->fillers.clear();
+    engine->effects.clear();
+    engine->unlock();
+    // A snapshot may wait for this engine's next publication, which will never come.
+    engine->readiness.quit();
+    const auto found = engines.find(engine->stream);
+    if (found != engines.end() && found->second == engine)
+        engines.erase(found);
+    delete engine;
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionAdded(
+    const Composition::Range* range, const Media::Source<M>* source)
+{
+    sourceOf[range] = source;
+    scheduleEnginesOf(range->parent);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionRemoved(
+    const Composition::Range* range, const Media::Source<M>* source)
+{
+    if (!eraseIfNamed(sourceOf, range, source))
+        return;
+    previewed.erase(range);
+    std::vector<std::pair<const StreamObject*, Engine*>> touched;
+    for (const auto& [stream, engine] : engines) {
+        bool had = false;
+        for (SlaveType& slave : engine->slaves) {
+            if (slave.range == range) {
+                slave.range = nullptr;
+                had = true;
+            }
+        }
+        if (had)
+            touched.emplace_back(stream, engine);
+    }
+    for (const auto& [stream, engine] : touched) {
+        if (isRegistered(stream, engine))
+            scheduleEngine(engine);
+    }
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionAdded(
+    const Composition::Range* range, const Transition::Object* transition)
+{
+    transitionOf[range] = transition;
+    scheduleEnginesOf(range->parent);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionRemoved(
+    const Composition::Range* range, const Transition::Object* transition)
+{
+    if (eraseIfNamed(transitionOf, range, transition))
+        scheduleEnginesOf(range->parent);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionAdded(const Composition::Range* range, const Overlay::Preset* preset)
+{
+    presetOf[range] = preset;
+    scheduleEnginesOf(range->parent);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::connectionRemoved(
+    const Composition::Range* range, const Overlay::Preset* preset)
+{
+    if (eraseIfNamed(presetOf, range, preset))
+        scheduleEnginesOf(range->parent);
+}
+
+} // namespace Composition
