@@ -57,7 +57,7 @@ public:
         placement->duration = duration;
         const unsigned long long id = placement->id;
         m_placements.push_back(std::move(placement));
-        Restack();
+        Restack(id);
         return new PlacementHandle(this, id);
     }
 
@@ -196,11 +196,22 @@ private:
         const unsigned long long m_id;
     };
 
-    void Restack()
+    // Puts the placement `id` back in its place by start, then by placing order, the others being in order already:
+    // one search and one shift, where sorting the whole stack again for every placing of a rebuild cost time
+    // growing with the square of the placements.
+    void Restack(unsigned long long id)
     {
-        std::stable_sort(m_placements.begin(), m_placements.end(), [](const auto& a, const auto& b) {
-            return a->position != b->position ? a->position < b->position : a->id < b->id;
-        });
+        const auto found = std::find_if(
+            m_placements.begin(), m_placements.end(), [id](const auto& placement) { return placement->id == id; });
+        if (found == m_placements.end())
+            return;
+        std::unique_ptr<Placement> moved = std::move(*found);
+        m_placements.erase(found);
+        const auto at
+            = std::upper_bound(m_placements.begin(), m_placements.end(), moved, [](const auto& a, const auto& b) {
+                  return a->position != b->position ? a->position < b->position : a->id < b->id;
+              });
+        m_placements.insert(at, std::move(moved));
     }
 
     void Move(unsigned long long id, avTime start)
@@ -212,7 +223,7 @@ private:
                 if (placement->cursor)
                     placement->cursor->Invalidate();
             }
-        Restack();
+        Restack(id);
     }
 
     avTime Find(unsigned long long id, avTime Placement::*field) const
