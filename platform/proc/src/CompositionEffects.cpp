@@ -10,7 +10,6 @@ namespace Korrin {
 namespace Proc {
 
 const std::string SettingsEffectAudioMixer::CLASS_ID = "effect.audio.mixer";
-const std::string SettingsEffectAudioCrossfade::CLASS_ID = "effect.audio.crossfade";
 const std::string SettingsFrameUploader::CLASS_ID = "frame.uploader";
 const std::string SettingsFrameDownloader::CLASS_ID = "frame.downloader";
 const std::string IColorSpaceConverter::CLASS_ID = "effect.colorspace";
