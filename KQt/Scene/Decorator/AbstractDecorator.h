@@ -22,6 +22,8 @@ public:
     qreal viewScale() const { return m_viewScale; }
     QRectF boundingRect() const override;
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override { }
+    // Set while the decorated item has the focus; the title editors carry it over when they rebuild an item.
+    bool highlighted() const { return m_highlight; }
 
     // Gives the pens "decoratorPen", "decoratorSelectedPen", "strokePen" and "strokeSelectedPen"; not owned.
     QObject* stylingObject = nullptr;
@@ -41,7 +43,6 @@ protected slots:
     virtual void updateDecoration() = 0;
 
 protected:
-    bool highlighted() const { return m_highlight; }
     // The named pen of the styling object: the selected variant while highlighted; a default pen without one.
     QPen stylingPen(const char* normal, const char* selected) const;
     void adjustToChild();
