@@ -9,8 +9,8 @@
 // Times: model milliseconds; the library counts microseconds (model × 1000, library / 1000 truncated toward zero).
 #pragma once
 
-#include "logic/Composition/BlankStreams.h"
 #include "logic/Composition/Slave.h"
+#include "logic/EmptyStream.h"
 
 #include "Composition/Object.h"
 #include "Composition/Range.h"
@@ -91,7 +91,7 @@ private:
 template <class M, class IStream, class ISmartMap, class IMappedStream>
 boost::intrusive_ptr<IStream> StreamEngine<M, IStream, ISmartMap, IMappedStream>::createEmptyStream(qint64 duration)
 {
-    return blankStream(stream->source, duration);
+    return EmptyStream::create(stream->source, duration);
 }
 
 template <class M, class IStream, class ISmartMap, class IMappedStream>
