@@ -4,6 +4,7 @@
 
 #include "StreamGate.h"
 
+#include "Korrin/Proc/FilterException.h"
 #include "Korrin/Proc/ISmartMap.h"
 #include "Korrin/Proc/SeekableStream.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -147,6 +149,32 @@ protected:
                 consider(span.end);
             }
         return std::min(next, std::max(time, Duration()));
+    }
+
+    // Leaves every placement's cursor to seek again at its next read.
+    void InvalidateCursors()
+    {
+        for (const auto& placement : m_placements)
+            if (placement->cursor)
+                placement->cursor->Invalidate();
+    }
+
+    // Runs one composing step of a read. Whatever fails in it leaves the cursors to seek again and reaches the
+    // reader as a FilterException.
+    template <class Step> auto Composing(Step step) -> decltype(step())
+    {
+        try {
+            return step();
+        } catch (const FilterException&) {
+            InvalidateCursors();
+            throw;
+        } catch (const std::bad_alloc&) {
+            InvalidateCursors();
+            KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+        } catch (const std::exception& error) {
+            InvalidateCursors();
+            KORRIN_THROW_FILTER(std::string("A placed stream or effect failed: ") + error.what(), ERROR_OTHER);
+        }
     }
 
     // The placement placed first, or null.

@@ -8,7 +8,6 @@
 #include "Korrin/Proc/FilterException.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Korrin {
 namespace Proc {
@@ -77,19 +76,7 @@ public:
         count = std::clamp<long long>(SampleIndex(change, rate) - at, 1, count);
         const avTime end = m_clock.TimeAfter(count, rate);
 
-        FramePtr chunk;
-        try {
-            chunk = Compose(time, end, at, static_cast<int>(count), info, description);
-        } catch (const FilterException&) {
-            InvalidateCursors();
-            throw;
-        } catch (const std::bad_alloc&) {
-            InvalidateCursors();
-            KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
-        } catch (const std::exception& error) {
-            InvalidateCursors();
-            KORRIN_THROW_FILTER(std::string("A placed stream or effect failed: ") + error.what(), ERROR_OTHER);
-        }
+        FramePtr chunk = Composing([&] { return Compose(time, end, at, static_cast<int>(count), info, description); });
         boost::intrusive_ptr<IDataAudio> data = DataFF::AdoptAudio(std::move(chunk));
         data->SetTime(time);
         data->SetLength(end - time);
@@ -150,13 +137,6 @@ private:
     {
         const Placement* first = FirstPlaced();
         return CompleteSampleInfo(m_asked, first ? SampleInfoOf(*first->stream) : Conf::SampleInfo {});
-    }
-
-    void InvalidateCursors()
-    {
-        for (const auto& placement : m_placements)
-            if (placement->cursor)
-                placement->cursor->Invalidate();
     }
 
     bool SeekTo(avTime target) override

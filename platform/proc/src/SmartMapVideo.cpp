@@ -8,7 +8,6 @@
 #include "Korrin/Proc/FilterException.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Korrin {
 namespace Proc {
@@ -131,19 +130,7 @@ public:
             return nullptr;
         PrepareFitting();
         avTime end = m_atRate ? std::min(m_clock.SlotTime(m_clock.SlotAt(time) + 1), duration) : NextChange(time);
-        boost::intrusive_ptr<IDataVideo> frame;
-        try {
-            frame = Compose(time, end);
-        } catch (const FilterException&) {
-            InvalidateCursors();
-            throw;
-        } catch (const std::bad_alloc&) {
-            InvalidateCursors();
-            KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
-        } catch (const std::exception& error) {
-            InvalidateCursors();
-            KORRIN_THROW_FILTER(std::string("A placed stream or effect failed: ") + error.what(), ERROR_OTHER);
-        }
+        const boost::intrusive_ptr<IDataVideo> frame = Composing([&] { return Compose(time, end); });
         frame->SetTime(time);
         frame->SetLength(end - time);
         m_position = end;
@@ -244,13 +231,6 @@ private:
             m_black->Fill(static_cast<uint32_t>(height), 0, 0, 0, ColorRGB {});
         }
         return DataFF::ShareVideo(*m_black);
-    }
-
-    void InvalidateCursors()
-    {
-        for (const auto& placement : m_placements)
-            if (placement->cursor)
-                placement->cursor->Invalidate();
     }
 
     bool SeekTo(avTime target) override

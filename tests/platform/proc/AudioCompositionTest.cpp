@@ -2,11 +2,15 @@
 // heard where placements overlap, the mixing span, transitions, silence, the output description and clipping.
 #include "CompositionTestSupport.h"
 
+#include "Korrin/Proc/FilterException.h"
+#include "Korrin/Proc/SeekableStream.h"
 #include "Korrin/Proc/SettingsComposition.h"
 #include "Korrin/Proc/SettingsEffectTranspose.h"
 
+#include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace Korrin;
@@ -125,6 +129,58 @@ TEST(SmartMapAudio, SilenceWhereNothingIsPlacedAndChunksInTheOutputDescription)
     Conf::SampleInfo bad = info;
     bad.sampleFormat.format = static_cast<Conf::SampleFormats>(12); // no such code
     EXPECT_THROW(map->SetOutputSettings(bad), std::invalid_argument);
+}
+
+// A placed sound whose next read can be made to fail with an error of its own, no filter exception.
+class FailingAudio final : public SeekableStream<IStreamAudio>
+{
+public:
+    explicit FailingAudio(boost::intrusive_ptr<IStreamAudio> inner)
+        : m_inner(std::move(inner))
+    { }
+
+    avTime GetDuration() const override { return m_inner->GetDuration(); }
+    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
+    Core::Statistic GetStatistic() const override { return m_inner->GetStatistic(); }
+    void ReleaseInternalData() override { m_inner->ReleaseInternalData(); }
+    boost::intrusive_ptr<Conf::IFormatCodecAudio> GetFormatCodec() const override { return m_inner->GetFormatCodec(); }
+    boost::intrusive_ptr<IDataAudio> Read() override
+    {
+        if (failNextRead.exchange(false))
+            throw std::runtime_error("worn cable");
+        return m_inner->Read();
+    }
+
+    std::atomic<bool> failNextRead { false };
+
+private:
+    bool SeekTo(avTime target) override
+    {
+        m_inner->RequestSeek(target, nullptr);
+        m_inner->DoSeek();
+        return m_inner->GetSeekResult();
+    }
+
+    const boost::intrusive_ptr<IStreamAudio> m_inner;
+};
+
+TEST(SmartMapAudio, AFailingPlacedStreamGivesAFilterExceptionAndTheMapWorksAgainAfterASeek)
+{
+    const auto map = NewMap();
+    const boost::intrusive_ptr<FailingAudio> tone(new FailingAudio(DecodedAudio(ToneClip(440, 4))));
+    const auto handle = Place(*map, tone, 0);
+    ASSERT_TRUE(map->Read());
+    tone->failNextRead = true;
+    try {
+        for (int i = 0; i < 100; ++i)
+            map->Read();
+        ADD_FAILURE() << "the failure reached no reader";
+    } catch (const FilterException& error) {
+        EXPECT_NE(std::string::npos, std::string(error.what()).find("worn cable")) << error.what();
+        ASSERT_NE(nullptr, boost::get_error_info<TagErrorCode>(error));
+        EXPECT_EQ(ERROR_OTHER, *boost::get_error_info<TagErrorCode>(error));
+    }
+    ExpectClose(ToneSamples(440, kSecond, 1000), SamplesFrom(*map, kSecond, 1000), "read again after a seek");
 }
 
 TEST(SmartMapAudio, HandlesSeeksAndBadInput)
