@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 
 namespace Media {
@@ -66,6 +67,79 @@ template <class Source> bool isSkipped(const Effect::Object* effect, const Sourc
         return false;
     LOG(WARNING) << "A null effect of the source " << static_cast<const void*>(source) << " is skipped";
     return true;
+}
+
+// What the effect loop needs of one medium: its effect chain, its effects by class id, and which effects it takes.
+template <class I> struct Medium;
+
+template <> struct Medium<Korrin::Proc::IStreamVideo>
+{
+    using Chain = Korrin::Proc::IEffectChainVideo;
+    using OneInputEffect = Korrin::Proc::IOneInputEffectVideo;
+    static constexpr const char* name = "video";
+
+    static boost::intrusive_ptr<Chain> chain(const boost::intrusive_ptr<Korrin::Proc::IStreamVideo>& stream)
+    {
+        return filters()->CreateEffectChainVideo(stream, ImplNames::DEFAULT);
+    }
+    static boost::intrusive_ptr<OneInputEffect> effect(const std::string& classId)
+    {
+        return effectFactory()->CreateVideoEffect(classId, ImplNames::DEFAULT);
+    }
+    static bool takes(const Effect::Object*) { return true; }
+};
+
+template <> struct Medium<Korrin::Proc::IStreamAudio>
+{
+    using Chain = Korrin::Proc::IEffectChainAudio;
+    using OneInputEffect = Korrin::Proc::IOneInputEffectAudio;
+    static constexpr const char* name = "audio";
+
+    static boost::intrusive_ptr<Chain> chain(const boost::intrusive_ptr<Korrin::Proc::IStreamAudio>& stream)
+    {
+        return filters()->CreateEffectChainAudio(stream, ImplNames::DEFAULT);
+    }
+    static boost::intrusive_ptr<OneInputEffect> effect(const std::string& classId)
+    {
+        return effectFactory()->CreateAudioEffect(classId, ImplNames::DEFAULT);
+    }
+    static bool takes(const Effect::Object* object)
+    {
+        if (object->type() == Effect::Object::AUDIO_EFFECT)
+            return true;
+        LOG(WARNING) << "The video effect " << object->id << " of an audio source is skipped";
+        return false;
+    }
+};
+
+// Adds the source's effects in list order to `chain`, which is made over `stream` when first needed. A null effect,
+// one of the other medium, one without settings and one the library has no effect for are skipped with a warning.
+template <class I, class M>
+void addEffects(const Media::Source<M>* source, const boost::intrusive_ptr<I>& stream,
+    boost::intrusive_ptr<typename Medium<I>::Chain>& chain)
+{
+    const std::deque<const Effect::Object*> effects = source->effects; // a change of the list does not reach the loop
+    for (const Effect::Object* object : effects) {
+        if (isSkipped(object, source) || !Medium<I>::takes(object))
+            continue;
+        const Effect::SettingsRequester requester(object);
+        const Korrin::Proc::Settings* settings = requester.settings();
+        if (!settings) {
+            LOG(WARNING) << "The effect " << object->id << " has no settings and is skipped";
+            continue;
+        }
+        const boost::intrusive_ptr<typename Medium<I>::OneInputEffect> effect
+            = Medium<I>::effect(settings->GetClassId());
+        if (!effect) {
+            LOG(WARNING) << "No " << Medium<I>::name << " effect for " << settings->GetClassId() << "; the effect "
+                         << object->id << " is skipped";
+            continue;
+        }
+        effect->Initialize(*settings);
+        if (!chain)
+            chain = Medium<I>::chain(stream);
+        chain->AddEffect(effect);
+    }
 }
 
 } // namespace
@@ -129,41 +203,17 @@ SourceController::VideoSourceController::StreamPtr SourceController::VideoSource
     const Media::Source<Media::Video>* source, const StreamPtr& stream)
 {
     boost::intrusive_ptr<Korrin::Proc::IEffectChainVideo> chain;
-    const auto add = [&](const boost::intrusive_ptr<Korrin::Proc::IOneInputEffectVideo>& effect) {
-        if (!chain)
-            chain = filters()->CreateEffectChainVideo(stream, ImplNames::DEFAULT);
-        chain->AddEffect(effect);
-    };
     if (const int turns = quarterTurns(source->angle)) {
-        chain = filters()->CreateEffectChainVideo(stream, ImplNames::DEFAULT);
+        chain = Medium<Korrin::Proc::IStreamVideo>::chain(stream);
         Korrin::Proc::SettingsEffectTranspose transpose;
         for (int turn = 0; turn < turns; ++turn)
             transpose.AddAngle90();
         boost::intrusive_ptr<Korrin::Proc::IOneInputEffectVideo> effect
             = effectFactory()->CreateVideoEffect(Korrin::Proc::SettingsEffectTranspose::CLASS_ID, ImplNames::DEFAULT);
         effect->Initialize(transpose);
-        add(effect);
+        chain->AddEffect(effect);
     }
-    const std::deque<const Effect::Object*> effects = source->effects; // a change of the list does not reach the loop
-    for (const Effect::Object* object : effects) {
-        if (isSkipped(object, source))
-            continue;
-        const Effect::SettingsRequester requester(object);
-        const Korrin::Proc::Settings* settings = requester.settings();
-        if (!settings) {
-            LOG(WARNING) << "The effect " << object->id << " has no settings and is skipped";
-            continue;
-        }
-        boost::intrusive_ptr<Korrin::Proc::IOneInputEffectVideo> effect
-            = effectFactory()->CreateVideoEffect(settings->GetClassId(), ImplNames::DEFAULT);
-        if (!effect) {
-            LOG(WARNING) << "No video effect for " << settings->GetClassId() << "; the effect " << object->id
-                         << " is skipped";
-            continue;
-        }
-        effect->Initialize(*settings);
-        add(effect);
-    }
+    addEffects(source, stream, chain);
     return chain ? StreamPtr(chain) : stream;
 }
 
@@ -240,32 +290,7 @@ SourceController::AudioSourceController::StreamPtr SourceController::AudioSource
     const Media::Source<Media::Audio>* source, const StreamPtr& stream)
 {
     boost::intrusive_ptr<Korrin::Proc::IEffectChainAudio> chain;
-    const std::deque<const Effect::Object*> effects = source->effects;
-    for (const Effect::Object* object : effects) {
-        if (isSkipped(object, source))
-            continue;
-        if (object->type() != Effect::Object::AUDIO_EFFECT) {
-            LOG(WARNING) << "The video effect " << object->id << " of an audio source is skipped";
-            continue;
-        }
-        const Effect::SettingsRequester requester(object);
-        const Korrin::Proc::Settings* settings = requester.settings();
-        if (!settings) {
-            LOG(WARNING) << "The effect " << object->id << " has no settings and is skipped";
-            continue;
-        }
-        boost::intrusive_ptr<Korrin::Proc::IOneInputEffectAudio> effect
-            = effectFactory()->CreateAudioEffect(settings->GetClassId(), ImplNames::DEFAULT);
-        if (!effect) {
-            LOG(WARNING) << "No audio effect for " << settings->GetClassId() << "; the effect " << object->id
-                         << " is skipped";
-            continue;
-        }
-        effect->Initialize(*settings);
-        if (!chain)
-            chain = filters()->CreateEffectChainAudio(stream, ImplNames::DEFAULT);
-        chain->AddEffect(effect);
-    }
+    addEffects(source, stream, chain);
     return chain ? StreamPtr(chain) : stream;
 }
 
