@@ -10,6 +10,7 @@ packages=(
     libgoogle-glog-dev libquazip1-qt5-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
+    libqt5multimedia5-plugins pulseaudio
     xvfb xauth git clang-format
 )
 

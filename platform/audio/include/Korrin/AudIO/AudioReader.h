@@ -1,0 +1,84 @@
+// The recording clock and the reader of one take. The reader opens its device when the manager creates it and keeps
+// what the device captures once the clock has started, until Stop; the recording stream takes it from there.
+#pragma once
+
+#include "Korrin/AudIO/AudioBackend.h"
+#include "Korrin/Util/SteadyTime.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Korrin {
+namespace AudIO {
+
+class IAudioTiming
+{
+public:
+    virtual ~IAudioTiming() = default;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual Util::SteadyTime GetStartTime() const = 0;
+    virtual bool IsStarted() const = 0;
+};
+
+// Start stamps the start time, Stop the end. Callable from any thread.
+class SimpleAudioTiming : public IAudioTiming
+{
+public:
+    void Start() override;
+    void Stop() override;
+    Util::SteadyTime GetStartTime() const override;
+    Util::SteadyTime GetStopTime() const;
+    bool IsStarted() const override;
+
+private:
+    mutable std::mutex m_mutex;
+    Util::SteadyTime m_start, m_stop;
+    bool m_started = false;
+};
+
+// The level of one device, shared by its monitor and its readers: the gain applied to the samples and the peak since
+// the level was last read.
+struct InputLevel;
+
+class AudioReader
+{
+public:
+    AudioReader(const std::shared_ptr<IAudioBackend>& backend, const AudioDeviceInfo& device, int quality,
+        std::shared_ptr<InputLevel> level);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    void SetTiming(boost::shared_ptr<IAudioTiming> timing);
+    void Stop(); // closes the device; what was captured can still be read
+
+    bool IsOpen() const; // the device opened
+    CaptureFormat GetFormat() const; // what the device delivers
+    // Waits until `frames` frames are there, or the reading has ended (stopped, device lost), and takes up to
+    // `frames`. Empty once the reading has ended and everything was taken, or after Interrupt.
+    std::vector<int16_t> Take(std::size_t frames);
+    void Interrupt(); // ends every wait of Take at once, for good
+
+private:
+    void captured(const int16_t* samples, std::size_t frames);
+    void lost();
+
+    std::shared_ptr<InputLevel> m_level;
+    mutable std::mutex m_mutex; // the fields below
+    std::unique_ptr<IAudioCapture> m_capture;
+    CaptureFormat m_format;
+    std::condition_variable m_arrived;
+    boost::shared_ptr<IAudioTiming> m_timing;
+    std::deque<int16_t> m_samples;
+    bool m_ready = false; // the device is open and its format known
+    bool m_ended = false;
+    bool m_interrupted = false;
+};
+
+} // namespace AudIO
+} // namespace Korrin

@@ -1,0 +1,155 @@
+#include "Korrin/AudIO/AudioReader.h"
+
+#include "InputLevel.h"
+
+#include <glog/logging.h>
+
+#include <algorithm>
+
+#include <vector>
+
+namespace Korrin {
+namespace AudIO {
+
+using Lock = std::lock_guard<std::mutex>;
+
+void SimpleAudioTiming::Start()
+{
+    const Lock lock(m_mutex);
+    m_start = Util::SteadyTime::Now();
+    m_started = true;
+}
+
+void SimpleAudioTiming::Stop()
+{
+    const Lock lock(m_mutex);
+    m_stop = Util::SteadyTime::Now();
+}
+
+Util::SteadyTime SimpleAudioTiming::GetStartTime() const
+{
+    const Lock lock(m_mutex);
+    return m_start;
+}
+
+Util::SteadyTime SimpleAudioTiming::GetStopTime() const
+{
+    const Lock lock(m_mutex);
+    return m_stop;
+}
+
+bool SimpleAudioTiming::IsStarted() const
+{
+    const Lock lock(m_mutex);
+    return m_started;
+}
+
+AudioReader::AudioReader(const std::shared_ptr<IAudioBackend>& backend, const AudioDeviceInfo& device, int quality,
+    std::shared_ptr<InputLevel> level)
+    : m_level(std::move(level))
+{
+    std::unique_ptr<IAudioCapture> capture;
+    if (backend && !device.uid.empty())
+        capture = backend->Open(
+            device, FormatOfQuality(quality),
+            [this](const int16_t* samples, std::size_t frames, int) { captured(samples, frames); }, [this] { lost(); });
+    const Lock lock(m_mutex);
+    if (capture)
+        m_format = capture->GetFormat();
+    m_capture = std::move(capture);
+    m_ended = m_ended || !m_capture;
+    m_ready = true;
+}
+
+AudioReader::~AudioReader()
+{
+    Stop();
+}
+
+void AudioReader::SetTiming(boost::shared_ptr<IAudioTiming> timing)
+{
+    const Lock lock(m_mutex);
+    m_timing = std::move(timing);
+}
+
+void AudioReader::Stop()
+{
+    std::unique_ptr<IAudioCapture> capture;
+    {
+        const Lock lock(m_mutex);
+        capture = std::move(m_capture);
+        m_ended = true;
+    }
+    capture.reset(); // no delivery runs after this
+    m_arrived.notify_all();
+}
+
+bool AudioReader::IsOpen() const
+{
+    const Lock lock(m_mutex);
+    return m_format.sampleRate > 0 && m_format.channels > 0;
+}
+
+CaptureFormat AudioReader::GetFormat() const
+{
+    const Lock lock(m_mutex);
+    return m_format;
+}
+
+void AudioReader::captured(const int16_t* samples, std::size_t frames)
+{
+    std::size_t channels = 0;
+    {
+        const Lock lock(m_mutex);
+        if (!m_ready) // still opening: the format is not known yet
+            return;
+        channels = static_cast<std::size_t>(m_format.channels);
+    }
+    std::vector<int16_t> scaled(samples, samples + frames * channels);
+    if (m_level)
+        m_level->Apply(scaled.data(), scaled.size());
+    {
+        const Lock lock(m_mutex);
+        // Sound from before the clock's start is not part of the take.
+        if (m_ended || !m_timing || !m_timing->IsStarted())
+            return;
+        m_samples.insert(m_samples.end(), scaled.begin(), scaled.end());
+    }
+    m_arrived.notify_all();
+}
+
+void AudioReader::lost()
+{
+    LOG(ERROR) << "The audio input stopped delivering; the take ends here";
+    {
+        const Lock lock(m_mutex);
+        m_ended = true;
+    }
+    m_arrived.notify_all();
+}
+
+std::vector<int16_t> AudioReader::Take(std::size_t frames)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::size_t channels = static_cast<std::size_t>(std::max(1, m_format.channels));
+    const std::size_t wanted = frames * channels;
+    m_arrived.wait(lock, [&] { return m_interrupted || m_ended || m_samples.size() >= wanted; });
+    if (m_interrupted)
+        return {};
+    const std::size_t count = std::min(wanted, m_samples.size() / channels * channels);
+    std::vector<int16_t> taken(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(count));
+    m_samples.erase(m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(count));
+    return taken;
+}
+
+void AudioReader::Interrupt()
+{
+    {
+        const Lock lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_arrived.notify_all();
+}
+
+} // namespace AudIO
+} // namespace Korrin

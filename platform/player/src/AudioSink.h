@@ -1,0 +1,32 @@
+// One way of playing a provider's sound: the null sink or a Qt Multimedia output. The output renderer drives one sink
+// at a time from the player's threads, never two calls at once.
+#pragma once
+
+#include "Korrin/Player/IAudioRenderer.h"
+
+#include <memory>
+
+namespace Korrin {
+namespace Player {
+
+constexpr int kOutputRate = 48000;
+constexpr int kOutputBytesPerFrame = 4; // signed 16-bit stereo
+
+class AudioSink
+{
+public:
+    virtual ~AudioSink() = default;
+    virtual bool Open(IAudioDataProvider* provider) = 0;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0; // returns once nothing more is pulled; what is buffered is dropped
+    virtual long long PlayedUs() const = 0; // heard since the last Start; callable from any thread
+    virtual void SetVolume(int percent) = 0;
+};
+
+// Pulls 10 ms every 10 ms of steady time on a thread of its own and drops the sound.
+std::unique_ptr<AudioSink> MakeNullSink();
+// The default output of Qt Multimedia; null when the machine has none.
+std::unique_ptr<AudioSink> MakeQtSink();
+
+} // namespace Player
+} // namespace Korrin

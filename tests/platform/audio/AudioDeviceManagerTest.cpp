@@ -1,0 +1,276 @@
+// The audio device library over a backend the test controls: the device list and its changes, levels and gains,
+// readers, the recording clock and the recording stream.
+#include "FakeAudioBackend.h"
+
+#include "Korrin/AudIO/AudioDeviceManager.h"
+#include "Korrin/AudIO/RecordingStream.h"
+#include "Korrin/Proc/FilterException.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace Korrin::AudIO;
+using AudioTestSupport::FakeAudioBackend;
+
+const std::string kMic = "alsa_input.usb-mic";
+const std::string kMonitor = "alsa_output.speakers.monitor";
+const std::string kLine = "alsa_input.line";
+
+class AudioDevices : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        backend = std::make_shared<FakeAudioBackend>();
+        backend->devices = { MakeDeviceInfo(kMonitor, AudioDeviceInfo::Loopback),
+            MakeDeviceInfo(kMic, AudioDeviceInfo::DefaultInput), MakeDeviceInfo(kLine, 0),
+            MakeDeviceInfo(kMic, AudioDeviceInfo::DefaultInput) };
+        AudioDeviceManager::UseBackend(backend);
+        manager = AudioDeviceManager::Instance();
+    }
+    void TearDown() override
+    {
+        AudioDeviceManager::Uninitialize();
+        AudioDeviceManager::UseBackend(nullptr);
+    }
+
+    std::shared_ptr<FakeAudioBackend> backend;
+    AudioDeviceManager* manager = nullptr;
+};
+
+std::vector<std::string> Uids(const std::vector<AudioDeviceInfo>& devices)
+{
+    std::vector<std::string> uids;
+    for (const AudioDeviceInfo& device : devices)
+        uids.push_back(device.uid);
+    return uids;
+}
+
+TEST_F(AudioDevices, ListLoopbackSourcesLastAndEachSourceOnce)
+{
+    const std::vector<AudioDeviceInfo> inputs = manager->GetInputs();
+    EXPECT_EQ(Uids(inputs), (std::vector<std::string> { kMic, kLine, kMonitor }));
+    EXPECT_EQ(inputs.at(0).name, "usb-mic") << "the sound server's prefix is not shown";
+    EXPECT_TRUE(inputs.at(2).IsGrabber());
+    EXPECT_NE(inputs.at(0).id, inputs.at(1).id);
+}
+
+TEST_F(AudioDevices, FindDevicesByUid)
+{
+    EXPECT_EQ(manager->FindDeviceByUid(kLine).uid, kLine);
+    EXPECT_EQ(manager->FindDeviceByUid(kLine).id, MakeDeviceInfo(kLine, 0).id) << "the id follows from the uid";
+    EXPECT_TRUE(manager->FindDeviceByUid("unknown").uid.empty());
+    EXPECT_TRUE(manager->FindDeviceByUid("").uid.empty());
+}
+
+TEST_F(AudioDevices, TellHandlersOfChangesOnThePollingThread)
+{
+    struct Handler : AudioDeviceManager::EventHandler
+    {
+        void OnAudioDevicesChanged(const std::vector<AudioDeviceInfo>& devices) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lists.push_back(Uids(devices));
+            thread = std::this_thread::get_id();
+            changed.notify_all();
+        }
+        void OnAudioDeviceConnected(const AudioDeviceInfo& device) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            connected.push_back(device.uid);
+        }
+        void OnAudioDeviceDisconnected(const AudioDeviceInfo& device) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            disconnected.push_back(device.uid);
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::vector<std::string>> lists;
+        std::vector<std::string> connected, disconnected;
+        std::thread::id thread;
+    };
+    const boost::shared_ptr<Handler> handler = boost::make_shared<Handler>();
+    manager->AddHandler(handler);
+    backend->setDevices({ MakeDeviceInfo(kMic, AudioDeviceInfo::DefaultInput), MakeDeviceInfo("alsa_input.new", 0) });
+
+    std::unique_lock<std::mutex> lock(handler->mutex);
+    ASSERT_TRUE(handler->changed.wait_for(lock, std::chrono::seconds(30), [&] { return !handler->lists.empty(); }));
+    EXPECT_EQ(handler->lists.at(0), (std::vector<std::string> { kMic, "alsa_input.new" }));
+    EXPECT_NE(handler->thread, std::this_thread::get_id());
+    EXPECT_EQ(handler->connected, std::vector<std::string> { "alsa_input.new" });
+    EXPECT_EQ(handler->disconnected, (std::vector<std::string> { kLine, kMonitor }));
+    lock.unlock();
+    EXPECT_EQ(Uids(manager->GetInputs()), (std::vector<std::string> { kMic, "alsa_input.new" }));
+}
+
+TEST_F(AudioDevices, MonitorLevelsOnlyWhileGrabbingAndAfterTheGain)
+{
+    const AudioDeviceInfo mic = manager->FindDeviceByUid(kMic);
+    EXPECT_EQ(manager->GetInputPeakValue(mic.id), 0.0f);
+    EXPECT_EQ(backend->opened, 0) << "nothing is opened without grabbing";
+
+    manager->StartGrabbing();
+    EXPECT_TRUE(manager->IsGrabbing());
+    EXPECT_EQ(manager->GetInputPeakValue(mic.id), 0.0f) << "the first question opens the monitor";
+    EXPECT_EQ(backend->openCaptures(), 1);
+    backend->deliver(kMic, { 32767, -32768, 32767, -32768 }); // a full-scale square wave
+    EXPECT_FLOAT_EQ(manager->GetInputPeakValue(mic.id), 1.0f);
+    EXPECT_EQ(manager->GetInputPeakValue(mic.id), 0.0f) << "the peak since the last question";
+    backend->deliver(kMic, { 0, 0, 0 });
+    EXPECT_EQ(manager->GetInputPeakValue(mic.id), 0.0f) << "silence";
+
+    EXPECT_FLOAT_EQ(manager->GetInputMasterVolume(mic.id), 1.0f);
+    manager->SetInputMasterVolume(mic.id, 0.5f);
+    EXPECT_FLOAT_EQ(manager->GetInputMasterVolume(mic.id), 0.5f);
+    backend->deliver(kMic, { -32768, 16384 });
+    EXPECT_FLOAT_EQ(manager->GetInputPeakValue(mic.id), 0.5f);
+
+    manager->StopGrabbing();
+    EXPECT_EQ(backend->openCaptures(), 0);
+    EXPECT_EQ(manager->GetInputPeakValue(mic.id), 0.0f);
+}
+
+TEST_F(AudioDevices, DevicesThatCannotOpenShowNoLevel)
+{
+    backend->failing.insert(kLine);
+    manager->StartGrabbing();
+    const long long id = manager->FindDeviceByUid(kLine).id;
+    EXPECT_EQ(manager->GetInputPeakValue(id), 0.0f);
+    EXPECT_EQ(manager->GetInputPeakValue(id), 0.0f);
+    EXPECT_EQ(backend->opened, 1) << "a failed device is not opened again on every question";
+    EXPECT_EQ(manager->GetInputPeakValue(12345), 0.0f) << "unknown id";
+}
+
+// A take through the reader and the recording stream, as the capture engine makes it.
+class Take : public AudioDevices
+{
+protected:
+    boost::intrusive_ptr<RecordingStream> start(const std::string& uid, AudioQuality quality)
+    {
+        timing = boost::make_shared<SimpleAudioTiming>();
+        reader = manager->CreateReader(manager->FindDeviceByUid(uid), quality);
+        reader->SetTiming(timing);
+        boost::intrusive_ptr<RecordingStream> stream = new RecordingStream(reader);
+        stream->Start();
+        return stream;
+    }
+
+    boost::shared_ptr<SimpleAudioTiming> timing;
+    boost::shared_ptr<AudioReader> reader;
+};
+
+TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
+{
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+    EXPECT_EQ(
+        stream->GetFormatCodec()->GetProperty()[Korrin::Conf::IFormatCodecAudio::TAG_SAMPLE_RATE].GetInt64(), 8000);
+    EXPECT_EQ(stream->GetFormatCodec()->GetChannelLayout(), Korrin::Conf::ChannelLayout(1));
+    backend->deliver(kMic, std::vector<int16_t>(400, 111)); // before the clock
+    timing->Start();
+    backend->deliver(kMic, std::vector<int16_t>(800, 222)); // exactly one chunk of 100 ms
+    backend->deliver(kMic, std::vector<int16_t>(300, 333));
+
+    const boost::intrusive_ptr<Korrin::Proc::IDataAudio> first = stream->Read();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetSampleCount(), 800);
+    EXPECT_EQ(first->GetTime(), 0);
+    EXPECT_EQ(first->GetLength(), 100000);
+    EXPECT_EQ(reinterpret_cast<const int16_t*>(first->GetData(0))[0], 222);
+
+    reader->Stop();
+    const boost::intrusive_ptr<Korrin::Proc::IDataAudio> rest = stream->Read();
+    ASSERT_TRUE(rest) << "what was captured before the stop is still read";
+    EXPECT_EQ(rest->GetSampleCount(), 300);
+    EXPECT_EQ(rest->GetTime(), 100000);
+    EXPECT_FALSE(stream->Read());
+    EXPECT_EQ(stream->GetDuration(), 0);
+    stream->RequestSeek(0, nullptr);
+    stream->DoSeek();
+    EXPECT_FALSE(stream->GetSeekResult());
+}
+
+TEST_F(Take, AReadWaitsForSoundAndEndsWhenTheDeviceIsLost)
+{
+    const boost::intrusive_ptr<RecordingStream> stream = start(kLine, Q5);
+    timing->Start();
+    auto read = std::async(std::launch::async, [&] { return stream->Read(); });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << "waits for 100 ms";
+    backend->deliver(kLine, std::vector<int16_t>(1000, 5));
+    backend->lose(kLine);
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const boost::intrusive_ptr<Korrin::Proc::IDataAudio> partial = read.get();
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->GetSampleCount(), 1000);
+    EXPECT_EQ(partial->GetSampleInfo().channelLayout.layout, Korrin::Conf::CH_LAYOUT_STEREO);
+    EXPECT_FALSE(stream->Read()) << "the lost device ends the take, no hang";
+}
+
+TEST_F(Take, TerminatingEndsAWaitingRead)
+{
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q6);
+    timing->Start();
+    auto read = std::async(std::launch::async, [&] { return stream->Read(); });
+    stream->Terminate();
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(read.get());
+    EXPECT_TRUE(stream->IsTerminated());
+}
+
+TEST_F(Take, ReadersFeedTheLevelOfTheirDevice)
+{
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q5);
+    manager->SetInputMasterVolume(manager->FindDeviceByUid(kMic).id, 0.25f);
+    timing->Start();
+    backend->deliver(kMic, std::vector<int16_t>(4410, 20000));
+    EXPECT_NEAR(manager->GetInputPeakValue(manager->FindDeviceByUid(kMic).id), 5000 / 32768.0, 1e-4);
+    const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream->Read();
+    ASSERT_TRUE(chunk);
+    EXPECT_EQ(reinterpret_cast<const int16_t*>(chunk->GetData(0))[1], 5000) << "the gain is in the recording";
+}
+
+TEST_F(Take, ADeviceThatCannotOpenFailsOnlyTheFormat)
+{
+    backend->failing.insert(kMic);
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q5);
+    timing->Start();
+    EXPECT_THROW(stream->GetFormatCodec(), Korrin::Proc::FilterException);
+    EXPECT_FALSE(stream->Read());
+    EXPECT_NO_THROW(reader->Stop());
+
+    const boost::intrusive_ptr<RecordingStream> missing = start("not there", Q5);
+    EXPECT_THROW(missing->GetFormatCodec(), Korrin::Proc::FilterException);
+}
+
+TEST(AudioQualities, AskForTheirFormats)
+{
+    struct Case
+    {
+        int quality, rate, channels;
+    };
+    for (const Case& c : { Case { 0, 8000, 1 }, Case { 3, 22050, 1 }, Case { 4, 32000, 2 }, Case { 5, 44100, 2 },
+             Case { 7, 96000, 2 }, Case { -1, 44100, 2 }, Case { 8, 44100, 2 } }) {
+        EXPECT_EQ(FormatOfQuality(c.quality).sampleRate, c.rate) << c.quality;
+        EXPECT_EQ(FormatOfQuality(c.quality).channels, c.channels) << c.quality;
+    }
+}
+
+TEST(SimpleAudioTimings, StampStartAndStop)
+{
+    SimpleAudioTiming timing;
+    EXPECT_FALSE(timing.IsStarted());
+    const Korrin::Util::SteadyTime before = Korrin::Util::SteadyTime::Now();
+    timing.Start();
+    EXPECT_TRUE(timing.IsStarted());
+    EXPECT_FALSE(timing.GetStartTime() < before);
+    timing.Stop();
+    EXPECT_GE((timing.GetStopTime() - timing.GetStartTime()).Milliseconds(), 0);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// Qt Multimedia against a sound server of the test's own with a null sink: the output device plays into the sink and
+// the input side hears it on the sink's monitor. Skipped where pulseaudio cannot start.
+#include "PulseNullSink.h"
+
+#include "Korrin/AudIO/AudioDeviceManager.h"
+#include "Korrin/AudIO/RecordingStream.h"
+#include "Korrin/Player/AudioOutputDevice.h"
+#include "Korrin/Util/SteadyTime.h"
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+using namespace Korrin;
+using AudioTestSupport::PulseNullSink;
+using Util::SteadyTime;
+
+// A 1 kHz tone at half scale, 48 kHz stereo.
+class ToneProvider : public Player::IAudioDataProvider
+{
+public:
+    std::size_t ReadAudio(uint8_t* buffer, std::size_t bytes) override
+    {
+        int16_t* samples = reinterpret_cast<int16_t*>(buffer);
+        for (std::size_t frame = 0; frame < bytes / 4; ++frame, ++m_frame) {
+            const auto value = static_cast<int16_t>(16384 * std::sin(2 * M_PI * 1000.0 * double(m_frame) / 48000.0));
+            samples[2 * frame] = samples[2 * frame + 1] = value;
+        }
+        return bytes;
+    }
+    long long GetProvidedPosition() const override { return m_frame * 1000000 / 48000; }
+
+private:
+    std::atomic<long long> m_frame { 0 };
+};
+
+class NullSink : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = new PulseNullSink(); }
+    static void TearDownTestSuite()
+    {
+        AudIO::AudioDeviceManager::Uninitialize();
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server->running())
+            GTEST_SKIP() << "no sound server of our own: " << server->why();
+        unsetenv("SPLICERLY_AUDIO_OUTPUT");
+        unsetenv("SPLICERLY_AUDIO_INPUT");
+        AudIO::AudioDeviceManager::UseBackend(AudIO::MakeQtBackend());
+        manager = AudIO::AudioDeviceManager::Instance();
+    }
+    void TearDown() override { AudIO::AudioDeviceManager::Uninitialize(); }
+
+    AudIO::AudioDeviceInfo monitor() const { return manager->FindDeviceByUid(PulseNullSink::kMonitor); }
+
+    static PulseNullSink* server;
+    AudIO::AudioDeviceManager* manager = nullptr;
+};
+
+PulseNullSink* NullSink::server = nullptr;
+
+TEST_F(NullSink, ListsTheMonitorAsALoopbackSourceAfterRealInputs)
+{
+    const std::vector<AudIO::AudioDeviceInfo> inputs = manager->GetInputs();
+    ASSERT_FALSE(monitor().uid.empty()) << "Qt lists the sink's monitor";
+    EXPECT_TRUE(monitor().flags & AudIO::AudioDeviceInfo::Loopback);
+    bool loopbackSeen = false;
+    for (const AudIO::AudioDeviceInfo& device : inputs) {
+        const bool loopback = device.flags & AudIO::AudioDeviceInfo::Loopback;
+        EXPECT_TRUE(loopback || !loopbackSeen) << device.uid << " after a loopback source";
+        loopbackSeen = loopbackSeen || loopback;
+    }
+}
+
+TEST_F(NullSink, ATonePlayedIntoTheSinkIsHeardOnTheMonitor)
+{
+    ASSERT_FALSE(monitor().uid.empty());
+    const boost::intrusive_ptr<Player::IAudioOutputDevice> device = Player::CreateAudioOutputDevice();
+    const boost::intrusive_ptr<Player::IAudioRenderer> renderer = device->GetRenderer();
+    ToneProvider tone;
+    ASSERT_TRUE(renderer->Initialize(&tone));
+    renderer->SetStartingPosition(1000000);
+    ASSERT_TRUE(renderer->Start());
+    const SteadyTime started = SteadyTime::Now();
+
+    manager->StartGrabbing();
+    float loudest = 0;
+    while (loudest < 0.3f && (SteadyTime::Now() - started).Milliseconds() < 20000) {
+        loudest = std::max(loudest, manager->GetInputPeakValue(monitor().id));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GT(loudest, 0.3f) << "the half-scale tone reaches the monitor";
+    EXPECT_LT(loudest, 0.75f);
+
+    // Once the sound runs, the played position moves with the steady clock (slower only where a loaded machine
+    // feeds the server late); it lags by the output's start-up and buffer, never leads.
+    const long long before = renderer->GetCurrentPosition();
+    const SteadyTime measured = SteadyTime::Now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const long long after = renderer->GetCurrentPosition();
+    const SteadyTime now = SteadyTime::Now();
+    EXPECT_LE(after - before, (now - measured).Microseconds() + 60000);
+    EXPECT_GE(after - before, (now - measured).Microseconds() * 3 / 4);
+    EXPECT_LE(after - 1000000, (now - started).Microseconds());
+
+    renderer->Stop();
+    manager->GetInputPeakValue(monitor().id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    manager->GetInputPeakValue(monitor().id);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(manager->GetInputPeakValue(monitor().id), 0.01f) << "silent after Stop";
+    manager->StopGrabbing();
+}
+
+TEST_F(NullSink, ATakeRecordsTheMonitor)
+{
+    ASSERT_FALSE(monitor().uid.empty());
+    const boost::intrusive_ptr<Player::IAudioOutputDevice> device = Player::CreateAudioOutputDevice();
+    ToneProvider tone;
+    ASSERT_TRUE(device->GetRenderer()->Initialize(&tone));
+    ASSERT_TRUE(device->GetRenderer()->Start());
+
+    const boost::shared_ptr<AudIO::SimpleAudioTiming> timing = boost::make_shared<AudIO::SimpleAudioTiming>();
+    const boost::shared_ptr<AudIO::AudioReader> reader = manager->CreateReader(monitor(), AudIO::Q6);
+    reader->SetTiming(timing);
+    const boost::intrusive_ptr<AudIO::RecordingStream> stream = new AudIO::RecordingStream(reader);
+    stream->Start();
+    timing->Start();
+    EXPECT_EQ(stream->GetFormatCodec()->GetProperty()[Conf::IFormatCodecAudio::TAG_SAMPLE_RATE].GetInt64(), 48000);
+    int loud = 0;
+    for (int chunk = 0; chunk < 20 && loud == 0; ++chunk) {
+        const boost::intrusive_ptr<Proc::IDataAudio> data = stream->Read();
+        ASSERT_TRUE(data);
+        const int16_t* samples = reinterpret_cast<const int16_t*>(data->GetData(0));
+        for (int i = 0; i < data->GetSampleCount() * 2; ++i)
+            loud += std::abs(samples[i]) > 8000;
+    }
+    EXPECT_GT(loud, 0) << "the tone is in the recording";
+    reader->Stop();
+    int left = 0;
+    while (stream->Read() && left < 1000)
+        ++left;
+    EXPECT_LT(left, 1000) << "the take ends after the stop";
+    device->GetRenderer()->Stop();
+}
+
+} // namespace
