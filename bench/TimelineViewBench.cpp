@@ -3,16 +3,21 @@
 // multi-level lane. Each should stay well under 4 ms.
 // Showing a project of 1,000 clips: binding the timeline (every clip item built and placed) with the first paint of a
 // 1920 x 400 view should stay under 200 ms, and one zoom step (new scale, repaint) under a frame, 16 ms.
+// Editing it with the mouse: a move step of a drag or of a trim with its repaint under a frame, a drop under 100 ms.
+#include "ClipMoveController.h"
 #include "GraphicsItemLeveler.h"
+#include "ResizeDecoration.h"
 #include "SceneStage.h"
 #include "TimelineRuler.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <memory>
@@ -137,6 +142,8 @@ struct ShownTimeline
         scene->setScaleFactor(50);
         scene->setLeftHeaderSpace(120);
     }
+    // First, so that a benchmark run alone (--benchmark_filter) has its application before the view.
+    QApplication& app = application();
     TimelineGraphicsView view;
     TimelineScene* scene = new TimelineScene(&view);
     QImage target { 1920, 400, QImage::Format_ARGB32_Premultiplied };
@@ -178,5 +185,108 @@ void ZoomStepOverThousandClips(benchmark::State& state)
     TimelineTest::ControllerWorld::settle();
 }
 BENCHMARK(ZoomStepOverThousandClips)->Unit(benchmark::kMillisecond);
+
+// One frame of a drag and of a trim over the 1,000 clips, and one drop. Mouse events go to the view's viewport as the
+// platform delivers them, at 50 ms per pixel: a move step of a dragged video clip (the placeholder search over the
+// video lane, the followers, the repaint) and of a trim of a video clip's end (own audio following, slaves faded,
+// repaint) should each stay under a frame, 16 ms; a drop (the export, the controller's change, the redraw) under
+// 100 ms.
+struct GestureOverThousandClips
+{
+    GestureOverThousandClips()
+    {
+        QApplication::setStartDragDistance(10);
+        QPixmap handle(6, 20);
+        handle.fill(Qt::yellow);
+        shown.view.setRightResizeHandle(handle);
+        shown.view.setLeftResizeHandle(handle);
+        shown.view.show();
+        shown.scene->setTimeline(thousandClips().world.timeline);
+        shown.view.QWidget::render(&shown.target);
+    }
+    ~GestureOverThousandClips()
+    {
+        shown.scene->setTimeline(nullptr);
+        TimelineTest::ControllerWorld::settle();
+    }
+    void send(QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QWidget* viewport = shown.view.viewport();
+        QMouseEvent event(type, pos, viewport->mapTo(viewport->window(), pos), viewport->mapToGlobal(pos), button,
+            buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    void press(const QPoint& pos) { send(QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
+    void move(const QPoint& pos) { send(QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
+    void release(const QPoint& pos) { send(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+    // The view point in the middle of the third video clip (8 s to 12 s).
+    QPoint onThirdClip() const { return shown.view.mapFromScene(QPointF(10000, 37)); }
+    void paint()
+    {
+        shown.view.QWidget::render(&shown.target);
+        benchmark::DoNotOptimize(shown.target.bits());
+    }
+
+    ShownTimeline shown;
+};
+
+void DragStepOverThousandClips(benchmark::State& state)
+{
+    GestureOverThousandClips stage;
+    const QPoint from = stage.onThirdClip();
+    stage.press(from);
+    stage.move(from + QPoint(20, 0));
+    bool right = false;
+    for (auto _ : state) {
+        right = !right;
+        stage.move(from + QPoint(right ? 40 : 30, 0));
+        stage.paint();
+    }
+    state.counters["dragging"] = stage.shown.scene->editInProgress();
+    stage.shown.scene->moveController()->abortDrag();
+    stage.release(from + QPoint(30, 0));
+}
+BENCHMARK(DragStepOverThousandClips)->Unit(benchmark::kMillisecond);
+
+void TrimStepOverThousandClips(benchmark::State& state)
+{
+    GestureOverThousandClips stage;
+    const QPoint clip = stage.onThirdClip();
+    stage.press(clip);
+    stage.release(clip);
+    TimelineScene::ResizeDecoration* trims = stage.shown.scene->resizeDecoration();
+    const QPoint from = stage.shown.view.mapFromScene(trims->rightHandle()->scenePos()) + QPoint(3, 10);
+    stage.press(from);
+    bool left = false;
+    for (auto _ : state) {
+        left = !left;
+        stage.move(from - QPoint(left ? 10 : 5, 0));
+        stage.paint();
+    }
+    state.counters["trimming"] = trims->resizeInProgress();
+    trims->cancelResize();
+    stage.release(from);
+}
+BENCHMARK(TrimStepOverThousandClips)->Unit(benchmark::kMillisecond);
+
+// Each drop moves the third clip one slot to the right or back again, so that the project stays as it was.
+void DropOverThousandClips(benchmark::State& state)
+{
+    GestureOverThousandClips stage;
+    bool right = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        right = !right;
+        const QPoint from = stage.shown.view.mapFromScene(QPointF(right ? 10000 : 14000, 37));
+        const QPoint to = from + QPoint(right ? 90 : -90, 0);
+        stage.press(from);
+        for (int i = 1; i <= 4; ++i)
+            stage.move(from + (to - from) * i / 4);
+        state.ResumeTiming();
+        stage.release(to);
+        stage.paint();
+    }
+}
+BENCHMARK(DropOverThousandClips)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

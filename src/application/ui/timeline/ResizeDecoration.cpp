@@ -199,6 +199,10 @@ void TimelineScene::ResizeDecoration::cancelResize()
     current.border = ClipItem::NoBorder;
     grabOffset = 0;
     clip->setData(1, false);
+    // The item shows no spacer any more; its placement comes from the model again.
+    clip->setResizeBorder(ClipItem::NoBorder);
+    clip->setSpacing(0);
+    clip->update();
     updateDecoration();
 }
 

@@ -120,9 +120,9 @@ struct GestureStage
         QTest::mousePress(panel.windowHandle(), button, keys, point);
     }
     void move(const QPoint& point) { QTest::mouseMove(panel.windowHandle(), point); }
-    void release(const QPoint& point, Qt::MouseButton button = Qt::LeftButton)
+    void release(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
     {
-        QTest::mouseRelease(panel.windowHandle(), button, {}, point);
+        QTest::mouseRelease(panel.windowHandle(), button, keys, point);
         ControllerWorld::settle();
     }
     // Presses at `from`, moves in `steps` steps to `to`, releases there.
@@ -135,8 +135,9 @@ struct GestureStage
     }
     void click(const QPoint& point, Qt::KeyboardModifiers keys = {})
     {
+        // The modifiers are held through the release, where the framework decides what a click selects.
         press(point, Qt::LeftButton, keys);
-        release(point);
+        release(point, Qt::LeftButton, keys);
     }
 
     QTemporaryDir folder;

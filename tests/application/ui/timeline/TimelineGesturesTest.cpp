@@ -318,6 +318,8 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGestureEndsIt)
             ASSERT_NE(stage.item(clip), nullptr);
             EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
             EXPECT_EQ(stage.item(clip)->boundingRect().width(), t.duration);
+            EXPECT_EQ(stage.item(clip)->spacing(), 0) << "no spacer is left of the ended trim";
+            EXPECT_EQ(stage.item(clip)->resizeBorder(), TimelineScene::ClipItem::NoBorder);
         }
         EXPECT_EQ(timingIn(stage, f.b).duration, 4000);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
