@@ -1,6 +1,11 @@
 #include "logic/Composition/Controller.h"
+#include "logic/Media/StreamBuilder.h"
 
 #include "Korrin/Proc/SettingsComposition.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <glog/logging.h>
 
 namespace Composition {
 
@@ -9,11 +14,29 @@ Controller::AudioStreamProvider::AudioStreamProvider(const Message::Details::Age
     , StreamProvider(agent)
 { }
 
-boost::intrusive_ptr<Korrin::Proc::IStreamAudio> Controller::AudioStreamProvider::prepareStream(
-    const SlaveType& slave, Composition::EngineAudio*)
+Korrin::Conf::SampleInfo Controller::AudioStreamProvider::sampleInfo(const Media::Audio& audio)
 {
-    // Until sources are prepared for the composition's format, a source is placed as its owner decoded it.
-    return slave.stream ? slave.stream->impl : nullptr;
+    Korrin::Conf::SampleInfo info;
+    info.Init(Korrin::Conf::SampleFormats(audio.sampleFormat), audio.sampleRate,
+        Korrin::Conf::ChannelLayout(audio.channelLayout));
+    return info;
+}
+
+boost::intrusive_ptr<Korrin::Proc::IStreamAudio> Controller::AudioStreamProvider::prepareStream(
+    const SlaveType& slave, Composition::EngineAudio* engine)
+{
+    const auto source = sourceOf.find(slave.range);
+    if (source == sourceOf.end() || !engine->stream->source)
+        return nullptr;
+    try {
+        const Korrin::Conf::SampleInfo settings = sampleInfo(*engine->stream->source);
+        const Media::StreamBuilder<Media::Audio, Korrin::Proc::IStreamAudio, Korrin::Conf::SampleInfo> builder(
+            source->second, slave.stream->impl, settings, (slave.range->to - slave.range->from) * 1000);
+        return builder.stream();
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Error while stream preparing. Details:" << boost::diagnostic_information(error);
+        return nullptr;
+    }
 }
 
 bool Controller::AudioStreamProvider::generatePreview(const SlaveType&, Composition::EngineAudio*)
@@ -21,7 +44,14 @@ bool Controller::AudioStreamProvider::generatePreview(const SlaveType&, Composit
     return false; // sound has no thumbnails
 }
 
-void Controller::AudioStreamProvider::fillSettings(Composition::EngineAudio*) { }
+void Controller::AudioStreamProvider::fillSettings(Composition::EngineAudio* engine)
+{
+    if (!engine->stream->source)
+        return;
+    const Korrin::Conf::SampleInfo info = sampleInfo(*engine->stream->source);
+    for (const auto& map : engine->maps)
+        map->SetOutputSettings(info);
+}
 
 void Controller::AudioStreamProvider::fillHoles(Composition::EngineAudio* engine)
 {

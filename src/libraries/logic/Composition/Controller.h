@@ -11,10 +11,13 @@
 
 #include "logic/Composition/EngineAudio.h"
 #include "logic/Composition/EngineVideo.h"
+#include "logic/Composition/SnapshotProvider.h"
 #include "logic/Composition/StreamProvider.h"
 
 #include "Composition/View.h"
 
+#include "Korrin/Conf/SampleInfo.h"
+#include "Korrin/Proc/SettingsResizer.h"
 #include "Korrin/Util/Scheduler.h"
 
 #include <QSet>
@@ -60,20 +63,41 @@ private:
 };
 
 class Controller::VideoStreamProvider
-    : public StreamProvider<Media::Video, Korrin::Proc::IStreamVideo, Composition::EngineVideo>
+    : public StreamProvider<Media::Video, Korrin::Proc::IStreamVideo, Composition::EngineVideo>,
+      public Composition::SnapshotProvider
 {
 public:
     explicit VideoStreamProvider(const Message::Details::Agent& agent);
+    ~VideoStreamProvider() override;
 
+    // The range's source stream built by the media source controller at the composition's frame size, as long as
+    // the range; null (and one ERROR line) when it cannot be built.
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> prepareStream(
         const SlaveType& slave, Composition::EngineVideo* engine) override;
+    // The range's 114 x 64 thumbnail, handed to the range's picture relation; false when the range has one already
+    // or none can be made.
     bool generatePreview(const SlaveType& slave, Composition::EngineVideo* engine) override;
+    // The map's output frame and frame rate are the composition's; the title overlay shows every title.
     void fillSettings(Composition::EngineVideo* engine) override;
     // Black in every stretch of a level where no source plays.
     void fillHoles(Composition::EngineVideo* engine) override;
     // The transition attached to the earlier range over every overlap of start-order neighbours of a level; an
     // overlap without a usable transition is logged and left as the map shows it (the later source on top).
     void fillTransitions(Composition::EngineVideo* engine) override;
+    const Types::Image* createSnapshot(
+        const Media::Video* video, long long time, const Overlay::Preset* preset) override;
+
+    // Rebuilds the engine's title overlay from the titles of its composition's ranges, leaving out `leftOut`.
+    void updateOverlay(Composition::EngineVideo* engine, QSet<const Overlay::Preset*> leftOut);
+
+    // The output frame of a composition: its size at 1:1, fitted by its resize mode (0 letterbox, 1 stretch, 2 crop,
+    // anything else letterbox).
+    static Korrin::Proc::SettingsResizer outputResizeSettings(const Media::Video& video);
+    // Every range thumbnail: 114 x 64, letterboxed.
+    const Korrin::Proc::SettingsResizer& previewResizeSettings() const;
+
+    // How long a snapshot waits at most for its composition's rebuild.
+    int snapshotWaitMs = 10000;
 };
 
 class Controller::AudioStreamProvider
@@ -82,10 +106,15 @@ class Controller::AudioStreamProvider
 public:
     explicit AudioStreamProvider(const Message::Details::Agent& agent);
 
+    // The range's source sound built by the media source controller, as long as the range; null (and one ERROR
+    // line) when it cannot be built.
     boost::intrusive_ptr<Korrin::Proc::IStreamAudio> prepareStream(
         const SlaveType& slave, Composition::EngineAudio* engine) override;
     bool generatePreview(const SlaveType& slave, Composition::EngineAudio* engine) override;
+    // Every map of the engine gets the composition's sample description.
     void fillSettings(Composition::EngineAudio* engine) override;
+
+    static Korrin::Conf::SampleInfo sampleInfo(const Media::Audio& audio);
     // Silence in the holes of the crossfading level; the other levels' shared map is completed by the engine.
     void fillHoles(Composition::EngineAudio* engine) override;
     // A crossfade over every overlap on the crossfading level, whatever transition the clips have.

@@ -26,6 +26,8 @@ EngineVideo::EngineVideo(const ::Stream::Object<Media::Video, Korrin::Proc::IStr
             chain, Korrin::Proc::SettingsFrameUploader(), Korrin::Proc::ImplNames::DEFAULT);
         chain = uploader;
     }
+    overlay = new Korrin::Proc::GraphicsSceneOverlay();
+    overlay->SetRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     overlayStream = filters()->CreateOverlayFilter(chain, Korrin::Proc::ImplNames::DEFAULT);
     overlayStream->SetOverlayProvider(overlay.get());
     lockable = Korrin::Proc::IStreamVideoLockable::Create(overlayStream);

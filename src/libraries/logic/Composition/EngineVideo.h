@@ -3,6 +3,7 @@
 // engine's life, so the consumer's stream object stays the same across rebuilds. GUI thread only.
 #pragma once
 
+#include "logic/Composition/GraphicsSceneOverlay.h"
 #include "logic/Composition/StreamEngine.h"
 
 #include "Media/Video.h"
@@ -29,8 +30,8 @@ public:
     boost::intrusive_ptr<Korrin::Proc::IEffect> createTransitionEffect(const std::string& classId) override;
 
     boost::intrusive_ptr<Korrin::Proc::ISmartMapVideo> map;
-    // The title overlay provider; the titles' own provider is filled in by the video stream provider.
-    boost::intrusive_ptr<Korrin::Proc::IOverlayProvider> overlay;
+    // The titles drawn over every frame; the video stream provider fills its scene.
+    boost::intrusive_ptr<Korrin::Proc::GraphicsSceneOverlay> overlay;
     boost::intrusive_ptr<Korrin::Proc::IOverlayFilter> overlayStream;
     boost::intrusive_ptr<Korrin::Proc::IStreamVideoLockable> lockable;
     // The frame uploader between map and overlay; null for an export.

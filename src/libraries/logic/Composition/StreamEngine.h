@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QMap>
+#include <QMultiMap>
 #include <QPair>
 
 #include <boost/intrusive_ptr.hpp>
@@ -61,7 +62,7 @@ public:
 
     const Composition::Object* composition = nullptr;
     const ::Stream::Object<M, IStream>* stream;
-    QMap<qint64, SlaveType> slaves; // a multi-map by the range's start
+    QMultiMap<qint64, SlaveType> slaves; // by the range's start; ranges with equal starts each have their own
     QMap<const ::Stream::Object<M, IStream>*, boost::intrusive_ptr<IMappedStream>> mapped;
     QList<boost::intrusive_ptr<IMappedStream>> fillers;
     QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;

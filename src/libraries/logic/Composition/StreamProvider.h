@@ -22,10 +22,16 @@
 #include "Transition/Object.h"
 
 #include "Korrin/Util/Scheduler.h"
+#include "Korrin/Util/ScopedFunctionCall.h"
 
+#include <boost/exception/diagnostic_information.hpp>
 #include <boost/intrusive_ptr.hpp>
 
+#include <glog/logging.h>
+
+#include <algorithm>
 #include <map>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -61,9 +67,20 @@ public:
     // Detaches the engine, takes everything off its maps and deletes it.
     void destroyEngine(Engine* engine);
 
-    // The scheduled passes. Rebuilding is not built yet: a pass leaves every engine dirty and its stream unavailable.
-    void updateDirty() { }
-    void updatePreviews() { }
+    // The scheduled rebuild pass: every dirty engine is rebuilt once.
+    void updateDirty();
+    // Rebuilds the engine under its lock and publishes the composed stream when every source is in and the result
+    // has a length. A rebuild held back (stream in use, a source missing, nothing composed, a failure) leaves the
+    // engine dirty and its stream unavailable; the next scheduling retries.
+    void updateEngine(Engine* engine);
+    // Drops the slaves whose range lost its source, re-keys the others by their range's start and makes a slave, with
+    // a source stream record requested from its owner, for every range of the composition with a source.
+    void syncSlaves(Engine* engine);
+    // Places every slave's prepared stream on its level's map at the range's start; a slave without one is skipped.
+    void fillStreams(Engine* engine);
+    // The scheduled thumbnail pass: at most one thumbnail per engine.
+    void updatePreviews();
+    void updatePreview(Engine* engine);
 
     // The hooks of a medium: the stream to place for a slave, one thumbnail job, and, after the slaves are placed in a
     // locked engine, the output format, the blank media in the holes and the effects over the overlaps.
@@ -83,6 +100,8 @@ public:
     std::map<const StreamObject*, Engine*> engines;
     std::map<const StreamObject*, Engine*> slaveStreams;
     std::unordered_set<const Composition::Range*> previewed;
+    // Engines destroyed while a snapshot waited in their readiness loop: whoever runs the loop deletes them after it.
+    std::set<Engine*> retired;
 
 protected:
     using StreamBase = Message::View<StreamObject>;
@@ -90,6 +109,9 @@ protected:
     void addRequested(StreamObject* object) override;
     void changeRequested(StreamObject* owned, StreamObject* value) override;
     void removeRequested(StreamObject* object) override;
+    // Reacts to the source stream records of slaves: a stream that arrives (or is available again) schedules its
+    // engine, a new preview schedules a thumbnail pass.
+    void changed(const StreamObject* object, const StreamObject* old, const StreamObject* now) override;
 
     void connectionAdded(const Composition::Range* range, const Media::Source<M>* source) override;
     void connectionRemoved(const Composition::Range* range, const Media::Source<M>* source) override;
@@ -106,11 +128,26 @@ private:
     // relation.
     void registerRanges(
         const std::vector<const Composition::Range*>& added, const std::vector<const Composition::Range*>& removed);
+    // Marks the slaves of the range for removal and schedules their engines; its thumbnail is forgotten.
+    void dropSlavesOf(const Composition::Range* range);
     // Whether `engine` is still registered under its stream record.
     bool isRegistered(const StreamObject* stream, const Engine* engine) const
     {
         const auto found = engines.find(stream);
         return found != engines.end() && found->second == engine;
+    }
+    // Whether `engine` is still registered under any stream record.
+    bool isAlive(const Engine* engine) const
+    {
+        for (const auto& entry : engines) {
+            if (entry.second == engine)
+                return true;
+        }
+        return false;
+    }
+    std::vector<std::pair<const StreamObject*, Engine*>> engineList() const
+    {
+        return { engines.begin(), engines.end() };
     }
     void commitAvailability(const StreamObject* stream, bool available)
     {
@@ -144,6 +181,8 @@ template <class M, class IStream, class Engine> StreamProvider<M, IStream, Engin
 {
     while (!engines.empty())
         destroyEngine(engines.begin()->second);
+    for (Engine* engine : retired)
+        delete engine;
 }
 
 template <class M, class IStream, class Engine>
@@ -333,14 +372,22 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     const auto found = engines.find(engine->stream);
     if (found != engines.end() && found->second == engine)
         engines.erase(found);
-    delete engine;
+    if (engine->readiness.isRunning())
+        retired.insert(engine);
+    else
+        delete engine;
 }
 
 template <class M, class IStream, class Engine>
 void StreamProvider<M, IStream, Engine>::connectionAdded(
     const Composition::Range* range, const Media::Source<M>* source)
 {
+    const auto previous = sourceOf.find(range);
+    const bool replaced = previous != sourceOf.end() && previous->second != source;
     sourceOf[range] = source;
+    // A replaced source is reported before the old one's removal: the range's slaves go now, new ones come.
+    if (replaced)
+        dropSlavesOf(range);
     scheduleEnginesOf(range->parent);
 }
 
@@ -348,8 +395,13 @@ template <class M, class IStream, class Engine>
 void StreamProvider<M, IStream, Engine>::connectionRemoved(
     const Composition::Range* range, const Media::Source<M>* source)
 {
-    if (!eraseIfNamed(sourceOf, range, source))
-        return;
+    if (eraseIfNamed(sourceOf, range, source))
+        dropSlavesOf(range);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::dropSlavesOf(const Composition::Range* range)
+{
     previewed.erase(range);
     std::vector<std::pair<const StreamObject*, Engine*>> touched;
     for (const auto& [stream, engine] : engines) {
@@ -398,6 +450,166 @@ void StreamProvider<M, IStream, Engine>::connectionRemoved(
 {
     if (eraseIfNamed(presetOf, range, preset))
         scheduleEnginesOf(range->parent);
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updateDirty()
+{
+    for (const auto& [stream, engine] : engineList()) {
+        if (isRegistered(stream, engine) && engine->dirty)
+            updateEngine(engine);
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updateEngine(Engine* engine)
+{
+    if (!engine->composition)
+        return;
+    if (engine->stream->isUsing) {
+        if (engine->stream->isAvailable)
+            commitAvailability(engine->stream, false);
+        return;
+    }
+    bool built = false;
+    bool missing = false;
+    try {
+        const Korrin::Util::ScopedFunctionCall locked([engine] { engine->lock(); }, [engine] { engine->unlock(); });
+        syncSlaves(engine);
+        for (const SlaveType& slave : engine->slaves) {
+            if (slave.stream->source && !slave.stream->isAvailable) {
+                missing = true;
+                break;
+            }
+        }
+        if (!missing) {
+            fillStreams(engine);
+            fillHoles(engine);
+            fillTransitions(engine);
+            fillSettings(engine);
+            engine->fixup();
+            built = true;
+        }
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Error while composing a stream. Details:" << boost::diagnostic_information(error);
+    } catch (...) {
+        LOG(ERROR) << "Error while composing a stream. Details:" << boost::current_exception_diagnostic_information();
+    }
+    if (!isAlive(engine))
+        return; // a consumer let go of its record while it heard of the rebuild
+    if (!built) {
+        if (engine->stream->isAvailable)
+            commitAvailability(engine->stream, false);
+        return;
+    }
+    const boost::intrusive_ptr<IStream> composed = engine->impl();
+    // A snapshot waiting for this engine must not wait for a publication that an empty composition never makes.
+    engine->readiness.quit();
+    if (!composed || composed->GetDuration() == 0)
+        return;
+    engine->dirty = false;
+    auto chain = this->streamChange(engine->stream);
+    chain.value->impl = composed;
+    chain.value->version += 1;
+    chain.value->isAvailable = true;
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::syncSlaves(Engine* engine)
+{
+    const auto previous = engine->slaves;
+    engine->slaves.clear();
+    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+        const SlaveType& slave = it.value();
+        if (slave.range) {
+            engine->slaves.insert(slave.range->from, slave);
+            continue;
+        }
+        StreamObject* source = slave.stream;
+        slaveStreams.erase(source);
+        engine->mapped.remove(source);
+        if (StreamBase::isObserved(source))
+            StreamBase::doRemove(source);
+        delete source;
+    }
+    if (!engine->composition)
+        return;
+    const auto ranges = engine->composition->ranges;
+    for (const Composition::Range* range : ranges) {
+        if (!range || range == engine->composition->range)
+            continue;
+        const auto source = sourceOf.find(range);
+        if (source == sourceOf.end() || !source->second)
+            continue;
+        const bool known = std::any_of(engine->slaves.cbegin(), engine->slaves.cend(),
+            [range](const SlaveType& slave) { return slave.range == range; });
+        if (known)
+            continue;
+        auto* object = new StreamObject();
+        object->source = source->second->source;
+        object->previewTime = source->second->from;
+        object->isUsing = true;
+        // Registered before the request goes out: an answer that comes during the request finds its engine.
+        slaveStreams[object] = engine;
+        engine->slaves.insert(range->from, SlaveType { object, range });
+        if (object->source)
+            typename StreamBase::SetterChain(this, object, false);
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::fillStreams(Engine* engine)
+{
+    engine->mapped.clear();
+    for (const SlaveType& slave : engine->slaves) {
+        const boost::intrusive_ptr<IStream> prepared = prepareStream(slave, engine);
+        if (!prepared)
+            continue; // logged where it failed; the map shows black and plays silence there
+        const auto handle = engine->level2map(slave.range->level)->AddStream(prepared);
+        engine->mapped.insert(slave.stream, handle);
+        handle->SetPosition(slave.range->from * 1000);
+    }
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::changed(
+    const StreamObject* object, const StreamObject* old, const StreamObject* now)
+{
+    Stream::View<M, IStream>::changed(object, old, now);
+    const auto found = slaveStreams.find(object);
+    if (found == slaveStreams.end())
+        return;
+    Engine* engine = found->second;
+    if ((!old->impl && now->impl) || (!old->isAvailable && now->isAvailable))
+        scheduleEngine(engine);
+    if (now->preview && now->preview != old->preview) {
+        engine->previewsPending = true;
+        previewScheduler.post();
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updatePreviews()
+{
+    for (const auto& [stream, engine] : engineList()) {
+        if (isRegistered(stream, engine) && engine->previewsPending)
+            updatePreview(engine);
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updatePreview(Engine* engine)
+{
+    if (!engine->composition)
+        return;
+    const auto slaves = engine->slaves;
+    for (const SlaveType& slave : slaves) {
+        if (!slave.stream->preview || !slave.range || sourceOf.count(slave.range) == 0
+            || previewed.count(slave.range) != 0)
+            continue;
+        if (generatePreview(slave, engine)) {
+            engine->previewsPending = true;
+            previewScheduler.post();
+            return;
+        }
+        if (!isAlive(engine))
+            return;
+    }
+    engine->previewsPending = false;
 }
 
 } // namespace Composition

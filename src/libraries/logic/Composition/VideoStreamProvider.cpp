@@ -1,11 +1,35 @@
 #include "logic/Composition/Controller.h"
+#include "logic/Composition/GraphicsSceneOverlay.h"
 #include "logic/Composition/TransitionSettingsRequester.h"
+#include "logic/Media/StreamBuilder.h"
+#include "logic/Overlay/TitleOverlayProvider.h"
 
+#include "Connection/View.h"
+#include "Types/Image.h"
+
+#include "Korrin/Conf/Codes.h"
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Proc/IEffect.h"
+#include "Korrin/Proc/ImplNames.h"
 #include "Korrin/Proc/Settings.h"
+#include "Korrin/Proc/SettingsComposition.h"
+#include "Korrin/Util/ScopedFunctionCall.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPointer>
+#include <QTimeLine>
+#include <QTimer>
+
+#include <boost/exception/diagnostic_information.hpp>
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <climits>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 namespace Composition {
 
@@ -39,6 +63,70 @@ boost::intrusive_ptr<Korrin::Proc::ITransitionEffectVideo> transitionEffect(
     return effect;
 }
 
+// The processing library's resize numbers: a scaling resize, and its quality hints for moving and still pictures.
+constexpr int ScalingResize = Korrin::Proc::SettingsResizer::KIND_SCALE;
+constexpr int ThumbnailWidth = 114;
+constexpr int ThumbnailHeight = 64;
+
+int resizeMethodOf(int resizeMode)
+{
+    switch (resizeMode) {
+    case 1:
+        return Korrin::Proc::SettingsResizer::METHOD_STRETCH;
+    case 2:
+        return Korrin::Proc::SettingsResizer::METHOD_CROP;
+    default:
+        return Korrin::Proc::SettingsResizer::METHOD_LETTERBOX;
+    }
+}
+
+int clampToInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// A title of the overlay: its preset over its range, in ms.
+struct TitleSpan
+{
+    const Overlay::Preset* preset;
+    int from;
+    int to;
+};
+
+// Hands the thumbnail to the range's picture relation and takes it back at once: the clip copies it meanwhile.
+class PreviewAdder : public Connection::View<Composition::Range, Types::Image>
+{
+public:
+    PreviewAdder(const Composition::Range* range, const Types::Image* picture)
+        : Message::Details::Agent("PreviewAdder", true)
+    {
+        addConnection(range, picture);
+        removeConnection(range, picture);
+    }
+};
+
+// The composed frame as a new 24-bit RGB picture: brought into memory, converted, copied into a pixmap.
+Types::Image* pictureOf(boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame)
+{
+    using namespace Korrin::Proc;
+    const boost::intrusive_ptr<IEffectFactory> effects = Korrin::Core::CoreManager::Instance()->GetEffectFactory();
+    const boost::intrusive_ptr<IOneInputEffectVideo> downloader = boost::dynamic_pointer_cast<IOneInputEffectVideo>(
+        effects->CreateEffect(SettingsFrameDownloader::CLASS_ID, ImplNames::DEFAULT));
+    const boost::intrusive_ptr<IOneInputEffectVideo> converter = boost::dynamic_pointer_cast<IOneInputEffectVideo>(
+        effects->CreateEffect(IColorSpaceConverter::CLASS_ID, ImplNames::DEFAULT));
+    if (!downloader || !converter)
+        throw std::logic_error("No frame downloader or colour space converter");
+    SettingsFrameDownloader settings;
+    settings.mode = 0;
+    downloader->Initialize(settings);
+    converter->Initialize(IColorSpaceConverter::MakeSettings({ Korrin::Conf::PIXEL_FORMAT_RGB24 }));
+    downloader->Process(frame);
+    converter->Process(frame);
+    const QImage wrapped(frame->GetData(0), static_cast<int>(frame->GetWidth()), static_cast<int>(frame->GetHeight()),
+        frame->GetLineSize(0), QImage::Format_RGB888);
+    return new Types::Image(QPixmap::fromImage(wrapped));
+}
+
 } // namespace
 
 Controller::VideoStreamProvider::VideoStreamProvider(const Message::Details::Agent& agent)
@@ -46,19 +134,182 @@ Controller::VideoStreamProvider::VideoStreamProvider(const Message::Details::Age
     , StreamProvider(agent)
 { }
 
+Controller::VideoStreamProvider::~VideoStreamProvider() = default;
+
+Korrin::Proc::SettingsResizer Controller::VideoStreamProvider::outputResizeSettings(const Media::Video& video)
+{
+    Korrin::Proc::SettingsResizer settings;
+    settings.outputWidth = video.width;
+    settings.outputHeight = video.height;
+    settings.aspectNum = 1;
+    settings.aspectDen = 1;
+    settings.resizeMethod = resizeMethodOf(video.resizeMode);
+    settings.resizeKind = ScalingResize;
+    settings.qualityHint = Korrin::Proc::SettingsResizer::QUALITY_MOVING;
+    return settings;
+}
+
+const Korrin::Proc::SettingsResizer& Controller::VideoStreamProvider::previewResizeSettings() const
+{
+    static Korrin::Proc::SettingsResizer settings;
+    settings.outputWidth = ThumbnailWidth;
+    settings.outputHeight = ThumbnailHeight;
+    settings.aspectNum = 1;
+    settings.aspectDen = 1;
+    settings.resizeMethod = Korrin::Proc::SettingsResizer::METHOD_LETTERBOX;
+    settings.resizeKind = ScalingResize;
+    settings.qualityHint = Korrin::Proc::SettingsResizer::QUALITY_STILL;
+    return settings;
+}
+
 boost::intrusive_ptr<Korrin::Proc::IStreamVideo> Controller::VideoStreamProvider::prepareStream(
-    const SlaveType& slave, Composition::EngineVideo*)
+    const SlaveType& slave, Composition::EngineVideo* engine)
 {
-    // Until sources are prepared for the composition's format, a source is placed as its owner decoded it.
-    return slave.stream ? slave.stream->impl : nullptr;
+    const auto source = sourceOf.find(slave.range);
+    if (source == sourceOf.end() || !engine->stream->source)
+        return nullptr;
+    try {
+        const Korrin::Proc::SettingsResizer settings = outputResizeSettings(*engine->stream->source);
+        const Media::StreamBuilder<Media::Video, Korrin::Proc::IStreamVideo, Korrin::Proc::SettingsResizer> builder(
+            source->second, slave.stream->impl, settings, (slave.range->to - slave.range->from) * 1000);
+        return builder.stream();
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Error while stream preparing. Details:" << boost::diagnostic_information(error);
+        return nullptr;
+    }
 }
 
-bool Controller::VideoStreamProvider::generatePreview(const SlaveType&, Composition::EngineVideo*)
+bool Controller::VideoStreamProvider::generatePreview(const SlaveType& slave, Composition::EngineVideo*)
 {
-    return false;
+    if (previewed.count(slave.range) != 0)
+        return false;
+    const auto source = sourceOf.find(slave.range);
+    if (source == sourceOf.end())
+        return false;
+    try {
+        const Media::PreviewGenerator<Media::Video, Korrin::Proc::IStreamVideo, Korrin::Proc::SettingsResizer>
+            generator(source->second, slave.stream->preview, previewResizeSettings());
+        if (!generator.image())
+            return false; // nobody answered: the relation gets no empty picture
+        const PreviewAdder adder(slave.range, generator.image());
+        previewed.insert(slave.range);
+        return true;
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Error while preview generating. Details:" << boost::diagnostic_information(error);
+        return false;
+    }
 }
 
-void Controller::VideoStreamProvider::fillSettings(Composition::EngineVideo*) { }
+void Controller::VideoStreamProvider::fillSettings(Composition::EngineVideo* engine)
+{
+    const Media::Video* video = engine->stream->source;
+    if (!video)
+        return;
+    engine->map->SetOutputSettings(outputResizeSettings(*video));
+    if (video->frameRateN > 0 && video->frameRateD > 0)
+        engine->map->SetOutputFrameRate(video->frameRateN, video->frameRateD);
+    else
+        engine->map->SetOutputFrameRate(0, 0);
+    updateOverlay(engine, {});
+}
+
+void Controller::VideoStreamProvider::updateOverlay(
+    Composition::EngineVideo* engine, QSet<const Overlay::Preset*> leftOut)
+{
+    if (!engine->overlay || !engine->stream->source || !engine->composition)
+        return;
+    const int width = engine->stream->source->width;
+    const int height = engine->stream->source->height;
+    const Composition::Range* whole = engine->composition->range;
+    const long long length = whole ? std::max(1LL, whole->to - whole->from) : 1;
+    // The time line counts ms; its frames follow the same clock as far as 32 bits reach.
+    const long long frames = length * 1000 <= INT_MAX ? length * 1000 : length;
+    const int duration = clampToInt(frames);
+    std::vector<TitleSpan> titles;
+    for (const auto& [range, preset] : presetOf) {
+        if (!range || range->parent != engine->composition || !preset || leftOut.contains(preset))
+            continue;
+        titles.push_back({ preset, clampToInt(range->from), clampToInt(range->to) });
+    }
+    engine->overlay->Configure([width, height, duration, titles](Korrin::Proc::GraphicsSceneRenderer* renderer) {
+        auto* scene = new QGraphicsScene(renderer);
+        scene->setSceneRect(0, 0, width, height);
+        auto* timeline = new QTimeLine(duration, renderer);
+        timeline->setFrameRange(0, duration);
+        timeline->setEasingCurve(QEasingCurve::Linear);
+        const TitleOverlayProvider& provider = TitleOverlayProvider::instance();
+        for (const TitleSpan& title : titles) {
+            try {
+                provider.createOverlayPreset(*title.preset, title.from, title.to, timeline, scene);
+            } catch (const std::exception& error) {
+                LOG(ERROR) << "Error while drawing a title. Details:" << boost::diagnostic_information(error);
+            }
+        }
+        renderer->setScene(scene);
+        renderer->setTimeline(timeline);
+    });
+}
+
+const Types::Image* Controller::VideoStreamProvider::createSnapshot(
+    const Media::Video* video, long long time, const Overlay::Preset* preset)
+{
+    Composition::EngineVideo* engine = nullptr;
+    for (const auto& entry : engines) {
+        if (entry.second->composition && entry.second->composition->video == video) {
+            engine = entry.second;
+            break;
+        }
+    }
+    if (!engine)
+        return nullptr;
+    try {
+        if (engine->dirty && !engine->readiness.isRunning()) {
+            // The rebuild runs inside this loop; a rebuild that cannot finish ends the wait after a while.
+            QTimer backstop;
+            backstop.setSingleShot(true);
+            QObject::connect(&backstop, &QTimer::timeout, [engine] { engine->readiness.quit(); });
+            backstop.start(snapshotWaitMs);
+            engine->readiness.exec();
+            if (retired.erase(engine) != 0) {
+                delete engine;
+                throw std::logic_error("The composition's stream went away while a snapshot waited for it");
+            }
+        }
+        if (engine->dirty || !engine->stream->isAvailable)
+            throw std::logic_error("The composition's stream is not built");
+        boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame;
+        {
+            const Korrin::Util::ScopedFunctionCall locked(
+                [engine] { engine->lock(); }, [engine] { engine->unlock(); }, true);
+            const boost::intrusive_ptr<Korrin::Proc::IStreamVideo> stream = engine->impl();
+            const Korrin::Proc::avTime noted = engine->map->GetPosition();
+            const Korrin::Util::ScopedFunctionCall seek(
+                [&stream, time] {
+                    stream->RequestSeek(time * 1000, nullptr);
+                    stream->DoSeek();
+                },
+                [&stream, noted] {
+                    if (stream->GetPosition() != noted) {
+                        stream->RequestSeek(noted, nullptr);
+                        stream->DoSeek();
+                    }
+                },
+                true);
+            QSet<const Overlay::Preset*> leftOut;
+            if (preset)
+                leftOut.insert(preset);
+            updateOverlay(engine, leftOut);
+            frame = stream->Read();
+            updateOverlay(engine, {});
+        }
+        if (!frame)
+            throw std::logic_error("Can not read frame from engine's stream");
+        return pictureOf(frame);
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Erorr while getting snapshot: " << boost::diagnostic_information(error);
+        return nullptr;
+    }
+}
 
 void Controller::VideoStreamProvider::fillHoles(Composition::EngineVideo* engine)
 {

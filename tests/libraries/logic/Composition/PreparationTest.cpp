@@ -1,0 +1,245 @@
+// Source preparation and thumbnails as the providers ask for them: the output frame every source is fitted to, the
+// lengths asked for, the thumbnail settings and their one-per-range rule, and the sample settings of the maps.
+#include "ComposeWorld.h"
+
+#include "logic/Media/SourceMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace CompositionTest {
+namespace {
+
+using Composition::Controller;
+using Korrin::Proc::SettingsResizer;
+
+TEST(OutputResizeSettings, FollowTheCompositionsSizeAndResizeMode)
+{
+    const struct
+    {
+        int mode;
+        int method;
+    } cases[] = { { 0, SettingsResizer::METHOD_LETTERBOX }, { 1, SettingsResizer::METHOD_STRETCH },
+        { 2, SettingsResizer::METHOD_CROP }, { 3, SettingsResizer::METHOD_LETTERBOX },
+        { -1, SettingsResizer::METHOD_LETTERBOX } };
+    for (const auto& c : cases) {
+        Media::Video video;
+        video.width = 1280;
+        video.height = 720;
+        video.aspectX = 16;
+        video.aspectY = 11;
+        video.resizeMode = c.mode;
+        const SettingsResizer settings = Controller::VideoStreamProvider::outputResizeSettings(video);
+        EXPECT_EQ(c.method, settings.resizeMethod) << "mode " << c.mode;
+        EXPECT_EQ(1280, settings.outputWidth);
+        EXPECT_EQ(720, settings.outputHeight);
+        EXPECT_EQ(1, settings.aspectNum);
+        EXPECT_EQ(1, settings.aspectDen);
+        EXPECT_EQ(SettingsResizer::KIND_SCALE, settings.resizeKind);
+        EXPECT_EQ(SettingsResizer::QUALITY_MOVING, settings.qualityHint);
+    }
+}
+
+// Answers the build and thumbnail requests of every source like the media source controller, and notes them.
+class RecordingSources : public Media::BaseController<Media::Video, Korrin::Proc::IStreamVideo, SettingsResizer>
+{
+public:
+    RecordingSources()
+        : Message::Details::Agent("VideoSourceController", false)
+    { }
+    StreamPtr buildStream(const Media::Source<Media::Video>*, const SettingsResizer& settings, const StreamPtr& stream,
+        long long duration) override
+    {
+        built.push_back(settings);
+        durations.push_back(duration);
+        return stream;
+    }
+    Types::Image* generatePreview(
+        const Media::Source<Media::Video>*, const SettingsResizer& settings, const StreamPtr&) override
+    {
+        previews.push_back(settings);
+        return answerPreviews ? new Types::Image(settings.outputWidth, settings.outputHeight) : nullptr;
+    }
+    std::vector<SettingsResizer> built;
+    std::vector<long long> durations;
+    std::vector<SettingsResizer> previews;
+    bool answerPreviews = true;
+};
+
+class RecordingSounds : public Media::BaseController<Media::Audio, Korrin::Proc::IStreamAudio, Korrin::Conf::SampleInfo>
+{
+public:
+    RecordingSounds()
+        : Message::Details::Agent("AudioSourceController", false)
+    { }
+    StreamPtr buildStream(const Media::Source<Media::Audio>*, const Korrin::Conf::SampleInfo& settings,
+        const StreamPtr& stream, long long duration) override
+    {
+        rates.push_back(settings.sampleRate);
+        durations.push_back(duration);
+        return stream;
+    }
+    Types::Image* generatePreview(
+        const Media::Source<Media::Audio>*, const Korrin::Conf::SampleInfo&, const StreamPtr&) override
+    {
+        ++previews;
+        return nullptr;
+    }
+    std::vector<int> rates;
+    std::vector<long long> durations;
+    int previews = 0;
+};
+
+struct Named : Message::Details::Agent
+{
+    Named()
+        : Agent("Composition::Controller", false)
+    { }
+};
+
+// A provider of each medium with one 250 ms range bound to a source, and an engine for a consumer's record.
+struct Preparation
+{
+    Preparation()
+        : video(named)
+        , audio(named)
+    {
+        format.width = 320;
+        format.height = 180;
+        format.resizeMode = 2;
+        sound.sampleRate = 22050;
+        range.from = 1000;
+        range.to = 1250;
+        range.level = 1;
+        composition.range = &whole;
+        composition.ranges = { &whole, &range };
+        range.parent = &composition;
+        videoRecord.source = &format;
+        audioRecord.source = &sound;
+        videoEngine = std::make_unique<Composition::EngineVideo>(&videoRecord);
+        audioEngine = std::make_unique<Composition::EngineAudio>(&audioRecord);
+        videoEngine->composition = &composition;
+        audioEngine->composition = &composition;
+        video.sourceOf[&range] = &videoSource;
+        audio.sourceOf[&range] = &audioSource;
+        videoSlave.stream = &videoSlaveRecord;
+        videoSlave.range = &range;
+        audioSlave.stream = &audioSlaveRecord;
+        audioSlave.range = &range;
+        videoSlaveRecord.impl = CompositionTestSupport::DecodedVideo(colourClip("red", 1));
+        videoSlaveRecord.preview = videoSlaveRecord.impl;
+        audioSlaveRecord.impl = CompositionTestSupport::DecodedAudio(toneClip(440, 1));
+    }
+
+    Named named;
+    Controller::VideoStreamProvider video;
+    Controller::AudioStreamProvider audio;
+    Media::Video format;
+    Media::Audio sound;
+    Composition::Range whole;
+    Composition::Range range;
+    Composition::Object composition;
+    Media::Source<Media::Video> videoSource;
+    Media::Source<Media::Audio> audioSource;
+    Stream::Object<Media::Video, Korrin::Proc::IStreamVideo> videoRecord;
+    Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio> audioRecord;
+    Stream::Object<Media::Video, Korrin::Proc::IStreamVideo> videoSlaveRecord;
+    Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio> audioSlaveRecord;
+    Composition::Slave<Media::Video, Korrin::Proc::IStreamVideo> videoSlave;
+    Composition::Slave<Media::Audio, Korrin::Proc::IStreamAudio> audioSlave;
+    std::unique_ptr<Composition::EngineVideo> videoEngine;
+    std::unique_ptr<Composition::EngineAudio> audioEngine;
+};
+
+TEST(SourcePreparation, AskesForTheRangesLengthAtTheCompositionsFormat)
+{
+    Preparation world;
+    RecordingSources sources;
+    RecordingSounds sounds;
+    EXPECT_EQ(world.videoSlaveRecord.impl, world.video.prepareStream(world.videoSlave, world.videoEngine.get()));
+    EXPECT_EQ(world.audioSlaveRecord.impl, world.audio.prepareStream(world.audioSlave, world.audioEngine.get()));
+    ASSERT_EQ(1u, sources.durations.size());
+    EXPECT_EQ(250000, sources.durations[0]);
+    EXPECT_EQ(320, sources.built[0].outputWidth);
+    EXPECT_EQ(180, sources.built[0].outputHeight);
+    EXPECT_EQ(SettingsResizer::METHOD_CROP, sources.built[0].resizeMethod);
+    ASSERT_EQ(1u, sounds.durations.size());
+    EXPECT_EQ(250000, sounds.durations[0]);
+    EXPECT_EQ(22050, sounds.rates[0]);
+}
+
+TEST(SourcePreparation, WithoutAnAnswerTheStreamIsEmpty)
+{
+    Preparation world;
+    EXPECT_FALSE(world.video.prepareStream(world.videoSlave, world.videoEngine.get()));
+    EXPECT_FALSE(world.audio.prepareStream(world.audioSlave, world.audioEngine.get()));
+}
+
+TEST(RangePreviews, OneThumbnailOf114By64PerRange)
+{
+    Preparation world;
+    RecordingSources sources;
+    RecordingSounds sounds;
+    world.format.width = 1920;
+    world.format.resizeMode = 1;
+    EXPECT_TRUE(world.video.generatePreview(world.videoSlave, world.videoEngine.get()));
+    EXPECT_FALSE(world.video.generatePreview(world.videoSlave, world.videoEngine.get()));
+    ASSERT_EQ(1u, sources.previews.size()) << "the second call asks nobody";
+    const SettingsResizer& settings = sources.previews[0];
+    EXPECT_EQ(114, settings.outputWidth);
+    EXPECT_EQ(64, settings.outputHeight);
+    EXPECT_EQ(SettingsResizer::METHOD_LETTERBOX, settings.resizeMethod);
+    EXPECT_EQ(SettingsResizer::KIND_SCALE, settings.resizeKind);
+    EXPECT_EQ(SettingsResizer::QUALITY_STILL, settings.qualityHint);
+    EXPECT_EQ(1, settings.aspectNum);
+    EXPECT_EQ(1, settings.aspectDen);
+    EXPECT_EQ(1u, world.video.previewed.count(&world.range));
+
+    EXPECT_FALSE(world.audio.generatePreview(world.audioSlave, world.audioEngine.get()));
+    EXPECT_EQ(0, sounds.previews);
+}
+
+TEST(RangePreviews, WithoutAPictureTheRangeIsTriedAgainLater)
+{
+    Preparation world;
+    RecordingSources sources;
+    sources.answerPreviews = false;
+    EXPECT_FALSE(world.video.generatePreview(world.videoSlave, world.videoEngine.get()));
+    EXPECT_TRUE(world.video.previewed.empty());
+    sources.answerPreviews = true;
+    EXPECT_TRUE(world.video.generatePreview(world.videoSlave, world.videoEngine.get()));
+}
+
+TEST(MapSettings, EveryAudioMapGetsTheCompositionsSamples)
+{
+    Preparation world;
+    auto shared = world.audioEngine->level2map(5);
+    auto own = world.audioEngine->level2map(2);
+    ASSERT_NE(shared, own);
+    const auto tone = CompositionTestSupport::DecodedAudio(toneClip(440, 1));
+    const auto other = CompositionTestSupport::DecodedAudio(toneClip(880, 1));
+    const auto a = shared->AddStream(tone);
+    const auto b = own->AddStream(other);
+    world.audio.fillSettings(world.audioEngine.get());
+    for (const auto& map : { shared, own }) {
+        const auto chunk = map->Read();
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(22050, chunk->GetSampleInfo().sampleRate);
+    }
+}
+
+TEST(MapSettings, TheVideoMapTakesTheCompositionsFrame)
+{
+    Preparation world;
+    const auto placed = world.videoEngine->map->AddStream(world.videoSlaveRecord.impl);
+    world.video.fillSettings(world.videoEngine.get());
+    const auto frame = world.videoEngine->map->Read();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(320u, frame->GetWidth());
+    EXPECT_EQ(180u, frame->GetHeight());
+    const auto next = world.videoEngine->map->Read();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(40000, next->GetTime()) << "25 frames a second, the composition's rate";
+}
+
+} // namespace
+} // namespace CompositionTest

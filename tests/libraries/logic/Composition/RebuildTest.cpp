@@ -1,0 +1,310 @@
+// The rebuild of composed streams through the real controller: slaves and their source records, publication, the
+// consumer's hold, thumbnails pass by pass, and failures that must leave the stream readable.
+#include "ComposeWorld.h"
+
+#include "Probe.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace CompositionTest {
+namespace {
+
+using VideoRecord = Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
+using AudioRecord = Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;
+
+bool published(const VideoRecord* record, long long version)
+{
+    return runUntil([&] { return record->isAvailable && record->version == version; });
+}
+
+const std::array<int, 3> red { 0, 0, 254 };
+const std::array<int, 3> blue { 254, 0, 0 };
+const std::array<int, 3> black { 0, 0, 0 };
+
+TEST(Rebuild, PublishesOnceEverySourceIsInWithVersionOne)
+{
+    ComposeWorld world;
+    world.videoOwner.immediate = false;
+    world.clip(0, 2000, 1, colourClip("red", 2));
+    world.clip(2000, 4000, 1, colourClip("blue", 2));
+    world.compose(4000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    settle(100);
+    ASSERT_EQ(2u, world.videoOwner.requests.size());
+    EXPECT_EQ(0, record->version);
+    EXPECT_FALSE(record->isAvailable);
+    // One source in: still nothing.
+    world.videoOwner.supply(world.videoOwner.waiting.front());
+    settle(100);
+    EXPECT_EQ(0, record->version);
+    EXPECT_FALSE(record->isAvailable);
+    world.videoOwner.waiting.erase(world.videoOwner.waiting.begin());
+    world.videoOwner.supplyWaiting();
+    ASSERT_TRUE(published(record, 1));
+    EXPECT_FALSE(world.videoEngine(record)->dirty);
+    ASSERT_TRUE(record->impl);
+    EXPECT_EQ(4000000, record->impl->GetDuration());
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(blue, pixelAt(*record->impl, 3000)));
+    const auto frame = CompositionTestSupport::FrameAt(*record->impl, 1000000);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(160u, frame->GetWidth());
+    EXPECT_EQ(120u, frame->GetHeight());
+}
+
+TEST(Rebuild, ACompositionOfNoLengthNeverPublishes)
+{
+    ComposeWorld world;
+    world.compose(0);
+    const VideoRecord* record = world.consumer.add(world.video);
+    const AudioRecord* sound = world.listener.add(world.audio);
+    settle(150);
+    EXPECT_EQ(0, record->version);
+    EXPECT_FALSE(record->isAvailable);
+    EXPECT_EQ(0, sound->version);
+    EXPECT_FALSE(sound->isAvailable);
+    EXPECT_TRUE(world.videoEngine(record)->dirty);
+}
+
+// Slaves follow their ranges: kept when only the start moves, replaced when the source is, one each for equal starts.
+TEST(Rebuild, SlavesFollowTheirRanges)
+{
+    ComposeWorld world;
+    auto& first = world.clip(0, 2000, 1, colourClip("red", 2));
+    auto& twin = world.clip(0, 2000, 1, colourClip("blue", 2));
+    world.compose(3000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    ASSERT_EQ(2, engine->slaves.size());
+    EXPECT_EQ(2, engine->mapped.size()) << "equal starts: both placed";
+    EXPECT_EQ(2u, world.videoOwner.requests.size());
+
+    // The twin moves: same slave, same source record, new key, no new request.
+    const VideoRecord* twinRecord = nullptr;
+    for (const auto& slave : engine->slaves) {
+        if (slave.range == twin.range)
+            twinRecord = slave.stream;
+    }
+    world.builder.edit(twin.range, [](Composition::Range& range) {
+        range.from = 1000;
+        range.to = 3000;
+    });
+    ASSERT_TRUE(published(record, 2));
+    EXPECT_EQ(2u, world.videoOwner.requests.size());
+    ASSERT_EQ(1, engine->slaves.count(1000));
+    EXPECT_EQ(twinRecord, engine->slaves.value(1000).stream);
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(blue, pixelAt(*record->impl, 2500)));
+
+    // The first range gets another source: its old record goes back to its owner and a new one is asked for.
+    Media::Source<Media::Video> replacement = *first.source;
+    {
+        auto chain = world.relations.videoSources.removeConnection(first.range);
+        chain.value->src2tgt[first.range].insert(&replacement);
+    }
+    ASSERT_TRUE(published(record, 3));
+    EXPECT_EQ(3u, world.videoOwner.requests.size());
+    EXPECT_EQ(1, world.videoOwner.removals);
+    ASSERT_EQ(2, engine->slaves.size());
+    EXPECT_EQ(world.videoOwner.requests.back(), engine->slaves.value(0).stream);
+}
+
+TEST(Rebuild, AConsumerThatUsesTheStreamGetsTheRebuildOnlyAfterItLetsGo)
+{
+    ComposeWorld world;
+    auto& clip = world.clip(0, 2000, 1, colourClip("red", 2));
+    world.compose(3000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    world.consumer.edit(record, [](VideoRecord& r) { r.isUsing = true; });
+    world.builder.edit(clip.range, [](Composition::Range& range) {
+        range.from = 1000;
+        range.to = 3000;
+    });
+    ASSERT_TRUE(runUntil([&] { return !record->isAvailable; }));
+    settle(100);
+    EXPECT_EQ(1, record->version);
+    EXPECT_FALSE(record->isAvailable);
+    world.consumer.edit(record, [](VideoRecord& r) { r.isUsing = false; });
+    ASSERT_TRUE(published(record, 2));
+    EXPECT_TRUE(near(black, pixelAt(*record->impl, 500)));
+}
+
+TEST(Rebuild, ASourceAvailableAgainWithTheSameStreamIsTakenUp)
+{
+    ComposeWorld world;
+    auto& clip = world.clip(0, 2000, 1, colourClip("red", 2));
+    world.compose(2000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    const VideoRecord* source = world.videoOwner.requests.front();
+    world.videoOwner.setAvailable(source, false);
+    world.builder.edit(clip.range, [](Composition::Range& range) { range.to = 1500; });
+    settle(100);
+    EXPECT_FALSE(record->isAvailable) << "waits for its source";
+    world.videoOwner.setAvailable(source, true);
+    ASSERT_TRUE(published(record, 2));
+    EXPECT_EQ(2000000, record->impl->GetDuration());
+}
+
+// A source that cannot be built leaves a hole of black and silence; the rest is published as long as before.
+TEST(Rebuild, ASourceThatCannotBeBuiltLeavesBlackAndSilence)
+{
+    ComposeWorld world;
+    world.clip(0, 1000, 1, colourClip("red", 1));
+    auto& middle = world.clip(1000, 2000, 1, colourClip("blue", 1));
+    world.clip(2000, 3000, 1, colourClip("red", 1));
+    world.clip(0, 1000, 2, toneClip(440, 1));
+    auto& silent = world.clip(1000, 2000, 2, toneClip(880, 1));
+    world.clip(2000, 3000, 2, toneClip(440, 1));
+    world.compose(3000);
+    world.videoOwner.tracks[middle.track] = [] { return boost::intrusive_ptr<Korrin::Proc::IStreamVideo>(); };
+    world.audioOwner.tracks[silent.sound] = [] { return boost::intrusive_ptr<Korrin::Proc::IStreamAudio>(); };
+    const VideoRecord* record = world.consumer.add(world.video);
+    const AudioRecord* sound = world.listener.add(world.audio);
+    ASSERT_TRUE(published(record, 1));
+    ASSERT_TRUE(runUntil([&] { return sound->isAvailable; }));
+    EXPECT_EQ(3000000, record->impl->GetDuration());
+    EXPECT_EQ(3000000, sound->impl->GetDuration());
+    EXPECT_EQ(2, world.videoEngine(record)->mapped.size());
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(black, pixelAt(*record->impl, 1500)));
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 2500)));
+    for (const int sample : CompositionTestSupport::SamplesFrom(*sound->impl, 1400000, 480))
+        ASSERT_EQ(0, sample);
+    int loudest = 0;
+    for (const int sample : CompositionTestSupport::SamplesFrom(*sound->impl, 2400000, 480))
+        loudest = std::max(loudest, std::abs(sample));
+    EXPECT_GT(loudest, 1000);
+}
+
+// Thumbnails: one per engine and pass, 114 x 64, each handed to the range's picture relation and taken back.
+class Thumbnails : public Timeline::Relation<Composition::Range, Types::Image>
+{
+public:
+    Thumbnails()
+        : Message::Details::Agent("ClipEngine", false)
+        , Relation("ClipEngine")
+    { }
+    void follow(const Composition::Range* range) { change().value->src2tgt[range]; }
+    std::vector<QSize> sizes;
+    int removed = 0;
+
+protected:
+    void connectionAdded(const Composition::Range*, const Types::Image* image) override
+    {
+        sizes.push_back(image->size());
+    }
+    void connectionRemoved(const Composition::Range*, const Types::Image*) override { ++removed; }
+};
+
+TEST(Rebuild, TenPreviewsGiveTenThumbnailsOverTenPasses)
+{
+    ComposeWorld world;
+    for (int n = 0; n < 10; ++n)
+        world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
+    world.compose(4000);
+    Thumbnails thumbnails;
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    // The previews arrive together; the passes are run here, one by one, without the event loop.
+    for (const VideoRecord* source : world.videoOwner.requests)
+        world.videoOwner.givePreview(source);
+    EXPECT_TRUE(engine->previewsPending);
+    auto& provider = world.controller.video();
+    for (size_t pass = 1; pass <= 10; ++pass) {
+        provider.updatePreviews();
+        ASSERT_EQ(pass, thumbnails.sizes.size()) << "pass " << pass;
+        EXPECT_TRUE(engine->previewsPending);
+    }
+    provider.updatePreviews();
+    EXPECT_EQ(10u, thumbnails.sizes.size());
+    EXPECT_FALSE(engine->previewsPending);
+    EXPECT_EQ(10, thumbnails.removed) << "each connection is taken back at once";
+    for (const QSize& size : thumbnails.sizes)
+        EXPECT_EQ(QSize(114, 64), size);
+    EXPECT_EQ(10u, provider.previewed.size());
+    // A range with its thumbnail gets no second one.
+    EXPECT_FALSE(provider.generatePreview(engine->slaves.first(), engine));
+    EXPECT_EQ(10u, thumbnails.sizes.size());
+}
+
+// A rebuild that throws inside the lock: the maps are unlocked again, the engine stays dirty, the next one publishes.
+class ThrowingAudioProvider : public Composition::Controller::AudioStreamProvider
+{
+public:
+    using AudioStreamProvider::AudioStreamProvider;
+    void fillHoles(Composition::EngineAudio* engine) override
+    {
+        if (throws-- > 0)
+            throw std::runtime_error("the sound could not be placed");
+        AudioStreamProvider::fillHoles(engine);
+    }
+    int throws = 1;
+};
+
+TEST(Rebuild, AFailedRebuildLeavesReadsFreeAndTheNextOnePublishes)
+{
+    Connection::Synchronizer synchronizer;
+    Builder builder;
+    ClipRelations relations;
+    Media::SourceController sources;
+    AudioSourceOwner owner;
+    struct Named : Message::Details::Agent
+    {
+        Named()
+            : Agent("Composition::Controller", false)
+        { }
+    } named;
+    ThrowingAudioProvider provider(named);
+    AudioConsumer consumer("audio");
+    Media::Audio* format = builder.audio();
+    format->sampleRate = 48000;
+    Composition::Range* range = builder.range(0, 1000, 2);
+    Composition::Object* composition = builder.composition(1000, nullptr, format, { range });
+    Media::Audio track;
+    Media::Source<Media::Audio> source;
+    source.source = &track;
+    source.to = 1000;
+    const std::string path = toneClip(440, 1);
+    owner.tracks[&track] = [path] { return CompositionTestSupport::DecodedAudio(path); };
+    relations.bind(range, &source);
+    provider.providedMedia[format] = composition;
+    provider.syncProvidedStreams(composition);
+    const AudioRecord* record = consumer.add(format);
+    Composition::EngineAudio* engine = provider.engines.at(record);
+
+    Probe::LogCapture capture;
+    provider.updateEngine(engine);
+    const auto errors = capture.texts("Error while composing a stream. Details:");
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("the sound could not be placed"));
+    EXPECT_TRUE(engine->dirty);
+    EXPECT_FALSE(record->isAvailable);
+    ASSERT_FALSE(engine->maps.isEmpty());
+    const boost::intrusive_ptr<Korrin::Proc::ISmartMapAudio> map = engine->maps.first();
+    auto read = std::async(std::launch::async, [map] {
+        map->RequestSeek(0, nullptr);
+        map->DoSeek();
+        return map->GetDuration();
+    });
+    EXPECT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(1))) << "the map is still locked";
+
+    provider.updateEngine(engine);
+    EXPECT_FALSE(engine->dirty);
+    EXPECT_TRUE(record->isAvailable);
+    EXPECT_EQ(1, record->version);
+    EXPECT_EQ(1000000, record->impl->GetDuration());
+    read.wait();
+    consumer.remove(record);
+}
+
+} // namespace
+} // namespace CompositionTest
