@@ -100,7 +100,9 @@ public:
     std::map<const StreamObject*, Engine*> engines;
     std::map<const StreamObject*, Engine*> slaveStreams;
     std::unordered_set<const Composition::Range*> previewed;
-    // Engines destroyed while a snapshot waited in their readiness loop: whoever runs the loop deletes them after it.
+    // Engines whose readiness loop runs (a snapshot waits in it), and those of them destroyed meanwhile: whoever runs
+    // the loop deletes them after it.
+    std::set<Engine*> waiting;
     std::set<Engine*> retired;
 
 protected:
@@ -372,7 +374,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     const auto found = engines.find(engine->stream);
     if (found != engines.end() && found->second == engine)
         engines.erase(found);
-    if (engine->readiness.isRunning())
+    if (waiting.count(engine) != 0)
         retired.insert(engine);
     else
         delete engine;

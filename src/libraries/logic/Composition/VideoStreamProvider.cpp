@@ -263,13 +263,15 @@ const Types::Image* Controller::VideoStreamProvider::createSnapshot(
     if (!engine)
         return nullptr;
     try {
-        if (engine->dirty && !engine->readiness.isRunning()) {
+        if (engine->dirty && waiting.count(engine) == 0) {
             // The rebuild runs inside this loop; a rebuild that cannot finish ends the wait after a while.
             QTimer backstop;
             backstop.setSingleShot(true);
             QObject::connect(&backstop, &QTimer::timeout, [engine] { engine->readiness.quit(); });
             backstop.start(snapshotWaitMs);
+            waiting.insert(engine);
             engine->readiness.exec();
+            waiting.erase(engine);
             if (retired.erase(engine) != 0) {
                 delete engine;
                 throw std::logic_error("The composition's stream went away while a snapshot waited for it");

@@ -12,6 +12,8 @@
 #include "Overlay/Preset.h"
 #include "Types/Image.h"
 
+#include <QImage>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -229,6 +231,36 @@ inline bool near(const std::array<int, 3>& expected, const std::array<int, 3>& a
             return false;
     }
     return true;
+}
+
+inline std::array<int, 3> rgbAt(const QImage& image, int x, int y)
+{
+    const QRgb pixel = image.pixel(x, y);
+    return { qBlue(pixel), qGreen(pixel), qRed(pixel) };
+}
+
+// How many pixels of the picture have the colour: titles are laid out in their own space, scaled to the frame.
+inline int countOf(const std::array<int, 3>& colour, const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += near(colour, rgbAt(image, x, y), 10) ? 1 : 0;
+    }
+    return count;
+}
+inline int countOf(const std::array<int, 3>& colour, const Types::Image* picture)
+{
+    return picture ? countOf(colour, picture->toImage()) : -1;
+}
+inline int countOf(const std::array<int, 3>& colour, Korrin::Proc::IStreamVideo& stream, long long ms)
+{
+    const auto frame = CompositionTestSupport::FrameAt(stream, ms * 1000);
+    if (!frame)
+        return -1;
+    return countOf(colour,
+        QImage(frame->GetData(0), int(frame->GetWidth()), int(frame->GetHeight()), frame->GetLineSize(0),
+            QImage::Format_RGB32));
 }
 
 // A title of one SVG item: a square of `colour` ("#rrggbb") covering `side` pixels from the top left corner.
