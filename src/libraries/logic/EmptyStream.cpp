@@ -3,16 +3,39 @@
 #include "logic/FrameStretch.h"
 
 #include "Korrin/Core/CoreManager.h"
+#include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/IFilter.h"
 #include "Korrin/Proc/ImplNames.h"
 #include "Korrin/Proc/StreamOneFrameVideo.h"
 
+#include <map>
+#include <mutex>
 #include <numeric>
+#include <utility>
 
 namespace {
 
 const Korrin::Proc::ColorRGB rgb {}; // black
 const int PixelFormatBgra = 30;
+
+// One black picture of the size, shared by every blank frame of that size until a writer makes its frame writable: a
+// composition fills hundreds of holes, and a 1080p picture for each cost 8 MB and its filling.
+boost::intrusive_ptr<Korrin::Proc::IDataVideo> blackFrame(int width, int height)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, boost::intrusive_ptr<Korrin::Proc::IDataVideo>> pictures;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto found = pictures.find({ width, height });
+    if (found == pictures.end()) {
+        const boost::intrusive_ptr<Korrin::Proc::IDataVideo> picture
+            = Korrin::Proc::DataVideoFF::Create(PixelFormatBgra, width, height, 1, 1);
+        picture->Fill(picture->GetHeight(), 0, 0, 0, rgb);
+        if (pictures.size() >= 4)
+            pictures.clear(); // sizes seen long ago go: a project has one or two
+        found = pictures.emplace(std::make_pair(width, height), picture).first;
+    }
+    return Korrin::Proc::DataFF::ShareVideo(*found->second);
+}
 
 template <class M> M* takeFree(std::set<M*>& free, std::set<M*>& used)
 {
@@ -73,11 +96,8 @@ bool EmptyStream::isHandedOut(const Media::Audio* audio) const
 
 boost::intrusive_ptr<Korrin::Proc::IStreamVideo> EmptyStream::create(const Media::Video* video, long long duration)
 {
-    const boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame
-        = Korrin::Proc::DataVideoFF::Create(PixelFormatBgra, video->width, video->height, 1, 1);
-    frame->Fill(frame->GetHeight(), 0, 0, 0, rgb);
     const boost::intrusive_ptr<Korrin::Proc::IStreamOneFrameVideo> still
-        = Korrin::Proc::StreamOneFrameVideo::Create(frame);
+        = Korrin::Proc::StreamOneFrameVideo::Create(blackFrame(video->width, video->height));
     Korrin::Proc::SettingsStreamOneFrame oneFrame;
     oneFrame.frameCount = 1;
     still->SetSettings(oneFrame);

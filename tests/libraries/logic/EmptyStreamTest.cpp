@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -127,6 +131,43 @@ TEST(EmptyStream, BlackIsOpaqueBlackAtTheDescriptorsSizeAndRate)
     stream->DoSeek();
     EXPECT_TRUE(stream->Read());
     EXPECT_FALSE(stream->Read());
+}
+
+// Every blank stream of one size shows the same black picture; a writer that paints its frame gets a copy first.
+TEST(EmptyStream, BlankStreamsOfOneSizeShareOnePictureThatNoWriterChanges)
+{
+    GeneratedMedia::initialiseCore();
+    Media::Video descriptor;
+    descriptor.width = 64;
+    descriptor.height = 36;
+    const auto isBlack = [](Korrin::Proc::IDataVideo& frame) {
+        for (uint32_t y = 0; y < frame.GetHeight(); ++y) {
+            const uint8_t* row = frame.GetData(0) + std::ptrdiff_t(y) * frame.GetLineSize(0);
+            for (uint32_t x = 0; x < frame.GetWidth(); ++x)
+                if ((row[4 * x] | row[4 * x + 1] | row[4 * x + 2]) != 0 || row[4 * x + 3] != 255)
+                    return false;
+        }
+        return true;
+    };
+    const boost::intrusive_ptr<IStreamVideo> first = EmptyStream::create(&descriptor, 1000000);
+    const boost::intrusive_ptr<IStreamVideo> second = EmptyStream::create(&descriptor, 3000000);
+    const boost::intrusive_ptr<Korrin::Proc::IDataVideo> painted = first->Read();
+    const boost::intrusive_ptr<Korrin::Proc::IDataVideo> shown = second->Read();
+    ASSERT_TRUE(painted && shown);
+    EXPECT_EQ(painted->GetData(0), shown->GetData(0)) << "one picture for both";
+    ASSERT_EQ(av_frame_make_writable(painted->GetRawFrame()), 0);
+    painted->Fill(painted->GetHeight(), 0, 0, 0, Korrin::Proc::ColorRGB { 255, 255, 255 });
+    EXPECT_FALSE(isBlack(*painted));
+    EXPECT_TRUE(isBlack(*shown));
+    const boost::intrusive_ptr<Korrin::Proc::IDataVideo> later = second->Read();
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(isBlack(*later));
+    EXPECT_EQ(shown->GetTime(), 0);
+    EXPECT_GT(later->GetTime(), 0) << "each stream keeps its own times";
+    const boost::intrusive_ptr<Korrin::Proc::IDataVideo> fresh = EmptyStream::create(&descriptor, 500000)->Read();
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(isBlack(*fresh));
+    EXPECT_EQ(fresh->GetTime(), 0);
 }
 
 TEST(EmptyStream, SilenceComesInTenthsOfASecond)
