@@ -85,17 +85,12 @@ public:
             return;
         Engine* engine = found->second;
         this->detachEngine(format);
-        const std::set<const Record*> consumers = engine->consumers;
-        for (const Record* record : consumers) {
-            if (!isAlive(engine))
-                return;
-            if (!engine->consumers.count(record))
-                continue;
+        const bool alive = forEachConsumer(engine, [this](const Record* record) {
             auto chain = this->streamChange(record);
             chain.value->source = nullptr;
             chain.value->isAvailable = false;
-        }
-        if (isAlive(engine) && engine->consumers.empty())
+        });
+        if (alive && engine->consumers.empty())
             destroyEngine(engine);
     }
 
@@ -206,6 +201,25 @@ protected:
 
 private:
     bool isAlive(Engine* engine) const { return this->engines.count(engine) != 0; }
+    bool serves(Engine* engine, const Record* record) const
+    {
+        return isAlive(engine) && engine->consumers.count(record) != 0;
+    }
+
+    // Runs `serve` on each record that consumes the engine's streams as the set stands now, while it still does: a
+    // change made for one record reaches observers that may take other records, or the engine, away. False when the
+    // engine went on the way.
+    template <class Serve> bool forEachConsumer(Engine* engine, Serve serve)
+    {
+        const std::set<const Record*> consumers = engine->consumers;
+        for (const Record* record : consumers) {
+            if (!isAlive(engine))
+                return false;
+            if (engine->consumers.count(record))
+                serve(record);
+        }
+        return isAlive(engine);
+    }
 
     static const void* address(const Record* record) { return record; }
 
@@ -247,13 +261,12 @@ private:
         engine->availableStreams.erase(stream);
         engine->spareStreams.erase(stream); // a stream the record gave back and takes again
         engine->usedStreams.insert(stream);
-        const std::set<const Record*> consumers = engine->consumers;
-        for (const Record* other : consumers) {
-            if (other == record || other->impl != stream || !engine->consumers.count(other))
-                continue;
+        forEachConsumer(engine, [&](const Record* other) {
+            if (other == record || other->impl != stream)
+                return;
             auto chain = this->streamChange(other);
             chain.value->isAvailable = false;
-        }
+        });
         record->impl = stream;
         record->isAvailable = true;
         VLOG(1) << "Stream provided for: " << address(record);
@@ -302,19 +315,14 @@ private:
     {
         if (engine->availableStreams.empty())
             return;
-        const std::set<const Record*> consumers = engine->consumers;
-        for (const Record* record : consumers) {
-            if (!isAlive(engine))
-                return;
-            if (!engine->consumers.count(record))
-                continue;
+        forEachConsumer(engine, [&](const Record* record) {
             if (!record->impl && record->isUsing && !engine->availableStreams.empty()) {
                 auto chain = this->streamChange(record);
                 provideStream(engine, chain.value);
             }
             if constexpr (Previews) {
-                if (!isAlive(engine) || !engine->consumers.count(record))
-                    continue;
+                if (!serves(engine, record))
+                    return;
                 const auto found = engine->previews.find(record->previewTime);
                 const StreamPtr preview = found == engine->previews.end() ? StreamPtr() : found->second;
                 if (preview != record->preview) {
@@ -322,13 +330,13 @@ private:
                     providePreview(engine, chain.value);
                 }
             }
-            if (!isAlive(engine) || !engine->consumers.count(record))
-                continue;
+            if (!serves(engine, record))
+                return;
             if (!record->impl && !record->isUsing && !record->isAvailable && !engine->availableStreams.empty()) {
                 auto chain = this->streamChange(record);
                 declareStream(engine, chain.value);
             }
-        }
+        });
     }
 
     // The thumbnail positions a new decoder is to make: those some record wants and nobody has asked for yet.
