@@ -1,5 +1,6 @@
 // The GUI-thread cost of a composed video rebuild's hole and transition filling: an engine with 1,000 ranges, every
-// second one overlapping the one before and covered by a crossfade. Budget: one frame at 60 fps (16 ms).
+// second one overlapping the one before and covered by a crossfade, in a tiny and in a 1080p format (every hole gets
+// a black picture of the format's size). Budget: one frame at 60 fps (16 ms).
 #include "CompositionWorld.h"
 
 #include "logic/Transition/Kinds.h"
@@ -51,7 +52,7 @@ void BM_FillHolesAndTransitions(benchmark::State& state)
         ranges.push_back(builder.range(start, start + 2000, 1));
         start += n % 2 == 0 ? 2500 : 1500;
     }
-    Media::Video* format = builder.video(64, 48);
+    Media::Video* format = builder.video(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     Composition::Object* composition = builder.composition(start + 2000, nullptr, nullptr, ranges);
     composition->videos.insert(format);
     for (Composition::Range* range : ranges) {
@@ -93,6 +94,10 @@ void BM_FillHolesAndTransitions(benchmark::State& state)
     engine.effects.clear();
     engine.unlock();
 }
-BENCHMARK(BM_FillHolesAndTransitions)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FillHolesAndTransitions)
+    ->Args({ 1000, 64, 48 })
+    ->Args({ 1000, 1920, 1080 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 // Clip sources on the GUI thread: the thumbnails of 100 ranges of a 1080p25 clip with a key frame every 2 s, against
 // one frame time at 25 fps (40 ms), and a 1080p blank stream per frame at short and long lengths (the budget is
-// 1 ms a frame). The ffmpeg command makes the same thumbnails in the same run, for the ratio.
+// 1 ms a frame). The ffmpeg command makes the same thumbnails in the same run, for the ratio. Counters in ms per item:
+// `gui_cpu_ms` the calling (GUI) thread's CPU time, `wall_ms` the elapsed time, which a loaded machine stretches.
 #include "logic/Core/FileOpenerImpl.h"
 #include "logic/Core/VideoDecoderImpl.h"
 #include "logic/EmptyStream.h"
@@ -9,13 +10,14 @@
 
 #include "Korrin/Core/CoreManager.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -25,14 +27,52 @@ using Korrin::Proc::IStreamVideo;
 using Korrin::Proc::SettingsResizer;
 using Preview = Media::PreviewGenerator<Media::Video, IStreamVideo, SettingsResizer>;
 
-QCoreApplication& application()
+// Thumbnails become pixmaps: a GUI application, drawing offscreen unless told otherwise.
+QGuiApplication& application()
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "source_bench";
     static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    static QGuiApplication app(argc, argv);
     return app;
 }
+
+// The calling thread's CPU time and the elapsed time from its making, reported per item of the benchmark's loop.
+class PerItem
+{
+public:
+    explicit PerItem(int itemsPerIteration)
+        : items(itemsPerIteration)
+    { }
+
+    // Sets `gui_cpu_ms` and `wall_ms`; returns the wall time per item.
+    double report(benchmark::State& state) const
+    {
+        const double count = double(state.iterations()) * items;
+        const double wall
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
+        state.counters["gui_cpu_ms"] = (threadCpuMs() - cpuStart) / count;
+        state.counters["wall_ms"] = wall / count;
+        return wall / count;
+    }
+
+private:
+    static double threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    const int items;
+    const double cpuStart = threadCpuMs();
+    const std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+};
+
+// The wall time per thumbnail of the worst case below, for the ratio to the ffmpeg command.
+double decodedStreamWallMs = 0;
 
 // 20 s of 1920 x 1080 at 25 fps, H.264 with a key frame every 2 s.
 const QString& movie()
@@ -91,15 +131,15 @@ void BM_RangeThumbnailsFromDecodedThumbnails(benchmark::State& state)
     Media::SourceController controller;
     const SettingsResizer settings = thumbnailSettings();
     Media::Source<Media::Video> source;
+    const PerItem timing(Ranges);
     for (auto _ : state) {
         for (int range = 0; range < Ranges; ++range) {
             Preview preview(&source, decoder.streamPreview(startOf(range)), settings);
-            if (!preview.image())
+            if (!preview.image() || preview.image()->isNull())
                 state.SkipWithError("no thumbnail");
         }
     }
-    state.counters["ms_per_thumbnail"] = benchmark::Counter(
-        double(Ranges) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timing.report(state);
     state.counters["frame_budget_ms"] = 40;
 }
 BENCHMARK(BM_RangeThumbnailsFromDecodedThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -116,17 +156,17 @@ void BM_RangeThumbnailsFromTheDecodedStream(benchmark::State& state)
     Media::SourceController controller;
     const SettingsResizer settings = thumbnailSettings();
     Media::Source<Media::Video> source;
+    const PerItem timing(Ranges);
     for (auto _ : state) {
         for (int range = 0; range < Ranges; ++range) {
             decoded->RequestSeek(startOf(range) * 1000, nullptr);
             decoded->DoSeek();
             Preview preview(&source, decoded, settings);
-            if (!preview.image())
+            if (!preview.image() || preview.image()->isNull())
                 state.SkipWithError("no thumbnail");
         }
     }
-    state.counters["ms_per_thumbnail"] = benchmark::Counter(
-        double(Ranges) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    decodedStreamWallMs = timing.report(state);
     state.counters["frame_budget_ms"] = 40;
 }
 BENCHMARK(BM_RangeThumbnailsFromTheDecodedStream)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -136,6 +176,7 @@ void BM_RangeThumbnailsByTheFfmpegCommand(benchmark::State& state)
 {
     initialise();
     QTemporaryDir folder;
+    const PerItem timing(Ranges / 10);
     for (auto _ : state) {
         for (int range = 0; range < Ranges; range += 10) { // a tenth of them: one process each
             QProcess ffmpeg;
@@ -148,8 +189,10 @@ void BM_RangeThumbnailsByTheFfmpegCommand(benchmark::State& state)
                 state.SkipWithError("ffmpeg failed");
         }
     }
-    state.counters["ms_per_thumbnail"] = benchmark::Counter(
-        double(Ranges / 10) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double wall = timing.report(state);
+    // Above 1: the ffmpeg command takes longer for a thumbnail than our worst case.
+    if (decodedStreamWallMs > 0)
+        state.counters["ffmpeg_over_ours"] = wall / decodedStreamWallMs;
 }
 BENCHMARK(BM_RangeThumbnailsByTheFfmpegCommand)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -163,6 +206,7 @@ void BM_BlankVideoFrames(benchmark::State& state)
     const long long length = state.range(0) * 1000000;
     const boost::intrusive_ptr<IStreamVideo> stream = EmptyStream::create(&descriptor, length);
     const int frames = 100;
+    const PerItem timing(frames);
     for (auto _ : state) {
         stream->RequestSeek(length / 2, nullptr);
         stream->DoSeek();
@@ -171,8 +215,7 @@ void BM_BlankVideoFrames(benchmark::State& state)
                 state.SkipWithError("the blank stream ended");
         }
     }
-    state.counters["ms_per_frame"] = benchmark::Counter(
-        double(frames) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    timing.report(state);
     state.counters["budget_ms"] = 1;
 }
 BENCHMARK(BM_BlankVideoFrames)->Arg(10)->Arg(36000)->Unit(benchmark::kMillisecond);
