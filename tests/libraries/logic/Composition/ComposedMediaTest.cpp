@@ -20,65 +20,7 @@ namespace {
 
 using namespace CompositionTestSupport;
 
-// Stands in for the library's video transitions that are not rendered yet: the average A·(1 − p) + B·p.
-class BlendTransition final : public Korrin::RefCountedObject<Korrin::Proc::ITransitionEffectVideo>
-{
-public:
-    void Initialize(const Korrin::Proc::Settings&) override { }
-    void Initialize(const Korrin::Core::Property&) override { }
-    void SetSettings(const Korrin::Proc::Settings&) override { ++settingsGiven; }
-    void SetProgressFunction(const Korrin::Proc::TimeToProgress& function) override { progress = function; }
-    boost::intrusive_ptr<Korrin::Proc::IDataVideo> Render(
-        Korrin::Proc::IDataVideo& from, Korrin::Proc::IDataVideo& to, double normalizedTime) override
-    {
-        const double p = std::clamp(progress(normalizedTime), 0.0, 1.0);
-        const auto picture = Korrin::Proc::DataVideoFF::Create(Korrin::Conf::PIXEL_FORMAT_BGRA,
-            static_cast<int>(from.GetWidth()), static_cast<int>(from.GetHeight()), 1, 1);
-        for (uint32_t y = 0; y < from.GetHeight(); ++y) {
-            const uint8_t* a = from.GetData(0) + y * from.GetLineSize(0);
-            const uint8_t* b = to.GetData(0) + y * to.GetLineSize(0);
-            uint8_t* out = picture->GetData(0) + y * picture->GetLineSize(0);
-            for (uint32_t x = 0; x < from.GetWidth() * 4; ++x)
-                out[x] = static_cast<uint8_t>(std::lround(a[x] * (1 - p) + b[x] * p));
-        }
-        return picture;
-    }
-    int settingsGiven = 0;
-
-private:
-    Korrin::Proc::TimeToProgress progress { &Korrin::Proc::TimeToProgress::Linear };
-};
-
-// Stands in for the library's audio crossfade while it has none: A·(1 − p) + B·p per sample.
-class BlendCrossfade final : public Korrin::RefCountedObject<Korrin::Proc::ITransitionEffectAudio>
-{
-public:
-    void Initialize(const Korrin::Proc::Settings&) override { }
-    void Initialize(const Korrin::Core::Property&) override { }
-    void SetSettings(const Korrin::Proc::Settings&) override { }
-    void SetProgressFunction(const Korrin::Proc::TimeToProgress&) override { }
-    boost::intrusive_ptr<Korrin::Proc::IDataAudio> Render(
-        Korrin::Proc::IDataAudio& from, Korrin::Proc::IDataAudio& to, double startTime, double endTime) override
-    {
-        const AVFrame& raw = *from.GetRawFrame();
-        Korrin::Proc::FramePtr copy(av_frame_clone(&raw));
-        av_frame_make_writable(copy.get());
-        const int channels = raw.ch_layout.nb_channels;
-        const auto* a = reinterpret_cast<const int16_t*>(raw.extended_data[0]);
-        const auto* b = reinterpret_cast<const int16_t*>(to.GetRawFrame()->extended_data[0]);
-        auto* out = reinterpret_cast<int16_t*>(copy->extended_data[0]);
-        for (int n = 0; n < raw.nb_samples; ++n) {
-            const double p = std::clamp(startTime + (endTime - startTime) * n / raw.nb_samples, 0.0, 1.0);
-            for (int c = 0; c < channels; ++c) {
-                const int i = n * channels + c;
-                out[i] = static_cast<int16_t>(std::lround(a[i] * (1 - p) + b[i] * p));
-            }
-        }
-        return Korrin::Proc::DataFF::AdoptAudio(std::move(copy));
-    }
-};
-
-// The engines of a rebuild, with the test transitions wherever the library has no renderer of its own.
+// The engines of a rebuild, counting the transition effects asked for and holding the sound's to the crossfade.
 class VideoEngine : public Composition::EngineVideo
 {
 public:
@@ -86,9 +28,7 @@ public:
     boost::intrusive_ptr<Korrin::Proc::IEffect> createTransitionEffect(const std::string& classId) override
     {
         ++effectsAsked;
-        if (const auto real = EngineVideo::createTransitionEffect(classId))
-            return real;
-        return new BlendTransition;
+        return EngineVideo::createTransitionEffect(classId);
     }
     int effectsAsked = 0;
 };
@@ -100,9 +40,7 @@ public:
     boost::intrusive_ptr<Korrin::Proc::IEffect> createTransitionEffect(const std::string& classId) override
     {
         EXPECT_EQ(Korrin::Proc::SettingsEffectAudioCrossfade::CLASS_ID, classId);
-        if (const auto real = EngineAudio::createTransitionEffect(classId))
-            return real;
-        return new BlendCrossfade;
+        return EngineAudio::createTransitionEffect(classId);
     }
 };
 
