@@ -147,13 +147,18 @@ void Run(benchmark::State& state, const Case& row)
     }
 }
 
-const bool registered = [] {
+} // namespace
+
+// Registered from main: the cases' names read the records' class names, which are set up with the other statics.
+int main(int argc, char** argv)
+{
     for (const Case& row : Cases())
         benchmark::RegisterBenchmark(
             ("Transition/" + row.name).c_str(), [row](benchmark::State& state) { Run(state, row); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-    return true;
-}();
-
-} // namespace
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -32,16 +32,20 @@ public:
     }
 };
 
-// Writes `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size.
+// Writes `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size. The zoom is the same
+// along every row and column, so each column's and each row's sample places are worked out once.
 void ZoomInto(const ConstPictureView& picture, double scale, double cx, double cy, const PictureView& out)
 {
     const double left = cx * out.width - out.width / (2.0 * scale);
     const double top = cy * out.height - out.height / (2.0 * scale);
+    std::vector<SampleAxis> columns(static_cast<size_t>(out.width));
+    for (int x = 0; x < out.width; ++x)
+        columns[static_cast<size_t>(x)] = AxisAt(left + (x + 0.5) / scale - 0.5, picture.width);
     for (int y = 0; y < out.height; ++y) {
         uint8_t* row = out.Row(y);
-        const double sy = top + (y + 0.5) / scale;
+        const SampleAxis along = AxisAt(top + (y + 0.5) / scale - 0.5, picture.height);
         for (int x = 0; x < out.width; ++x)
-            SampleClamped(picture, left + (x + 0.5) / scale, sy, row + x * 4);
+            StorePixel(BilinearPixel(picture, columns[static_cast<size_t>(x)], along), row + x * 4);
     }
 }
 
@@ -126,24 +130,54 @@ private:
     SettingsTransitionBlur::BlurType m_type;
 };
 
+// Where one tap of a radial zoom samples along one axis: the neighbouring pixels and the share of the picture that
+// covers the sample (it fades to black over the half pixel on either side of the border).
+struct ZoomTap
+{
+    SampleAxis axis;
+    double cover;
+};
+
+ZoomTap ZoomTapAt(double at, int size)
+{
+    // `at` in pixel coordinates, pixel i covering [i, i + 1).
+    return { AxisAt(at - 0.5, size), Clamp01(std::min({ at + 0.5, size + 0.5 - at, 1.0 })) };
+}
+
 // Writes `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of
-// the distance), black where a picture smaller than the frame leaves it.
+// the distance), black where a picture smaller than the frame leaves it. Each tap of the blur is itself a zoom about
+// the centre (by scale / f), so its sample places are worked out once per column and row.
 void RadialZoom(const ConstPictureView& picture, double scale, double streak, const PictureView& out)
 {
     const int taps = streak * std::max(out.width, out.height) > 1.0 ? 6 : 1;
     const double cx = out.width / 2.0;
     const double cy = out.height / 2.0;
+    const size_t width = static_cast<size_t>(out.width);
+    std::vector<ZoomTap> columns(width * taps);
+    std::vector<ZoomTap> rows(static_cast<size_t>(out.height) * taps);
+    for (int t = 0; t < taps; ++t) {
+        const double f = (1.0 - streak * t / std::max(1, taps - 1)) / scale;
+        for (int x = 0; x < out.width; ++x)
+            columns[x * taps + t] = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
+        for (int y = 0; y < out.height; ++y)
+            rows[y * taps + t] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+    }
     for (int y = 0; y < out.height; ++y) {
         uint8_t* row = out.Row(y);
+        const ZoomTap* rowTaps = &rows[static_cast<size_t>(y) * taps];
         for (int x = 0; x < out.width; ++x) {
-            const double dx = (x + 0.5 - cx) / scale;
-            const double dy = (y + 0.5 - cy) / scale;
+            const ZoomTap* columnTaps = &columns[static_cast<size_t>(x) * taps];
             int sum[3] = { 0, 0, 0 };
             for (int t = 0; t < taps; ++t) {
-                const double f = 1.0 - streak * t / std::max(1, taps - 1);
-                uint8_t sample[4];
-                SampleOrBlack(picture, cx + dx * f, cy + dy * f, sample);
-                sum[0] += sample[0], sum[1] += sample[1], sum[2] += sample[2];
+                const double cover = columnTaps[t].cover * rowTaps[t].cover;
+                if (cover <= 0.0)
+                    continue;
+                uint32_t pixel = BilinearPixel(picture, columnTaps[t].axis, rowTaps[t].axis);
+                if (cover < 1.0)
+                    pixel = LerpPixel(0, pixel, Weight256(cover));
+                uint8_t bytes[4];
+                StorePixel(pixel, bytes);
+                sum[0] += bytes[0], sum[1] += bytes[1], sum[2] += bytes[2];
             }
             uint8_t* o = row + x * 4;
             o[0] = static_cast<uint8_t>((sum[0] + taps / 2) / taps);

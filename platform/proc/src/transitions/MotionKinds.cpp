@@ -145,11 +145,15 @@ public:
         const double left = w / 2 * (1 - scale), top = h / 2 * (1 - scale);
         const int x0 = static_cast<int>(std::ceil(left - 0.5)), x1 = static_cast<int>(std::ceil(w - left - 0.5));
         const int y0 = static_cast<int>(std::ceil(top - 0.5)), y1 = static_cast<int>(std::ceil(h - top - 0.5));
+        const int firstX = std::max(0, x0), endX = std::min(frames.Width(), x1);
+        std::vector<SampleAxis> columns(static_cast<size_t>(std::max(0, endX - firstX)));
+        for (int x = firstX; x < endX; ++x)
+            columns[static_cast<size_t>(x - firstX)] = AxisAt((x + 0.5 - left) / scale - 0.5, front.width);
         for (int y = std::max(0, y0); y < std::min(frames.Height(), y1); ++y) {
             uint8_t* row = frames.out.Row(y);
-            const double sy = (y + 0.5 - top) / scale;
-            for (int x = std::max(0, x0); x < std::min(frames.Width(), x1); ++x)
-                SampleClamped(front, (x + 0.5 - left) / scale, sy, row + x * 4);
+            const SampleAxis along = AxisAt((y + 0.5 - top) / scale - 0.5, front.height);
+            for (int x = firstX; x < endX; ++x)
+                StorePixel(BilinearPixel(front, columns[static_cast<size_t>(x - firstX)], along), row + x * 4);
         }
     }
 

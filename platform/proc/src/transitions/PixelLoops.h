@@ -3,6 +3,7 @@
 
 #include "Pixels.h"
 
+#include <memory>
 #include <vector>
 
 namespace Korrin {
@@ -31,16 +32,40 @@ inline double WipeShare(double progress, double distance, double total, double s
     return Clamp01((progress * (total + soft) - distance) / soft);
 }
 
-// A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input.
+// A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input. Its
+// bytes start undefined (a full frame is written before it is read), so no time goes into clearing it.
 struct ScratchPicture
 {
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<uint8_t[]> pixels;
     PictureView view;
 
     ScratchPicture(int width, int height)
-        : pixels(static_cast<size_t>(width) * height * 4)
-        , view { pixels.data(), width * 4, width, height }
+        : pixels(new uint8_t[static_cast<size_t>(width) * height * 4])
+        , view { pixels.get(), width * 4, width, height }
     { }
+};
+
+// A function of the distance from a point, tabulated at quarter pixels up to the frame's diagonal.
+class RadialTable
+{
+public:
+    template <class F>
+    RadialTable(double reach, F f)
+        : m_values(static_cast<size_t>(reach * 4) + 3)
+    {
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = f(i / 4.0);
+    }
+    double operator()(double r) const
+    {
+        const double at = r * 4;
+        const size_t i = std::min(static_cast<size_t>(at), m_values.size() - 2);
+        const double t = at - i;
+        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
+    }
+
+private:
+    std::vector<double> m_values;
 };
 
 // Blurs `source` into `out` (of one size) with three passes of a box of `radius` pixels each way.

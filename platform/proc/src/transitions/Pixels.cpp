@@ -74,40 +74,6 @@ void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double 
         BlendRow(a.Row(y), b.Row(y), w, out.Row(y), out.width);
 }
 
-namespace {
-
-// Bilinear at (x, y) given in pixel-centre coordinates, the corner indices clamped to the picture.
-void Bilinear(const ConstPictureView& picture, double fx, double fy, uint8_t* out)
-{
-    const int maxX = picture.width - 1;
-    const int maxY = picture.height - 1;
-    fx = std::clamp(fx, 0.0, static_cast<double>(maxX));
-    fy = std::clamp(fy, 0.0, static_cast<double>(maxY));
-    const int x0 = static_cast<int>(fx);
-    const int y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, maxX);
-    const int y1 = std::min(y0 + 1, maxY);
-    const int wx = static_cast<int>((fx - x0) * 256.0 + 0.5);
-    const int wy = static_cast<int>((fy - y0) * 256.0 + 0.5);
-    const uint8_t* p00 = picture.Row(y0) + x0 * 4;
-    const uint8_t* p01 = picture.Row(y0) + x1 * 4;
-    const uint8_t* p10 = picture.Row(y1) + x0 * 4;
-    const uint8_t* p11 = picture.Row(y1) + x1 * 4;
-    for (int c = 0; c < 3; ++c) {
-        const int top = p00[c] * 256 + (p01[c] - p00[c]) * wx;
-        const int bottom = p10[c] * 256 + (p11[c] - p10[c]) * wx;
-        out[c] = static_cast<uint8_t>((top * 256 + (bottom - top) * wy + 32768) >> 16);
-    }
-    out[3] = 255;
-}
-
-} // namespace
-
-void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out)
-{
-    Bilinear(picture, x - 0.5, y - 0.5, out);
-}
-
 void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out)
 {
     // Coverage falls from 1 to 0 over the half pixel on either side of the border.
@@ -118,7 +84,7 @@ void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t*
         out[3] = 255;
         return;
     }
-    Bilinear(picture, x - 0.5, y - 0.5, out);
+    SampleClamped(picture, x, y, out);
     if (cover < 1.0) {
         const int w = Weight256(cover);
         out[0] = static_cast<uint8_t>((out[0] * w + 128) >> 8);

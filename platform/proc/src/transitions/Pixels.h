@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Korrin {
 namespace Proc {
@@ -94,9 +95,68 @@ void CopyPicture(const ConstPictureView& source, const PictureView& out);
 // Blends two whole pictures at one weight.
 void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double alpha, const PictureView& out);
 
+// A BGRA pixel as one 32-bit word, read and written through memcpy (no alignment or aliasing assumed).
+inline uint32_t LoadPixel(const uint8_t* at)
+{
+    uint32_t pixel;
+    std::memcpy(&pixel, at, 4);
+    return pixel;
+}
+
+inline void StorePixel(uint32_t pixel, uint8_t* at)
+{
+    std::memcpy(at, &pixel, 4);
+}
+
+// a + (b - a) * w / 256 on the four bytes of two pixels at once, w from 0 to 256, rounded: two bytes per 32-bit lane
+// pair, so no byte carries into the next.
+inline uint32_t LerpPixel(uint32_t a, uint32_t b, uint32_t w)
+{
+    const uint32_t rest = 256 - w;
+    const uint32_t evens = ((a & 0xff00ffu) * rest + (b & 0xff00ffu) * w + 0x800080u) >> 8;
+    const uint32_t odds = ((a >> 8) & 0xff00ffu) * rest + ((b >> 8) & 0xff00ffu) * w + 0x800080u;
+    return (evens & 0xff00ffu) | (odds & 0xff00ff00u);
+}
+
+// Where a sample falls along one axis of `size` pixels: the two neighbouring pixels and the weight of the second (0 to
+// 256), for a coordinate in pixel-centre units (pixel i's centre at i), clamped to the edge pixels.
+struct SampleAxis
+{
+    int first;
+    int second;
+    int weight;
+};
+
+inline SampleAxis AxisAt(double at, int size)
+{
+    const int last = size - 1;
+    if (!(at > 0.0)) // also NaN
+        return { 0, 0, 0 };
+    if (at >= last)
+        return { last, last, 0 };
+    const int first = static_cast<int>(at);
+    return { first, first + 1, static_cast<int>((at - first) * 256.0 + 0.5) };
+}
+
+// The bilinear blend of the four pixels two axes name, alpha opaque.
+inline uint32_t BilinearPixel(const ConstPictureView& picture, const SampleAxis& x, const SampleAxis& y)
+{
+    const uint8_t* top = picture.Row(y.first);
+    const uint8_t* bottom = picture.Row(y.second);
+    const uint32_t upper = LerpPixel(LoadPixel(top + x.first * 4), LoadPixel(top + x.second * 4), x.weight);
+    const uint32_t lower = LerpPixel(LoadPixel(bottom + x.first * 4), LoadPixel(bottom + x.second * 4), x.weight);
+    uint32_t pixel = LerpPixel(upper, lower, y.weight);
+    reinterpret_cast<uint8_t*>(&pixel)[3] = 255;
+    return pixel;
+}
+
 // The picture at the point (x, y) in pixel coordinates (pixel centres at integer + 0.5), bilinear, with the edge
 // pixels repeated outside.
-void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out);
+inline void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out)
+{
+    StorePixel(BilinearPixel(picture, AxisAt(x - 0.5, picture.width), AxisAt(y - 0.5, picture.height)), out);
+}
+
 // The same, black outside the picture (with a soft edge of one pixel).
 void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out);
 

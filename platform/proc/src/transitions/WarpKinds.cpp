@@ -12,29 +12,6 @@ namespace Proc {
 
 namespace {
 
-// A function of the distance from a point, tabulated at quarter pixels up to the frame's diagonal.
-class RadialTable
-{
-public:
-    template <class F>
-    RadialTable(double reach, F f)
-        : m_values(static_cast<size_t>(reach * 4) + 3)
-    {
-        for (size_t i = 0; i < m_values.size(); ++i)
-            m_values[i] = f(i / 4.0);
-    }
-    double operator()(double r) const
-    {
-        const double at = r * 4;
-        const size_t i = std::min(static_cast<size_t>(at), m_values.size() - 2);
-        const double t = at - i;
-        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
-    }
-
-private:
-    std::vector<double> m_values;
-};
-
 // Samples both pictures at each pixel moved radially about (cx, cy) by offset(r) pixels and blends them by `share`.
 template <class Offset>
 void Displace(const TransitionFrames& frames, double cx, double cy, const Offset& offset, double share)
@@ -202,19 +179,24 @@ public:
         const double share = SmoothStep(0.4, 0.6, p);
         const double first = 2 * kPi * std::pow(std::min(1.0, 2 * p), 2);
         const double second = 2 * kPi * std::pow(std::min(1.0, 2 * (1 - p)), 2);
-        const RadialTable falloff(reach, [&](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
+        // The turn depends on the distance alone: its cosine and sine are tabulated by distance.
+        const auto fall = [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); };
+        const RadialTable firstCos(reach, [&](double r) { return std::cos(first * fall(r)); });
+        const RadialTable firstSin(reach, [&](double r) { return std::sin(first * fall(r)); });
+        const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
+        const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
         const int weight = Weight256(share);
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
             for (int x = 0; x < frames.Width(); ++x) {
                 const double dx = x + 0.5 - cx;
-                const double fall = falloff(std::sqrt(dx * dx + dy * dy));
+                const double r = std::sqrt(dx * dx + dy * dy);
                 uint8_t a[4] = {}, b[4] = {};
                 if (weight < 256)
-                    Turned(frames.from, cx, cy, dx, dy, first * fall, a);
+                    Turned(frames.from, cx, cy, dx, dy, firstCos(r), firstSin(r), a);
                 if (weight > 0)
-                    Turned(frames.to, cx, cy, dx, dy, -second * fall, b);
+                    Turned(frames.to, cx, cy, dx, dy, secondCos(r), secondSin(r), b);
                 BlendPixel(a, b, weight, row + x * 4);
             }
         }
@@ -222,13 +204,8 @@ public:
 
 private:
     static void Turned(
-        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double angle, uint8_t* out)
+        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double c, double s, uint8_t* out)
     {
-        if (angle == 0.0) {
-            SampleClamped(picture, cx + dx, cy + dy, out);
-            return;
-        }
-        const double c = std::cos(angle), s = std::sin(angle);
         SampleClamped(picture, cx + dx * c - dy * s, cy + dx * s + dy * c, out);
     }
 

@@ -247,7 +247,11 @@ public:
     {
         const int slats = std::min(10, frames.Height());
         const double height = static_cast<double>(frames.Height()) / slats;
-        BlendBy(frames, [&](double, double y) { return WipeShare(p, std::fmod(y, height), height, 1.0); });
+        // The share is the same along a row.
+        for (int y = 0; y < frames.Height(); ++y) {
+            const int w = Weight256(WipeShare(p, std::fmod(y + 0.5, height), height, 1.0));
+            BlendRow(frames.from.Row(y), frames.to.Row(y), w, frames.out.Row(y), frames.Width());
+        }
     }
 };
 
@@ -266,11 +270,20 @@ public:
     {
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         const double reach = std::hypot(cx, cy);
+        // The wave along the blade's edge by distance, and its envelope across the blade, tabulated.
+        const RadialTable wave(reach, [&](double r) { return m_wave * std::sin(2 * kPi * m_waves * r / reach); });
+        constexpr int kSteps = 1024;
+        std::vector<double> envelope(kSteps + 2);
+        for (int i = 0; i <= kSteps + 1; ++i)
+            envelope[static_cast<size_t>(i)] = std::sin(kPi * i / kSteps);
         BlendBy(frames, [&](double x, double y) {
             double turn = (FastAtan2(y - cy, x - cx) + kPi) / (2 * kPi) * m_blades;
             turn -= std::floor(turn); // where the pixel lies within its blade, 0 to 1
-            const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / reach;
-            const double at = Clamp01(turn + m_wave * std::sin(2 * kPi * m_waves * r) * std::sin(kPi * turn));
+            const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            const double step = turn * kSteps;
+            const size_t i = std::min(static_cast<size_t>(step), static_cast<size_t>(kSteps));
+            const double across = envelope[i] + (envelope[i + 1] - envelope[i]) * (step - i);
+            const double at = Clamp01(turn + wave(r) * across);
             return WipeShare(p, at, 1.0, m_soft);
         });
     }
