@@ -1,5 +1,7 @@
 #include "Korrin/Player/PlayerCoreImpl.h"
 
+#include "PlaybackRun.h"
+
 #include <algorithm>
 
 namespace Korrin {
@@ -36,9 +38,48 @@ void PlayerCoreImpl::EventSender::reportStatus(Statuses status)
         observer->HandleStatusChange(status);
 }
 
-PlayerCoreImpl::PlayerCoreImpl() = default;
+// What a run tells the core, on the run's presenting thread.
+class PlayerCoreImpl::RunListener final : public PlaybackRun::Listener
+{
+public:
+    explicit RunListener(PlayerCoreImpl& core)
+        : m_core(core)
+    { }
 
-PlayerCoreImpl::~PlayerCoreImpl() = default;
+    void frameDue(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position) override
+    {
+        m_core.show(frame, position);
+    }
+
+    void positionReached(long long us) override
+    {
+        {
+            const Lock lock(m_core.m_mutex);
+            m_core.m_position = us;
+        }
+        m_core.m_events.reportPosition(us);
+    }
+
+    void runEnded(bool failed) override
+    {
+        if (failed)
+            m_core.setStatus(Error);
+        m_core.setStatus(EndReached);
+    }
+
+private:
+    PlayerCoreImpl& m_core;
+};
+
+PlayerCoreImpl::PlayerCoreImpl()
+    : m_listener(new RunListener(*this))
+{ }
+
+PlayerCoreImpl::~PlayerCoreImpl()
+{
+    const Lock call(m_syncMutex);
+    stopRun();
+}
 
 long PlayerCoreImpl::Release() const
 {
@@ -76,28 +117,55 @@ void PlayerCoreImpl::setStatus(Statuses status)
     m_events.reportStatus(status);
 }
 
+void PlayerCoreImpl::stopRun()
+{
+    m_run.reset();
+}
+
 void PlayerCoreImpl::StopSync()
 {
     const Lock call(m_syncMutex);
-    boost::intrusive_ptr<IAudioRenderer> audio;
-    {
-        const Lock lock(m_mutex);
-        audio = m_audioRenderer;
+    const bool running = m_run != nullptr;
+    stopRun();
+    if (!running) {
+        boost::intrusive_ptr<IAudioRenderer> audio;
+        {
+            const Lock lock(m_mutex);
+            audio = m_audioRenderer;
+        }
+        if (audio)
+            audio->Stop();
     }
-    if (audio)
-        audio->Stop();
     setStatus(Stopped);
 }
 
 void PlayerCoreImpl::StartSync()
 {
     const Lock call(m_syncMutex);
-    bool hasStreams = false;
+    if (m_run)
+        return;
+    PlaybackRun::Streams streams;
     {
         const Lock lock(m_mutex);
-        hasStreams = m_video || m_audio;
+        streams.video = m_video;
+        streams.audio = m_audio;
+        streams.audioRenderer = m_audioRenderer;
+        streams.startUs = m_position;
+        streams.bufferFrames = m_bufferSize;
     }
-    setStatus(hasStreams ? Playing : Buffering);
+    if (!streams.video && !streams.audio) {
+        setStatus(Buffering); // nothing to play until streams come
+        return;
+    }
+    // Playing starts from the position; a frame shown there is read again.
+    if (streams.video)
+        placeVideo(*streams.video, streams.startUs);
+    if (streams.audio) {
+        streams.audio->RequestSeek(streams.startUs, nullptr);
+        streams.audio->DoSeek();
+    }
+    setStatus(Playing);
+    m_run.reset(new PlaybackRun(streams, *m_listener));
 }
 
 void PlayerCoreImpl::SetBufferSize(unsigned int frames)
@@ -135,9 +203,18 @@ void PlayerCoreImpl::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, l
     m_events.reportPosition(position);
 }
 
+void PlayerCoreImpl::placeVideo(Proc::IStreamVideo& video, long long us)
+{
+    if (video.GetPosition() == us)
+        return;
+    video.RequestSeek(us, nullptr);
+    video.DoSeek();
+}
+
 void PlayerCoreImpl::SetPositionSync(long long us)
 {
     const Lock call(m_syncMutex);
+    stopRun();
     boost::intrusive_ptr<Proc::IStreamVideo> video;
     boost::intrusive_ptr<Proc::IStreamAudio> audio;
     {
@@ -167,9 +244,18 @@ PlayerCoreImpl::Statuses PlayerCoreImpl::GetStatus() const
 void PlayerCoreImpl::GoToNextFrameSync()
 {
     const Lock call(m_syncMutex);
+    stopRun();
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
         return;
+    boost::intrusive_ptr<Proc::IDataVideo> current;
+    {
+        const Lock lock(m_mutex);
+        current = m_image;
+    }
+    // The frame after the one on show, wherever a run left the stream.
+    if (current)
+        placeVideo(*video, current->GetTime() + std::max<long long>(current->GetLength(), 1));
     if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
         show(frame, frame->GetTime());
 }
@@ -177,6 +263,7 @@ void PlayerCoreImpl::GoToNextFrameSync()
 void PlayerCoreImpl::GoToPrevFrameSync()
 {
     const Lock call(m_syncMutex);
+    stopRun();
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
         return;
@@ -201,6 +288,7 @@ void PlayerCoreImpl::SetStreamsSync(
     boost::intrusive_ptr<Proc::IStreamVideo> video, boost::intrusive_ptr<Proc::IStreamAudio> audio)
 {
     const Lock call(m_syncMutex);
+    stopRun();
     const Lock lock(m_mutex);
     m_video = std::move(video);
     m_audio = std::move(audio);
@@ -215,6 +303,7 @@ boost::intrusive_ptr<Proc::IDataVideo> PlayerCoreImpl::GetCurrentImage() const
 void PlayerCoreImpl::SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame)
 {
     const Lock call(m_syncMutex);
+    stopRun();
     boost::intrusive_ptr<IVideoRenderer> renderer;
     {
         const Lock lock(m_mutex);

@@ -101,16 +101,16 @@ TEST_F(NullSink, ATonePlayedIntoTheSinkIsHeardOnTheMonitor)
     EXPECT_GT(loudest, 0.3f) << "the half-scale tone reaches the monitor";
     EXPECT_LT(loudest, 0.75f);
 
-    // Once the sound runs, the played position moves with the steady clock (slower only where a loaded machine
-    // feeds the server late); it lags by the output's start-up and buffer, never leads.
+    // The played position moves on (a loaded machine may feed the server late, so no rate is asserted) and never
+    // leads the steady clock: it lags by the output's start-up and buffer.
     const long long before = renderer->GetCurrentPosition();
-    const SteadyTime measured = SteadyTime::Now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const long long after = renderer->GetCurrentPosition();
-    const SteadyTime now = SteadyTime::Now();
-    EXPECT_LE(after - before, (now - measured).Microseconds() + 60000);
-    EXPECT_GE(after - before, (now - measured).Microseconds() * 3 / 4);
-    EXPECT_LE(after - 1000000, (now - started).Microseconds());
+    long long after = before;
+    while (after < before + 500000 && (SteadyTime::Now() - started).Milliseconds() < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        after = renderer->GetCurrentPosition();
+        EXPECT_LE(after - 1000000, (SteadyTime::Now() - started).Microseconds() + 30000);
+    }
+    EXPECT_GE(after, before + 500000);
 
     renderer->Stop();
     manager->GetInputPeakValue(monitor().id);

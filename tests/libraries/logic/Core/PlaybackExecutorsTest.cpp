@@ -285,6 +285,7 @@ TEST_F(PlaybackExecutors, StreamsMoreThanATenthOfASecondApartAreAligned)
     };
     for (const Case& c :
         { Case { 200000, 100000, 100000 }, Case { 200001, 100000, 200001 }, Case { 100000, 200001, 100000 } }) {
+        core->StopSync(); // the previous case's core plays on, reading the streams the test moves now
         core->lines.clear();
         video->RequestSeek(c.videoAt, nullptr);
         video->DoSeek();

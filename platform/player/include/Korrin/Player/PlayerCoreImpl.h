@@ -1,10 +1,13 @@
 // Korrin::Player::PlayerCoreImpl: plays a video and an audio stream through its renderers, and reports position and
 // status to its observers. Every `...Sync` call returns when done; calls on one core are serialised. Created, driven
-// and dropped on task-pool threads.
+// and dropped on task-pool threads; dropping a playing core stops and joins its threads, and nothing is reported
+// after that.
 //
-// This core keeps the streams, the position and the picture: positioning and stepping read and show the frame
-// covering the position, a picture can be put on show without streams, and starting only reports the state. Its
-// operations are virtual, so a core that plays in real time can stand in its place.
+// Positioning and stepping read and show the frame covering the position; a picture can be put on show without
+// streams. Playing runs on threads of the core (see PlaybackRun): frames are shown when the clock reaches them, the
+// clock being the audio renderer's position while it plays, otherwise the steady clock. When every stream has played
+// out the core reports EndReached once and stops; a read that throws is logged and reported as Error, then
+// EndReached. Starting without streams reports Buffering.
 #pragma once
 
 #include "Korrin/IRefCountable.h"
@@ -16,11 +19,14 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace Korrin {
 namespace Player {
+
+class PlaybackRun;
 
 class PlayerCoreImpl : public virtual IRefCountable, public IPlayerControl
 {
@@ -65,6 +71,12 @@ protected:
     void setStatus(Statuses status);
 
 private:
+    class RunListener;
+    // Ends a run, if one is on: joins its threads and stops the sound. Without the state lock.
+    void stopRun();
+    // Moves the video so that its next read starts at `us`, unless it is there already.
+    static void placeVideo(Proc::IStreamVideo& video, long long us);
+
     class EventSender : public IPlayerEventSender
     {
     public:
@@ -90,6 +102,8 @@ private:
     long long m_position = 0;
     unsigned int m_bufferSize = 0;
     Statuses m_status = Stopped;
+    std::unique_ptr<RunListener> m_listener;
+    std::unique_ptr<PlaybackRun> m_run; // while playing; touched only under m_syncMutex
 };
 
 } // namespace Player

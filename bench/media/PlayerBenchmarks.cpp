@@ -1,0 +1,226 @@
+// Real-time preview: 20 s of 1080p25 H.264 with AAC sound, flashing and beeping at each second, played by the player
+// core into the video window on the offscreen platform, once with the null audio device and once through Qt
+// Multimedia into a pulseaudio null sink of our own. Each run reports the frames it dropped (should be 0) and, at
+// every frame shown, the frame's time minus the audio clock (|drift| should stay under 40 ms). A second benchmark
+// times one paint of a 1080p frame in a 1920 x 1080 window (should stay under 8 ms).
+#include "GeneratedMedia.h"
+#include "PulseNullSink.h"
+
+#include "Korrin/ClientAPI/OpenSource.h"
+#include "Korrin/Conf/Codes.h"
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Player/AudioOutputDevice.h"
+#include "Korrin/Player/PlayerCoreImpl.h"
+#include "Korrin/Player/VideoPlaybackOpenglWindow.h"
+#include "Korrin/Proc/ICodecFactory.h"
+#include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/ImplNames.h"
+#include "Korrin/RefCountedObject.h"
+#include "Korrin/Util/SteadyTime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintDeviceWindow>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+using namespace Korrin;
+
+namespace {
+
+QApplication& application()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = { name, nullptr };
+    static QApplication app(argc, argv);
+    if (!Core::CoreManager::Instance()->IsInitialized())
+        Core::CoreManager::Instance()->Initialize({}, Core::Property());
+    return app;
+}
+
+// 20 s of 1080p25: black with a white frame at each second, and a 1 kHz beep of 100 ms at each second.
+const QString& FlashAndBeep()
+{
+    static const QString path = GeneratedMedia::Generate("flash-beep-1080p.mp4",
+        { "-f", "lavfi", "-i",
+            "color=c=black:s=1920x1080:r=25:d=20,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:"
+            "enable='lt(mod(t\\,1)\\,0.04)'",
+            "-f", "lavfi", "-i", "aevalsrc='if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*1000*t)\\,0)':s=48000:d=20", "-c:v",
+            "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" });
+    return path;
+}
+
+boost::intrusive_ptr<Proc::IStreamRaw> Track(const QString& path, int type)
+{
+    const auto source = ClientAPI::OpenSource(path.toStdString());
+    for (int i = 0; i < source->GetStreamCount(); ++i)
+        if (source->GetStream(i)->GetMediaType() == type)
+            return source->GetStream(i);
+    throw std::runtime_error("no track");
+}
+
+// Forwards to the window and measures each frame against the sound's clock.
+class MeasuringRenderer : public RefCountedObject<Player::IVideoRenderer>
+{
+public:
+    MeasuringRenderer(
+        boost::intrusive_ptr<Player::IVideoRenderer> window, boost::intrusive_ptr<Player::IAudioRenderer> audio)
+        : m_window(std::move(window))
+        , m_audio(std::move(audio))
+    { }
+
+    void DisplayImage(boost::intrusive_ptr<Proc::IDataVideo> frame) override
+    {
+        if (frame) {
+            const long long drift = frame->GetTime() - m_audio->GetCurrentPosition();
+            const long long index = (frame->GetTime() + 20000) / 40000;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (last >= 0 && index > last + 1)
+                dropped += index - last - 1;
+            if (last < 0 || index > last) {
+                drifts.push_back(drift);
+                last = index;
+            }
+        }
+        m_window->DisplayImage(std::move(frame));
+    }
+    void DisplayOverlayImage(boost::intrusive_ptr<Proc::IDataVideo> frame, AlignmentFlag alignment) override
+    {
+        m_window->DisplayOverlayImage(std::move(frame), alignment);
+    }
+    void PrepareForRender(unsigned int width, unsigned int height) override
+    {
+        m_window->PrepareForRender(width, height);
+    }
+
+    std::mutex mutex;
+    std::vector<long long> drifts;
+    long long dropped = 0;
+    long long last = -1;
+
+private:
+    const boost::intrusive_ptr<Player::IVideoRenderer> m_window;
+    const boost::intrusive_ptr<Player::IAudioRenderer> m_audio;
+};
+
+class EndWatch : public Player::IPlayerEventObserver
+{
+public:
+    long AddRef() const override { return 1; }
+    long GetRefCount() const override { return 1; }
+    long Release() const override { return 1; }
+    void HandlePosChange(long long) override { }
+    void HandleStatusChange(Player::IPlayerControl::Statuses status) override
+    {
+        if (status == Player::IPlayerControl::EndReached)
+            ended = true;
+    }
+    std::atomic<bool> ended { false };
+};
+
+void PlayTwentySeconds(benchmark::State& state, bool nullSink)
+{
+    application();
+    static AudioTestSupport::PulseNullSink* server = nullptr;
+    if (nullSink) {
+        if (!server)
+            server = new AudioTestSupport::PulseNullSink(); // before Qt looks for audio devices
+        if (!server->running()) {
+            state.SkipWithError(("no pulseaudio null sink: " + server->why()).c_str());
+            return;
+        }
+        unsetenv("SPLICERLY_AUDIO_OUTPUT");
+    } else {
+        setenv("SPLICERLY_AUDIO_OUTPUT", "null", 1);
+    }
+    const QString& file = FlashAndBeep();
+    for (auto _ : state) {
+        QWidget frame;
+        frame.resize(960, 540);
+        const boost::intrusive_ptr<Player::VideoPlaybackOpenglWindow> window
+            = new Player::VideoPlaybackOpenglWindow(&frame);
+        QWidget* container = QWidget::createWindowContainer(window->window(), &frame);
+        container->setGeometry(0, 0, 960, 540);
+        frame.show();
+
+        const auto device = Player::CreateAudioOutputDevice();
+        const boost::intrusive_ptr<MeasuringRenderer> measuring = new MeasuringRenderer(window, device->GetRenderer());
+        auto factory = Core::CoreManager::Instance()->GetCodecFactory();
+        const auto video
+            = factory->CreateVideoDecoder(Track(file, Proc::IStreamRaw::MEDIA_VIDEO), Proc::ImplNames::DEFAULT);
+        const auto converter = Core::CoreManager::Instance()->GetFilterFactory()->CreateAudioFilter(
+            factory->CreateAudioDecoder(Track(file, Proc::IStreamRaw::MEDIA_AUDIO), Proc::ImplNames::DEFAULT),
+            Proc::ImplNames::DEFAULT);
+        Conf::SampleInfo output;
+        output.Init(Conf::SampleFormats(1), 48000, Conf::ChannelLayout(2));
+        converter->SetSampleInfo(output);
+
+        EndWatch watch;
+        boost::intrusive_ptr<Player::PlayerCoreImpl> core = new Player::PlayerCoreImpl();
+        core->SetVideoRenderer(measuring);
+        core->SetAudioRenderer(device->GetRenderer());
+        core->GetEventSender()->RegisterObserver(&watch);
+        core->SetStreamsSync(video, converter);
+        core->SetBufferSize(10);
+        core->SetPositionSync(0);
+        QElapsedTimer timer;
+        timer.start();
+        core->StartSync();
+        while (!watch.ended && timer.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        core->GetEventSender()->UnregisterObserver(&watch);
+        core.reset();
+        state.SetIterationTime(timer.elapsed() / 1000.0);
+
+        const std::lock_guard<std::mutex> lock(measuring->mutex);
+        long long worst = 0;
+        double sum = 0;
+        for (const long long drift : measuring->drifts) {
+            worst = std::max(worst, std::llabs(drift));
+            sum += double(drift);
+        }
+        state.counters["frames_shown"] = double(measuring->drifts.size());
+        state.counters["dropped_frames"] = double(measuring->dropped);
+        state.counters["max_abs_drift_ms"] = worst / 1000.0;
+        state.counters["mean_drift_ms"] = measuring->drifts.empty() ? 0 : sum / double(measuring->drifts.size()) / 1000;
+        state.counters["ended"] = watch.ended ? 1 : 0;
+    }
+}
+BENCHMARK_CAPTURE(PlayTwentySeconds, NullDevice, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayTwentySeconds, PulseNullSink, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// One paint of a 1080p BGRA frame (what the composition hands the player) filling a 1920 x 1080 window.
+void Paint1080p(benchmark::State& state)
+{
+    application();
+    QWidget frame;
+    frame.resize(1920, 1080);
+    const boost::intrusive_ptr<Player::VideoPlaybackOpenglWindow> window
+        = new Player::VideoPlaybackOpenglWindow(&frame);
+    QWidget* container = QWidget::createWindowContainer(window->window(), &frame);
+    container->setGeometry(0, 0, 1920, 1080);
+    frame.show();
+    QApplication::processEvents();
+    const auto picture = Proc::DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, 1920, 1080, 1, 1);
+    picture->Fill(1080, 0, 0, 0, Proc::ColorRGB { 40, 80, 120 });
+    auto* paintable = static_cast<QPaintDeviceWindow*>(window->window());
+    for (auto _ : state) {
+        window->DisplayImage(picture);
+        paintable->update();
+        QEvent request(QEvent::UpdateRequest); // paints and flushes at once
+        QCoreApplication::sendEvent(paintable, &request);
+    }
+}
+BENCHMARK(Paint1080p)->Unit(benchmark::kMillisecond);
+
+} // namespace

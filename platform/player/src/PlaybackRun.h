@@ -1,0 +1,80 @@
+// One run of a playing core, from its start to its stop or end: a video reading thread that reads frames ahead, an
+// audio reading thread that fills the sound ring (or, without a playing output, keeps pace with the clock), and a
+// presenting thread that shows each frame when the clock reaches it, reports positions, and ends the run when every
+// stream has played out or a read failed. The run calls out without any lock held; its destructor stops and joins.
+#pragma once
+
+#include "AudioRing.h"
+#include "PlaybackClock.h"
+
+#include "Korrin/Player/IAudioRenderer.h"
+#include "Korrin/Player/IVideoRenderer.h"
+#include "Korrin/Proc/IStream.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Korrin {
+namespace Player {
+
+class PlaybackRun
+{
+public:
+    struct Streams
+    {
+        boost::intrusive_ptr<Proc::IStreamVideo> video;
+        boost::intrusive_ptr<Proc::IStreamAudio> audio; // 48 kHz signed 16-bit stereo
+        boost::intrusive_ptr<IAudioRenderer> audioRenderer;
+        long long startUs = 0;
+        unsigned int bufferFrames = 1;
+    };
+
+    // What the run tells its core; called on the presenting thread.
+    class Listener
+    {
+    public:
+        // `position`: the frame's time, or the start for the frame that covers it.
+        virtual void frameDue(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position) = 0;
+        virtual void positionReached(long long us) = 0; // without video, every 40 ms of the clock
+        virtual void runEnded(bool failed) = 0; // the last call of the run
+    protected:
+        ~Listener() = default;
+    };
+
+    // Both streams are positioned at `startUs`. Returns once the sound output runs.
+    PlaybackRun(const Streams& streams, Listener& listener);
+    ~PlaybackRun(); // stops the output and joins the threads; no call to the listener runs after it
+
+private:
+    void readVideo();
+    void readAudio();
+    void present();
+    void fail(const char* what);
+    bool waitFor(std::unique_lock<std::mutex>& lock, long long us);
+    bool finished(long long now) const;
+
+    const Streams m_streams;
+    Listener& m_listener;
+    std::unique_ptr<AudioRing> m_ring; // while the output plays the sound
+
+    std::mutex m_mutex; // the fields below
+    std::unique_ptr<PlaybackClock> m_clock; // set once, before the presenter starts
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_failed = false;
+    std::deque<boost::intrusive_ptr<Proc::IDataVideo>> m_frames;
+    bool m_videoRead = false; // the reader reached the end
+    long long m_videoEnd = 0; // end of the last frame shown
+    bool m_audioRead = false;
+    long long m_audioEnd = 0; // end of the last sound read
+
+    std::thread m_videoReader, m_audioReader, m_presenter;
+};
+
+} // namespace Player
+} // namespace Korrin

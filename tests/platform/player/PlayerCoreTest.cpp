@@ -1,0 +1,244 @@
+// The player core over generated media and synthetic streams: positioning, stepping, playing to the end on the
+// null audio device or the steady clock, failing reads, and dropping a playing core.
+#include "PlayerTestSupport.h"
+
+#include "DecoderTestSupport.h"
+#include "MediaFixtures.h"
+#include "SyntheticStreams.h"
+
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Player/AudioOutputDevice.h"
+#include "Korrin/Player/PlayerCoreImpl.h"
+#include "Korrin/Proc/IFilter.h"
+#include "Korrin/Util/SteadyTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace PlayerTestSupport;
+using Korrin::Player::IPlayerControl;
+using Korrin::Player::PlayerCoreImpl;
+
+// 2 s of 25 fps 320 x 180 H.264 whose pictures carry their frame number, and a 1 kHz tone.
+std::string TwoSeconds()
+{
+    QStringList arguments = MediaFixtures::CodedVideo(320, 180, 25, 2);
+    arguments << MediaFixtures::Tone(44100, 2, 2)
+              << QStringList { "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-c:a", "aac", "-shortest" };
+    return MediaFixtures::Generate("player-2s-25fps.mp4", arguments);
+}
+
+// The player's sound: the file's, converted to 48 kHz 16-bit stereo as the playback updater does.
+boost::intrusive_ptr<Korrin::Proc::IStreamAudio> PlayerAudio(const std::string& path)
+{
+    const auto converter = Korrin::Core::CoreManager::Instance()->GetFilterFactory()->CreateAudioFilter(
+        DecoderTestSupport::Audio(path), Korrin::Proc::ImplNames::DEFAULT);
+    Korrin::Conf::SampleInfo output;
+    output.Init(Korrin::Conf::SampleFormats(1), 48000, Korrin::Conf::ChannelLayout(2));
+    converter->SetSampleInfo(output);
+    return converter;
+}
+
+int NumberOf(const boost::intrusive_ptr<Korrin::Proc::IDataVideo>& frame)
+{
+    return frame ? MediaFixtures::ReadFrameNumber(*frame) : -1;
+}
+
+class PlayerCore : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
+            Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
+        setenv("SPLICERLY_AUDIO_OUTPUT", "null", 1);
+    }
+
+    void SetUp() override
+    {
+        core = new PlayerCoreImpl();
+        renderer = new RecordingVideoRenderer();
+        core->SetVideoRenderer(renderer);
+        core->GetEventSender()->RegisterObserver(&log);
+    }
+    void TearDown() override
+    {
+        if (core)
+            core->GetEventSender()->UnregisterObserver(&log);
+    }
+
+    std::vector<int> shownNumbers()
+    {
+        const std::lock_guard<std::mutex> lock(renderer->mutex);
+        std::vector<int> numbers;
+        for (const auto& frame : renderer->frames)
+            numbers.push_back(NumberOf(frame));
+        return numbers;
+    }
+
+    bool ended()
+    {
+        return log.waitFor(
+            [&] { return std::count(log.statuses.begin(), log.statuses.end(), IPlayerControl::EndReached); });
+    }
+
+    boost::intrusive_ptr<PlayerCoreImpl> core;
+    boost::intrusive_ptr<RecordingVideoRenderer> renderer;
+    EventLog log;
+};
+
+TEST_F(PlayerCore, PositioningShowsTheFrameCoveringThePosition)
+{
+    core->SetStreamsSync(DecoderTestSupport::Video(TwoSeconds()), PlayerAudio(TwoSeconds()));
+    core->SetPositionSync(1500999);
+    EXPECT_EQ(shownNumbers(), std::vector<int> { 37 });
+    EXPECT_EQ(NumberOf(core->GetCurrentImage()), 37);
+    EXPECT_EQ(renderer->unprepared, 0) << "PrepareForRender comes before every frame";
+    EXPECT_EQ(log.positions, std::vector<long long> { 1500999 });
+    EXPECT_EQ(core->GetPosition(), 1500999);
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+}
+
+TEST_F(PlayerCore, StepsFrameByFrame)
+{
+    core->SetStreamsSync(DecoderTestSupport::Video(TwoSeconds()), nullptr);
+    core->SetBufferSize(0);
+    core->SetPositionSync(0);
+    core->GoToNextFrameSync();
+    core->GoToNextFrameSync();
+    core->GoToNextFrameSync();
+    core->GoToPrevFrameSync();
+    EXPECT_EQ(shownNumbers(), (std::vector<int> { 0, 1, 2, 3, 2 }));
+    EXPECT_EQ(log.positions, (std::vector<long long> { 0, 40000, 80000, 120000, 80000 }));
+    core->GoToPrevFrameSync();
+    core->GoToPrevFrameSync();
+    core->GoToPrevFrameSync();
+    EXPECT_EQ(NumberOf(core->GetCurrentImage()), 0) << "the first frame stays";
+}
+
+TEST_F(PlayerCore, StepsOnFromWherePlayingStopped)
+{
+    core->SetStreamsSync(DecoderTestSupport::Video(TwoSeconds()), nullptr);
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 4; }));
+    core->StopSync();
+    const int stoppedAt = NumberOf(core->GetCurrentImage());
+    core->GoToNextFrameSync();
+    EXPECT_EQ(NumberOf(core->GetCurrentImage()), stoppedAt + 1) << "read ahead is not skipped";
+}
+
+TEST_F(PlayerCore, PlaysToTheEndOnTheNullDeviceAndReportsTheEndOnce)
+{
+    const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
+    core->SetAudioRenderer(device->GetRenderer());
+    core->SetStreamsSync(DecoderTestSupport::Video(TwoSeconds()), PlayerAudio(TwoSeconds()));
+    core->SetBufferSize(10);
+    core->SetPositionSync(1000999);
+    const Korrin::Util::SteadyTime started = Korrin::Util::SteadyTime::Now();
+    core->StartSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Playing);
+    ASSERT_TRUE(ended());
+    const long long took = (Korrin::Util::SteadyTime::Now() - started).Milliseconds();
+    EXPECT_GE(took, 900) << "played in real time";
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::EndReached);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_EQ(log.statuses, (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::EndReached }));
+        EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
+    }
+    const std::vector<int> numbers = shownNumbers();
+    ASSERT_GE(numbers.size(), 2u);
+    EXPECT_EQ(numbers.at(1), 25) << "playing starts at the frame on show";
+    EXPECT_EQ(numbers.back(), 49) << "and ends with the last";
+    EXPECT_FALSE(device->GetRenderer()->IsPlaying()) << "the sound stops at the end";
+    core->StopSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+    EXPECT_EQ(NumberOf(core->GetCurrentImage()), 49) << "the picture stays";
+}
+
+TEST_F(PlayerCore, PlaysOnTheSteadyClockWhenTheSoundOutputRefuses)
+{
+    core->SetAudioRenderer(new RefusingAudioRenderer());
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(1000000, 90), new SyntheticAudio(1000000));
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(ended());
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_FALSE(log.positions.empty());
+    EXPECT_EQ(log.positions.back(), 960000) << "every frame up to the last was shown";
+}
+
+TEST_F(PlayerCore, PlaysSoundAloneReportingTheClock)
+{
+    const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
+    core->SetAudioRenderer(device->GetRenderer());
+    core->SetStreamsSync(nullptr, new SyntheticAudio(600000));
+    core->SetPositionSync(200000);
+    core->StartSync();
+    ASSERT_TRUE(ended());
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_GE(log.positions.size(), 5u) << "about every 40 ms";
+    EXPECT_GE(log.positions.front(), 200000);
+    EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
+    EXPECT_EQ(renderer->count(), 0u);
+}
+
+TEST_F(PlayerCore, AFailingReadReportsAnErrorThenTheEnd)
+{
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(10000000, 90);
+    core->SetStreamsSync(video, new SyntheticAudio(10000000));
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 3; }));
+    video->failNextRead = true;
+    ASSERT_TRUE(ended());
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.statuses,
+        (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::Error, IPlayerControl::EndReached }));
+}
+
+TEST_F(PlayerCore, ShortAndEmptyStreamsEndAtOnce)
+{
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(0, 90), new SyntheticAudio(0));
+    core->SetPositionSync(0);
+    EXPECT_FALSE(core->GetCurrentImage());
+    core->StartSync();
+    ASSERT_TRUE(ended());
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(30000, 90), nullptr);
+    core->SetPositionSync(0);
+    core->StopSync();
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor(
+        [&] { return std::count(log.statuses.begin(), log.statuses.end(), IPlayerControl::EndReached) == 2; }));
+}
+
+TEST_F(PlayerCore, StartingWithoutStreamsWaitsForThem)
+{
+    core->StartSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Buffering);
+    core->StopSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+}
+
+TEST_F(PlayerCore, APlayingCoreDroppedOnAnotherThreadJoinsAndReportsNoMore)
+{
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(60000000, 90), new SyntheticAudio(60000000));
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 3; }));
+    std::thread pool([held = std::move(core)]() mutable { held.reset(); });
+    pool.join();
+    const std::size_t reports = log.reports();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(log.reports(), reports);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The video window as the device controller embeds it, read back from the screen: the picture fitted with the
+// background colour around it, the premultiplied overlay, frames from other threads, and the two orders in which
+// the renderer and its container can go.
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace PlayerTestSupport;
+
+TEST(VideoWindow, FitsAWidePictureWithBarsOfTheBackgroundColour)
+{
+    EmbeddedWindow embedded(320, 240);
+    embedded.renderer->SetBackgroundColor(16, 32, 48);
+    embedded.renderer->PrepareForRender(64, 36);
+    embedded.renderer->DisplayImage(Picture(64, 36, 200, 100, 50));
+    // 16:9 in 4:3: 320 x 180 in the middle, bars of 30 rows above and below.
+    const QImage shown = GrabWhen(
+        embedded.renderer->window(), [](const QImage& image) { return Near(image.pixel(160, 120), 200, 100, 50); });
+    ASSERT_EQ(shown.size(), QSize(320, 240));
+    EXPECT_TRUE(Near(shown.pixel(160, 120), 200, 100, 50));
+    EXPECT_TRUE(Near(shown.pixel(160, 10), 16, 32, 48)) << "top bar";
+    EXPECT_TRUE(Near(shown.pixel(5, 232), 16, 32, 48)) << "bottom bar";
+    EXPECT_TRUE(Near(shown.pixel(160, 28), 16, 32, 48));
+    EXPECT_TRUE(Near(shown.pixel(160, 32), 200, 100, 50));
+    EXPECT_TRUE(Near(shown.pixel(0, 120), 200, 100, 50)) << "the picture takes the whole width";
+
+    embedded.renderer->DisplayImage(nullptr);
+    const QImage cleared = GrabWhen(
+        embedded.renderer->window(), [](const QImage& image) { return Near(image.pixel(160, 120), 16, 32, 48); });
+    EXPECT_TRUE(Near(cleared.pixel(160, 120), 16, 32, 48)) << "a null frame clears the picture";
+}
+
+TEST(VideoWindow, KeepsThePixelAspectAndTakesUnknownAspectsAsSquare)
+{
+    EmbeddedWindow embedded(320, 240);
+    embedded.renderer->SetBackgroundColor(0, 0, 255);
+    // 48 x 36 pixels twice as wide as high: 96:36, wider than the window's 4:3.
+    embedded.renderer->DisplayImage(Picture(48, 36, 0, 255, 0, 255, 2, 1));
+    QImage shown = GrabWhen(
+        embedded.renderer->window(), [](const QImage& image) { return Near(image.pixel(160, 120), 0, 255, 0); });
+    EXPECT_TRUE(Near(shown.pixel(160, 50), 0, 0, 255)) << "bars above a 320 x 120 picture";
+    EXPECT_TRUE(Near(shown.pixel(160, 70), 0, 255, 0));
+
+    embedded.renderer->DisplayImage(Picture(48, 36, 255, 0, 0, 255, 0, 0)); // 0:0 counts as 1:1, the window's 4:3
+    shown = GrabWhen(
+        embedded.renderer->window(), [](const QImage& image) { return Near(image.pixel(160, 120), 255, 0, 0); });
+    EXPECT_TRUE(Near(shown.pixel(160, 2), 255, 0, 0)) << "fills the window";
+    EXPECT_TRUE(Near(shown.pixel(2, 120), 255, 0, 0));
+}
+
+TEST(VideoWindow, DrawsPicturesThatAreNotBgra)
+{
+    EmbeddedWindow embedded(160, 120);
+    const auto frame = Korrin::Proc::DataVideoFF::Create(Korrin::Conf::PIXEL_FORMAT_YUV420P, 32, 24, 1, 1);
+    std::fill(frame->GetData(0), frame->GetData(0) + frame->GetLineSize(0) * 24, uint8_t(235)); // white luma
+    std::fill(frame->GetData(1), frame->GetData(1) + frame->GetLineSize(1) * 12, uint8_t(128));
+    std::fill(frame->GetData(2), frame->GetData(2) + frame->GetLineSize(2) * 12, uint8_t(128));
+    embedded.renderer->DisplayImage(frame);
+    const QImage shown
+        = GrabWhen(embedded.renderer->window(), [](const QImage& image) { return qGray(image.pixel(80, 60)) > 200; });
+    EXPECT_GT(qGray(shown.pixel(80, 60)), 200);
+}
+
+TEST(VideoWindow, LaysAPremultipliedOverlayCentredOverThePicture)
+{
+    EmbeddedWindow embedded(320, 180);
+    embedded.renderer->DisplayImage(Picture(64, 36, 0, 0, 0));
+    // Half-transparent white, premultiplied: 128 in every channel; half the picture's size.
+    embedded.renderer->DisplayOverlayImage(Picture(32, 18, 128, 128, 128, 128), 36);
+    const QImage shown
+        = GrabWhen(embedded.renderer->window(), [](const QImage& image) { return qRed(image.pixel(160, 90)) > 100; });
+    const QRgb centre = shown.pixel(160, 90);
+    EXPECT_GE(qRed(centre), 127);
+    EXPECT_LE(qRed(centre), 128);
+    EXPECT_EQ(qRed(centre), qBlue(centre));
+    EXPECT_TRUE(Near(shown.pixel(90, 90), 128, 128, 128, 1)) << "scaled with the picture: 160 x 90 in the middle";
+    EXPECT_TRUE(Near(shown.pixel(70, 90), 0, 0, 0)) << "outside the overlay";
+    EXPECT_TRUE(Near(shown.pixel(160, 40), 0, 0, 0));
+
+    embedded.renderer->DisplayOverlayImage(nullptr, 36);
+    const QImage plain = GrabWhen(
+        embedded.renderer->window(), [](const QImage& image) { return Near(image.pixel(160, 90), 0, 0, 0); });
+    EXPECT_TRUE(Near(plain.pixel(160, 90), 0, 0, 0)) << "a null overlay takes it away";
+}
+
+TEST(VideoWindow, DropsCallsOnceTheContainerIsGone)
+{
+    EmbeddedWindow embedded(160, 120);
+    delete embedded.container;
+    EXPECT_EQ(embedded.renderer->window(), nullptr);
+    embedded.renderer->DisplayImage(Picture(16, 9, 1, 2, 3));
+    embedded.renderer->DisplayOverlayImage(Picture(16, 9, 1, 2, 3), 36);
+    embedded.renderer->SetBackgroundColor(1, 2, 3);
+    embedded.renderer.reset();
+    QApplication::processEvents();
+    QTest::qWait(20);
+}
+
+TEST(VideoWindow, TheLastReferenceTakesTheContainerAway)
+{
+    QWidget frame;
+    frame.resize(160, 120);
+    frame.show();
+    for (int round = 0; round < 10; ++round) {
+        boost::intrusive_ptr<Korrin::Player::VideoPlaybackOpenglWindow> renderer
+            = new Korrin::Player::VideoPlaybackOpenglWindow(&frame);
+        QPointer<QWidget> container = QWidget::createWindowContainer(renderer->window(), &frame);
+        QPointer<QWindow> window = renderer->window();
+        container->show();
+        // The last reference goes on another thread while frames still come.
+        std::thread player([held = std::move(renderer)]() mutable {
+            held->DisplayImage(Picture(16, 9, 9, 9, 9));
+            held.reset();
+        });
+        player.join();
+        for (int i = 0; i < 100 && container; ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(container) << round;
+        EXPECT_FALSE(window) << round;
+    }
+    EXPECT_TRUE(frame.findChildren<QWidget*>().isEmpty()) << "no containers left in the frame";
+}
+
+TEST(VideoWindow, ADroppedRendererThatWasNeverEmbeddedTakesItsWindowAway)
+{
+    boost::intrusive_ptr<Korrin::Player::VideoPlaybackOpenglWindow> renderer
+        = new Korrin::Player::VideoPlaybackOpenglWindow(nullptr);
+    QPointer<QWindow> window = renderer->window();
+    renderer.reset();
+    for (int i = 0; i < 100 && window; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(window);
+}
+
+} // namespace
