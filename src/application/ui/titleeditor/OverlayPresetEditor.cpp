@@ -29,6 +29,13 @@ QTime timeOfDay(long long ms)
 
 } // namespace
 
+// The icons of the page buttons live in the library's own resources; a static library's resources are only linked
+// into a program when something refers to them. Outside any namespace, as the macro requires.
+static void loadTitleEditorIcons()
+{
+    Q_INIT_RESOURCE(titleeditor);
+}
+
 OverlayPresetEditor::OverlayPresetEditor(QWidget* parent)
     : QWidget(parent)
     , Message::Details::Agent("OverlayPresetEditor", true)
@@ -37,6 +44,7 @@ OverlayPresetEditor::OverlayPresetEditor(QWidget* parent)
     , m_editMarker(new QGraphicsLineItem)
     , m_undoScheduler(this, &OverlayPresetEditor::pushUndo, undoIntervalMs)
 {
+    loadTitleEditorIcons();
     Ui_OverlayPresetEditor& form = *m_form;
     form.setupUi(this);
     form.timeEdit->setMinimumTime(timeOfDay(Timeline::Clip::MIN_DURATION));

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QSlider>
 #include <QSpacerItem>
@@ -70,16 +71,16 @@ public:
         horizontalLayout = new QHBoxLayout(frame);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         horizontalLayout->setContentsMargins(0, 0, 0, 0);
-        commonSettingsButton = pageButton(frame, "commonSettingsButton");
+        commonSettingsButton = pageButton(frame, "commonSettingsButton", "clipProperties.svg");
         commonSettingsButton->setChecked(true);
         horizontalLayout->addWidget(commonSettingsButton);
         line = delimiter(frame, "line");
         horizontalLayout->addWidget(line);
-        textSettingsButton = pageButton(frame, "textSettingsButton");
+        textSettingsButton = pageButton(frame, "textSettingsButton", "fontProperties.svg");
         horizontalLayout->addWidget(textSettingsButton);
         line_2 = delimiter(frame, "line_2");
         horizontalLayout->addWidget(line_2);
-        colorSettingsButton = pageButton(frame, "colorSettingsButton");
+        colorSettingsButton = pageButton(frame, "colorSettingsButton", "colorProperties.svg");
         horizontalLayout->addWidget(colorSettingsButton);
         horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
         horizontalLayout->addItem(horizontalSpacer);
@@ -207,11 +208,14 @@ public:
     }
 
 private:
-    static QToolButton* pageButton(QWidget* parent, const char* name)
+    // A checkable button without text, showing the icon ":/icons/TitleEditor/<icon>".
+    static QToolButton* pageButton(QWidget* parent, const char* name, const char* icon)
     {
         auto* button = new QToolButton(parent);
         button->setObjectName(QLatin1String(name));
         button->setCheckable(true);
+        button->setIcon(QIcon(QStringLiteral(":/icons/TitleEditor/") + QLatin1String(icon)));
+        button->setIconSize(QSize(20, 20));
         return button;
     }
     static QFrame* delimiter(QWidget* parent, const char* name)

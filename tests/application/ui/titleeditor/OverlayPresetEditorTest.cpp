@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,132 @@ TEST_F(TitleEditing, AFrameSizeChangeKeepsEveryItemInTheTitleSpace)
     EXPECT_NEAR(origin.y(), 260 * 1.5, 1e-3);
     EXPECT_TRUE(sameState(stage.editor->store(), before));
     EXPECT_EQ(stage.editor->undoStack()->count(), 0);
+}
+
+// Translates the title editor's contexts by wrapping each text in guillemets.
+class WrappingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        static const QSet<QString> ours { "OverlayPresetEditor", "TitleTextPanel", "TitleColorPanel", "SvgColorPanel" };
+        if (!ours.contains(QLatin1String(context)))
+            return QString();
+        return QStringLiteral("\u00ab%1\u00bb").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(TitleEditing, ALanguageChangeTranslatesTheStripAndEveryItemPage)
+{
+    const Timeline::Clip* clip = stage.addTitle(textAndBadge(), 0, 3000);
+    ASSERT_NE(clip, nullptr);
+    OverlayPresetEditor& editor = *stage.editor;
+    editor.edit(clip);
+    Ui_OverlayPresetEditor& form = editor.form();
+    TitleEditor* text = textEditorOf(editor, 1);
+    auto* svg = dynamic_cast<SvgEditor*>(editor.itemEditors().at(2));
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(svg, nullptr);
+    const State before = editor.store();
+    const auto shown = [&] {
+        return std::vector<QString> { form.label->text(), form.label->toolTip(), form.label_2->text(),
+            form.pushButtonUndo->text(), form.pushButtonApply->text(), form.commonSettingsButton->toolTip(),
+            form.colorSettingsButton->toolTip(), form.line->property("styleTag").toString(), form.timeEdit->toolTip(),
+            text->colorPanel().label->text(), text->colorPanel().label_2->toolTip(),
+            text->textPanel().fontSize->toolTip(), svg->colorPanel().label->text() };
+    };
+    const std::vector<QString> english = shown();
+    EXPECT_EQ(english.front(), "Duration");
+
+    WrappingTranslator translator;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&translator));
+    // The application posts the change to its windows, which pass it down to every widget.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    const std::vector<QString> translated = shown();
+    for (std::size_t i = 0; i < english.size(); ++i)
+        EXPECT_EQ(translated[i].toStdString(), QStringLiteral("\u00ab%1\u00bb").arg(english[i]).toStdString());
+    EXPECT_EQ(form.timeEdit->displayFormat(), "H:mm:ss:zzz") << "the format is no text to translate";
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(shown(), english) << "back to the source texts";
+
+    // Translating is no edit.
+    QTest::qWait(150);
+    EXPECT_EQ(editor.undoStack()->count(), 0);
+    EXPECT_TRUE(sameState(editor.store(), before));
+}
+
+// Reaches what the editor's timeline view observes.
+class ObservingEditor : public OverlayPresetEditor
+{
+public:
+    bool observes(const Timeline::Object* timeline) const { return timelineIsObserved(timeline); }
+    bool observes(const Timeline::Clip* clip) const { return clipIsObserved(clip); }
+};
+
+TEST_F(TitleEditing, SetTimelineObservesOneTimelineAtATime)
+{
+    const Timeline::Clip* clip = stage.addTitle(threeLines(), 1000, 3000);
+    ASSERT_NE(clip, nullptr);
+    const Timeline::Object* first = stage.world.timeline;
+    const Timeline::Object* second = stage.world.editor.addTimeline();
+    ControllerWorld::settle();
+
+    ObservingEditor probe;
+    probe.setSceneHelper(&stage.player.helper);
+    EXPECT_FALSE(probe.observes(first));
+    probe.setTimeline(first);
+    EXPECT_TRUE(probe.observes(first));
+    EXPECT_TRUE(probe.observes(clip)) << "with its clips";
+    probe.setTimeline(first);
+    EXPECT_TRUE(probe.observes(first)) << "the same timeline again stays observed";
+
+    probe.setTimeline(second);
+    EXPECT_TRUE(probe.observes(second));
+    EXPECT_FALSE(probe.observes(first)) << "the one before is forgotten";
+    EXPECT_FALSE(probe.observes(clip));
+    EXPECT_FALSE(probe.editInProgress()) << "observing starts no edit";
+
+    // An edit observes the clip's own timeline instead.
+    probe.edit(clip);
+    EXPECT_TRUE(probe.observes(first));
+    EXPECT_FALSE(probe.observes(second));
+    probe.onApply();
+    ControllerWorld::settle();
+    EXPECT_EQ(stage.world.at(clip).duration, 3000);
+    ASSERT_EQ(clip->overlay->items.size(), 3u);
+
+    probe.setTimeline(nullptr);
+    EXPECT_FALSE(probe.observes(first));
+    EXPECT_FALSE(probe.observes(second));
+
+    // A timeline that goes while observed leaves nothing behind.
+    probe.setTimeline(second);
+    stage.world.editor.remove(second);
+    ControllerWorld::settle();
+    EXPECT_FALSE(probe.observes(second));
+    probe.setTimeline(nullptr);
+    probe.setTimeline(first);
+    EXPECT_TRUE(probe.observes(first));
+    probe.setTimeline(nullptr);
+}
+
+// The page buttons have no text: they show the icons of the editor's resources.
+TEST_F(TitleEditing, ThePageButtonsShowTheirIcons)
+{
+    Ui_OverlayPresetEditor& form = stage.editor->form();
+    for (QToolButton* button : { form.commonSettingsButton, form.textSettingsButton, form.colorSettingsButton }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->text().isEmpty());
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_FALSE(icon.isNull()) << "the icon's resource was not found";
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                drawn += qAlpha(icon.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, icon.width() * icon.height() / 20) << "a picture, not an empty square";
+    }
 }
 
 // One row of the undo table: an action by the user and whether it changes what store() gives.
