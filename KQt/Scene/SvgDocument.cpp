@@ -51,6 +51,8 @@ SvgDocument::SvgDocument(const QString& svgText)
     fixDefinitionsVisibility();
 }
 
+SvgDocument::~SvgDocument() = default;
+
 void SvgDocument::fixColors(QByteArray& text)
 {
     static const QByteArray opening("\"rgba(");

@@ -18,6 +18,12 @@
 
 class QPainter;
 
+namespace Korrin {
+namespace Svg {
+class QSvgTinyDocument;
+}
+} // namespace Korrin
+
 // One animated SVG title. The text is the authoritative state: each step that inspects the title reads its DOM again
 // from the text, and every change to the DOM is written back into the text at once. Qt's renderer draws the text; the
 // document applies the "animate" elements itself, while the renderer's own animations ("animateColor",
@@ -26,6 +32,7 @@ class KQTSCENE_EXPORT SvgDocument
 {
 public:
     explicit SvgDocument(const QString& svgText);
+    ~SvgDocument();
     SvgDocument(const SvgDocument&) = delete;
     SvgDocument& operator=(const SvgDocument&) = delete;
 
@@ -56,6 +63,7 @@ public:
     bool updateDefinitionVisibility(
         const QDomNode& root, const std::shared_ptr<AdjustableAttribute>& attribute, const QString& value);
     void adjustAttribute(const QString& name, const QString& value);
+    // Draws the title at t. The renderer of the last drawn text is kept and used again while the text stays the same.
     void paint(QPainter* painter, int t);
 
     bool hasClipping() const { return m_hasClipping; }
@@ -83,4 +91,8 @@ private:
     std::vector<std::shared_ptr<AnimatableAttribute>> m_animatableAttributes;
     std::map<QString, std::vector<std::shared_ptr<AdjustableAttribute>>> m_adjustableAttributes;
     std::map<QString, std::vector<std::shared_ptr<SvgElement>>> m_useElements;
+    // A title is drawn far more often than its text changes (every repaint of a scene it is in): loading the text is
+    // most of the cost of a drawing.
+    std::unique_ptr<Korrin::Svg::QSvgTinyDocument> m_renderer;
+    QByteArray m_rendererText; // the text m_renderer was loaded from
 };

@@ -306,13 +306,16 @@ void SvgDocument::paint(QPainter* painter, int t)
 {
     if (m_animated)
         applyAnimation(t);
-    m_buffer.seek(0);
-    m_reader.setDevice(&m_buffer);
-    const auto renderer = Korrin::Svg::QSvgTinyDocument::load(&m_reader);
-    if (!renderer)
+    if (!m_renderer || m_rendererText != m_text) {
+        m_buffer.seek(0);
+        m_reader.setDevice(&m_buffer);
+        m_renderer = Korrin::Svg::QSvgTinyDocument::load(&m_reader);
+        m_rendererText = m_text;
+    }
+    if (!m_renderer)
         return;
-    renderer->setWidth(int(m_bounds.width()), false);
-    renderer->setHeight(int(m_bounds.height()), false);
-    renderer->setCurrentTime(t);
-    renderer->draw(painter, m_bounds);
+    m_renderer->setWidth(int(m_bounds.width()), false);
+    m_renderer->setHeight(int(m_bounds.height()), false);
+    m_renderer->setCurrentTime(t);
+    m_renderer->draw(painter, m_bounds);
 }

@@ -267,6 +267,10 @@ TEST(SvgDocumentAnimation, AdjustedColoursReachTheDrawing)
     EXPECT_TRUE(document.text().contains("#00ff00")); // in the text before any drawing
     const QImage image = render([&](QPainter& p) { document.paint(&p, 0); });
     EXPECT_TRUE(colorNear(image.pixel(50, 50), Qt::green));
+    // A change after a drawing reaches the next one: the renderer kept from the last drawing is not used for it.
+    document.adjustAttribute("fill", "#ff0000");
+    const QImage again = render([&](QPainter& p) { document.paint(&p, 0); });
+    EXPECT_TRUE(colorNear(again.pixel(50, 50), Qt::red));
 }
 
 TEST(SvgDocumentClipping, ClipShapesBecomeADocumentOfTheirOwn)
