@@ -1,6 +1,7 @@
 // The title editor's response times: opening a five-item title (three text items, two SVG pictures) until it can be
 // edited should stay under 100 ms, one undo inside the edit under 100 ms, and one mouse move of an item drag on a
-// 1920 x 1080 scene, with the repaint it causes, under a frame, 16 ms.
+// 1920 x 1080 scene, with the repaint it causes, under a frame, 16 ms. A repaint of the whole view (an expose) is
+// measured apart: a move repaints only what the moved item covered and covers.
 #include "AbstractItemEditor.h"
 #include "OverlayPresetEditor.h"
 
@@ -14,6 +15,7 @@
 #include <QGraphicsObject>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPaintEvent>
 #include <QTest>
 #include <QUndoStack>
 #include <QWindow>
@@ -134,6 +136,32 @@ void OneUndoOfFiveItems(benchmark::State& state)
 }
 BENCHMARK(OneUndoOfFiveItems)->Unit(benchmark::kMillisecond);
 
+// Counts the paint events of a widget and the share of its area they cover.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            painted += double(area.width()) * area.height() / (double(m_widget->width()) * m_widget->height());
+        }
+        return false;
+    }
+
+    int paints = 0;
+    double painted = 0;
+
+private:
+    QWidget* m_widget;
+};
+
 void ItemDragMouseMove1920(benchmark::State& state)
 {
     application();
@@ -144,15 +172,32 @@ void ItemDragMouseMove1920(benchmark::State& state)
     const QPointF grip = decorator->mapToScene(decorator->boundingRect().center());
     QCursor::setPos(stage.view.mapToGlobal(stage.at(grip)));
     QTest::mousePress(stage.view.windowHandle(), Qt::LeftButton, Qt::NoModifier, stage.at(grip));
+    QApplication::sendPostedEvents();
+    PaintCounter counter(stage.view.viewport());
     int step = 0;
     for (auto _ : state) {
         const QPointF to = grip + QPointF((step % 40) * 3, (step % 20) * 2);
         ++step;
         QTest::mouseMove(stage.view.windowHandle(), stage.at(to));
-        stage.view.viewport()->repaint();
+        // The scene's update of what moved, and the view's repaint of it, as the next turn of the event loop does.
+        QApplication::sendPostedEvents();
     }
+    state.counters["paints per move"] = double(counter.paints) / step;
+    state.counters["share repainted"] = counter.painted / qMax(1, counter.paints);
     QTest::mouseRelease(stage.view.windowHandle(), Qt::LeftButton, Qt::NoModifier, stage.at(grip));
 }
 BENCHMARK(ItemDragMouseMove1920)->Unit(benchmark::kMillisecond);
+
+void WholeViewRepaint1920(benchmark::State& state)
+{
+    application();
+    Stage stage(QSize(1920, 1080));
+    auto editor = stage.newEditor();
+    editor->edit(stage.clip);
+    QApplication::sendPostedEvents();
+    for (auto _ : state)
+        stage.view.viewport()->repaint();
+}
+BENCHMARK(WholeViewRepaint1920)->Unit(benchmark::kMillisecond);
 
 } // namespace
