@@ -13,6 +13,7 @@
 #include "Connection/Synchronizer.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
+#include "logic/Capture/Controller.h"
 #include "logic/Composition/Controller.h"
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
@@ -98,6 +99,7 @@ int runSplicerly(int& argc, char** argv)
         stateController.projectsFolder = Settings::projectPath();
         Timeline::Controller timelineController(std::make_unique<EmptyStream>());
         Media::SourceController mediaSourceController;
+        Capture::Controller captureController;
 
         // Quitting waits until every controller that reported busy has reported idle.
         QObject::connect(&taskController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
