@@ -14,6 +14,7 @@
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
 #include "logic/Capture/Controller.h"
+#include "logic/Capture/CountDownController.h"
 #include "logic/Composition/Controller.h"
 #include "logic/Core/ExecutorFactory.h"
 #include "logic/Effect/Registrator.h"
@@ -100,6 +101,7 @@ int runSplicerly(int& argc, char** argv)
         Timeline::Controller timelineController(std::make_unique<EmptyStream>());
         Media::SourceController mediaSourceController;
         Capture::Controller captureController;
+        Capture::CountDownController countDownController;
 
         // Quitting waits until every controller that reported busy has reported idle.
         QObject::connect(&taskController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
