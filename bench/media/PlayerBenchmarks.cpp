@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -131,10 +132,11 @@ public:
 void PlayTwentySeconds(benchmark::State& state, bool nullSink)
 {
     application();
-    static AudioTestSupport::PulseNullSink* server = nullptr;
+    // Stopped when the program ends; started before Qt looks for audio devices.
+    static std::unique_ptr<AudioTestSupport::PulseNullSink> server;
     if (nullSink) {
         if (!server)
-            server = new AudioTestSupport::PulseNullSink(); // before Qt looks for audio devices
+            server = std::make_unique<AudioTestSupport::PulseNullSink>();
         if (!server->running()) {
             state.SkipWithError(("no pulseaudio null sink: " + server->why()).c_str());
             return;

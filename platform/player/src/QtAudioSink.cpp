@@ -166,9 +166,10 @@ public:
         const long long heard = m_heard.load();
         if (!m_active.load())
             return heard;
-        // Between two measurements the sound goes on; the guess is bounded by the measuring interval's order.
+        // Between two measurements the sound goes on: the server takes the sound in steps of many milliseconds, and
+        // a clock that jumped by them would make the player drop frames. The guess is bounded by the buffer.
         const long long since = nowUs() - m_stamp.load();
-        return heard + std::min<long long>(std::max<long long>(since, 0), 20000);
+        return heard + std::min<long long>(std::max<long long>(since, 0), kBufferMs * 1000);
     }
 
     void SetVolume(int percent) override
