@@ -89,6 +89,7 @@ TEST_F(AudioDevices, TellHandlersOfChangesOnThePollingThread)
         {
             std::lock_guard<std::mutex> lock(mutex);
             disconnected.push_back(device.uid);
+            changed.notify_all();
         }
         std::mutex mutex;
         std::condition_variable changed;
@@ -101,7 +102,9 @@ TEST_F(AudioDevices, TellHandlersOfChangesOnThePollingThread)
     backend->setDevices({ MakeDeviceInfo(kMic, AudioDeviceInfo::DefaultInput), MakeDeviceInfo("alsa_input.new", 0) });
 
     std::unique_lock<std::mutex> lock(handler->mutex);
-    ASSERT_TRUE(handler->changed.wait_for(lock, std::chrono::seconds(30), [&] { return !handler->lists.empty(); }));
+    // The list comes first, then the devices that came and went, the last report being the second one gone.
+    ASSERT_TRUE(
+        handler->changed.wait_for(lock, std::chrono::seconds(30), [&] { return handler->disconnected.size() == 2; }));
     EXPECT_EQ(handler->lists.at(0), (std::vector<std::string> { kMic, "alsa_input.new" }));
     EXPECT_NE(handler->thread, std::this_thread::get_id());
     EXPECT_EQ(handler->connected, std::vector<std::string> { "alsa_input.new" });
