@@ -141,7 +141,7 @@ struct ZoomTap
 ZoomTap ZoomTapAt(double at, int size)
 {
     // `at` in pixel coordinates, pixel i covering [i, i + 1).
-    return { AxisAt(at - 0.5, size), Clamp01(std::min({ at + 0.5, size + 0.5 - at, 1.0 })) };
+    return { AxisAt(at - 0.5, size), EdgeCover(at, size) };
 }
 
 // Writes `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of

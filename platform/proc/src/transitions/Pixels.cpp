@@ -76,9 +76,7 @@ void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double 
 
 void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out)
 {
-    // Coverage falls from 1 to 0 over the half pixel on either side of the border.
-    const double cover = Clamp01(std::min({ x + 0.5, picture.width + 0.5 - x, 1.0 }))
-        * Clamp01(std::min({ y + 0.5, picture.height + 0.5 - y, 1.0 }));
+    const double cover = EdgeCover(x, picture.width) * EdgeCover(y, picture.height);
     if (cover <= 0.0) {
         out[0] = out[1] = out[2] = 0;
         out[3] = 255;

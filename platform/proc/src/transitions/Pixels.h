@@ -157,6 +157,13 @@ inline void SampleClamped(const ConstPictureView& picture, double x, double y, u
     StorePixel(BilinearPixel(picture, AxisAt(x - 0.5, picture.width), AxisAt(y - 0.5, picture.height)), out);
 }
 
+// How much of a sample at `at` (pixel coordinates) along an axis of `size` pixels the picture covers: 1 inside, falling
+// to 0 over the half pixel on either side of the border.
+inline double EdgeCover(double at, int size)
+{
+    return Clamp01(std::min({ at + 0.5, size + 0.5 - at, 1.0 }));
+}
+
 // The same, black outside the picture (with a soft edge of one pixel).
 void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out);
 
