@@ -17,11 +17,13 @@
 #include "logic/Capture/CountDownController.h"
 #include "logic/Composition/Controller.h"
 #include "logic/Core/ExecutorFactory.h"
+#include "logic/EditorCollection/Controller.h"
 #include "logic/Effect/Registrator.h"
 #include "logic/EmptyStream.h"
 #include "logic/Media/Controller.h"
 #include "logic/Media/SourceController.h"
 #include "logic/Overlay/Registrator.h"
+#include "logic/Preview/Controller.h"
 #include "logic/State/Controller.h"
 #include "logic/Task/Controller.h"
 #include "logic/Timeline/Controller.h"
@@ -98,6 +100,10 @@ int runSplicerly(int& argc, char** argv)
         Composition::Controller compositionController;
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
+        Preview::Controller<Transition::Object> transitionPreviewController;
+        Preview::Controller<Overlay::Preset> titlePreviewController;
+        EditorCollection::Controller<Transition::Object> transitionCollectionController;
+        EditorCollection::Controller<Overlay::Preset> titleCollectionController;
         Timeline::Controller timelineController(std::make_unique<EmptyStream>());
         Media::SourceController mediaSourceController;
         Capture::Controller captureController;
