@@ -41,9 +41,17 @@ void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
 {
     placement = timing;
     prepareGeometryChange();
+    resized();
     setX(timing.timestamp);
     rect = QRectF(0, rect.y(), timing.duration, height());
+    resized();
     updateContent();
+}
+
+void TimelineScene::ClipItem::resized()
+{
+    if (linksSynchronizer)
+        linksSynchronizer->itemResized(this);
 }
 
 TimelineScene::ClipItem::ResizeContext TimelineScene::ClipItem::currentContext() const
@@ -95,8 +103,10 @@ void TimelineScene::ClipItem::applyResize(const ResizeContext& context)
 
         placement = c;
         prepareGeometryChange();
+        resized();
         setX(c.timestamp);
         rect = QRectF(0, rect.y(), c.duration, height());
+        resized();
         updateContent();
         border = context.border;
         spacerWidth = context.spacing;

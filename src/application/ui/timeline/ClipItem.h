@@ -119,6 +119,9 @@ protected:
     double pixelsDown(double pixels) const;
 
 private:
+    // Tells the item's lane that its width or its transition changed (the lane measures the room it takes by them).
+    void resized();
+
     QRectF rect;
     LineLinksSynchronizer* linksSynchronizer;
     const Timeline::Clip* itemClip;

@@ -83,6 +83,12 @@ void LineLinksSynchronizer::updateLayout(QGraphicsItem* item)
         line->updateLayout(item);
 }
 
+void LineLinksSynchronizer::itemResized(QGraphicsItem* item)
+{
+    if (StickyLine* line = findLine(item))
+        line->itemResized(item);
+}
+
 LineLinksSynchronizer::LinkDescription LineLinksSynchronizer::findBetterMaster(QGraphicsItem* item) const
 {
     if (!masterLine)

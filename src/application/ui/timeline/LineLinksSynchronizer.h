@@ -41,6 +41,8 @@ public:
     void disconnectItem(QGraphicsItem* item);
     StickyLine* findLine(const QGraphicsItem* item) const;
     void updateLayout(QGraphicsItem* item);
+    // Tells the item's line that the item's width or transition changed.
+    void itemResized(QGraphicsItem* item);
     void ignoreRestore(QGraphicsItem* item) { ignoredItems.insert(item); }
     QSet<QGraphicsItem*> slaves(QGraphicsItem* item) const { return slavesOf.value(item); }
     QSharedPointer<QGraphicsItem> slaveIndicator(QGraphicsItem* item) const { return indicators.value(item); }

@@ -1,10 +1,10 @@
 #include "StickyFreeLine.h"
 
-#include "ItemOrders.h"
-
 #include <QGraphicsItem>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 StickyFreeLine::StickyFreeLine(QObject* parent)
     : StickyLine(parent)
@@ -12,7 +12,7 @@ StickyFreeLine::StickyFreeLine(QObject* parent)
 
 bool StickyFreeLine::contains(const QGraphicsItem* item) const
 {
-    return items.contains(const_cast<QGraphicsItem*>(item));
+    return members.contains(item);
 }
 
 StickyLine::StickyPoint StickyFreeLine::findStickyPoint(const QPointF& scenePos, QGraphicsItem*)
@@ -47,6 +47,7 @@ QGraphicsItem* StickyFreeLine::itemAt(const StickyPoint& point)
 void StickyFreeLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
 {
     items.insert(std::clamp(point.index, 0, int(items.size())), item);
+    members.insert(item);
     item->setPos(point.point);
     sortItems();
 }
@@ -60,6 +61,7 @@ void StickyFreeLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
 void StickyFreeLine::removeItem(QGraphicsItem* item)
 {
     items.removeAll(item);
+    members.remove(item);
 }
 
 void StickyFreeLine::updateLayoutInner(QGraphicsItem*)
@@ -73,5 +75,15 @@ void StickyFreeLine::updateLayoutInner(QGraphicsItem*)
 
 void StickyFreeLine::sortItems()
 {
-    std::stable_sort(items.begin(), items.end(), XOrder());
+    // By scene x, keeping the order of equals; each x is read once, since a layout sorts on every move of a slave.
+    std::vector<std::pair<double, QGraphicsItem*>> keyed;
+    keyed.reserve(std::size_t(items.size()));
+    for (QGraphicsItem* item : qAsConst(items))
+        keyed.emplace_back(item->scenePos().x(), item);
+    const auto byX = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(keyed.begin(), keyed.end(), byX))
+        return;
+    std::stable_sort(keyed.begin(), keyed.end(), byX);
+    for (int i = 0; i < items.size(); ++i)
+        items[i] = keyed[std::size_t(i)].second;
 }

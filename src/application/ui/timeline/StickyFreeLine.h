@@ -4,6 +4,8 @@
 
 #include "StickyLine.h"
 
+#include <QSet>
+
 class StickyFreeLine : public StickyLine
 {
     Q_OBJECT
@@ -30,4 +32,5 @@ private:
     void sortItems();
 
     QList<QGraphicsItem*> items;
+    QSet<const QGraphicsItem*> members; // the items, for contains()
 };

@@ -13,6 +13,8 @@ bool StickyLine::isAcceptable(const QList<QGraphicsItem*>&) const
     return true;
 }
 
+void StickyLine::itemResized(QGraphicsItem*) { }
+
 void StickyLine::onDragStarted(const StickyPoint&) { }
 
 void StickyLine::onDragFinished() { }

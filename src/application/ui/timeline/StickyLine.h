@@ -43,6 +43,8 @@ public:
     virtual void insertItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void moveItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void removeItem(QGraphicsItem* item) = 0;
+    // The item's width, or whatever else the line measures it by, has changed; lines that keep measures call it so.
+    virtual void itemResized(QGraphicsItem* item);
     virtual void onDragStarted(const StickyPoint& point);
     virtual void onDragFinished();
     virtual bool placeholderNeeded() const;

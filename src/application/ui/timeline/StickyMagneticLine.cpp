@@ -11,12 +11,33 @@ StickyMagneticLine::StickyMagneticLine(QObject* parent)
 
 bool StickyMagneticLine::contains(const QGraphicsItem* item) const
 {
-    return items.contains(const_cast<QGraphicsItem*>(item));
+    return members.contains(item);
 }
 
 double StickyMagneticLine::itemDuration(QGraphicsItem* item) const
 {
     return item->boundingRect().width();
+}
+
+const std::vector<double>& StickyMagneticLine::boundariesWithout(QGraphicsItem* item)
+{
+    if (boundariesKnown && boundariesLeaveOut == item && boundariesOrigin == origin())
+        return boundaries;
+    boundaries.clear();
+    boundaries.push_back(origin().x());
+    double x = origin().x();
+    for (QGraphicsItem* other : qAsConst(items)) {
+        if (other == item)
+            continue;
+        x += itemDuration(other);
+        boundaries.push_back(x);
+    }
+    std::sort(boundaries.begin(), boundaries.end());
+    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+    boundariesLeaveOut = item;
+    boundariesOrigin = origin();
+    boundariesKnown = true;
+    return boundaries;
 }
 
 StickyLine::StickyPoint StickyMagneticLine::findStickyPoint(const QPointF& scenePos, QGraphicsItem* item)
@@ -28,24 +49,13 @@ StickyLine::StickyPoint StickyMagneticLine::findStickyPoint(const QPointF& scene
     if (items.isEmpty())
         return point;
 
-    // The left edges of the packing slots, without the item itself; equal edges count once.
-    std::vector<double> boundaries { origin().x() };
-    double x = origin().x();
-    for (QGraphicsItem* other : qAsConst(items)) {
-        if (other == item)
-            continue;
-        x += itemDuration(other);
-        boundaries.push_back(x);
-    }
-    std::sort(boundaries.begin(), boundaries.end());
-    boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-
-    // The greatest boundary not above the pointer; the first one when the pointer lies left of all of them.
-    auto chosen = std::upper_bound(boundaries.begin(), boundaries.end(), scenePos.x());
-    if (chosen != boundaries.begin())
+    // The greatest slot edge not above the pointer; the first one when the pointer lies left of all of them.
+    const std::vector<double>& edges = boundariesWithout(item);
+    auto chosen = std::upper_bound(edges.begin(), edges.end(), scenePos.x());
+    if (chosen != edges.begin())
         --chosen;
     point.point.setX(*chosen);
-    point.index = int(chosen - boundaries.begin());
+    point.index = int(chosen - edges.begin());
     return point;
 }
 
@@ -71,6 +81,8 @@ void StickyMagneticLine::insertItem(const StickyPoint& point, QGraphicsItem* ite
         items.insert(point.index, item);
     else
         items.append(item);
+    members.insert(item);
+    forgetBoundaries();
 }
 
 void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
@@ -79,15 +91,24 @@ void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
     if (from < 0 || point.index < 0 || point.index >= items.size())
         return;
     items.move(from, point.index);
+    forgetBoundaries();
 }
 
 void StickyMagneticLine::removeItem(QGraphicsItem* item)
 {
     items.removeAll(item);
+    members.remove(item);
+    forgetBoundaries();
+}
+
+void StickyMagneticLine::itemResized(QGraphicsItem*)
+{
+    forgetBoundaries();
 }
 
 void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
 {
+    forgetBoundaries(); // whatever changed the items' room since the last search ends before a layout
     double x = origin().x();
     for (QGraphicsItem* item : qAsConst(items)) {
         item->setPos(x, origin().y());

@@ -1,10 +1,16 @@
 // StickyMagneticLine: a sticky line whose items are packed edge to edge from the line's origin, in the line's order.
 // Inserting and moving only reorder; the layout positions. Each item takes itemDuration() of room, its bounding
 // rect's width unless a subclass says otherwise; a released item lands at the packing slot whose left edge is at or
-// left of the pointer, counted as if the item were already out of the line.
+// left of the pointer, counted as if the item were already out of the line. The slot edges of the last search are
+// kept until the items, their order, the origin or an item's room changes: whoever changes what itemDuration()
+// answers for an item of the line tells it through itemResized().
 #pragma once
 
 #include "StickyLine.h"
+
+#include <QSet>
+
+#include <vector>
 
 class StickyMagneticLine : public StickyLine
 {
@@ -27,6 +33,7 @@ public:
     // Moves an item of the line to the point's index, which must lie in the line.
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
     void removeItem(QGraphicsItem* item) override;
+    void itemResized(QGraphicsItem* item) override;
 
     // The room the item takes on the line.
     virtual double itemDuration(QGraphicsItem* item) const;
@@ -35,5 +42,14 @@ protected:
     void updateLayoutInner(QGraphicsItem* item) override;
 
 private:
+    // The left edges of the packing slots without `item`, sorted, equal edges once.
+    const std::vector<double>& boundariesWithout(QGraphicsItem* item);
+    void forgetBoundaries() { boundariesKnown = false; }
+
     QList<QGraphicsItem*> items;
+    QSet<const QGraphicsItem*> members; // the items, for contains()
+    std::vector<double> boundaries;
+    QGraphicsItem* boundariesLeaveOut = nullptr;
+    QPointF boundariesOrigin;
+    bool boundariesKnown = false;
 };
