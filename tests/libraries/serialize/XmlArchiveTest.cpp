@@ -8,7 +8,6 @@
 
 #include "Types/String.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -18,10 +17,18 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace SerializeTest;
 
 namespace {
+
+double threadProcessorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QByteArray writeXml(Serialize::ISerializable const* root)
 {
@@ -428,15 +435,15 @@ TEST(XmlArchive, DocumentsBeyondTheBoundsAreRefusedQuicklyAndCheaply)
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
         long const peakBefore = usage.ru_maxrss; // KiB
-        QElapsedTimer clock;
-        clock.start();
+        // Processor time of this thread: the machine may be busy with other work, which wall time would count.
+        const double started = threadProcessorMs();
         Serialize::ObjectStorage storage;
         {
             ParserQDS parser(c.xml, extractor, storage);
             EXPECT_TRUE(parser.HasError()) << c.what;
         }
         EXPECT_EQ(readGuarded<Node>(c.xml, storage), nullptr) << c.what;
-        EXPECT_LT(clock.elapsed(), 1000) << c.what;
+        EXPECT_LT(threadProcessorMs() - started, 1000) << c.what;
         getrusage(RUSAGE_SELF, &usage);
         EXPECT_LT(usage.ru_maxrss - peakBefore, 256 * 1024) << c.what << ": KiB more at the peak";
     }
