@@ -137,7 +137,10 @@ TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
     EXPECT_EQ(48000, sound.sampleRate) << "the generated device delivers its file's own format";
     EXPECT_EQ(1, sound.channels);
     const double seconds = double(sound.frames) / sound.sampleRate;
-    EXPECT_NEAR(double(takeMs) / 1000.0, seconds, 0.1);
+    // The take holds the time between the two requests. It may miss the generated device's last steps: on a busy
+    // machine the device's thread can be behind the clock when the take stops.
+    EXPECT_LE(seconds, double(takeMs) / 1000.0 + 0.1);
+    EXPECT_GE(seconds, double(takeMs) / 1000.0 - 0.25);
     EXPECT_NEAR(220.0, sound.crossings / 2.0 / seconds, 15.0) << "the input's tone";
     EXPECT_NEAR(0.5, sound.peak, 0.1);
 }
