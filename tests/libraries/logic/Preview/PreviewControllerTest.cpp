@@ -6,6 +6,8 @@
 #include "ComposeWorld.h"
 #include "Probe.h"
 
+#include "PreviewProvider.h"
+
 #include "../Core/GeneratedMedia.h"
 
 #include "logic/Core/ExecutorFactory.h"
@@ -16,8 +18,6 @@
 #include "logic/Transition/SettingsFactory.h"
 
 #include "Types/String.h"
-
-#include <QColor>
 
 #include <QColor>
 #include <QImage>
@@ -35,52 +35,8 @@
 namespace {
 
 using CompositionTest::runUntil;
-
-// Like the main window's providers: a record with new sample files, handed over without ownership, removed when the
-// provider goes; the compositions it was shown, in order.
-template <class T> class Provider : public Preview::View<T>
-{
-public:
-    Provider(const std::vector<QString>& paths, long long duration)
-        : Message::Details::Agent("PreviewProvider")
-    {
-        for (const QString& path : paths) {
-            texts.push_back(std::make_unique<Types::String>(path));
-            auto* file = new Media::File;
-            file->path = texts.back().get();
-            record.files.push_back(file);
-        }
-        record.duration = duration;
-        this->doAdd(&record, false);
-    }
-    ~Provider() override { remove(); }
-
-    void pick(const T* target)
-    {
-        auto chain = this->previewChange(&record);
-        chain.value->target = target;
-    }
-    void remove()
-    {
-        if (this->previewIsObserved(&record))
-            this->doRemove(&record);
-    }
-    bool isTaken() const { return this->previewIsObserved(&record) && !this->previewIsOwned(&record); }
-
-    Preview::Object<T> record;
-    std::vector<const Composition::Object*> shown;
-    int removals = 0;
-
-protected:
-    void compositionChanged(const Preview::Object<T>*, const Composition::Object*) override
-    {
-        shown.push_back(record.composition);
-    }
-    void previewRemoved(const Preview::Object<T>*) override { ++removals; }
-
-private:
-    std::vector<std::unique_ptr<Types::String>> texts;
-};
+using PreviewTest::Provider;
+using PreviewTest::samplePicture;
 
 // Watches compositions, ranges and files as they go, and owns a playback position marker that it can put into a
 // composition, as the player does.
@@ -171,15 +127,6 @@ template <> std::set<const Overlay::Preset*> Bindings::of(const Composition::Ran
 {
     titles.change().value->src2tgt[range];
     return titles.connection(range);
-}
-
-QString samplePicture(const QTemporaryDir& folder, const QString& name, const QColor& colour)
-{
-    QImage picture(160, 90, QImage::Format_RGB32);
-    picture.fill(colour);
-    const QString path = folder.filePath(name);
-    picture.save(path, "PNG");
-    return path;
 }
 
 // The program's controllers, in their start-up order.

@@ -1,0 +1,10 @@
+#include "TitleCollectionWidget.h"
+
+#include "TitleScene.h"
+
+TitleCollectionWidget::TitleCollectionWidget(QWidget* parent)
+    : CollectionWidget(parent)
+    , titleScene(new TitleScene(collectionView(), collectionStyle()))
+{
+    setScene(titleScene);
+}

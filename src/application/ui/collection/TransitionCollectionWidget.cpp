@@ -1,0 +1,10 @@
+#include "TransitionCollectionWidget.h"
+
+#include "TransitionScene.h"
+
+TransitionCollectionWidget::TransitionCollectionWidget(QWidget* parent)
+    : CollectionWidget(parent)
+    , transitionScene(new TransitionScene(collectionView(), collectionStyle()))
+{
+    setScene(transitionScene);
+}

@@ -1,0 +1,117 @@
+// The two collection panels as the program builds them, before the stock registrations, with the real collection and
+// preview controllers, the media controller opening generated sample pictures, and the stock transitions and titles
+// registered with their compiled-in thumbnails: every stock item gets a tile with its picture, and a click on any
+// tile publishes the preview of that item.
+#include "CollectionStage.h"
+
+#include "TitleCollectionWidget.h"
+#include "TransitionCollectionWidget.h"
+
+#include "CompositionWorld.h"
+#include "PreviewProvider.h"
+
+#include "../../../libraries/logic/Core/GeneratedMedia.h"
+
+#include "logic/Core/ExecutorFactory.h"
+#include "logic/Media/Controller.h"
+#include "logic/Overlay/Registrator.h"
+#include "logic/Preview/Controller.h"
+#include "logic/Task/Controller.h"
+#include "logic/Transition/Registrator.h"
+#include "logic/Transition/SettingsFactory.h"
+
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace CollectionTest;
+using CompositionTest::runUntil;
+
+struct Program
+{
+    Program()
+        : media(&executors, &executors, &executors)
+    {
+        GeneratedMedia::initialiseCore();
+        red = PreviewTest::samplePicture(folder, "transitionPreview1.png", Qt::red);
+        blue = PreviewTest::samplePicture(folder, "transitionPreview2.png", Qt::blue);
+    }
+
+    QTemporaryDir folder;
+    QString red;
+    QString blue;
+    Connection::Synchronizer synchronizer;
+    Core::ExecutorFactory executors;
+    Task::Controller tasks;
+    Media::Controller media;
+    Composition::Controller compositions;
+    Transition::SettingsFactory transitionSettings;
+    Preview::Controller<Transition::Object> transitionPreviews;
+    Preview::Controller<Overlay::Preset> titlePreviews;
+    EditorCollection::Controller<Transition::Object> transitions;
+    EditorCollection::Controller<Overlay::Preset> titles;
+};
+
+// Clicks every stock item's tile in a shown panel, scrolling it into view first; each click must leave the item as
+// the preview's target with the composition published.
+template <class T, class Panel, class Scene>
+void everyTilePublishesItsPreview(Panel& panel, Scene* scene, const EditorCollection::Container<T>* stock,
+    PreviewTest::Provider<T>& provider, const Composition::Object* composition, size_t expected)
+{
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->items.size(), expected);
+    ASSERT_GT(panel.template findChild<QListWidget*>("categories")->count(), 0);
+    scene->applyCategoriesFilter({ "category_all" });
+    CollectionView* view = panel.collectionView();
+    for (const T* item : stock->items) {
+        SCOPED_TRACE(item->tag);
+        const auto* tile = scene->tileOf(item);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->hasPreview());
+        ASSERT_TRUE(tile->isVisible());
+        view->ensureVisible(tile, 0, 0);
+        const QRectF area = tile->sceneBoundingRect();
+        const QPoint point
+            = view->viewport()->mapTo(&panel, view->mapFromScene(QPointF(area.center().x(), area.top() + 10)));
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, {}, point);
+        EXPECT_EQ(provider.record.target, item);
+        EXPECT_EQ(provider.record.composition, composition);
+    }
+}
+
+TEST(StockCollections, EveryStockItemHasATileWhosePreviewIsPublished)
+{
+    Program program;
+    TransitionCollectionWidget transitionPanel;
+    TitleCollectionWidget titlePanel;
+    for (CollectionWidget* panel : std::vector<CollectionWidget*> { &transitionPanel, &titlePanel }) {
+        applyStyle(*panel->collectionView(), GridStyle { 160, 90, 2, 4, 8, 10, 10 });
+        panel->resize(900, 500);
+        panel->show();
+        (void)QTest::qWaitForWindowExposed(panel);
+    }
+    PreviewTest::Provider<Transition::Object> transitionPreview({ program.red, program.blue }, 2000);
+    PreviewTest::Provider<Overlay::Preset> titlePreview({ program.red }, 10000);
+    transitionPanel.transitionScene->previewObserve(&transitionPreview.record);
+    titlePanel.titleScene->previewObserve(&titlePreview.record);
+    const auto* transitionComposition
+        = program.transitionPreviews.engines().value(&transitionPreview.record)->composition();
+    const auto* titleComposition = program.titlePreviews.engines().value(&titlePreview.record)->composition();
+    ASSERT_TRUE(runUntil(
+        [&] { return transitionComposition->ranges.size() == 3 && titleComposition->ranges.size() == 2; }, 20000));
+
+    Transition::Registrator::instance().registerTransitions();
+    Overlay::Registrator::instance()->registerPresets();
+
+    everyTilePublishesItsPreview(transitionPanel, transitionPanel.transitionScene, program.transitions.stockContainer(),
+        transitionPreview, transitionComposition, 91);
+    everyTilePublishesItsPreview(
+        titlePanel, titlePanel.titleScene, program.titles.stockContainer(), titlePreview, titleComposition, 23);
+
+    transitionPanel.transitionScene->previewForget(&transitionPreview.record);
+    titlePanel.titleScene->previewForget(&titlePreview.record);
+}
+
+} // namespace
