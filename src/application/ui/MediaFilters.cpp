@@ -7,8 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,52 +69,92 @@ QString getExtFilterForDialog(const std::vector<std::string>& groups)
 
 namespace {
 
-// The accepted extensions of the "*.<extension>" patterns, lower case.
-QSet<QString> patternExtensions(const QStringList& patterns)
+// Name patterns as the folder scan matches them: "*.<extension>" patterns by a set lookup per dot of the name, where
+// the walk's name filters would try a wildcard expression per pattern on every name; any other pattern as a wildcard.
+class NameMatcher
 {
-    QSet<QString> extensions;
-    for (const QString& pattern : patterns)
-        extensions.insert(pattern.mid(2).toLower());
-    return extensions;
-}
-
-// Whether a "*.<extension>" pattern matches the name, without regard to case: some dot of the name is followed by
-// one of the extensions up to the end. A set lookup per dot, where the walk's name filters would try a wildcard
-// expression per pattern on every name.
-bool matchesPattern(const QString& name, const QSet<QString>& extensions)
-{
-    for (int dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0; dot = name.lastIndexOf(QLatin1Char('.'), dot - 1)) {
-        if (extensions.contains(name.mid(dot + 1).toLower()))
-            return true;
-        if (dot == 0)
-            break;
+public:
+    explicit NameMatcher(const QStringList& patterns)
+        : everything(patterns.isEmpty())
+    {
+        for (const QString& pattern : patterns) {
+            const QString extension = pattern.mid(2);
+            const bool plain = !extension.contains(QLatin1Char('*')) && !extension.contains(QLatin1Char('?'))
+                && !extension.contains(QLatin1Char('['));
+            if (pattern.startsWith(QLatin1String("*.")) && plain)
+                extensions.insert(extension.toLower());
+            else
+                wildcards << pattern;
+        }
     }
-    return false;
-}
 
-} // namespace
+    bool operator()(const QString& name) const
+    {
+        return everything || hasExtension(name) || (!wildcards.isEmpty() && QDir::match(wildcards, name));
+    }
 
-QStringList parseDirectory(const QString& path)
+private:
+    // Some dot of the name is followed by one of the extensions up to the end, without regard to case.
+    bool hasExtension(const QString& name) const
+    {
+        for (int dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0;
+             dot = name.lastIndexOf(QLatin1Char('.'), dot - 1)) {
+            if (extensions.contains(name.mid(dot + 1).toLower()))
+                return true;
+            if (dot == 0)
+                break;
+        }
+        return false;
+    }
+
+    bool everything;
+    QSet<QString> extensions;
+    QStringList wildcards;
+};
+
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+void collectMatchingFiles(const QString& path, const NameMatcher& matches, const std::function<void()>& enteringFolder,
+    std::set<FolderIdentity>& visited, QStringList& files)
 {
-    QCoreApplication::processEvents();
-    static const QStringList filter = Filesystem::supportedClipFileExtensions();
-    static const QSet<QString> extensions = patternExtensions(filter);
-
-    // One walk of the folder (hidden entries and symbolic links left out), in the directory's name order: its own
-    // media files first, then each subfolder's, depth first.
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || !visited.insert({ status.st_dev, status.st_ino }).second)
+        return;
+    if (enteringFolder)
+        enteringFolder();
+    // One listing of the folder (hidden entries and symbolic links left out): its own files first, then its
+    // subfolders.
     const QDir folder(path);
-    QStringList files;
     QStringList folders;
     for (const QFileInfo& entry :
         folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot)) {
         if (entry.isDir())
             folders << folder.filePath(entry.fileName());
-        else if (matchesPattern(entry.fileName(), extensions))
+        else if (matches(entry.fileName()))
             files << folder.filePath(entry.fileName());
     }
     for (const QString& subfolder : qAsConst(folders))
-        files << parseDirectory(subfolder);
+        collectMatchingFiles(subfolder, matches, enteringFolder, visited, files);
+}
+
+} // namespace
+
+QStringList findMatchingFiles(
+    const QString& folder, const QStringList& patterns, const std::function<void()>& enteringFolder)
+{
+    const NameMatcher matches(patterns);
+    std::set<FolderIdentity> visited;
+    QStringList files;
+    collectMatchingFiles(folder, matches, enteringFolder, visited, files);
     return files;
+}
+
+QStringList parseDirectory(const QString& path)
+{
+    static const QStringList filter = Filesystem::supportedClipFileExtensions();
+    // The window stays responsive during a long scan.
+    return findMatchingFiles(path, filter, [] { QCoreApplication::processEvents(); });
 }
 
 QStringList filterFilesFromDVD(QStringList& files)

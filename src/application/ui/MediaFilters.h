@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,12 @@ QString getExtFilterForDialog(const std::vector<std::string>& groups);
 // subfolder's. Hidden entries and symbolic links are skipped; patterns match without regard to case. Handles the
 // pending GUI events once per folder.
 QStringList parseDirectory(const QString& path);
+// The files under `folder` whose names match one of `patterns` ("*.ext" or any other wildcard, without regard to case;
+// an empty list lets every name pass), recursively: the folder's own files first, then depth first each subfolder's,
+// each folder in the directory's name order. Hidden entries and symbolic links are skipped, and a folder that the same
+// scan has entered already (a bind mount can make the tree a cycle) is not entered again. `enteringFolder`, when set,
+// runs as each folder is entered. A missing folder yields nothing.
+QStringList findMatchingFiles(
+    const QString& folder, const QStringList& patterns, const std::function<void()>& enteringFolder = {});
 // Takes the files whose suffix is a DVD structure extension (any case) out of `files` and returns them.
 QStringList filterFilesFromDVD(QStringList& files);

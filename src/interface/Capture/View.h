@@ -21,7 +21,8 @@ class CountDownViewBase : protected Message::View<CountDown>
 } // namespace Details
 
 // Turns state changes of a recording into its three events: entering recording, leaving it, entering failure. A
-// recording that breaks off therefore reports stopped, then errored.
+// recording that breaks off therefore reports stopped, then errored. Each event comes with the record whose state
+// changed; by default that form calls the one without argument.
 class AudioView : public Details::AudioViewBase
 {
 protected:
@@ -29,14 +30,17 @@ protected:
     {
         using State = Audio::State;
         if (old->state != State::Recording && now->state == State::Recording)
-            captureStarted();
+            captureStarted(record);
         if (old->state == State::Recording && now->state != State::Recording)
-            captureStopped();
+            captureStopped(record);
         if (old->state != State::Failed && now->state == State::Failed)
-            captureErrored();
+            captureErrored(record);
     }
     using Details::AudioViewBase::audioChanged;
 
+    virtual void captureStarted(const Audio* record) { captureStarted(); }
+    virtual void captureStopped(const Audio* record) { captureStopped(); }
+    virtual void captureErrored(const Audio* record) { captureErrored(); }
     virtual void captureStarted() { }
     virtual void captureStopped() { }
     virtual void captureErrored() { }

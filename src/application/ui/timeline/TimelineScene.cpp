@@ -2,6 +2,7 @@
 
 #include "ClipItem.h"
 #include "ClipLinksSynchronizer.h"
+#include "FakeAudioClipItem.h"
 #include "ClipMoveController.h"
 #include "MarkerItem.h"
 #include "PlaceholderLineItem.h"
@@ -74,6 +75,8 @@ TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
     placeholderLine->setZValue(300);
     placeholderLine->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     placeholderLine->hide();
+    createActions();
+    retranslateActions();
 
     // Every voice recording, whichever controller publishes it.
     Message::View<Capture::Audio>::observeAllNewObjects(true);
@@ -85,6 +88,14 @@ TimelineScene::~TimelineScene()
     for (const QMetaObject::Connection& connection : qAsConst(scrollConnections))
         disconnect(connection);
     disconnect(this, &QGraphicsScene::selectionChanged, this, &TimelineScene::onSelectionChanged);
+    if (recording) {
+        if (StickyLine* line = lineOf(recording))
+            line->removeItem(recording);
+        delete recording;
+        recording = nullptr;
+    }
+    steps.clear();
+    actions.clear();
     // The link bars and the trim handles go while the scene still holds them.
     delete links;
     links = nullptr;
@@ -223,10 +234,9 @@ LineLinksSynchronizer* TimelineScene::linksSynchronizer() const
     return links;
 }
 
-void TimelineScene::makeStep(StepMaker::Direction) { }
-
 void TimelineScene::retranslate()
 {
+    retranslateActions();
     updateTrackHeaders();
     updateInvitationItem();
     for (ClipItem* item : qAsConst(clipItems))

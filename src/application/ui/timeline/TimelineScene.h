@@ -34,9 +34,12 @@
 #include <map>
 #include <set>
 
+class QAction;
 class QGraphicsLineItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
+class QMenu;
+class QMimeData;
 class LineLinksSynchronizer;
 class TimelineGraphicsView;
 class TimelineStyle;
@@ -83,6 +86,27 @@ public:
 
     // The lanes from top to bottom.
     static const Timeline::TrackType s_viewTrackOrder[5];
+
+    // The scene's actions, the commands of its context menu, by key.
+    enum MenuAction {
+        Properties = 0,
+        TogglePlaying = 1,
+        PlayAll = 2,
+        Split = 3,
+        Rotate = 4,
+        Copy = 5,
+        Cut = 6,
+        Paste = 7,
+        Delete = 8,
+        FileInfo = 9,
+        DeleteTransition = 10,
+        DeleteAllTransitions = 11,
+        TransitionProperties = 12,
+        EditTitle = 13
+    };
+
+    // How the drop line moves on a lane: with the pointer, or from one mouse anchor to the nearest.
+    enum PlaceholderLineMode { Free = 1, Anchored = 2 };
 
     explicit TimelineScene(TimelineGraphicsView* view);
     ~TimelineScene() override;
@@ -166,6 +190,24 @@ public:
     // The file-name patterns ("*.ext") of the files that may be dropped on the timeline.
     void setSupportedFileExtensions(const QStringList& extensions) { supportedExtensions = extensions; }
     QStringList supportedFileExtensions() const { return supportedExtensions; }
+    // Asks the timeline's owner to add each file at the end of its tracks, in list order, unchecked; then asks for
+    // the focus. Nothing is sent while no timeline is shown.
+    void addFiles(QStringList paths);
+    // Shows the drop line on the first lane of `modes` (in track order) whose height holds the pointer, else on the
+    // video lane, at the pointer's time or the nearest anchor as the lane's mode says, never later than `limit`; and
+    // scrolls when the pointer nears an edge.
+    void updatePlaceholderLine(QMap<Timeline::TrackType, PlaceholderLineMode> modes, QPointF scenePos, qint64 limit);
+
+    const QMap<MenuAction, QAction*>& actionMap() const { return actions; }
+    // Adds the actions that fit the current transition, the clip under the context menu or empty space; true when
+    // the menu holds any.
+    bool fillContextMenu(QMenu* menu);
+    // The clip the open context menu was asked for; null while none is open.
+    const Timeline::Clip* contextMenuClip() const { return contextClip; }
+
+    const StepMaker& stepMaker() const { return steps; }
+    // The growing clip of a running voice-over, or null.
+    FakeAudioClipItem* recordingItem() const { return recording; }
 
     MarkerItem* markerItem() const { return marker; }
     PlaceholderLineItem* placeholderLineItem() const { return placeholderLine; }
@@ -178,7 +220,8 @@ public slots:
     void setScaleFactor(double msPerPixel);
     void setLeftHeaderSpace(int pixels);
     void setFreeSpace(int pixels);
-    // Keyboard steps come with the keyboard handling; until then a step changes nothing.
+    // Selects the clip next to the one the steps start from, in `direction`, or the top-left visible clip when none
+    // is selected; shows it and moves the playback position to its start.
     void makeStep(StepMaker::Direction direction);
     void rescale();
     void updateStaticContent();
@@ -192,6 +235,18 @@ public slots:
     void remove();
     void onSelectionChanged();
     void actionRemoveAllTransitions();
+
+    void actionProperties();
+    void actionTogglePlaying();
+    void actionPlayAll();
+    void actionSplit();
+    void actionRotate();
+    void actionCopy();
+    void actionCut();
+    void actionPaste();
+    void actionRemove();
+    void actionFileInfo();
+    void actionEditTitle();
 
     void onDragStarted();
     void onDragFinished(const QList<QGraphicsItem*>& items);
@@ -228,6 +283,19 @@ protected:
     using Composition::View::markerChanged;
     void selectionChanged(const Timeline::Clip* clip) override;
 
+    void audioChanged(const Capture::Audio* audio, const Capture::Audio* old) override;
+    using Capture::AudioView::audioChanged;
+    void captureStarted(const Capture::Audio* audio) override;
+    void captureStopped(const Capture::Audio* audio) override;
+    using Capture::AudioView::captureStarted;
+    using Capture::AudioView::captureStopped;
+
+    void dragEnterEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent* event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -242,6 +310,23 @@ protected:
     bool titleDragged = false;
 
 private:
+    // What a drag brings, by the formats it offers. The two archived kinds count only from drags of this program.
+    enum class DragKind { None, Transition, Title, Files };
+    DragKind dragKind(const QGraphicsSceneDragDropEvent* event) const;
+    // The vertical span of the lane of `track` in the scene; null when the lane is missing or hidden.
+    QRectF laneSpan(Timeline::TrackType track) const;
+    // The end of the video lane in the model: where its last clip ends, 0 without clips.
+    qint64 videoEnd() const;
+    // Sends the transition or title of a drop whose line stands on its lane; false when the payload is refused.
+    bool dropTransition(const QMimeData* data, const Timeline::Object* shown);
+    bool dropTitle(const QMimeData* data, const Timeline::Object* shown);
+    void endDrop();
+
+    void createActions();
+    void retranslateActions();
+    // Selects `item` alone, shows it with 50 pixels around it and moves the playback position to its start.
+    void stepTo(ClipItem* item);
+
     bool videoTrackHasClips() const;
     // The item class of the clip's type; null for a type that is not shown.
     ClipItem* createClipItem(const Timeline::Clip* clip) const;
@@ -282,4 +367,10 @@ private:
     qint64 pressOffset = 0;
     TransitionItem* currentTransition = nullptr;
     const Timeline::Clip* stepAnchor = nullptr;
+    // The kind of the drag over the scene as its entry accepted it; None while no accepted drag is on.
+    DragKind acceptedDrag = DragKind::None;
+    QMap<MenuAction, QAction*> actions;
+    const Timeline::Clip* contextClip = nullptr;
+    StepMaker steps;
+    FakeAudioClipItem* recording = nullptr;
 };

@@ -239,8 +239,9 @@ void TimelineScene::updateStaticContent()
 
 void TimelineScene::updateInvitationItem()
 {
-    invitation->setVisible(clipItems.isEmpty());
-    if (!clipItems.isEmpty())
+    const bool empty = clipItems.isEmpty() && !recording;
+    invitation->setVisible(empty);
+    if (!empty)
         return;
     invitation->setPixmap(view->invitationPixmap());
     const QRectF clips = visibleClipsArea();

@@ -278,7 +278,7 @@ QMarginsF TimelineScene::autoscrollDropMargins() const
     QMarginsF margins = autoscrollMargins();
     const TimelineStyle* style = timelineStyle();
     const QPointF right = view->transform().inverted().map(QPointF(style ? style->autoscrollDropMargin() : 0, 0));
-    margins.setRight(right.x());
+    margins.setRight(std::round(right.x()));
     return margins;
 }
 

@@ -16,7 +16,8 @@
 
 void TimelineScene::onSelectionChanged()
 {
-    if (selectionSync)
+    // While a voice-over records, its placeholder is the selection, which the model does not know.
+    if (selectionSync || recording)
         return;
     currentTransition = nullptr;
     const QList<QGraphicsItem*> selected = selectedItems();

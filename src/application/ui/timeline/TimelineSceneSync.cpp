@@ -115,6 +115,7 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
         if (StickyLine* line = lineOf(item))
             line->removeItem(item);
         clipItems.erase(found);
+        steps.removeItem(item);
         if (editedItem == item)
             editedItem = nullptr;
         if (resizer->clipItem() == item)
@@ -149,6 +150,7 @@ void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timelin
             continue;
         addItem(item);
         clipItems.insert(clip, item);
+        steps.addItem(item);
         StickyLine::StickyPoint point = line->findStickyPoint(item->scenePos(), item);
         point.level = timing.trackLevel;
         line->insertItem(point, item);

@@ -85,13 +85,14 @@ void TimelineWidget::setSupportedFileExtensions(const QStringList& extensions)
     scene->setSupportedFileExtensions(extensions);
 }
 
-// Adding files and the menu actions come with the drops and actions of the scene; until then the panel has nothing to
-// pass on.
-void TimelineWidget::addFiles(QStringList) { }
+void TimelineWidget::addFiles(QStringList paths)
+{
+    scene->addFiles(paths);
+}
 
 QList<QAction*> TimelineWidget::menuActions() const
 {
-    return {};
+    return scene->actionMap().values();
 }
 
 void TimelineWidget::selectAll()

@@ -1,7 +1,6 @@
 // A shown timeline panel over the real timeline controller and the real project state controller, with a stand-in for
 // the player's control panel that owns the playback marker, and a mouse that drives the panel's window the way the
-// platform does (QTest's window events carry the held buttons into the moves). 20 ms per pixel; the platform's drag
-// distance is 10 pixels.
+// platform does. 20 ms per pixel; the platform's drag distance is 10 pixels.
 #pragma once
 
 #include "ClipItem.h"
@@ -38,33 +37,101 @@ inline std::vector<std::array<long long, 8>> shapeOf(const Object& timeline)
     return lines;
 }
 
-struct GestureStage
+// Shows the panel as the gesture tests see it: the test style sheet, 963 x 402, active, 20 ms per pixel, trim handles
+// of 6 x 20 pixels, anchors that catch within 5 pixels.
+inline void showForGestures(TimelineWidget& panel, const Timeline::Object* timeline)
+{
+    QApplication::setStartDragDistance(10);
+    panel.setStyleSheet(testStyleSheet());
+    panel.resize(963, 402);
+    panel.show();
+    panel.setTimeline(timeline);
+    panel.setScale(20); // 20 ms per pixel
+    QApplication::setActiveWindow(&panel);
+    (void)QTest::qWaitForWindowActive(&panel);
+    auto* view = panel.findChild<TimelineGraphicsView*>("timelineView");
+    QPixmap handle(6, 20);
+    handle.fill(Qt::yellow);
+    view->setLeftResizeHandle(handle);
+    view->setRightResizeHandle(handle);
+    view->setLeftResizeHandleSmall(handle);
+    view->setRightResizeHandleSmall(handle);
+    view->setMouseAnchorArea(5);
+    view->setRectangleSelectionAreaColor(QColor(80, 80, 200, 80));
+}
+
+// A mouse that drives a shown timeline panel's window the way the platform does (QTest's window events carry the held
+// buttons into the moves), and the places it aims at.
+class PanelMouse
+{
+public:
+    explicit PanelMouse(TimelineWidget& panel)
+        : driven(panel)
+    { }
+
+    TimelineGraphicsView* view() const { return driven.findChild<TimelineGraphicsView*>("timelineView"); }
+    TimelineScene* scene() const { return driven.timelineScene(); }
+    TimelineScene::ClipItem* item(const Clip* clip) const { return scene()->clipItem(clip); }
+
+    // The window point of a scene point.
+    QPoint at(const QPointF& scenePoint) const
+    {
+        return view()->viewport()->mapTo(&driven, view()->mapFromScene(scenePoint));
+    }
+    // The middle of a clip item's painted rectangle, `dx` ms right of its start when given.
+    QPointF on(const Clip* clip, double dx = -1) const
+    {
+        const QRectF r = item(clip)->sceneBoundingRect();
+        return QPointF(dx < 0 ? r.center().x() : r.left() + dx, r.center().y());
+    }
+    // The window point in the middle of a trim handle.
+    QPoint handleAt(QGraphicsPixmapItem* handle) const
+    {
+        const QPoint corner = at(handle->scenePos());
+        return corner + QPoint(handle->pixmap().width() / 2, handle->pixmap().height() / 2);
+    }
+
+    void press(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mousePress(driven.windowHandle(), button, keys, point);
+    }
+    void move(const QPoint& point) { QTest::mouseMove(driven.windowHandle(), point); }
+    void release(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mouseRelease(driven.windowHandle(), button, keys, point);
+        ControllerWorld::settle();
+    }
+    // Presses at `from`, moves in `steps` steps to `to`, releases there.
+    void drag(const QPoint& from, const QPoint& to, int steps = 8)
+    {
+        press(from);
+        for (int i = 1; i <= steps; ++i)
+            move(from + (to - from) * i / steps);
+        release(to);
+    }
+    void click(const QPoint& point, Qt::KeyboardModifiers keys = {})
+    {
+        // The modifiers are held through the release, where the framework decides what a click selects.
+        press(point, Qt::LeftButton, keys);
+        release(point, Qt::LeftButton, keys);
+    }
+
+private:
+    TimelineWidget& driven;
+};
+
+struct GestureStage : PanelMouse
 {
     GestureStage()
-        : state(std::make_unique<State::Controller>())
+        : PanelMouse(panel)
+        , state(std::make_unique<State::Controller>())
     {
-        QApplication::setStartDragDistance(10);
         state->projectsFolder = folder.path() + "/projects";
         // The state controller keeps the history of the timelines it sees arrive.
         world.editor.remove(world.timeline);
         world.timeline = world.editor.addTimeline();
         ControllerWorld::settle();
-
-        panel.setStyleSheet(testStyleSheet());
-        panel.resize(963, 402);
-        panel.show();
-        panel.setTimeline(world.timeline);
-        panel.setScale(20); // 20 ms per pixel
-        QApplication::setActiveWindow(&panel);
-        (void)QTest::qWaitForWindowActive(&panel);
-        QPixmap handle(6, 20);
-        handle.fill(Qt::yellow);
-        view()->setLeftResizeHandle(handle);
-        view()->setRightResizeHandle(handle);
-        view()->setLeftResizeHandleSmall(handle);
-        view()->setRightResizeHandleSmall(handle);
-        view()->setMouseAnchorArea(5);
-        view()->setRectangleSelectionAreaColor(QColor(80, 80, 200, 80));
+        showForGestures(panel, world.timeline);
     }
     ~GestureStage()
     {
@@ -75,9 +142,6 @@ struct GestureStage
         state.reset();
     }
 
-    TimelineGraphicsView* view() const { return panel.findChild<TimelineGraphicsView*>("timelineView"); }
-    TimelineScene* scene() const { return panel.timelineScene(); }
-    TimelineScene::ClipItem* item(const Clip* clip) const { return scene()->clipItem(clip); }
     Object& timeline() const { return *world.timeline; }
     int undoSteps() const { return state->undoStack(world.timeline)->count(); }
     void undo()
@@ -96,49 +160,6 @@ struct GestureStage
         ControllerWorld::settle();
     }
     long long playhead() const { return markers.marker.position; }
-
-    // The window point of a scene point.
-    QPoint at(const QPointF& scenePoint) const
-    {
-        return view()->viewport()->mapTo(&panel, view()->mapFromScene(scenePoint));
-    }
-    // The middle of a clip item's painted rectangle, `dx` ms right of its start when given.
-    QPointF on(const Clip* clip, double dx = -1) const
-    {
-        const QRectF r = item(clip)->sceneBoundingRect();
-        return QPointF(dx < 0 ? r.center().x() : r.left() + dx, r.center().y());
-    }
-    // The window point in the middle of a trim handle.
-    QPoint handleAt(QGraphicsPixmapItem* handle) const
-    {
-        const QPoint corner = at(handle->scenePos());
-        return corner + QPoint(handle->pixmap().width() / 2, handle->pixmap().height() / 2);
-    }
-
-    void press(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
-    {
-        QTest::mousePress(panel.windowHandle(), button, keys, point);
-    }
-    void move(const QPoint& point) { QTest::mouseMove(panel.windowHandle(), point); }
-    void release(const QPoint& point, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = {})
-    {
-        QTest::mouseRelease(panel.windowHandle(), button, keys, point);
-        ControllerWorld::settle();
-    }
-    // Presses at `from`, moves in `steps` steps to `to`, releases there.
-    void drag(const QPoint& from, const QPoint& to, int steps = 8)
-    {
-        press(from);
-        for (int i = 1; i <= steps; ++i)
-            move(from + (to - from) * i / steps);
-        release(to);
-    }
-    void click(const QPoint& point, Qt::KeyboardModifiers keys = {})
-    {
-        // The modifiers are held through the release, where the framework decides what a click selects.
-        press(point, Qt::LeftButton, keys);
-        release(point, Qt::LeftButton, keys);
-    }
 
     QTemporaryDir folder;
     ControllerWorld world;

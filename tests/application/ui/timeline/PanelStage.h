@@ -30,6 +30,8 @@ public:
     {
         if (markerIsOwned(&marker))
             Message::View<Composition::Marker>::doRemove(&marker);
+        if (Message::View<Composition::Range>::isOwned(&range))
+            Message::View<Composition::Range>::doRemove(&range);
     }
     void attach(const Composition::Object* composition)
     {
@@ -38,6 +40,16 @@ public:
         auto chain = compositionChange(composition);
         chain.value->markers.insert(&marker);
         chain.value->marker = &marker;
+    }
+
+    // The composition's principal range, as the composition's owner keeps it.
+    void span(const Composition::Object* composition, long long from, long long to)
+    {
+        range.from = from;
+        range.to = to;
+        Message::View<Composition::Range>::doAdd(&range, true);
+        auto chain = compositionChange(composition);
+        chain.value->range = &range;
     }
 
     // The running playback moves the position.
@@ -49,6 +61,7 @@ public:
     }
 
     Composition::Marker marker;
+    Composition::Range range;
 };
 
 inline const char* testStyleSheet()

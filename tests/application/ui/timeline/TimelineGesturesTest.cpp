@@ -11,6 +11,7 @@
 #include "Transition/Object.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -334,12 +335,20 @@ TEST(TimelineGestures, BadInputChangesNothing)
     const int steps = stage.undoSteps();
     stage.click(stage.at(stage.on(f.a)));
     const auto selected = stage.world.editor.selected();
-    // Right-button gestures reach no item and keep the selection.
-    const QPoint from = stage.at(stage.on(f.b));
+    // Right-button gestures on a selected clip reach no item and keep the selection; the context menu that the press
+    // opens is closed at once.
+    QTimer menuCloser;
+    QObject::connect(&menuCloser, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    menuCloser.start(10);
+    const QPoint from = stage.at(stage.on(f.a));
     stage.press(from, Qt::RightButton);
     for (int dx = 20; dx <= 200; dx += 30)
         stage.move(from + QPoint(dx, 0));
     stage.release(from + QPoint(200, 0), Qt::RightButton);
+    menuCloser.stop();
     EXPECT_EQ(stage.world.editor.selected(), selected);
     // A move without a button drags nothing.
     for (int dx = 20; dx <= 200; dx += 30)
