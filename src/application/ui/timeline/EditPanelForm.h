@@ -67,7 +67,7 @@ public:
         texts(settingsButton, "Properties of the selected file", "inspector");
         texts(slideShowButton, "Add transitions to all clips", "slideshow");
         slideShowButton->setProperty("styleHint", QVariant(QCoreApplication::translate("EditPanel", "normal")));
-        texts(voiceOverButton,
-            "Record a voice-over for your movie. Requires at least one clip on the video track.", "voiceover");
+        texts(voiceOverButton, "Record a voice-over for your movie. Requires at least one clip on the video track.",
+            "voiceover");
     }
 };

@@ -2,8 +2,8 @@
 
 #include "ClipItem.h"
 #include "ClipLinksSynchronizer.h"
-#include "FakeAudioClipItem.h"
 #include "ClipMoveController.h"
+#include "FakeAudioClipItem.h"
 #include "MarkerItem.h"
 #include "PlaceholderLineItem.h"
 #include "ResizeDecoration.h"

@@ -58,8 +58,8 @@ protected:
     }
     void notify(const Timeline::TransitionAddRequest& r) override
     {
-        lines.push_back("transition " + name(r.clip) + " " + std::to_string(r.duration)
-            + (r.transition ? "" : " none"));
+        lines.push_back(
+            "transition " + name(r.clip) + " " + std::to_string(r.duration) + (r.transition ? "" : " none"));
     }
     void notify(const Timeline::ClipAddRequest& r) override
     {
@@ -103,8 +103,7 @@ inline bool sendDrag(QGraphicsScene* scene, QEvent::Type type, const QMimeData* 
 }
 
 // A whole drag: enter and moves at each point, then a drop at the last one; whether the drop was accepted.
-inline bool dragAndDrop(
-    QGraphicsScene* scene, const QMimeData* data, const std::vector<QPointF>& path, QWidget* source)
+inline bool dragAndDrop(QGraphicsScene* scene, const QMimeData* data, const std::vector<QPointF>& path, QWidget* source)
 {
     sendDrag(scene, QEvent::GraphicsSceneDragEnter, data, path.front(), source);
     for (const QPointF& point : path)

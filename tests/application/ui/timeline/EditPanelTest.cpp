@@ -1,8 +1,8 @@
 // The edit panel over the real timeline and project state controllers: its form, the split at the playhead, the
 // quarter turns, the deletion, the properties request, the slideshow and voice-over buttons and the slideshow
 // button's highlight.
-#include "DropStage.h"
 #include "EditPanel.h"
+#include "DropStage.h"
 #include "GestureStage.h"
 
 #include <QEvent>

@@ -246,8 +246,7 @@ TEST(TimelineActions, TheActionsAskForWhatTheyName)
         scene, &TimelineScene::requestShowInspector, [&](Timeline::ClipSet clips) { inspector.push_back(clips); });
     QObject::connect(scene, &TimelineScene::requestShowTransitionInspector,
         [&](const Clip* clip) { transitionInspector.push_back(clip); });
-    QObject::connect(
-        scene, &TimelineScene::requestEditOverlay, [&](const Clip* clip) { editOverlay.push_back(clip); });
+    QObject::connect(scene, &TimelineScene::requestEditOverlay, [&](const Clip* clip) { editOverlay.push_back(clip); });
 
     action(TimelineScene::Properties)->trigger();
     EXPECT_TRUE(inspector.empty()) << "no transition, no selection: nothing";

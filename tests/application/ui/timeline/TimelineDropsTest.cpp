@@ -157,8 +157,8 @@ TEST(TimelineDrops, FilesAndFoldersBecomeOneRequestEachAtTheDropInUrlOrder)
     DropStage stage;
     stage.shootFilm();
     const QString r = stage.folder.path();
-    for (const QString& name : { "/one.mp4", "/two.png", "/folder/three.wav", "/folder/deep/four.MP4",
-             "/folder/skip.txt", "/empty/.keep" }) {
+    for (const QString& name :
+        { "/one.mp4", "/two.png", "/folder/three.wav", "/folder/deep/four.MP4", "/folder/skip.txt", "/empty/.keep" }) {
         QDir().mkpath(QFileInfo(r + name).absolutePath());
         QFile file(r + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -184,7 +184,8 @@ TEST(TimelineDrops, FilesAndFoldersBecomeOneRequestEachAtTheDropInUrlOrder)
     const std::string R = r.toStdString();
     const Case cases[] = {
         { "three files at x 12345.9", { "/two.png", "/one.mp4", "/folder/three.wav" }, 12345.9, true,
-            { "file " + R + "/two.png @12345", "file " + R + "/one.mp4 @12345", "file " + R + "/folder/three.wav @12345" } },
+            { "file " + R + "/two.png @12345", "file " + R + "/one.mp4 @12345",
+                "file " + R + "/folder/three.wav @12345" } },
         { "left of time 0", { "/one.mp4" }, -250.5, true, { "file " + R + "/one.mp4 @0" } },
         { "a folder and a file inside it: the file twice", { "/folder", "/folder/three.wav" }, 4000, true,
             { "file " + R + "/folder/three.wav @4000", "file " + R + "/folder/deep/four.MP4 @4000",
@@ -199,12 +200,13 @@ TEST(TimelineDrops, FilesAndFoldersBecomeOneRequestEachAtTheDropInUrlOrder)
         const auto data = paths(c.urls);
         // Files from the file manager: a drag from another program.
         Qt::DropAction action = Qt::IgnoreAction;
-        EXPECT_EQ(sendDrag(stage.scene(), QEvent::GraphicsSceneDragEnter, data.get(), QPointF(c.x, 30), nullptr, &action),
+        EXPECT_EQ(
+            sendDrag(stage.scene(), QEvent::GraphicsSceneDragEnter, data.get(), QPointF(c.x, 30), nullptr, &action),
             c.accepted);
         if (c.accepted)
             EXPECT_EQ(action, Qt::CopyAction);
-        EXPECT_EQ(sendDrag(stage.scene(), QEvent::GraphicsSceneDrop, data.get(), QPointF(c.x, 30), nullptr),
-            c.accepted);
+        EXPECT_EQ(
+            sendDrag(stage.scene(), QEvent::GraphicsSceneDrop, data.get(), QPointF(c.x, 30), nullptr), c.accepted);
         EXPECT_EQ(stage.log.lines, c.sent);
         EXPECT_EQ(focus.count(), c.accepted ? 2 : 1) << "the entry and an accepted drop ask for the focus";
         EXPECT_FALSE(stage.line()->isVisible()) << "files never show the drop line";
@@ -250,7 +252,6 @@ TEST(TimelineDrops, ATransitionGoesToTheClipLeftOfTheJointOrToTheLastClip)
     const auto wipe = recordDrag(transitionNamed("Wipe"));
     ASSERT_TRUE(dragAndDrop(stage.scene(), wipe.get(), { { 1000, y }, { 15000, y } }, stage.view()));
     EXPECT_EQ(stage.log.lines, (Lines { "transition 3 2000" })) << "at the lane's end: the last clip";
-
 }
 
 TEST(TimelineDrops, ADragOfferingBothArchivedKindsIsATransitionDrag)
@@ -260,7 +261,8 @@ TEST(TimelineDrops, ADragOfferingBothArchivedKindsIsATransitionDrag)
     const double y = stage.laneY(VideoTrack);
     auto both = recordDrag(transitionNamed("Both"));
     both->setData(Overlay::Preset::mimeType, DragData::write(presetWithText("x")));
-    ASSERT_TRUE(dragAndDrop(stage.scene(), both.get(), { { 1000, stage.laneY(TitleTrack) }, { 3900, y } }, stage.view()));
+    ASSERT_TRUE(
+        dragAndDrop(stage.scene(), both.get(), { { 1000, stage.laneY(TitleTrack) }, { 3900, y } }, stage.view()));
     EXPECT_EQ(stage.log.lines, (Lines { "transition 0 2000" }));
     EXPECT_EQ(stage.timeline().trackTiming(TitleTrack).size(), 1u) << "no title came of it";
 }
@@ -338,7 +340,8 @@ TEST(TimelineDrops, ATitleLandsWhereTheLineStandsAndThePlayheadGoesThereFirst)
     ASSERT_TRUE(dragAndDrop(stage.scene(), title.get(), { { 2000, onVideo }, { 6100, onVideo } }, stage.view()));
     ASSERT_TRUE(dragAndDrop(stage.scene(), title.get(), { { 2000, onTitles }, { -50, onTitles } }, stage.view()));
     EXPECT_EQ(watch.lines,
-        (Lines { "title 5678 10000 track 4 preset", "title 8000 10000 track 1 preset", "title 0 10000 track 4 preset" }))
+        (Lines {
+            "title 5678 10000 track 4 preset", "title 8000 10000 track 1 preset", "title 0 10000 track 4 preset" }))
         << "the titles lane at the pointer, elsewhere the nearest video anchor, never before 0";
     EXPECT_EQ(playheadAtRequest, (std::vector<long long> { 5678, 8000, 0 }));
     ControllerWorld::settle();

@@ -70,20 +70,16 @@ TEST(StepMaker, NeighboursAlongTheRowAndAcrossRowsByTheWidestOverlap)
         const char* to;
     } cases[] = {
         { "A", StepMaker::Left, "A" }, // the first of its row
-        { "A", StepMaker::Right, "B" },
-        { "B", StepMaker::Left, "A" },
+        { "A", StepMaker::Right, "B" }, { "B", StepMaker::Left, "A" },
         { "C", StepMaker::Right, "C" }, // the last of its row
         { "A", StepMaker::Up, "A" }, // the top row
-        { "A", StepMaker::Down, "D" },
-        { "B", StepMaker::Down, "D" }, // a tie: the left one
-        { "C", StepMaker::Down, "E" },
-        { "E", StepMaker::Down, "H" }, // F's row overlaps nothing: skipped
+        { "A", StepMaker::Down, "D" }, { "B", StepMaker::Down, "D" }, // a tie: the left one
+        { "C", StepMaker::Down, "E" }, { "E", StepMaker::Down, "H" }, // F's row overlaps nothing: skipped
         { "H", StepMaker::Down, "H" }, // the bottom row
         { "D", StepMaker::Up, "A" }, // a tie with B: the left one
         { "E", StepMaker::Up, "C" }, // 1000 of C against 500 of B
         { "F", StepMaker::Up, "F" }, // nothing above overlaps it
-        { "F", StepMaker::Down, "F" },
-        { "G", StepMaker::Up, "A" }, // F's and D's rows skipped
+        { "F", StepMaker::Down, "F" }, { "G", StepMaker::Up, "A" }, // F's and D's rows skipped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.direction));

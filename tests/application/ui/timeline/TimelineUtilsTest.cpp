@@ -63,8 +63,8 @@ TEST(TimelineUtils, DragTestGoesBySuffixLowerCasedOrByFolder)
         { "a name without a dot", { local(r + "/noext") }, media, false },
         { "the last suffix only", { local(r + "/archive.tar.gz") }, { "*.gz" }, true },
         { "not the double suffix", { local(r + "/archive.tar.gz") }, { "*.tar.gz" }, false },
-        { "any URL of several", { QUrl("http://example.com/a.mp4"), local(r + "/noext"), local(r + "/b.mov") },
-            media, true },
+        { "any URL of several", { QUrl("http://example.com/a.mp4"), local(r + "/noext"), local(r + "/b.mov") }, media,
+            true },
         { "no patterns: a file never", { local(r + "/Holiday.MP4") }, {}, false },
         { "no patterns: a folder still", { local(r + "/empty") }, {}, true },
         { "no URLs", {}, media, false },
@@ -184,11 +184,11 @@ TEST(TimelineUtils, FolderScanEndsOnABindMountLoopAndListsEachFileOnce)
     environment.insert(loopVariable, r);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString script = QStringLiteral(
-        "mount --bind \"$1\" \"$2\" || exit 77; \"$3\" --gtest_filter=\"$4\"; echo \"child-exit=$?\"");
+    const QString script
+        = QStringLiteral("mount --bind \"$1\" \"$2\" || exit 77; \"$3\" --gtest_filter=\"$4\"; echo \"child-exit=$?\"");
     const QString filter = QStringLiteral("TimelineUtils.FolderScanEndsOnABindMountLoopAndListsEachFileOnce");
-    child.start(unshare, { "-Urm", "sh", "-c", script, "sh", r, r + "/sub/loop",
-                             QCoreApplication::applicationFilePath(), filter });
+    child.start(unshare,
+        { "-Urm", "sh", "-c", script, "sh", r, r + "/sub/loop", QCoreApplication::applicationFilePath(), filter });
     ASSERT_TRUE(child.waitForFinished(120000)) << "the scan ends";
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (!output.contains("child-exit="))
