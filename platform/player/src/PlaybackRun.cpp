@@ -15,6 +15,7 @@ using Lock = std::unique_lock<std::mutex>;
 constexpr long long kPaceUs = 40000; // position reports without video
 constexpr long long kAheadUs = 1000000; // sound read ahead of the clock without an output
 constexpr long long kLongestWaitUs = 20000; // the presenter looks again at least this often
+constexpr long long kLateUs = 100000; // a picture out of time by this much means the reading cannot keep up
 constexpr std::size_t kPrefillBytes = AudioRing::kBytesPerSecond / 5;
 
 long long EndOf(Proc::IData& data)
@@ -27,6 +28,7 @@ long long EndOf(Proc::IData& data)
 PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     : m_streams(streams)
     , m_listener(listener)
+    , m_videoEnd(streams.startUs)
 {
     IAudioRenderer* output = nullptr;
     if (m_streams.audio && m_streams.audioRenderer) {
@@ -221,7 +223,17 @@ void PlaybackRun::present()
                 continue;
             m_videoEnd = EndOf(*frame);
             lock.unlock();
+            if (m_waiting) {
+                m_waiting = false;
+                m_listener.waitingForData(false);
+            }
             m_listener.frameDue(frame, std::max(frame->GetTime(), m_streams.startUs));
+            continue;
+        }
+        if (m_streams.video && !m_videoRead && !m_waiting && now > m_videoEnd + kLateUs) {
+            m_waiting = true;
+            lock.unlock();
+            m_listener.waitingForData(true);
             continue;
         }
         if (!m_streams.video && now >= nextReport) {

@@ -41,6 +41,8 @@ public:
         // `position`: the frame's time, or the start for the frame that covers it.
         virtual void frameDue(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position) = 0;
         virtual void positionReached(long long us) = 0; // without video, every 40 ms of the clock
+        // The picture on show ran out and the next frame is late (true), or a frame came again (false).
+        virtual void waitingForData(bool waiting) = 0;
         virtual void runEnded(bool failed) = 0; // the last call of the run
     protected:
         ~Listener() = default;
@@ -69,9 +71,11 @@ private:
     bool m_failed = false;
     std::deque<boost::intrusive_ptr<Proc::IDataVideo>> m_frames;
     bool m_videoRead = false; // the reader reached the end
-    long long m_videoEnd = 0; // end of the last frame shown
+    long long m_videoEnd = 0; // end of the last frame shown, or the start
     bool m_audioRead = false;
     long long m_audioEnd = 0; // end of the last sound read
+
+    bool m_waiting = false; // the presenter's own: it reported waiting for a frame
 
     std::thread m_videoReader, m_audioReader, m_presenter;
 };

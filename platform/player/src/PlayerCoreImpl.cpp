@@ -60,6 +60,8 @@ public:
         m_core.m_events.reportPosition(us);
     }
 
+    void waitingForData(bool waiting) override { m_core.setStatus(waiting ? Buffering : Playing); }
+
     void runEnded(bool failed) override
     {
         if (failed)
@@ -248,6 +250,7 @@ void PlayerCoreImpl::GoToNextFrameSync()
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
         return;
+    setStatus(Stepping);
     boost::intrusive_ptr<Proc::IDataVideo> current;
     {
         const Lock lock(m_mutex);
@@ -267,6 +270,7 @@ void PlayerCoreImpl::GoToPrevFrameSync()
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
         return;
+    setStatus(Stepping);
     long long target = 0;
     {
         const Lock lock(m_mutex);

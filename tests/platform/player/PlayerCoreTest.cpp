@@ -49,6 +49,20 @@ int NumberOf(const boost::intrusive_ptr<Korrin::Proc::IDataVideo>& frame)
     return frame ? MediaFixtures::ReadFrameNumber(*frame) : -1;
 }
 
+// The statuses as a user sees them: a frame that comes late under a loaded machine adds a Buffering and a Playing
+// in the middle, which these checks leave out.
+std::vector<Statuses> Settled(const std::vector<Statuses>& statuses)
+{
+    std::vector<Statuses> settled;
+    for (const Statuses status : statuses) {
+        if (status == IPlayerControl::Buffering)
+            continue;
+        if (settled.empty() || settled.back() != status)
+            settled.push_back(status);
+    }
+    return settled;
+}
+
 class PlayerCore : public testing::Test
 {
 protected:
@@ -150,7 +164,8 @@ TEST_F(PlayerCore, PlaysToTheEndOnTheNullDeviceAndReportsTheEndOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     {
         const std::lock_guard<std::mutex> lock(log.mutex);
-        EXPECT_EQ(log.statuses, (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::EndReached }));
+        EXPECT_EQ(
+            Settled(log.statuses), (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::EndReached }));
         EXPECT_TRUE(std::is_sorted(log.positions.begin(), log.positions.end()));
     }
     const std::vector<int> numbers = shownNumbers();
@@ -201,8 +216,58 @@ TEST_F(PlayerCore, AFailingReadReportsAnErrorThenTheEnd)
     video->failNextRead = true;
     ASSERT_TRUE(ended());
     const std::lock_guard<std::mutex> lock(log.mutex);
-    EXPECT_EQ(log.statuses,
+    EXPECT_EQ(Settled(log.statuses),
         (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::Error, IPlayerControl::EndReached }));
+}
+
+TEST_F(PlayerCore, ReportsWaitingWhileTheNextFrameIsLateAndPlayingWhenItComes)
+{
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(1000000, 90);
+    core->SetStreamsSync(video, nullptr);
+    core->SetBufferSize(1);
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 3; }));
+    video->nextReadDelayMs = 500;
+    ASSERT_TRUE(log.waitFor(
+        [&] { return std::count(log.statuses.begin(), log.statuses.end(), IPlayerControl::Buffering) >= 1; }));
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Buffering) << "while the reading holds the next frame back";
+    ASSERT_TRUE(ended());
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    const auto waiting = std::find(log.statuses.begin(), log.statuses.end(), IPlayerControl::Buffering);
+    ASSERT_NE(waiting, log.statuses.end());
+    ASSERT_NE(waiting + 1, log.statuses.end());
+    EXPECT_EQ(*(waiting + 1), IPlayerControl::Playing) << "playing again once the frame came";
+    EXPECT_EQ(log.statuses.front(), IPlayerControl::Playing);
+    EXPECT_EQ(log.statuses.back(), IPlayerControl::EndReached);
+    EXPECT_EQ(log.positions.back(), 960000) << "the late frame and the rest were shown";
+}
+
+TEST_F(PlayerCore, StepsReportSteppingAndAStopReportsStopped)
+{
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(2000000, 90), nullptr);
+    core->SetPositionSync(0);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 2; }));
+    core->GoToNextFrameSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stepping) << "a step stops playing";
+    core->GoToPrevFrameSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stepping);
+    core->StopSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(Settled(log.statuses),
+        (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::Stepping, IPlayerControl::Stopped }));
+}
+
+TEST_F(PlayerCore, StepsWithoutVideoChangeNothing)
+{
+    core->SetStreamsSync(nullptr, new SyntheticAudio(1000000));
+    core->GoToNextFrameSync();
+    core->GoToPrevFrameSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+    EXPECT_TRUE(log.statuses.empty());
 }
 
 TEST_F(PlayerCore, ShortAndEmptyStreamsEndAtOnce)

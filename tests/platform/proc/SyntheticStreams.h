@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace CompositionTestSupport {
 
@@ -38,8 +40,7 @@ inline bool Near(const Bgra& pixel, int r, int g, int b, int tolerance = 12)
         && std::abs(pixel.b - b) <= tolerance;
 }
 
-// A synthetic BGRA stream of one colour at 25 fps. Its reads can be made to wait until released (to hold a reader
-// inside a map) or to fail once.
+// A synthetic BGRA stream of one colour at 25 fps. Its reads can be made to fail once or to take long once.
 class SyntheticVideo final : public Korrin::Proc::SeekableStream<Korrin::Proc::IStreamVideo>
 {
 public:
@@ -63,6 +64,8 @@ public:
 
     boost::intrusive_ptr<Korrin::Proc::IDataVideo> Read() override
     {
+        if (const int delay = nextReadDelayMs.exchange(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         ++reads;
         if (failNextRead.exchange(false))
@@ -79,6 +82,7 @@ public:
     }
 
     std::atomic<bool> failNextRead { false };
+    std::atomic<int> nextReadDelayMs { 0 };
     std::atomic<int> reads { 0 };
 
 private:
