@@ -205,6 +205,42 @@ TEST(Snapshot, ATitleWithMalformedSvgDrawsNothing)
     EXPECT_GT(countOf(red, *record->impl, 1000), 160 * 120 * 9 / 10);
 }
 
+TEST(Snapshot, AClipShapeCutsAHoleInTheTitleAndTheVideoShowsThrough)
+{
+    ComposeWorld world;
+    world.clip(0, 2000, 1, colourClip("red", 2));
+    // A green square, five times its own size, whose clip circle takes out its middle.
+    Overlay::Preset holed = squareTitle("#00ff00");
+    Overlay::Item& square = holed.items.front();
+    square.text = QString::fromStdString(square.text)
+                      .replace("<rect", "<clipPath><circle cx=\"50\" cy=\"50\" r=\"25\"/></clipPath><rect")
+                      .toStdString();
+    square.transform = Types::Transform::fromQTransform(QTransform::fromScale(5, 5));
+    Composition::Range* range = world.builder.range(0, 2000, 4);
+    world.clips.push_back({ range });
+    world.compose(2000);
+    Titles titles;
+    titles.attach(range, &holed);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(runUntil([&] { return record->isAvailable; }));
+    Requester requester;
+    const auto picture = requester.ask(world.video, 1000, nullptr);
+    ASSERT_TRUE(picture);
+    const QImage image = picture->toImage();
+    QRect title;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(green, rgbAt(image, x, y)))
+                title |= QRect(x, y, 1, 1);
+    ASSERT_GE(title.width(), 20) << "the title is drawn";
+    ASSERT_GE(title.height(), 20);
+    const QPoint middle = title.center();
+    EXPECT_TRUE(near(red, rgbAt(image, middle.x(), middle.y()))) << "the video frame shows through the hole";
+    EXPECT_TRUE(near(green, rgbAt(image, title.left() + 2, title.top() + 2))) << "the title outside its clip circle";
+    EXPECT_TRUE(near(green, rgbAt(image, title.right() - 2, middle.y())));
+    EXPECT_TRUE(near(red, rgbAt(image, image.width() - 2, image.height() - 2))) << "and beside the title";
+}
+
 // Qt's warnings while the controllers with a titled engine go, as at the end of the program.
 QStringList g_qtWarnings;
 void noteWarning(QtMsgType, const QMessageLogContext&, const QString& text)
