@@ -7,6 +7,10 @@
 // application object exists. Unique per test process: several test runs share the machine.
 namespace ShellFixture {
 
+// Makes the folders, writes the fixture resources and points SPLICERLY_RESOURCES and the user settings at them;
+// once, before the application object is made.
+void prepare();
+
 // The resources root (SPLICERLY_RESOURCES).
 QString resourcesRoot();
 // The instance id the fixture customization names.
