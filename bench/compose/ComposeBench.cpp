@@ -1,7 +1,8 @@
 // Composing a project against the ffmpeg command: two 20 s 1280 x 720 H.264/AAC clips with a 2 s cross-fade, composed
 // by the program's controllers and read to the end (compose_tool), beside ffmpeg's xfade and acrossfade into the null
-// muxer; both as child processes in the same run, wall time and peak memory. And the GUI-thread time of a rebuild
-// after one of 1,000 ranges moved.
+// muxer; both as child processes in the same run: wall time, processor time and peak memory. And the GUI-thread time of
+// a rebuild after one of 1,000 ranges moved.
+#include "AgainstFFmpeg.h"
 #include "CompositionWorld.h"
 #include "GeneratedMedia.h"
 
@@ -16,10 +17,6 @@
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -27,40 +24,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
+using AgainstFFmpeg::ChildRun;
+using AgainstFFmpeg::RunChild;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct ChildRun
-{
-    double seconds = 0;
-    double peakMegabytes = 0;
-};
-
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("can not start " + arguments[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed");
-    return ChildRun { std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss / 1024.0 };
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QString Clip(const QString& name, const QString& source, int frequency)
 {
@@ -74,24 +42,17 @@ void BM_ComposeAgainstFFmpeg(benchmark::State& state)
 {
     const std::string a = Clip("compose-a.mp4", "testsrc2", 440).toStdString();
     const std::string b = Clip("compose-b.mp4", "smptebars", 880).toStdString();
-    std::vector<double> ourSeconds, theirSeconds, ourMemory, theirMemory;
+    std::vector<ChildRun> ourRuns, theirRuns;
     for (auto _ : state) {
         const ChildRun ours = RunChild({ COMPOSE_TOOL, a, b, "2000" });
         const ChildRun theirs = RunChild({ "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", a, "-i", b,
             "-filter_complex", "[0:v][1:v]xfade=duration=2:offset=18,format=bgra[v];[0:a][1:a]acrossfade=d=2[a]",
             "-map", "[v]", "-map", "[a]", "-f", "null", "-" });
-        ourSeconds.push_back(ours.seconds);
-        theirSeconds.push_back(theirs.seconds);
-        ourMemory.push_back(ours.peakMegabytes);
-        theirMemory.push_back(theirs.peakMegabytes);
+        ourRuns.push_back(ours);
+        theirRuns.push_back(theirs);
         state.SetIterationTime(ours.seconds);
     }
-    state.counters["ours_s"] = Median(ourSeconds);
-    state.counters["ffmpeg_s"] = Median(theirSeconds);
-    state.counters["ratio"] = Median(ourSeconds) / Median(theirSeconds); // target: at most 1.1
-    state.counters["ours_peak_MB"] = Median(ourMemory);
-    state.counters["ffmpeg_peak_MB"] = Median(theirMemory);
-    state.counters["memory_ratio"] = Median(ourMemory) / Median(theirMemory); // target: at most 1
+    AgainstFFmpeg::ReportChildren(state, ourRuns, theirRuns);
 }
 BENCHMARK(BM_ComposeAgainstFFmpeg)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -8,12 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace AgainstFFmpeg {
 
@@ -44,6 +49,57 @@ inline double ProcessorSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A child process run to its end: wall time, processor time of all its threads and its peak resident memory, from the
+// kernel's accounting.
+struct ChildRun
+{
+    double seconds = 0;
+    double processorSeconds = 0;
+    double peakMegabytes = 0;
+};
+
+inline ChildRun RunChild(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("can not start " + arguments[0]);
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(arguments[0] + " failed");
+    const auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
+    return ChildRun { Seconds(Clock::now() - start), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+        usage.ru_maxrss / 1024.0 };
+}
+
+// Both sides' median wall time, processor time and peak memory, and their ratios (targets: wall at most 1.1, memory
+// at most 1). The machine may be shared: the processor-time ratio is the steadier one under load.
+inline void ReportChildren(
+    benchmark::State& state, const std::vector<ChildRun>& ours, const std::vector<ChildRun>& theirs)
+{
+    const auto median = [](const std::vector<ChildRun>& runs, double ChildRun::*field) {
+        std::vector<double> values;
+        for (const ChildRun& run : runs)
+            values.push_back(run.*field);
+        return Median(values);
+    };
+    state.counters["ours_s"] = median(ours, &ChildRun::seconds);
+    state.counters["ffmpeg_s"] = median(theirs, &ChildRun::seconds);
+    state.counters["ratio"] = median(ours, &ChildRun::seconds) / median(theirs, &ChildRun::seconds);
+    state.counters["ours_cpu_s"] = median(ours, &ChildRun::processorSeconds);
+    state.counters["ffmpeg_cpu_s"] = median(theirs, &ChildRun::processorSeconds);
+    state.counters["cpu_ratio"]
+        = median(ours, &ChildRun::processorSeconds) / median(theirs, &ChildRun::processorSeconds);
+    state.counters["ours_peak_MB"] = median(ours, &ChildRun::peakMegabytes);
+    state.counters["ffmpeg_peak_MB"] = median(theirs, &ChildRun::peakMegabytes);
+    state.counters["memory_ratio"] = median(ours, &ChildRun::peakMegabytes) / median(theirs, &ChildRun::peakMegabytes);
 }
 
 // A figure "name=1.234s" of the command's -benchmark line, or -1.

@@ -1,6 +1,7 @@
 // Writing media: a 20 s 1280 x 720 H.264/AAC clip transcoded to H.264 (CRF 23, "medium") and AAC in MP4 by the layer
-// and by the ffmpeg command, both as child processes in the same run (wall time and peak memory), and ten minutes of
-// 48 kHz stereo written to WAV.
+// and by the ffmpeg command, both as child processes in the same run (wall time, processor time and peak memory), and
+// ten minutes of 48 kHz stereo written to WAV.
+#include "AgainstFFmpeg.h"
 #include "GeneratedMedia.h"
 
 #include "Korrin/Core/CoreManager.h"
@@ -16,10 +17,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -28,42 +25,12 @@ extern "C" {
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 using namespace Korrin;
+using AgainstFFmpeg::ChildRun;
+using AgainstFFmpeg::RunChild;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct ChildRun
-{
-    double seconds = 0;
-    double peakMegabytes = 0;
-};
-
-// Runs the program to its end; its wall time and its peak resident memory (from the kernel's accounting).
-ChildRun RunChild(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("can not start " + arguments[0]);
-    int status = 0;
-    rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(arguments[0] + " failed");
-    return ChildRun { std::chrono::duration<double>(Clock::now() - start).count(), usage.ru_maxrss / 1024.0 };
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void BM_TranscodeAgainstFFmpeg(benchmark::State& state)
 {
@@ -73,23 +40,16 @@ void BM_TranscodeAgainstFFmpeg(benchmark::State& state)
             "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" });
     const std::string ours = GeneratedMedia::Folder().toStdString() + "/transcoded-ours.mp4";
     const std::string theirs = GeneratedMedia::Folder().toStdString() + "/transcoded-ffmpeg.mp4";
-    std::vector<double> ourSeconds, theirSeconds, ourMemory, theirMemory;
+    std::vector<ChildRun> ourRuns, theirRuns;
     for (auto _ : state) {
         const ChildRun layer = RunChild({ TRANSCODE_TOOL, input.toStdString(), ours });
         const ChildRun command = RunChild({ "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i",
             input.toStdString(), "-c:v", "libx264", "-crf", "23", "-preset", "medium", "-c:a", "aac", theirs });
-        ourSeconds.push_back(layer.seconds);
-        theirSeconds.push_back(command.seconds);
-        ourMemory.push_back(layer.peakMegabytes);
-        theirMemory.push_back(command.peakMegabytes);
+        ourRuns.push_back(layer);
+        theirRuns.push_back(command);
         state.SetIterationTime(layer.seconds);
     }
-    state.counters["ours_s"] = Median(ourSeconds);
-    state.counters["ffmpeg_s"] = Median(theirSeconds);
-    state.counters["ratio"] = Median(ourSeconds) / Median(theirSeconds); // target: at most 1.1
-    state.counters["ours_peak_MB"] = Median(ourMemory);
-    state.counters["ffmpeg_peak_MB"] = Median(theirMemory);
-    state.counters["memory_ratio"] = Median(ourMemory) / Median(theirMemory); // target: at most 1
+    AgainstFFmpeg::ReportChildren(state, ourRuns, theirRuns);
 }
 BENCHMARK(BM_TranscodeAgainstFFmpeg)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
