@@ -8,6 +8,7 @@
 #include "Message/Subscriber.h"
 #include "logic/Capture/Controller.h"
 #include "logic/Capture/CountDownController.h"
+#include "Types/String.h"
 #include "util/Settings.h"
 
 #include "Korrin/AudIO/AudioDeviceManager.h"

@@ -114,6 +114,9 @@ void AudioReader::captured(const int16_t* samples, std::size_t frames)
         if (m_ended || !m_timing || !m_timing->IsStarted())
             return;
         m_samples.insert(m_samples.end(), scaled.begin(), scaled.end());
+        // The device delivers in small steps: waking the reader for each would cost more than the sound itself.
+        if (m_wanted == 0 || m_samples.size() < m_wanted)
+            return;
     }
     m_arrived.notify_all();
 }
@@ -133,7 +136,9 @@ std::vector<int16_t> AudioReader::Take(std::size_t frames)
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::size_t channels = static_cast<std::size_t>(std::max(1, m_format.channels));
     const std::size_t wanted = frames * channels;
+    m_wanted = wanted;
     m_arrived.wait(lock, [&] { return m_interrupted || m_ended || m_samples.size() >= wanted; });
+    m_wanted = 0;
     if (m_interrupted)
         return {};
     const std::size_t count = std::min(wanted, m_samples.size() / channels * channels);

@@ -75,6 +75,7 @@ private:
     std::condition_variable m_arrived;
     boost::shared_ptr<IAudioTiming> m_timing;
     std::deque<int16_t> m_samples;
+    std::size_t m_wanted = 0; // samples a waiting Take needs; a delivery wakes it only once they are there
     bool m_ready = false; // the device is open and its format known
     bool m_ended = false;
     bool m_interrupted = false;
