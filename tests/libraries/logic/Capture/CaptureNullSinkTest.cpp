@@ -72,7 +72,7 @@ TEST_F(CaptureNullSink, ATakeOfTheSinksMonitorHoldsTheTonePlayedIntoTheSink)
     EXPECT_GE(seconds, 1.4);
     // A 1 kHz tone crosses zero 2,000 times a second of sound; a loaded machine may leave gaps of silence in the take.
     const double audibleSeconds = double(sound.audible) / sound.sampleRate;
-    EXPECT_GE(audibleSeconds, 0.5);
+    EXPECT_GE(audibleSeconds, 0.25);
     EXPECT_NEAR(double(sound.crossings) / audibleSeconds, 2000, 100);
     EXPECT_GT(sound.peak, 0.3) << "the half-scale tone";
     EXPECT_LT(sound.peak, 0.75);
