@@ -6,9 +6,9 @@
 
 #include "Capture/View.h"
 #include "Message/Subscriber.h"
+#include "Types/String.h"
 #include "logic/Capture/Controller.h"
 #include "logic/Capture/CountDownController.h"
-#include "Types/String.h"
 #include "util/Settings.h"
 
 #include "Korrin/AudIO/AudioDeviceManager.h"
