@@ -17,12 +17,14 @@
 #include "logic/Capture/CountDownController.h"
 #include "logic/Composition/Controller.h"
 #include "logic/Core/ExecutorFactory.h"
+#include "logic/Device/Controller.h"
 #include "logic/EditorCollection/Controller.h"
 #include "logic/Effect/Registrator.h"
 #include "logic/EmptyStream.h"
 #include "logic/Media/Controller.h"
 #include "logic/Media/SourceController.h"
 #include "logic/Overlay/Registrator.h"
+#include "logic/Playback/Controller.h"
 #include "logic/Preview/Controller.h"
 #include "logic/State/Controller.h"
 #include "logic/Task/Controller.h"
@@ -96,7 +98,9 @@ int runSplicerly(int& argc, char** argv)
         Connection::Synchronizer synchronizer;
         Core::ExecutorFactory executorFactory;
         Task::Controller taskController;
+        Device::Controller deviceController;
         Media::Controller mediaController(&executorFactory, &executorFactory, &executorFactory);
+        Playback::Controller playbackController(&executorFactory, &executorFactory, &executorFactory);
         Composition::Controller compositionController;
         State::Controller stateController;
         stateController.projectsFolder = Settings::projectPath();
@@ -114,6 +118,8 @@ int runSplicerly(int& argc, char** argv)
         QObject::connect(&taskController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
         QObject::connect(&mediaController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
         QObject::connect(&mediaController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
+        QObject::connect(&playbackController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
+        QObject::connect(&playbackController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
 
         // Once every controller exists: the state controller learns the most recent project, if any.
         const QStringList recent = Filesystem::recentProjects();
