@@ -16,7 +16,7 @@
 
 namespace {
 
-struct ActionSpec
+struct ActionEntry
 {
     TimelineScene::MenuAction key;
     const char* text;
@@ -25,7 +25,7 @@ struct ActionSpec
     void (TimelineScene::*slot)();
 };
 
-const ActionSpec actionSpecs[] = {
+const ActionEntry actionEntries[] = {
     { TimelineScene::Properties, QT_TRANSLATE_NOOP("TimelineScene", "Properties"), "EMPTY", "inspector",
         &TimelineScene::actionProperties },
     { TimelineScene::TogglePlaying, QT_TRANSLATE_NOOP("TimelineScene", "Play / Pause"), "EMPTY", "composition",
@@ -60,22 +60,22 @@ const ActionSpec actionSpecs[] = {
 
 void TimelineScene::createActions()
 {
-    for (const ActionSpec& spec : actionSpecs) {
+    for (const ActionEntry& entry : actionEntries) {
         auto* action = new QAction(this);
-        connect(action, &QAction::triggered, this, spec.slot);
-        if (qstrcmp(spec.hotkeyTag, "EMPTY") != 0)
-            action->setProperty("hotkeyTag", QString::fromLatin1(spec.hotkeyTag));
-        if (qstrcmp(spec.condition, "EMPTY") != 0)
-            action->setProperty("condition", QString::fromLatin1(spec.condition));
-        actions.insert(spec.key, action);
+        connect(action, &QAction::triggered, this, entry.slot);
+        if (qstrcmp(entry.hotkeyTag, "EMPTY") != 0)
+            action->setProperty("hotkeyTag", QString::fromLatin1(entry.hotkeyTag));
+        if (qstrcmp(entry.condition, "EMPTY") != 0)
+            action->setProperty("condition", QString::fromLatin1(entry.condition));
+        actions.insert(entry.key, action);
     }
 }
 
 void TimelineScene::retranslateActions()
 {
-    for (const ActionSpec& spec : actionSpecs) {
-        if (QAction* action = actions.value(spec.key))
-            action->setText(QCoreApplication::translate("TimelineScene", spec.text));
+    for (const ActionEntry& entry : actionEntries) {
+        if (QAction* action = actions.value(entry.key))
+            action->setText(QCoreApplication::translate("TimelineScene", entry.text));
     }
 }
 
