@@ -387,6 +387,28 @@ TEST(TimelineDrops, DragsWithoutATargetSendNothing)
         stage.send(QEvent::GraphicsSceneDrop, *fade, QPointF(20, 30));
         EXPECT_TRUE(stage.log.lines.empty());
     }
+    // A transition whose clips went while it was dragged: no clip is left of the line, and the drop sends nothing.
+    {
+        DropStage stage;
+        stage.shootFilm();
+        const double y = stage.laneY(VideoTrack);
+        const auto fade = recordDrag(transitionNamed("Fade"));
+        ASSERT_TRUE(stage.send(QEvent::GraphicsSceneDragEnter, *fade, QPointF(1000, y)));
+        ASSERT_TRUE(stage.send(QEvent::GraphicsSceneDragMove, *fade, QPointF(3900, y)));
+        ASSERT_EQ(stage.line()->position(), 4000);
+        stage.edit([](Object& e) {
+            e.clips.clear();
+            e.links.clear();
+        });
+        ASSERT_TRUE(stage.line()->isVisible()) << "the line stands where the joint was";
+        const int steps = stage.undoSteps();
+        stage.send(QEvent::GraphicsSceneDrop, *fade, QPointF(3900, y));
+        ControllerWorld::settle();
+        EXPECT_TRUE(stage.log.lines.empty());
+        EXPECT_TRUE(stage.timeline().clips.empty());
+        EXPECT_EQ(stage.undoSteps(), steps);
+        EXPECT_FALSE(stage.line()->isVisible());
+    }
     // An unbound scene refuses every drag, and adding files sends nothing.
     {
         DropStage stage;

@@ -34,15 +34,6 @@ using State = Capture::Audio::State;
 
 namespace {
 
-// 20 s of a 220 Hz mono tone at 48 kHz, 16-bit.
-std::string toneInput()
-{
-    QStringList arguments = MediaFixtures::Tone(48000, 1, 20);
-    arguments << "-c:a"
-              << "pcm_s16le";
-    return MediaFixtures::Generate("capture-tone.wav", arguments);
-}
-
 TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
 {
     useInput(toneInput());

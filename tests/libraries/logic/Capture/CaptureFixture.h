@@ -10,6 +10,8 @@
 
 #include "Korrin/AudIO/AudioDeviceManager.h"
 
+#include "MediaFixtures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,8 +21,18 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace CaptureTest {
+
+// The file the generated input device plays: 20 s of a 220 Hz mono tone at 48 kHz, 16-bit.
+inline std::string toneInput()
+{
+    QStringList arguments = MediaFixtures::Tone(48000, 1, 20);
+    arguments << "-c:a"
+              << "pcm_s16le";
+    return MediaFixtures::Generate("capture-tone.wav", arguments);
+}
 
 // Builds and edits capture records as the voice-over panel does: owns the storage, sends add, change and remove
 // requests, and hears the announcements.
