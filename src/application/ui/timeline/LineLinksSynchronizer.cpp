@@ -142,7 +142,6 @@ void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction 
         byLine[line].emplace_back(line->itemPoint(slave).level, slave);
     }
     const double masterLeft = master->mapRectToScene(master->boundingRect()).left();
-    const double masterWidth = master->boundingRect().width();
     for (auto entry = byLine.begin(); entry != byLine.end(); ++entry) {
         StickyLine* line = entry.key();
         auto& slaves = entry.value();
@@ -156,7 +155,7 @@ void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction 
             }
             const QPointF target(masterLeft + offset.x() - slave->boundingRect().x(), slave->scenePos().y());
             const StickyLine::StickyPoint point = line->findStickyPoint(target, slave);
-            const bool visible = offset.x() >= 0 && offset.x() < masterWidth;
+            const bool visible = shownAt(offset, master);
             slave->setVisible(visible);
             if (QSharedPointer<QGraphicsItem> indicator = indicators.value(slave))
                 indicator->setVisible(visible);
@@ -200,6 +199,67 @@ void LineLinksSynchronizer::resetLinks()
     links.clear();
     indicators.clear();
     ignoredItems.clear();
+}
+
+void LineLinksSynchronizer::putLinksAside(const QSet<QGraphicsItem*>& slavesToBe)
+{
+    setAside = links;
+    links.clear();
+    slavesOf.clear();
+    ignoredItems.clear();
+    for (auto indicator = indicators.begin(); indicator != indicators.end();) {
+        if (slavesToBe.contains(indicator.key()))
+            ++indicator;
+        else
+            indicator = indicators.erase(indicator);
+    }
+}
+
+void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted)
+{
+    const Links before = std::move(setAside);
+    setAside.clear();
+    // The masters whose slaves are to be put in place, in the order wanted.
+    QList<QGraphicsItem*> masters;
+    QSet<QGraphicsItem*> restored;
+    for (const auto& [slave, link] : wanted) {
+        dropLink(slave);
+        links.insert(slave, link);
+        slavesOf[link.master].insert(slave);
+        const auto old = before.constFind(slave);
+        const bool kept = old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x();
+        QSharedPointer<QGraphicsItem> indicator = indicators.value(slave);
+        if (!kept || !indicator) {
+            indicators.insert(slave, QSharedPointer<QGraphicsItem>(createLinkIndicator(link.master, slave)));
+        } else {
+            // As a new indicator would be.
+            updateLinkIndicator(indicator.data(), link.master, slave);
+            indicator->setOpacity(1.0);
+            indicator->setVisible(!findLine(slave) || slave->isVisible());
+        }
+        if (kept && inPlace(slave, link))
+            continue;
+        if (!restored.contains(link.master)) {
+            restored.insert(link.master);
+            masters << link.master;
+        }
+    }
+    for (QGraphicsItem* master : qAsConst(masters))
+        restoreSlaves(master);
+}
+
+bool LineLinksSynchronizer::inPlace(QGraphicsItem* slave, const LinkDescription& link) const
+{
+    if (!findLine(slave))
+        return true;
+    const double masterLeft = link.master->mapRectToScene(link.master->boundingRect()).left();
+    return slave->scenePos().x() == masterLeft + link.offset.x() - slave->boundingRect().x()
+        && slave->isVisible() == shownAt(link.offset, link.master);
+}
+
+bool LineLinksSynchronizer::shownAt(const QPointF& offset, const QGraphicsItem* master)
+{
+    return offset.x() >= 0 && offset.x() < master->boundingRect().width();
 }
 
 QGraphicsItem* LineLinksSynchronizer::createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave)

@@ -6,8 +6,10 @@
 // Never owns items or lines; owns the indicators. GUI thread only.
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointF>
 #include <QSet>
 #include <QSharedPointer>
@@ -55,6 +57,14 @@ public:
     void addLink(QGraphicsItem* slave, QGraphicsItem* master, const QPointF& offset);
     void updateIndicator(QGraphicsItem* item);
     void resetLinks();
+    // The two halves of a reload that costs what differs, and ends as resetLinks() followed by addLink() for each
+    // wanted link in order would. putLinksAside() leaves the items without links and without restoring, as
+    // resetLinks() does, but keeps the indicators of the items that are to be slaves. setLinks() then records the
+    // wanted links: one whose master and x offset are those it had before is kept (taking the wanted offset, its
+    // indicator brought up to date), others get new indicators; only the masters with a new link or with a slave
+    // away from its place (or shown as it should not be) have their slaves restored.
+    void putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
+    void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
 
 protected:
     virtual QGraphicsItem* createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave);
@@ -62,6 +72,10 @@ protected:
 
 private:
     void dropLink(QGraphicsItem* slave);
+    // Whether restoreSlaves() would leave the slave where it stands, as it is shown.
+    bool inPlace(QGraphicsItem* slave, const LinkDescription& link) const;
+    // A slave is shown while its offset lies within its master.
+    static bool shownAt(const QPointF& offset, const QGraphicsItem* master);
 
     QSet<StickyLine*> stickyLines;
     QSet<StickyLine*> standaloneLines;
@@ -72,4 +86,5 @@ private:
     QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesOf;
     QMap<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
     QSet<QGraphicsItem*> ignoredItems;
+    Links setAside; // the links before a reload, between putLinksAside() and setLinks()
 };

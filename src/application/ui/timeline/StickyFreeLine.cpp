@@ -66,11 +66,18 @@ void StickyFreeLine::removeItem(QGraphicsItem* item)
 
 void StickyFreeLine::updateLayoutInner(QGraphicsItem*)
 {
+    keepAlong();
+    for (QGraphicsItem* item : qAsConst(items))
+        item->setY(origin().y());
+}
+
+void StickyFreeLine::keepAlong()
+{
     if (items.isEmpty())
         return;
     sortItems();
     for (QGraphicsItem* item : qAsConst(items))
-        item->setPos(std::max(origin().x(), item->pos().x()), origin().y());
+        item->setX(std::max(origin().x(), item->pos().x()));
 }
 
 void StickyFreeLine::sortItems()

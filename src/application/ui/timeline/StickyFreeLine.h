@@ -27,6 +27,8 @@ public:
 
 protected:
     void updateLayoutInner(QGraphicsItem* item) override;
+    // Orders the items by x and moves those left of the origin onto it, leaving every y alone.
+    void keepAlong();
 
 private:
     void sortItems();

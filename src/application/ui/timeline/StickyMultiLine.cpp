@@ -82,7 +82,9 @@ void StickyMultiLine::removeItem(QGraphicsItem* item)
 
 void StickyMultiLine::updateLayoutInner(QGraphicsItem* item)
 {
-    StickyFreeLine::updateLayoutInner(item);
+    // The levelling reads the items' x; then each item goes straight to its level's row, never through the origin's
+    // row, since every move of a linked item updates its link.
+    keepAlong();
     activeItem = item;
     updateLevelCache();
     for (auto entry = levels.cbegin(); entry != levels.cend(); ++entry)

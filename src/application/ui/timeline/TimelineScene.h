@@ -30,6 +30,7 @@
 #include <QMap>
 #include <QMargins>
 #include <QMarginsF>
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -301,6 +302,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
     void loadLinks(const Timeline::Object* timeline);
+    // The items of the timeline's linked clips whose masters have items too.
+    QSet<QGraphicsItem*> linkedItems(const Timeline::Object* timeline) const;
 
     void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now);
     void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now);

@@ -45,7 +45,8 @@ void TimelineScene::timelineChanged(
 {
     // A change that arrives in the middle of a gesture ends it; the items then take the model's placements.
     abortGesture();
-    links->resetLinks();
+    // The links start anew from the model; the link bars of the clips that stay linked are kept for it.
+    links->putLinksAside(linkedItems(now));
     processClipsRemoved(old, now);
     processClipsAdded(old, now);
     processClipsMoved(old, now);
@@ -81,6 +82,7 @@ void TimelineScene::abortGesture()
 
 void TimelineScene::loadLinks(const Timeline::Object* timeline)
 {
+    QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>> wanted;
     for (auto entry = clipItems.cbegin(); entry != clipItems.cend(); ++entry) {
         const auto link = timeline->links.find(entry.key());
         if (link == timeline->links.end())
@@ -88,8 +90,20 @@ void TimelineScene::loadLinks(const Timeline::Object* timeline)
         ClipItem* master = clipItems.value(link->second.master);
         if (!master)
             continue;
-        links->addLink(entry.value(), master, QPointF(double(link->second.offset), 0));
+        wanted.append({ entry.value(), { master, QPointF(double(link->second.offset), 0) } });
     }
+    links->setLinks(wanted);
+}
+
+QSet<QGraphicsItem*> TimelineScene::linkedItems(const Timeline::Object* timeline) const
+{
+    QSet<QGraphicsItem*> result;
+    for (const auto& [clip, link] : timeline->links) {
+        ClipItem* slave = clipItems.value(clip);
+        if (slave && clipItems.contains(link.master))
+            result.insert(slave);
+    }
+    return result;
 }
 
 void TimelineScene::followComposition(const Timeline::Object* timeline)

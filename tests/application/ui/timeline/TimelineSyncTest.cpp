@@ -1,4 +1,6 @@
 #include "ClipItem.h"
+#include "LineLinksSynchronizer.h"
+#include "LinkItem.h"
 #include "SceneStage.h"
 #include "StickyMultiLine.h"
 #include "VideoClipItem.h"
@@ -453,6 +455,144 @@ TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
                 stage.world.editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
             stage.edit([&](Object& e) { e.clips.at(clip).transitionDuration = pick(2000); });
         }
+        stage.expectInSync("after the step");
+        if (HasFailure())
+            break;
+    }
+}
+
+// Every clip item as it stands and shows, with its link and its link bar.
+std::string linksShown(const SyncStage& stage)
+{
+    LineLinksSynchronizer* links = stage.scene->linksSynchronizer();
+    std::ostringstream text;
+    for (TimelineScene::ClipItem* item : stage.scene->clipItemMap()) {
+        const LineLinksSynchronizer::LinkDescription link = links->linkMap().value(item);
+        text << item->scenePos().x() << ',' << item->scenePos().y() << (item->isVisible() ? " shown" : " hidden");
+        if (link.master)
+            text << " linked to " << link.master << " at " << link.offset.x() << ',' << link.offset.y();
+        if (const QSharedPointer<QGraphicsItem> bar = links->slaveIndicator(item)) {
+            const auto* linkItem = dynamic_cast<const TimelineScene::LinkItem*>(bar.data());
+            text << " bar " << bar->pos().x() << ',' << bar->pos().y() << (bar->isVisible() ? " shown" : " hidden")
+                 << " opacity " << bar->opacity() << (bar->scene() == stage.scene ? "" : " off the scene");
+            if (linkItem)
+                text << " length " << linkItem->line().length();
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+// Changes of an owner that does not keep slaves aligned: a kept link puts its slave back at its master's start plus
+// the offset and keeps its bar; a changed offset moves the slave, one beyond the master hides it and its bar, and a
+// link gone leaves the master without the slave.
+TEST(TimelineSync, SlavesStandWhereTheirLinksPutThem)
+{
+    SyncStage stage;
+    Clip* video = nullptr;
+    Clip* title = nullptr;
+    stage.edit([&](Object& e) {
+        video = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
+        title = stage.world.clipIn(e, { TitleTrack, 1000, 1000 });
+    });
+    ASSERT_EQ(stage.world.timeline->links.at(title).master, video);
+    LineLinksSynchronizer* links = stage.scene->linksSynchronizer();
+    const QGraphicsItem* bar = links->slaveIndicator(stage.item(title)).data();
+    ASSERT_NE(bar, nullptr);
+
+    Object moved = *stage.world.timeline;
+    moved.clips.at(title).timestamp = 2500;
+    stage.scene->deliver(stage.world.timeline, &moved);
+    EXPECT_EQ(stage.item(title)->x(), 1000);
+    EXPECT_TRUE(stage.item(title)->isVisible());
+    EXPECT_EQ(links->slaveIndicator(stage.item(title)).data(), bar);
+
+    Object further = moved;
+    further.links.at(title).offset = 3000;
+    stage.scene->deliver(&moved, &further);
+    EXPECT_EQ(stage.item(title)->x(), 3000);
+    EXPECT_EQ(links->linkMap().value(stage.item(title)).offset, QPointF(3000, 0));
+    EXPECT_TRUE(stage.item(title)->isVisible());
+
+    Object beyond = further;
+    beyond.links.at(title).offset = 4000;
+    stage.scene->deliver(&further, &beyond);
+    EXPECT_FALSE(stage.item(title)->isVisible());
+    ASSERT_TRUE(links->slaveIndicator(stage.item(title)));
+    EXPECT_FALSE(links->slaveIndicator(stage.item(title))->isVisible());
+
+    Object unlinked = beyond;
+    unlinked.links.erase(title);
+    stage.scene->deliver(&beyond, &unlinked);
+    EXPECT_EQ(links->linkMap().value(stage.item(title)).master, nullptr);
+    EXPECT_TRUE(links->slaves(stage.item(video)).isEmpty());
+
+    stage.scene->deliver(&unlinked, stage.world.timeline);
+    stage.expectInSync("back to the model");
+    EXPECT_EQ(links->linkMap().value(stage.item(title)).master, stage.item(video));
+}
+
+// After each change the links equal those that dropping every link and adding the model's ones afresh gives: the
+// model's links, slaves in place and shown while within their masters, a bar as a new link gets, no other bar. A
+// link kept by a change keeps its bar; a link bar whose link goes is deleted.
+TEST(TimelineSync, LinksAfterAChangeEqualThoseLoadedAfresh)
+{
+    SyncStage stage;
+    std::mt19937 random(1913);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const auto anyClip = [&]() -> const Clip* {
+        const auto& clips = stage.world.timeline->clips;
+        if (clips.empty())
+            return nullptr;
+        return std::next(clips.begin(), pick(int(clips.size())))->first;
+    };
+    LineLinksSynchronizer* links = stage.scene->linksSynchronizer();
+    const auto loadAfresh = [&] {
+        links->resetLinks();
+        for (const auto& [clip, link] : stage.world.timeline->links) {
+            TimelineScene::ClipItem* slave = stage.item(clip);
+            TimelineScene::ClipItem* master = stage.item(link.master);
+            if (slave && master)
+                links->addLink(slave, master, QPointF(double(link.offset), 0));
+        }
+    };
+    for (int step = 0; step < 120; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int choice = pick(8);
+        const Clip* clip = anyClip();
+        if (choice < 3 || !clip) {
+            stage.edit([&](Object& e) {
+                const TrackType tracks[] = { VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, TitleTrack };
+                const TrackType track = tracks[pick(5)];
+                const long long start = pick(20000);
+                const long long length = 10 + pick(5000);
+                Clip* added = stage.world.clipIn(e, { track, start, length });
+                if (track == VideoTrack && pick(2) == 0)
+                    e.addLink(added, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
+            });
+        } else if (choice < 5) {
+            stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
+        } else if (choice < 7) {
+            stage.edit([&](Object& e) { e.clips.at(clip).duration = Clip::MIN_DURATION + pick(4000); });
+        } else {
+            stage.edit([&](Object& e) { e.removeClip(clip); });
+        }
+        // A bar that stays: the one of a link that an edit of an unlinked free audio clip leaves alone.
+        std::map<const QGraphicsItem*, const QGraphicsItem*> bars;
+        for (TimelineScene::ClipItem* item : stage.scene->clipItemMap())
+            bars[item] = links->slaveIndicator(item).data();
+        stage.edit([&](Object& e) { stage.world.clipIn(e, { FreeAudioTrack, pick(20000), 100 }); });
+        for (TimelineScene::ClipItem* item : stage.scene->clipItemMap()) {
+            if (bars.count(item))
+                EXPECT_EQ(links->slaveIndicator(item).data(), bars[item]);
+        }
+        const std::string kept = linksShown(stage);
+        std::size_t linked = 0;
+        for (const auto& entry : stage.world.timeline->links)
+            linked += stage.item(entry.first) && stage.item(entry.second.master);
+        EXPECT_EQ(std::size_t(links->linkMap().size()), linked);
+        loadAfresh();
+        EXPECT_EQ(kept, linksShown(stage));
         stage.expectInSync("after the step");
         if (HasFailure())
             break;
