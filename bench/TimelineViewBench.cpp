@@ -4,23 +4,37 @@
 // Showing a project of 1,000 clips: binding the timeline (every clip item built and placed) with the first paint of a
 // 1920 x 400 view should stay under 200 ms, and one zoom step (new scale, repaint) under a frame, 16 ms.
 // Editing it with the mouse: a move step of a drag or of a trim with its repaint under a frame, a drop under 100 ms.
+// Walking it with the arrow keys and dragging files over it: a step under a frame; scanning a dropped folder of 1,000
+// files under 100 ms.
 #include "ClipMoveController.h"
+#include "DropStage.h"
 #include "GraphicsItemLeveler.h"
+#include "PanelStage.h"
 #include "ResizeDecoration.h"
 #include "SceneStage.h"
 #include "TimelineRuler.h"
+#include "TimelineUtils.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -288,5 +302,124 @@ void DropOverThousandClips(benchmark::State& state)
     }
 }
 BENCHMARK(DropOverThousandClips)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Keyboard steps and file drags over the same 1,000 clips, shown with the playback marker in their composition: an
+// arrow-key step (the next clip found, selected in the scene and the model, the playhead moved to it, the deferred
+// selection work done, the repaint) and one move step of a drag of files from another program (the drag test, the
+// playhead following the pointer, the repaint) should each stay under a frame, 16 ms.
+// The playback marker of the 1,000 clips' composition, hung in once and kept for the run.
+TimelineViewTest::MarkerOwner& playheadOfThousandClips()
+{
+    static auto* markers = [] {
+        auto* owner = new TimelineViewTest::MarkerOwner();
+        owner->attach(thousandClips().world.timeline->composition);
+        return owner;
+    }();
+    return *markers;
+}
+
+struct PlayheadOverThousandClips : GestureOverThousandClips
+{
+    PlayheadOverThousandClips()
+        : markers(playheadOfThousandClips())
+    { }
+    ~PlayheadOverThousandClips() { shown.scene->clearSelection(); }
+    TimelineViewTest::MarkerOwner& markers;
+};
+
+void ArrowKeyStepOverThousandClips(benchmark::State& state)
+{
+    PlayheadOverThousandClips stage;
+    stage.shown.view.setFocus();
+    const auto key = [&](Qt::Key which) {
+        QKeyEvent press(QEvent::KeyPress, which, Qt::NoModifier);
+        QApplication::sendEvent(&stage.shown.view, &press);
+        TimelineTest::ControllerWorld::settle();
+    };
+    key(Qt::Key_Right); // the first clip in sight
+    key(Qt::Key_Right);
+    bool right = false;
+    for (auto _ : state) {
+        right = !right;
+        key(right ? Qt::Key_Right : Qt::Key_Left);
+        stage.paint();
+    }
+    state.counters["selected"] = static_cast<double>(stage.shown.scene->selectedItems().size());
+    state.counters["playhead ms"] = static_cast<double>(stage.markers.marker.position);
+}
+BENCHMARK(ArrowKeyStepOverThousandClips)->Unit(benchmark::kMillisecond);
+
+void FileDragStepOverThousandClips(benchmark::State& state)
+{
+    PlayheadOverThousandClips stage;
+    QTemporaryDir folder;
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(folder.path() + "/first.mp4"), QUrl::fromLocalFile(folder.path()) });
+    stage.shown.scene->setSupportedFileExtensions({ "*.mp4", "*.png", "*.wav" });
+    const auto drag = [&](QEvent::Type type, double x) {
+        return TimelineViewTest::sendDrag(stage.shown.scene, type, &files, QPointF(x, 37), nullptr);
+    };
+    drag(QEvent::GraphicsSceneDragEnter, 10000);
+    bool right = false;
+    bool accepted = true;
+    for (auto _ : state) {
+        right = !right;
+        accepted = drag(QEvent::GraphicsSceneDragMove, right ? 10500 : 10000) && accepted;
+        stage.paint();
+    }
+    drag(QEvent::GraphicsSceneDragLeave, 10000);
+    state.counters["accepted"] = accepted;
+    state.counters["playhead ms"] = static_cast<double>(stage.markers.marker.position);
+}
+BENCHMARK(FileDragStepOverThousandClips)->Unit(benchmark::kMillisecond);
+
+// A folder of 1,000 files dropped on the timeline: the scan that turns it into the paths to add (800 media files in
+// mixed case, the folder's own 720 first, then the 80 of its subfolder; the 200 others skipped) should stay under
+// 100 ms. `find` with the same patterns runs over the same folder in the same run for comparison.
+const QTemporaryDir& thousandFiles()
+{
+    static QTemporaryDir root;
+    static bool made = false;
+    if (made)
+        return root;
+    const char* const names[] = { "clip%1.mp4", "PHOTO%1.PNG", "Voice%1.Wav", "notes%1.txt", "take%1.MP4" };
+    QDir().mkpath(root.path() + "/more");
+    for (int i = 0; i < 1000; ++i) {
+        const QString folder = i < 900 ? root.path() : root.path() + "/more";
+        QFile file(folder + '/' + QString(names[i % 5]).arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the benchmark folder");
+    }
+    made = true;
+    return root;
+}
+
+void ScanDroppedFolderOfThousandFiles(benchmark::State& state)
+{
+    application();
+    const QString root = thousandFiles().path();
+    const QStringList patterns { "*.mp4", "*.png", "*.wav" };
+    QMimeData drop;
+    drop.setUrls({ QUrl::fromLocalFile(root) });
+    QStringList found;
+    for (auto _ : state) {
+        found = TimelineUtils::droppedFiles(&drop, patterns);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["files"] = found.size();
+
+    QProcess find;
+    QElapsedTimer timer;
+    timer.start();
+    find.start("find",
+        { root, "-mindepth", "1", "-name", ".*", "-prune", "-o", "-type", "f", "(", "-iname", "*.mp4", "-o", "-iname",
+            "*.png", "-o", "-iname", "*.wav", ")", "-print" });
+    if (find.waitForFinished(60000) && find.exitCode() == 0) {
+        const double findMs = timer.nsecsElapsed() / 1e6;
+        state.counters["find ms"] = findMs;
+        state.counters["find files"] = QString::fromUtf8(find.readAllStandardOutput()).count('\n');
+    }
+}
+BENCHMARK(ScanDroppedFolderOfThousandFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
