@@ -1,176 +1,35 @@
 // The output device controller with a stand-in of the player view (its frame and its event object related to the
 // video output) and of the control panel (the audio output), read back from the screen: padding, full screen and the
 // way out of it, volume, the overlay picture, and what connections leave behind.
-#include "logic/Device/AudioImpl.h"
-#include "logic/Device/Controller.h"
-#include "logic/Device/VideoImpl.h"
+#include "DeviceFixture.h"
 
-#include "Connection/Synchronizer.h"
-#include "Connection/View.h"
+#include "logic/Device/AudioImpl.h"
+
 #include "Device/OverlayImage.h"
-#include "Device/View.h"
 #include "Message/Publisher.h"
 
 #include "Korrin/Conf/Codes.h"
-#include "Korrin/Core/CoreManager.h"
-#include "Korrin/Player/Renderers.h"
 #include "Korrin/Proc/IData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFrame>
+#include <QLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 
 namespace {
 
-using VideoOutput = Device::Output<Media::Video>;
+using namespace DeviceTest;
 using AudioOutput = Device::Output<Media::Audio>;
-
-// What the screen shows of a window, once the condition holds (the window paints on the event loop).
-QImage grabWhen(QWindow* window, const std::function<bool(const QImage&)>& condition, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QImage image;
-    do {
-        QApplication::processEvents();
-        QTest::qWait(10);
-        image = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        if (!image.isNull() && condition(image))
-            return image;
-    } while (clock.elapsed() < ms);
-    return image;
-}
-
-// Runs what was queued for the GUI thread, then the deletions it asked for (the window's container goes this way).
-void flushDeletions()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-bool near(QRgb pixel, int r, int g, int b, int tolerance = 2)
-{
-    return std::abs(qRed(pixel) - r) <= tolerance && std::abs(qGreen(pixel) - g) <= tolerance
-        && std::abs(qBlue(pixel) - b) <= tolerance;
-}
-
-void saveArtefact(const QImage& image, const QString& name)
-{
-    const QString folder = QStringLiteral(ARTEFACTS_DIR);
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name);
-}
-
-// The player view's event receiver: it sees the window's events first and toggles full screen on request.
-class EventObject : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE void toggleFullScreen()
-    {
-        ++toggles;
-        if (onToggle)
-            onToggle();
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            ++presses;
-        return false;
-    }
-
-    std::function<void()> onToggle;
-    int toggles = 0;
-    int presses = 0;
-};
-
-// The player view: owns the video output, lays out a frame for the picture and relates the output to the frame and
-// to its event object, as its form does.
-class PlayerView : public Device::View<VideoOutput>,
-                   public Connection::View<VideoOutput, QFrame>,
-                   public Connection::View<VideoOutput, QObject>
-{
-public:
-    PlayerView()
-        : Message::Details::Agent("PlayerView", false)
-    {
-        auto* layout = new QVBoxLayout(&form);
-        layout->addWidget(new QWidget(&form)); // something before the picture
-        frame = new QFrame(&form);
-        auto* inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(0, 0, 0, 0);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame, 1);
-        form.resize(400, 220);
-        form.show();
-        QTest::qWaitForWindowExposed(&form);
-        events.onToggle = [this] { edit([](VideoOutput& o) { o.fullScreen = !o.fullScreen; }); };
-        Message::View<VideoOutput>::doAdd(&output, true);
-    }
-    ~PlayerView() override
-    {
-        if (Message::View<VideoOutput>::isObserved(&output))
-            remove();
-    }
-
-    void connectFrame() { Connection::View<VideoOutput, QFrame>::addConnection(&output, frame); }
-    void disconnectFrame() { Connection::View<VideoOutput, QFrame>::removeConnection(&output, frame); }
-    void connectEvents() { Connection::View<VideoOutput, QObject>::addConnection(&output, &events); }
-    void edit(const std::function<void(VideoOutput&)>& change)
-    {
-        auto chain = Message::View<VideoOutput>::change(&output);
-        change(*chain.value);
-    }
-    void remove() { Message::View<VideoOutput>::doRemove(&output); }
-
-    VideoOutput output;
-    QWidget form;
-    QFrame* frame = nullptr;
-    EventObject events;
-};
-
-// Follows the renderer relation as the playback side does.
-class RendererWatcher : public Device::View<VideoOutput>,
-                        public Connection::View<VideoOutput, Korrin::Player::IVideoRenderer>
-{
-public:
-    RendererWatcher()
-        : Message::Details::Agent("RendererWatcher", false)
-    {
-        Message::View<VideoOutput>::observeAllNewObjects(true);
-    }
-    const Korrin::Player::IVideoRenderer* rendererOf(const VideoOutput* output) const
-    {
-        const auto connected = connection(output);
-        return connected.empty() ? nullptr : *connected.begin();
-    }
-    int removals = 0;
-
-protected:
-    void outputAdded(const VideoOutput* output) override
-    {
-        Connection::View<VideoOutput, Korrin::Player::IVideoRenderer>::change().value->src2tgt[output];
-    }
-    void connectionRemoved(const VideoOutput*, const Korrin::Player::IVideoRenderer*) override { ++removals; }
-    using Device::View<VideoOutput>::outputAdded;
-    using Connection::View<VideoOutput, Korrin::Player::IVideoRenderer>::connectionRemoved;
-};
 
 // The control panel: owns the audio output and counts the changes it announces.
 class AudioPanel : public Device::View<AudioOutput>
@@ -208,26 +67,6 @@ public:
     { }
     void show(const QPixmap* image) { publish(Device::DisplayOverlayImageRequest(nullptr, image)); }
 };
-
-struct Devices
-{
-    Devices()
-    {
-        qputenv("SPLICERLY_AUDIO_OUTPUT", "null");
-        if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
-            Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
-    }
-
-    Connection::Synchronizer synchronizer;
-    Device::Controller controller;
-    RendererWatcher watcher;
-};
-
-QWindow* windowOf(Devices& devices, const VideoOutput* output)
-{
-    Korrin::Player::VideoPlaybackOpenglWindow* renderer = devices.controller.video().windowOf(output);
-    return renderer ? renderer->window() : nullptr;
-}
 
 TEST(DeviceController, AConnectedFrameShowsTheWindowInThePaddingColour)
 {
@@ -486,5 +325,3 @@ TEST(DeviceController, AnOverlayPictureIsShownPremultipliedOverTheVideoAndTakenA
 }
 
 } // namespace
-
-#include "DeviceControllerTest.moc"
