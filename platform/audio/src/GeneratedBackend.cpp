@@ -4,6 +4,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +19,11 @@ namespace AudIO {
 namespace {
 
 const char* const kUid = "splicerly.generated_input";
+
+// A real input hands over a period of some tens of milliseconds at a time, and so does this one: each step wakes a
+// thread, which on a busy machine costs more than the sound it carries. Two steps still fall in each 100 ms of the
+// level's poll and of a recording stream's chunk.
+constexpr std::chrono::milliseconds kStep(50);
 
 uint32_t le32(const std::vector<char>& bytes, std::size_t at)
 {
@@ -100,26 +106,31 @@ public:
     CaptureFormat GetFormat() const override { return m_wav.format; }
 
 private:
+    // Delivers the file step by step on the steady clock, each step with the frames due by its end, so that no rate
+    // gains or loses frames over a long take. A late step (a busy machine) catches up at once.
     void play()
     {
         const std::size_t channels = static_cast<std::size_t>(m_wav.format.channels);
-        const std::size_t frames = static_cast<std::size_t>(m_wav.format.sampleRate) / 100;
-        std::vector<int16_t> chunk(frames * channels);
-        std::size_t at = 0;
-        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-        for (;;) {
+        const long long rate = m_wav.format.sampleRate;
+        std::vector<int16_t> chunk;
+        std::size_t at = 0; // samples of the file played
+        long long played = 0; // frames delivered
+        const auto begun = std::chrono::steady_clock::now();
+        for (long long step = 1;; ++step) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
+                if (m_wake.wait_until(lock, begun + step * kStep, [this] { return m_stop; }))
                     return;
             }
+            const long long due = rate * step * kStep.count() / 1000;
+            const std::size_t frames = static_cast<std::size_t>(due - played);
+            played = due;
+            chunk.assign(frames * channels, int16_t(0)); // silence after the end of the file
             const std::size_t left = m_wav.samples.size() - std::min(at, m_wav.samples.size());
             const std::size_t copied = std::min(left, chunk.size());
             std::copy_n(m_wav.samples.begin() + static_cast<std::ptrdiff_t>(at), copied, chunk.begin());
-            std::fill(chunk.begin() + static_cast<std::ptrdiff_t>(copied), chunk.end(), int16_t(0));
             at += copied;
             m_sink(chunk.data(), frames, m_wav.format.channels);
-            next += std::chrono::milliseconds(10);
         }
     }
 

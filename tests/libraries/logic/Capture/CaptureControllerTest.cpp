@@ -52,6 +52,7 @@ TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
     EXPECT_TRUE(manager->IsGrabbing());
     EXPECT_TRUE(waitFor([&] { return record.peakValue > 0.1; })) << "the poll shows the tone's level";
 
+    const Korrin::Util::SteadyTime requested = Korrin::Util::SteadyTime::Now();
     panel.setState(record, State::Recording); // 3 -> 1 makes the file
     const Korrin::Util::SteadyTime started = Korrin::Util::SteadyTime::Now();
     ASSERT_EQ(State::Recording, record.state) << record.errorString->toStdString();
@@ -63,8 +64,9 @@ TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
     EXPECT_TRUE(record.errorString->isEmpty());
 
     EXPECT_TRUE(waitFor([&] { return record.duration >= 1500; })) << "the poll writes the elapsed time";
+    const Korrin::Util::SteadyTime stopAsked = Korrin::Util::SteadyTime::Now();
     panel.setState(record, State::Idle); // 1 -> 0 completes the file
-    const long long takeMs = (Korrin::Util::SteadyTime::Now() - started).Milliseconds();
+    const Korrin::Util::SteadyTime stopped = Korrin::Util::SteadyTime::Now();
     EXPECT_EQ(State::Idle, record.state);
     EXPECT_EQ(1, panel.stopped);
     EXPECT_EQ(0, panel.errored);
@@ -76,10 +78,11 @@ TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
     EXPECT_EQ(48000, sound.sampleRate) << "the generated device delivers its file's own format";
     EXPECT_EQ(1, sound.channels);
     const double seconds = double(sound.frames) / sound.sampleRate;
-    // The take holds the time between the two requests. It may miss the generated device's last steps: on a busy
-    // machine the device's thread can be behind the clock when the take stops.
-    EXPECT_LE(seconds, double(takeMs) / 1000.0 + 0.1);
-    EXPECT_GE(seconds, double(takeMs) / 1000.0 - 0.25);
+    // The take holds the time from its clock's start, somewhere within the start request (which also opens the device
+    // and the file), to the stop. It may miss the generated device's last step, or more on a busy machine where the
+    // device's thread is behind the clock when the take stops.
+    EXPECT_LE(seconds, (stopped - requested).Milliseconds() / 1000.0 + 0.1);
+    EXPECT_GE(seconds, (stopAsked - started).Milliseconds() / 1000.0 - 0.25);
     EXPECT_NEAR(220.0, sound.crossings / 2.0 / seconds, 15.0) << "the input's tone";
     EXPECT_NEAR(0.5, sound.peak, 0.1);
 }
