@@ -1,7 +1,9 @@
 // Voice-over capture: how long a stop takes until the take's file is complete, what a long take costs the process,
 // and how long the count-down takes to draw and send its picture. The takes record the generated input device from a
-// tone file the benchmark writes itself.
+// tone file the benchmark writes itself; the long take is also recorded from the monitor of a null sink of a sound
+// server the benchmark starts itself, through Qt Multimedia as from a real device.
 #include "Application.h"
+#include "PulseNullSink.h"
 #include "ShellFixture.h"
 
 #include "Capture/View.h"
@@ -27,6 +29,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -41,7 +45,7 @@ Application& application()
     return app;
 }
 
-// A 48 kHz mono 16-bit WAV of a 440 Hz tone, `seconds` long.
+// A 48 kHz stereo 16-bit WAV of a 440 Hz tone, `seconds` long: the generated input delivers the file's format.
 QString toneFile(const QTemporaryDir& folder, int seconds)
 {
     const QString path = folder.filePath(QStringLiteral("tone-%1.wav").arg(seconds));
@@ -53,14 +57,39 @@ QString toneFile(const QTemporaryDir& folder, int seconds)
     out.setByteOrder(QDataStream::LittleEndian);
     const quint32 frames = 48000u * static_cast<quint32>(seconds);
     out.writeRawData("RIFF", 4);
-    out << quint32(36 + frames * 2);
+    out << quint32(36 + frames * 4);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(48000) << quint32(96000) << quint16(2) << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(2) << quint32(48000) << quint32(192000) << quint16(4) << quint16(16);
     out.writeRawData("data", 4);
-    out << quint32(frames * 2);
-    for (quint32 i = 0; i < frames; ++i)
-        out << qint16(12000 * std::sin(2 * M_PI * 440.0 * i / 48000.0));
+    out << quint32(frames * 4);
+    for (quint32 i = 0; i < frames; ++i) {
+        const qint16 sample = qint16(12000 * std::sin(2 * M_PI * 440.0 * i / 48000.0));
+        out << sample << sample;
+    }
     return path;
+}
+
+// The generated input playing `input`; its uid.
+std::string generatedInput(const QString& input)
+{
+    setenv("SPLICERLY_AUDIO_INPUT", input.toLocal8Bit().constData(), 1);
+    Korrin::AudIO::AudioDeviceManager::UseBackend(nullptr);
+    return Korrin::AudIO::AudioDeviceManager::Instance()->GetInputs().at(0).uid;
+}
+
+// The benchmark's own sound server, started on first use; null where it cannot start.
+const AudioTestSupport::PulseNullSink* soundServer()
+{
+    static AudioTestSupport::PulseNullSink server;
+    return server.running() ? &server : nullptr;
+}
+
+// The monitor of the sound server's null sink, through Qt Multimedia; its uid.
+std::string nullSinkMonitor()
+{
+    unsetenv("SPLICERLY_AUDIO_INPUT");
+    Korrin::AudIO::AudioDeviceManager::UseBackend(Korrin::AudIO::MakeQtBackend());
+    return AudioTestSupport::PulseNullSink::kMonitor;
 }
 
 void runFor(int ms)
@@ -93,16 +122,15 @@ public:
     void remove(const Capture::Audio& record) { doRemove(&record); }
 };
 
-// A take on the generated input: recording from construction, stopped by `stop()`.
+// A take on the input `deviceId` of the device library's backend: recording from construction, stopped by `stop()`.
 struct Take
 {
-    Take(const QString& input, const QTemporaryDir& recordings)
+    Take(const std::string& deviceId, const QTemporaryDir& recordings)
     {
-        setenv("SPLICERLY_AUDIO_INPUT", input.toLocal8Bit().constData(), 1);
-        Korrin::AudIO::AudioDeviceManager::UseBackend(nullptr);
         Settings::setAudioRecordPath(recordings.path());
         controller = std::make_unique<Capture::Controller>();
-        record.deviceId = Korrin::AudIO::AudioDeviceManager::Instance()->GetInputs().at(0).uid;
+        record.deviceId = deviceId;
+        record.quality = 6; // 48 kHz stereo
         panel.add(record);
         panel.setState(record, Capture::Audio::State::Prepared);
         panel.setState(record, Capture::Audio::State::Recording);
@@ -112,11 +140,26 @@ struct Take
         panel.remove(record);
         controller.reset();
         Korrin::AudIO::AudioDeviceManager::Uninitialize();
+        Korrin::AudIO::AudioDeviceManager::UseBackend(nullptr);
         if (record.filePath)
             QFile::remove(*record.filePath);
     }
     bool recording() const { return record.state == Capture::Audio::State::Recording; }
     void stop() { panel.setState(record, Capture::Audio::State::Idle); }
+    // The seconds of sound in the complete file, by the format in its header (its few metadata bytes counted in).
+    double recordedSeconds() const
+    {
+        QFile file(record.filePath ? QString(*record.filePath) : QString());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        QDataStream in(&file);
+        in.setByteOrder(QDataStream::LittleEndian);
+        quint16 channels = 0;
+        quint32 rate = 0;
+        in.skipRawData(22);
+        in >> channels >> rate;
+        return channels && rate ? (file.size() - 44) / (2.0 * channels * rate) : 0.0;
+    }
 
     std::unique_ptr<Capture::Controller> controller;
     Panel panel;
@@ -131,7 +174,7 @@ void StopToCompleteFile(benchmark::State& state)
     const QString input = toneFile(folder, 10);
     for (auto _ : state) {
         state.PauseTiming();
-        Take take(input, folder);
+        Take take(generatedInput(input), folder);
         if (!take.recording()) {
             state.SkipWithError("the take did not start");
             return;
@@ -147,15 +190,13 @@ void StopToCompleteFile(benchmark::State& state)
 }
 BENCHMARK(StopToCompleteFile)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
-// The processor time of the whole process over a 60 s take (the event loop with its 100 ms poll, the generated
-// input's reading thread and the writing), as a share of one core.
-void SixtySecondTake(benchmark::State& state)
+// The processor time of the whole process over a 60 s take of `deviceId` (the event loop with its 100 ms poll, the
+// input's delivering threads, the level and the writing), as a share of one core.
+void timeSixtySeconds(benchmark::State& state, const std::function<std::string()>& input)
 {
-    application();
     QTemporaryDir folder;
-    const QString input = toneFile(folder, 65);
     for (auto _ : state) {
-        Take take(input, folder);
+        Take take(input(), folder);
         if (!take.recording()) {
             state.SkipWithError("the take did not start");
             return;
@@ -167,9 +208,32 @@ void SixtySecondTake(benchmark::State& state)
         const double used = processorSeconds() - before;
         take.stop();
         state.counters["share_of_one_core_percent"] = 100.0 * used / (wall.elapsed() / 1000.0);
+        state.counters["recorded_seconds"] = take.recordedSeconds();
     }
 }
+
+// From the generated input playing a 48 kHz stereo tone.
+void SixtySecondTake(benchmark::State& state)
+{
+    application();
+    QTemporaryDir tones;
+    const QString tone = toneFile(tones, 65);
+    timeSixtySeconds(state, [&] { return generatedInput(tone); });
+}
 BENCHMARK(SixtySecondTake)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// From the null sink's monitor (48 kHz stereo silence) of the benchmark's own sound server; the server's own work is
+// not counted.
+void SixtySecondTakeOfANullSinkMonitor(benchmark::State& state)
+{
+    application();
+    if (!soundServer()) {
+        state.SkipWithError("no sound server of our own");
+        return;
+    }
+    timeSixtySeconds(state, nullSinkMonitor);
+}
+BENCHMARK(SixtySecondTakeOfANullSinkMonitor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // Stands for the output device: takes each overlay picture.
 class OverlayReceiver : public Message::Subscriber<Device::DisplayOverlayImageRequest>
