@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -45,12 +44,14 @@ struct Wav
 // False with `why` filled when the file is no 16-bit PCM WAV.
 bool ReadWav(const std::string& path, Wav& wav, std::string& why)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Read in one go: the level monitor opens the device from the poll on the GUI thread.
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    std::vector<char> bytes(static_cast<std::size_t>(std::max<std::streamoff>(size, 0)));
+    if (size < 0 || !file.seekg(0) || !file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
         why = "can not be read";
         return false;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0
         || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         why = "is not a WAV file";
