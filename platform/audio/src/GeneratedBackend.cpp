@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -88,7 +89,7 @@ bool ReadWav(const std::string& path, Wav& wav, std::string& why)
 class GeneratedCapture final : public IAudioCapture
 {
 public:
-    GeneratedCapture(Wav wav, SampleSink samples)
+    GeneratedCapture(std::shared_ptr<const Wav> wav, SampleSink samples)
         : m_wav(std::move(wav))
         , m_sink(std::move(samples))
         , m_thread([this] { play(); })
@@ -104,15 +105,16 @@ public:
         m_thread.join();
     }
 
-    CaptureFormat GetFormat() const override { return m_wav.format; }
+    CaptureFormat GetFormat() const override { return m_wav->format; }
 
 private:
     // Delivers the file step by step on the steady clock, each step with the frames due by its end, so that no rate
     // gains or loses frames over a long take. A late step (a busy machine) catches up at once.
     void play()
     {
-        const std::size_t channels = static_cast<std::size_t>(m_wav.format.channels);
-        const long long rate = m_wav.format.sampleRate;
+        const std::size_t channels = static_cast<std::size_t>(m_wav->format.channels);
+        const long long rate = m_wav->format.sampleRate;
+        const std::vector<int16_t>& samples = m_wav->samples;
         std::vector<int16_t> chunk;
         std::size_t at = 0; // samples of the file played
         long long played = 0; // frames delivered
@@ -127,15 +129,15 @@ private:
             const std::size_t frames = static_cast<std::size_t>(due - played);
             played = due;
             chunk.assign(frames * channels, int16_t(0)); // silence after the end of the file
-            const std::size_t left = m_wav.samples.size() - std::min(at, m_wav.samples.size());
+            const std::size_t left = samples.size() - std::min(at, samples.size());
             const std::size_t copied = std::min(left, chunk.size());
-            std::copy_n(m_wav.samples.begin() + static_cast<std::ptrdiff_t>(at), copied, chunk.begin());
+            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), copied, chunk.begin());
             at += copied;
-            m_sink(chunk.data(), frames, m_wav.format.channels);
+            m_sink(chunk.data(), frames, m_wav->format.channels);
         }
     }
 
-    const Wav m_wav;
+    const std::shared_ptr<const Wav> m_wav;
     const SampleSink m_sink;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -162,18 +164,35 @@ public:
     {
         if (device.uid != kUid)
             return nullptr;
-        Wav wav;
-        std::string why;
-        if (!ReadWav(m_path, wav, why)) {
-            LOG(ERROR) << "Audio input " << m_path << " " << why;
+        std::shared_ptr<const Wav> wav = sound();
+        if (!wav)
             return nullptr;
-        }
         // The file's own format is the nearest this device takes.
         return std::make_unique<GeneratedCapture>(std::move(wav), std::move(samples));
     }
 
 private:
+    // The file, read at the first opening that succeeds and shared by the later ones: a take and the level monitor
+    // open the device side by side, the monitor from the poll on the GUI thread. Null, with one ERROR line, when
+    // the file cannot be played.
+    std::shared_ptr<const Wav> sound()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sound)
+            return m_sound;
+        auto wav = std::make_shared<Wav>();
+        std::string why;
+        if (!ReadWav(m_path, *wav, why)) {
+            LOG(ERROR) << "Audio input " << m_path << " " << why;
+            return nullptr;
+        }
+        m_sound = std::move(wav);
+        return m_sound;
+    }
+
     const std::string m_path;
+    std::mutex m_mutex;
+    std::shared_ptr<const Wav> m_sound;
 };
 
 } // namespace
