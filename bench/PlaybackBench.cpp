@@ -1,0 +1,387 @@
+// Preview playback through the whole chain, as the program wires it: two 20 s H.264/AAC clips with a 2 s crossfade,
+// put on a timeline, composed, and played by the playback controller through the device controller's window and
+// audio output (the null device, which keeps real time). Once at 720p25 and once at 1080p25. Counters:
+//  - dropped_frames: pictures the player skipped while playing (should be 0);
+//  - max_abs_drift_ms, mean_drift_ms: each shown picture's time minus the sound clock at that moment (|drift| should
+//    stay under 40 ms);
+//  - first_frame_ms: from the play request to the first new picture the running player shows (should be under
+//    100 ms, of which 40 ms is the picture's own time);
+//  - seek_picture_ms: from a seek while stopped to the picture at the new position (should be under 100 ms);
+//  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
+//  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
+#include "Editor.h"
+
+#include "logic/Composition/Controller.h"
+#include "logic/Core/ExecutorFactory.h"
+#include "logic/Core/PlaybackExecutors.h"
+#include "logic/Device/Controller.h"
+#include "logic/EmptyStream.h"
+#include "logic/Media/Controller.h"
+#include "logic/Media/SourceController.h"
+#include "logic/Playback/Controller.h"
+#include "logic/Task/Controller.h"
+#include "logic/Timeline/Controller.h"
+#include "logic/Transition/Kinds.h"
+#include "logic/Transition/SettingsFactory.h"
+#include "media/GeneratedMedia.h"
+
+#include "Connection/Synchronizer.h"
+#include "Connection/View.h"
+#include "Device/View.h"
+#include "Playback/View.h"
+#include "Timeline/Requests.h"
+
+#include "Korrin/Core/CoreManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+using State = Playback::Object::State;
+using VideoOutput = Device::Output<Media::Video>;
+using AudioOutput = Device::Output<Media::Audio>;
+using Clock = std::chrono::steady_clock;
+
+QApplication& application()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SPLICERLY_AUDIO_OUTPUT", "null");
+    static int argc = 1;
+    static char name[] = "playback_bench";
+    static char* argv[] = { name, nullptr };
+    static QApplication app(argc, argv);
+    if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
+        Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
+    return app;
+}
+
+// 20 s of a moving test picture with a tone, H.264 and AAC.
+QString clip(int width, int height, int frequency)
+{
+    return GeneratedMedia::Generate(QString("playback-%1x%2-%3.mp4").arg(width).arg(height).arg(frequency),
+        { "-f", "lavfi", "-i", QString("testsrc2=s=%1x%2:r=25:d=20").arg(width).arg(height), "-f", "lavfi", "-i",
+            QString("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency), "-c:v", "libx264", "-preset",
+            "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest" });
+}
+
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// Hears every picture the player core shows, with the sound clock of that moment.
+class Meter : public Korrin::Player::IPlayerEventObserver
+{
+public:
+    struct Shown
+    {
+        Clock::time_point at;
+        long long position;
+        long long soundClock;
+    };
+
+    long AddRef() const override { return 1; }
+    long GetRefCount() const override { return 1; }
+    long Release() const override { return 1; }
+    void HandlePosChange(long long us) override
+    {
+        const long long sound = audio ? audio->GetCurrentPosition() : 0;
+        const std::lock_guard<std::mutex> lock(mutex);
+        shown.push_back({ Clock::now(), us, sound });
+    }
+    void HandleStatusChange(Korrin::Player::IPlayerControl::Statuses status) override
+    {
+        if (status == Korrin::Player::IPlayerControl::EndReached)
+            ended = true;
+    }
+    std::vector<Shown> since(Clock::time_point from)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::vector<Shown> result;
+        for (const Shown& s : shown) {
+            if (s.at >= from)
+                result.push_back(s);
+        }
+        return result;
+    }
+
+    Korrin::Player::IAudioRenderer* audio = nullptr; // the playback engine's sound, which reads the device's clock
+    std::mutex mutex;
+    std::vector<Shown> shown;
+    std::atomic<bool> ended { false };
+};
+
+// The real player creator, with the meter registered on each core it makes.
+class MeteredCreators : public Task::Object::Executor::Factory<Playback::Controller::Creator>
+{
+public:
+    class Creator : public Core::PlaybackCreator
+    {
+    public:
+        explicit Creator(Meter& meter)
+            : meter(meter)
+        { }
+        void init(Korrin::Player::IVideoRenderer* video, Korrin::Player::IAudioRenderer* audio) override
+        {
+            meter.audio = audio;
+            Core::PlaybackCreator::init(video, audio);
+        }
+
+    protected:
+        boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> makePlayer() override
+        {
+            boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> core = new Korrin::Player::PlayerCoreImpl();
+            core->GetEventSender()->RegisterObserver(&meter);
+            return core;
+        }
+
+    private:
+        Meter& meter;
+    };
+
+    Playback::Controller::Creator* create() override { return new Creator(meter); }
+
+    Meter meter;
+};
+
+class Player : public Device::View<VideoOutput>,
+               public Device::View<AudioOutput>,
+               public Connection::View<VideoOutput, QFrame>,
+               public Playback::View
+{
+public:
+    Player()
+        : Message::Details::Agent("Player", false)
+    {
+        auto* layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frame = new QFrame(&form);
+        new QVBoxLayout(frame);
+        frame->layout()->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        form.resize(960, 540);
+        form.show();
+    }
+    ~Player() override
+    {
+        Message::View<VideoOutput>::doRemove(&video);
+        Message::View<AudioOutput>::doRemove(&audio);
+    }
+    void open(const Composition::Object* composition)
+    {
+        marker.parent = composition;
+        Message::View<Composition::Marker>::doAdd(&marker, true);
+        playback.video = composition->video;
+        playback.audio = composition->audio;
+        playback.position = &marker;
+        Message::View<Playback::Object>::doAdd(&playback, false);
+        video.playback = &playback;
+        Message::View<VideoOutput>::doAdd(&video, true);
+        Connection::View<VideoOutput, QFrame>::addConnection(&video, frame);
+        audio.playback = &playback;
+        audio.volume = 1.0;
+        Message::View<AudioOutput>::doAdd(&audio, true);
+    }
+    void close() { Message::View<Playback::Object>::doRemove(&playback); }
+    void setState(State state) { Message::View<Playback::Object>::change(&playback).value->state = state; }
+    void seek(long long ms)
+    {
+        auto chain = Message::View<Composition::Marker>::change(&marker);
+        chain.value->position = ms;
+        chain.value->user = true;
+    }
+
+    QWidget form;
+    QFrame* frame = nullptr;
+    VideoOutput video;
+    AudioOutput audio;
+    Composition::Marker marker;
+    Playback::Object playback;
+};
+
+struct Program
+{
+    Program()
+        : media(&executors, &executors, &executors)
+        , playback(&creators, &executors, &executors)
+        , timelines(std::make_unique<EmptyStream>())
+    {
+        timeline = editor.addTimeline();
+    }
+    ~Program()
+    {
+        editor.remove(timeline);
+        runUntil([] { return false; }, 200);
+    }
+
+    Connection::Synchronizer synchronizer;
+    Core::ExecutorFactory executors;
+    MeteredCreators creators;
+    Task::Controller tasks;
+    Device::Controller devices;
+    Media::Controller media;
+    Playback::Controller playback;
+    Composition::Controller compositions;
+    Timeline::Controller timelines;
+    Media::SourceController sources;
+    Transition::SettingsFactory transitions;
+    TimelineTest::Editor editor;
+    Timeline::Object* timeline = nullptr;
+};
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
+{
+    application();
+    const QString first = clip(width, height, 440);
+    const QString second = clip(width, height, 880);
+    for (auto _ : state) {
+        Program program;
+        const Types::String firstPath(first);
+        program.editor.send(Timeline::FileAddRequest(program.timeline, &firstPath, 0));
+        runUntil([&] { return program.timeline->clips.size() == 2; }, 60000);
+        const Types::String secondPath(second);
+        program.editor.send(Timeline::FileAddRequest(program.timeline, &secondPath, -1));
+        runUntil([&] { return program.timeline->clips.size() == 4; }, 60000);
+        const Timeline::Clip* opening = nullptr;
+        for (const auto& [clip, timing] : program.timeline->clips) {
+            if (timing.track == Timeline::VideoTrack && timing.timestamp == 0)
+                opening = clip;
+        }
+        if (!opening) {
+            state.SkipWithError("the clips did not reach the timeline");
+            return;
+        }
+        program.editor.send(Timeline::TransitionAddRequest(program.timeline, opening, new Transition::Crossfade, 2000));
+        runUntil([] { return false; }, 500);
+
+        Player player;
+        player.open(program.timeline->composition);
+        if (!runUntil(
+                [&] { return !program.creators.meter.since(Clock::time_point()).empty() && !player.playback.isBusy; },
+                60000)) {
+            state.SkipWithError("no picture before playing");
+            return;
+        }
+        runUntil([] { return false; }, 300);
+
+        // A seek while stopped: the picture at the new position.
+        const Clock::time_point seekAt = Clock::now();
+        player.seek(10000);
+        runUntil(
+            [&] {
+                for (const Meter::Shown& s : program.creators.meter.since(seekAt)) {
+                    if (s.position >= 10000000)
+                        return true;
+                }
+                return false;
+            },
+            10000);
+        double seekPicture = -1;
+        for (const Meter::Shown& s : program.creators.meter.since(seekAt)) {
+            if (s.position >= 10000000) {
+                seekPicture = msBetween(seekAt, s.at);
+                break;
+            }
+        }
+        runUntil([&] { return !player.playback.isBusy; }, 10000);
+        player.seek(0);
+        runUntil([] { return false; }, 300);
+        runUntil([&] { return !player.playback.isBusy; }, 10000);
+
+        // Play to the end, with a timer watching the GUI thread turn.
+        Clock::time_point lastTick = Clock::now();
+        double stall = 0;
+        bool watching = false;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(2);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            if (watching)
+                stall = std::max(stall, msBetween(lastTick, now) - 2.0);
+            lastTick = now;
+        });
+        ticker.start();
+        runUntil([] { return false; }, 50);
+        program.creators.meter.ended = false;
+        const Clock::time_point playAt = Clock::now();
+        watching = true;
+        player.setState(State::Playing);
+        QElapsedTimer timer;
+        timer.start();
+        runUntil([&] { return program.creators.meter.ended.load(); }, 120000);
+        watching = false;
+        state.SetIterationTime(timer.elapsed() / 1000.0);
+
+        const std::vector<Meter::Shown> shown = program.creators.meter.since(playAt);
+        long long dropped = 0;
+        long long last = -1;
+        long long worst = 0;
+        double sum = 0;
+        int frames = 0;
+        double firstFrame = -1;
+        for (const Meter::Shown& s : shown) {
+            const long long index = (s.position + 20000) / 40000;
+            if (last >= 0 && index <= last)
+                continue; // the picture at the start, shown again by the update
+            if (last >= 0 && index > last + 1)
+                dropped += index - last - 1;
+            if (last >= 0 && firstFrame < 0)
+                firstFrame = msBetween(playAt, s.at);
+            last = index;
+            const long long drift = s.position - s.soundClock;
+            worst = std::max(worst, std::llabs(drift));
+            sum += double(drift);
+            ++frames;
+        }
+        double load[1] = { 0 };
+        getloadavg(load, 1);
+        state.counters["frames_shown"] = frames;
+        state.counters["dropped_frames"] = double(dropped);
+        state.counters["max_abs_drift_ms"] = worst / 1000.0;
+        state.counters["mean_drift_ms"] = frames ? sum / frames / 1000.0 : 0;
+        state.counters["first_frame_ms"] = firstFrame;
+        state.counters["seek_picture_ms"] = seekPicture;
+        state.counters["max_gui_stall_ms"] = stall;
+        state.counters["ended"] = program.creators.meter.ended ? 1 : 0;
+        state.counters["load1"] = load[0];
+
+        player.close();
+        runUntil([&] { return program.playback.liveEngineCount() == 0; }, 20000);
+    }
+}
+
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 720p25, 1280, 720)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 1080p25, 1920, 1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace

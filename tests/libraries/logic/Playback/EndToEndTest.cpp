@@ -1,0 +1,365 @@
+// A project played from end to end in the preview, as the program wires its controllers at start-up: two 720p clips
+// made with the ffmpeg command (each picture carries its frame number as 12 black or white blocks, the second clip's
+// numbers start at 500), put on the timeline with a crossfade, composed, and played through the player core into the
+// device controller's window. What the screen shows is read back: the first clip's numbers, the blend, the second
+// clip's numbers; the marker follows; a stop keeps the picture; steps show the neighbouring pictures.
+#include "MediaFixtures.h"
+
+#include "../Editor.h"
+
+#include "logic/Composition/Controller.h"
+#include "logic/Core/ExecutorFactory.h"
+#include "logic/Device/Controller.h"
+#include "logic/Device/VideoImpl.h"
+#include "logic/EmptyStream.h"
+#include "logic/Media/Controller.h"
+#include "logic/Media/SourceController.h"
+#include "logic/Playback/Controller.h"
+#include "logic/Task/Controller.h"
+#include "logic/Timeline/Controller.h"
+#include "logic/Transition/Kinds.h"
+#include "logic/Transition/SettingsFactory.h"
+
+#include "Connection/Synchronizer.h"
+#include "Connection/View.h"
+#include "Device/View.h"
+#include "Playback/View.h"
+#include "Timeline/Requests.h"
+
+#include "Korrin/Core/CoreManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using State = Playback::Object::State;
+using VideoOutput = Device::Output<Media::Video>;
+using AudioOutput = Device::Output<Media::Audio>;
+
+constexpr int kBits = 12;
+constexpr int kSecondClipFirstNumber = 500;
+
+// `seconds` of 1280 x 720 at 25 fps whose frame n carries the number n + `offset`, with a tone, H.264 and AAC.
+std::string numberedClip(const std::string& name, int offset, int seconds, int frequency)
+{
+    const QString graph
+        = QString("color=c=gray:s=1280x720:r=25:d=%1,format=yuv420p,"
+                  "geq=lum='if(mod(floor((N+%2)/pow(2\\,floor(X*%3/W)))\\,2)\\,235\\,16)':cb=128:cr=128")
+              .arg(seconds)
+              .arg(offset)
+              .arg(kBits);
+    return MediaFixtures::Generate("playback-e2e-" + name + ".mp4",
+        { "-f", "lavfi", "-i", graph, "-f", "lavfi", "-i",
+            QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(frequency).arg(seconds), "-c:v", "libx264",
+            "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest" });
+}
+
+bool runUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// What the screen shows of the window.
+QImage grab(QWindow* window)
+{
+    QApplication::processEvents();
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the clip's picture lies in the window: the composition's frame fitted into the window, and the 16:9 clip
+// fitted into the composition's frame, each centred with bars around it.
+QRectF clipArea(const QSize& window, const Media::Video& composition)
+{
+    const auto fit = [](const QRectF& outer, double width, double height) {
+        const double scale = std::min(outer.width() / width, outer.height() / height);
+        const QSizeF size(width * scale, height * scale);
+        return QRectF(outer.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    };
+    const QRectF frame = fit(QRectF(QPointF(0, 0), QSizeF(window)), composition.width, composition.height);
+    return fit(frame, 16, 9);
+}
+
+// The number the clip's picture on screen carries: -1 when the blocks are neither black nor white (a blend of two
+// pictures), -2 when there is no picture.
+int numberOnScreen(const QImage& image, const Media::Video& composition)
+{
+    if (image.isNull() || image.width() < kBits)
+        return -2;
+    const QRectF area = clipArea(image.size(), composition);
+    const int y = int(area.center().y());
+    int number = 0;
+    for (int bit = 0; bit < kBits; ++bit) {
+        const int x = int(area.left() + (2 * bit + 1) * area.width() / (2 * kBits));
+        const int grey = qGray(image.pixel(x, y));
+        if (grey > 72 && grey < 184)
+            return -1;
+        if (grey >= 184)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+// Kept for a person to look at, named after the window system that drew it.
+void saveArtefact(const QImage& image, const QString& name)
+{
+    const QString folder = QStringLiteral(ARTEFACTS_DIR);
+    QDir().mkpath(folder);
+    image.save(folder + "/playback-e2e-" + name + "-" + QGuiApplication::platformName() + ".png");
+}
+
+// The player's part of the user interface: the video output with its frame and event object, the audio output, the
+// position marker, and the playback object it hands to the playback controller.
+class Player : public Device::View<VideoOutput>,
+               public Device::View<AudioOutput>,
+               public Connection::View<VideoOutput, QFrame>,
+               public Connection::View<VideoOutput, QObject>,
+               public Playback::View
+{
+public:
+    Player()
+        : Message::Details::Agent("Player", false)
+    {
+        auto* layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frame = new QFrame(&form);
+        auto* inner = new QVBoxLayout(frame);
+        inner->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        form.resize(640, 360);
+        form.show();
+        QTest::qWaitForWindowExposed(&form);
+    }
+    ~Player() override
+    {
+        if (Message::View<Playback::Object>::isObserved(&playback))
+            close();
+        if (Message::View<VideoOutput>::isObserved(&video))
+            Message::View<VideoOutput>::doRemove(&video);
+        if (Message::View<AudioOutput>::isObserved(&audio))
+            Message::View<AudioOutput>::doRemove(&audio);
+    }
+
+    void open(const Composition::Object* composition)
+    {
+        marker.parent = composition;
+        Message::View<Composition::Marker>::doAdd(&marker, true);
+        playback.video = composition->video;
+        playback.audio = composition->audio;
+        playback.position = &marker;
+        Message::View<Playback::Object>::doAdd(&playback, false);
+        video.playback = &playback;
+        Message::View<VideoOutput>::doAdd(&video, true);
+        Connection::View<VideoOutput, QFrame>::addConnection(&video, frame);
+        Connection::View<VideoOutput, QObject>::addConnection(&video, &events);
+        audio.playback = &playback;
+        audio.volume = 1.0;
+        Message::View<AudioOutput>::doAdd(&audio, true);
+    }
+    void close() { Message::View<Playback::Object>::doRemove(&playback); }
+    void setState(State state) { Message::View<Playback::Object>::change(&playback).value->state = state; }
+
+    QWidget form;
+    QFrame* frame = nullptr;
+    QObject events;
+    VideoOutput video;
+    AudioOutput audio;
+    Composition::Marker marker;
+    Playback::Object playback;
+};
+
+struct Program
+{
+    Program()
+        : media(&executors, &executors, &executors)
+        , playback(&executors, &executors, &executors)
+        , timelines(std::make_unique<EmptyStream>())
+    {
+        qputenv("SPLICERLY_AUDIO_OUTPUT", "null");
+        if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
+            Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
+        timeline = editor.addTimeline();
+    }
+    ~Program()
+    {
+        editor.remove(timeline);
+        runUntil([] { return false; }, 100);
+    }
+
+    void addFile(const std::string& path, long long position)
+    {
+        const Types::String text(QString::fromStdString(path));
+        editor.send(Timeline::FileAddRequest(timeline, &text, position));
+    }
+    const Timeline::Clip* videoClip(bool first) const
+    {
+        const Timeline::Clip* found = nullptr;
+        for (const auto& [clip, timing] : timeline->clips) {
+            if (timing.track == Timeline::VideoTrack && (timing.timestamp == 0) == first)
+                found = clip;
+        }
+        return found;
+    }
+
+    // The controllers in the order the program makes them.
+    Connection::Synchronizer synchronizer;
+    Core::ExecutorFactory executors;
+    Task::Controller tasks;
+    Device::Controller devices;
+    Media::Controller media;
+    Playback::Controller playback;
+    Composition::Controller compositions;
+    Timeline::Controller timelines;
+    Media::SourceController sources;
+    Transition::SettingsFactory transitions;
+    TimelineTest::Editor editor;
+    Timeline::Object* timeline = nullptr;
+};
+
+struct Sight
+{
+    long long marker;
+    int number;
+};
+
+TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
+{
+    Program program;
+    program.addFile(numberedClip("first", 0, 3, 440), 0);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
+    program.addFile(numberedClip("second", kSecondClipFirstNumber, 3, 880), -1);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 4; }));
+    const Timeline::Clip* first = program.videoClip(true);
+    ASSERT_TRUE(first);
+    program.editor.send(Timeline::TransitionAddRequest(program.timeline, first, new Transition::Crossfade, 1000));
+    const Timeline::Clip* second = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        second = program.videoClip(false);
+        return second && program.timeline->clips.at(second).timestamp < 2500;
+    }));
+    const long long overlapStart = program.timeline->clips.at(second).timestamp;
+    const long long overlapEnd = program.timeline->clips.at(first).duration;
+    ASSERT_NEAR(1000, overlapEnd - overlapStart, 50);
+    const Composition::Object* composition = program.timeline->composition;
+    ASSERT_TRUE(composition && composition->video && composition->audio && composition->range);
+
+    Player player;
+    player.open(composition);
+    QWindow* window = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        Korrin::Player::VideoPlaybackOpenglWindow* renderer = program.devices.video().windowOf(&player.video);
+        window = renderer ? renderer->window() : nullptr;
+        return window != nullptr;
+    }));
+    int shown = -2;
+    ASSERT_TRUE(runUntil([&] { return (shown = numberOnScreen(grab(window), *composition->video)) == 0; }))
+        << "the first picture shows before anything plays; the screen shows " << shown;
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy; }));
+
+    // Play until well into the second clip, watching the screen and the marker.
+    player.setState(State::Playing);
+    std::vector<Sight> sights;
+    QImage blend;
+    // A loaded machine may play slower than real time (every picture comes late and is shown as it comes): the play
+    // fails only when the marker stands still for 20 s.
+    long long lastPosition = -1;
+    QElapsedTimer standing;
+    standing.start();
+    const bool reached = runUntil(
+                             [&] {
+                                 const QImage image = grab(window);
+                                 const int number = numberOnScreen(image, *composition->video);
+                                 sights.push_back({ player.marker.position, number });
+                                 if (number == -1 && blend.isNull())
+                                     blend = image;
+                                 if (player.marker.position != lastPosition) {
+                                     lastPosition = player.marker.position;
+                                     standing.restart();
+                                 }
+                                 return player.marker.position > overlapEnd + 800 || standing.elapsed() > 20000;
+                             },
+                             240000)
+        && player.marker.position > overlapEnd + 800;
+    std::string seen;
+    for (const Sight& sight : sights)
+        seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
+    ASSERT_TRUE(reached) << "the marker stayed at " << player.marker.position << "; seen " << seen;
+    EXPECT_EQ(State::Playing, player.playback.state);
+    // The first clip's numbers, then the blend, then the second clip's; a rebuilt stream may make the player start
+    // over from the marker, so the numbers of one clip need not rise all the way.
+    int firstSeen = 0;
+    int blends = 0;
+    int secondSeen = 0;
+    bool ordered = true;
+    for (const Sight& sight : sights) {
+        if (sight.number >= 0 && sight.number < kSecondClipFirstNumber) {
+            ++firstSeen;
+            ordered = ordered && secondSeen == 0;
+            // The picture belongs to the marker's time, give or take what the screen lags behind.
+            EXPECT_NEAR(sight.marker / 40, sight.number, 8) << "at " << sight.marker << " ms";
+        } else if (sight.number == -1) {
+            ++blends;
+            ordered = ordered && secondSeen == 0 && firstSeen > 0;
+            EXPECT_GE(sight.marker, overlapStart - 320);
+            EXPECT_LE(sight.marker, overlapEnd + 320);
+        } else if (sight.number >= kSecondClipFirstNumber) {
+            ++secondSeen;
+            EXPECT_NEAR((sight.marker - overlapStart) / 40, sight.number - kSecondClipFirstNumber, 8)
+                << "at " << sight.marker << " ms";
+        }
+    }
+    EXPECT_GT(firstSeen, 5);
+    EXPECT_GT(blends, 0) << "the crossfade shows both clips at once";
+    EXPECT_GT(secondSeen, 5);
+    EXPECT_TRUE(ordered) << "first clip, blend, second clip, in this order: " << seen;
+    if (!blend.isNull())
+        saveArtefact(blend, "blend");
+
+    // A stop keeps the picture and the marker.
+    player.setState(State::Stopped);
+    runUntil([&] { return player.playback.isBusy; }, 2000); // the release starts on the next pass
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
+    runUntil([] { return false; }, 300);
+    const QImage stoppedImage = grab(window);
+    const int still = numberOnScreen(stoppedImage, *composition->video);
+    const long long stoppedAt = player.marker.position;
+    EXPECT_GE(still, kSecondClipFirstNumber);
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(still, numberOnScreen(grab(window), *composition->video));
+    EXPECT_EQ(stoppedAt, player.marker.position);
+    saveArtefact(stoppedImage, "stopped");
+
+    // Steps show the neighbouring pictures.
+    player.setState(State::StepForward);
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
+    EXPECT_TRUE(runUntil([&] { return numberOnScreen(grab(window), *composition->video) == still + 1; }))
+        << "one step forward shows " << numberOnScreen(grab(window), *composition->video) << " after " << still;
+    EXPECT_EQ(stoppedAt + 40, player.marker.position);
+    player.setState(State::StepBack);
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
+    EXPECT_TRUE(runUntil([&] { return numberOnScreen(grab(window), *composition->video) == still; }))
+        << "one step back shows " << numberOnScreen(grab(window), *composition->video);
+    EXPECT_EQ(stoppedAt, player.marker.position);
+
+    player.close();
+    EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
+}
+
+} // namespace
