@@ -39,6 +39,23 @@ void Blend(IDataVideo& picture, IDataVideo& frame)
     }
 }
 
+// Whether any pixel of the picture would change the frame, that is has some opacity where both have pixels.
+bool Covers(IDataVideo& picture, IDataVideo& frame)
+{
+    const uint32_t width = std::min(picture.GetWidth(), frame.GetWidth());
+    const uint32_t height = std::min(picture.GetHeight(), frame.GetHeight());
+    const uint8_t* source = picture.GetData(0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = source + static_cast<ptrdiff_t>(y) * picture.GetLineSize(0);
+        uint8_t opacity = 0;
+        for (uint32_t x = 0; x < width; ++x)
+            opacity |= row[4 * x + 3];
+        if (opacity != 0)
+            return true;
+    }
+    return false;
+}
+
 class OverlayFilter final : public LockedPassThrough<IOverlayFilter, IStreamVideo>
 {
 public:
@@ -69,9 +86,12 @@ public:
             return frame;
         if (picture->GetPixelFormat() != Conf::PIXEL_FORMAT_BGRA)
             KORRIN_THROW_FILTER("Overlay filter: the overlay picture is not BGRA", ERROR_OTHER);
-        // The frame may share its picture with others (a repeated or black frame): blend into a copy of our own.
+        // The frame may share its picture with others (a repeated or black frame): blend into a copy of our own,
+        // made only when the picture covers some of the frame (most frames of a project have no title over them).
         boost::intrusive_ptr<IDataVideo> target
             = frame->GetPixelFormat() == Conf::PIXEL_FORMAT_BGRA ? DataFF::ShareVideo(*frame) : m_toBgra.Resize(*frame);
+        if (!Covers(*picture, *target))
+            return target;
         if (av_frame_make_writable(target->GetRawFrame()) < 0)
             KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
         Blend(*picture, *target);

@@ -102,6 +102,24 @@ TEST(OverlayFilter, BlendsAStraightAlphaPictureAndPassesFramesWithoutAProvider)
 
     const auto later = FrameAt(*black.map, 0);
     EXPECT_TRUE(Near(Centre(*later), 0, 0, 0, 0)) << "the black picture the map shares is not written";
+
+    // A picture that covers nothing (alpha 0 everywhere, whatever its colour) leaves the frame as it is, uncopied.
+    boost::intrusive_ptr<FixedPicture> clear(new FixedPicture(Picture(64, 36, 255, 0)));
+    filter->SetOverlayProvider(clear.get());
+    const auto uncovered = FrameAt(*filter, 0);
+    ASSERT_TRUE(uncovered);
+    EXPECT_TRUE(Near(PixelAt(*uncovered, 10, 10), 0, 0, 0, 0));
+    EXPECT_EQ(FrameAt(*black.map, 0)->GetData(0), uncovered->GetData(0)) << "the shared picture is passed on";
+    // One opaque pixel in the last row is enough to blend.
+    const auto dot = Picture(64, 36, 255, 0);
+    dot->GetData(0)[35 * dot->GetLineSize(0) + 4 * 63 + 3] = 255;
+    boost::intrusive_ptr<FixedPicture> dotted(new FixedPicture(dot));
+    filter->SetOverlayProvider(dotted.get());
+    const auto covered = FrameAt(*filter, 0);
+    EXPECT_TRUE(Near(PixelAt(*covered, 63, 35), 255, 255, 255, 0));
+    EXPECT_EQ(255, PixelAt(*covered, 63, 35).a);
+    EXPECT_TRUE(Near(PixelAt(*covered, 62, 35), 0, 0, 0, 0));
+    EXPECT_TRUE(Near(Centre(*FrameAt(*black.map, 0)), 0, 0, 0, 0));
     filter->SetOverlayProvider(nullptr);
     EXPECT_TRUE(Near(PixelAt(*FrameAt(*filter, 0), 10, 10), 0, 0, 0, 0));
     EXPECT_THROW(Filters().CreateOverlayFilter(nullptr, ImplNames::DEFAULT), std::invalid_argument);
