@@ -70,9 +70,11 @@ TEST_F(CaptureNullSink, ATakeOfTheSinksMonitorHoldsTheTonePlayedIntoTheSink)
     ASSERT_GT(sound.sampleRate, 0);
     const double seconds = double(sound.frames) / sound.sampleRate;
     EXPECT_GE(seconds, 1.4);
-    // A 1 kHz tone crosses zero 2,000 times a second of sound; a loaded machine may leave gaps of silence in the take.
+    // A 1 kHz tone crosses zero 2,000 times a second of sound. A loaded machine starves the sound server, which then
+    // leaves long gaps of silence in the take (as little as 0.18 s of 1.5 s was heard at a load of 19 on 8 cores):
+    // what matters is that what was heard is the tone.
     const double audibleSeconds = double(sound.audible) / sound.sampleRate;
-    EXPECT_GE(audibleSeconds, 0.25);
+    EXPECT_GE(audibleSeconds, 0.1);
     EXPECT_NEAR(double(sound.crossings) / audibleSeconds, 2000, 100);
     EXPECT_GT(sound.peak, 0.3) << "the half-scale tone";
     EXPECT_LT(sound.peak, 0.75);
