@@ -19,6 +19,8 @@ namespace Details {
 // The verbose band is tested here, so `--vmodule=Details=<n>` selects the framework's traffic.
 bool isLogged(int level)
 {
+    if (FLAGS_minloglevel > (level <= 9 ? google::GLOG_WARNING : google::GLOG_INFO))
+        return false;
     return level < 20 || VLOG_IS_ON(level / 10);
 }
 

@@ -15,7 +15,8 @@ namespace Details {
 
 class Agent;
 
-// Whether a line at `level` would be written; level 20 and above asks glog's verbose test for level / 10.
+// Whether a line at `level` would be written; level 20 and above asks glog's verbose test for level / 10. A line
+// whose band glog's least severity (--minloglevel) leaves out is not written either.
 bool isLogged(int level);
 // Writes one finished line in the band of its level: up to 9 WARNING, 10 to 19 INFO, 20 and above verbose (at INFO).
 void writeLine(int level, const std::string& line);

@@ -15,7 +15,6 @@
 #include <QXmlStreamWriter>
 
 #include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <glog/logging.h>
 
@@ -139,10 +138,12 @@ private:
 BundleWriter::BundleWriter(QString const& path)
     : m_path(path)
     , m_file(path)
-    , m_zip(&m_file)
+    , m_zip(&m_bytes)
+    , m_entryInfo(QString())
     , m_deflater(std::make_unique<Deflater>())
 {
-    // The zip must not close the save file itself: only Commit() decides whether it replaces the target.
+    // The zip leaves its bytes open: Commit() writes them into the save file, and only it decides whether that file
+    // replaces the target.
     m_zip.setAutoClose(false);
     QString const folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -151,7 +152,7 @@ BundleWriter::BundleWriter(QString const& path)
     } else if (!m_file.open(QIODevice::WriteOnly)) {
         LOG(WARNING) << "Cannot write " << path.toStdString() << ": " << m_file.errorString().toStdString();
         m_failed = true;
-    } else if (!m_zip.open(QuaZip::mdCreate)) {
+    } else if (!m_bytes.open(QIODevice::ReadWrite) || !m_zip.open(QuaZip::mdCreate)) {
         LOG(WARNING) << "Cannot create the zip " << path.toStdString() << ": " << zipError(m_zip.getZipError());
         m_failed = true;
     }
@@ -178,7 +179,8 @@ bool BundleWriter::addEntry(
     if (m_failed)
         return false;
     // The entry takes the deflated bytes as they are, with the checksum and size of what they unpack to.
-    QuaZipNewInfo info(name);
+    QuaZipNewInfo info(m_entryInfo);
+    info.name = name;
     info.uncompressedSize = ulong(bytes.size());
     uLong const crc
         = crc32(crc32(0, nullptr, 0), reinterpret_cast<Bytef const*>(bytes.constData()), uInt(bytes.size()));
@@ -241,6 +243,20 @@ bool BundleWriter::Commit()
     }
     if (m_failed)
         return false;
+    // A file system may take part of the bytes and refuse the rest: writing on from where it stopped gets its
+    // refusal, in the system's own words (the file's error text says only "Unknown error" after a short write).
+    QByteArray const& zip = m_bytes.data();
+    for (qint64 written = 0; written < zip.size();) {
+        errno = 0;
+        qint64 const step = m_file.write(zip.constData() + written, zip.size() - written);
+        if (step <= 0) {
+            int const code = errno;
+            LOG(WARNING) << "Cannot write " << m_path.toStdString() << ": "
+                         << (code != 0 ? std::string(std::strerror(code)) : m_file.errorString().toStdString());
+            return false;
+        }
+        written += step;
+    }
     m_committed = m_file.commit();
     if (!m_committed) {
         LOG(WARNING) << "Cannot replace " << m_path.toStdString() << ": " << m_file.errorString().toStdString();

@@ -2,10 +2,12 @@
 
 #include "serialize/IContentReceiver.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 #include <QString>
 
 #include <quazip/quazip.h>
+#include <quazip/quazipnewinfo.h>
 
 #include <functional>
 #include <map>
@@ -13,9 +15,11 @@
 #include <string>
 
 // Writes one project bundle: "versions.xml" at once, then each picture as it is met, then the project entry. The
-// zip goes to a temporary file beside the target, which replaces the target only when Commit() finds that every
-// step succeeded; otherwise the target stays as it was. After the replace the folder is synced, so the new name
-// survives a power loss. Entries are deflated through one stream that the writer keeps for all of them.
+// zip is made in memory (the zip library goes back to every entry's header once the entry is written, and each of
+// those seeks would flush the file) and goes in one write to a temporary file beside the target, which replaces the
+// target only when Commit() finds that every step succeeded; otherwise the target stays as it was. After the replace
+// the folder is synced, so the new name survives a power loss. Entries are deflated through one stream that the writer
+// keeps for all of them.
 class BundleWriter final : public Serialize::IContentReceiver
 {
 public:
@@ -42,8 +46,12 @@ private:
 
     QString m_path;
     QSaveFile m_file;
+    QBuffer m_bytes; // the zip until Commit() writes it into the file
     QuaZip m_zip;
     std::map<Types::Image const*, QString> m_names;
+    // What every entry is made from: the time of the save, read once (reading the local time looks at the time zone
+    // file every time).
+    QuaZipNewInfo m_entryInfo;
     std::unique_ptr<Deflater> m_deflater;
     bool m_failed = false;
     bool m_committed = false;

@@ -4,6 +4,7 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Serialize {
@@ -399,9 +400,11 @@ bool XmlTree::ReadPlain(QByteArray const& bytes, XmlTree& tree)
 {
     tree = XmlTree();
     tree.m_document = bytes;
-    // About one element in 60 bytes and two attributes to an element, in an archive.
-    tree.m_elements.reserve(std::size_t(bytes.size() / 60) + 1);
-    tree.m_attributes.reserve(std::size_t(bytes.size() / 30) + 1);
+    // Room for every element and attribute at once: an element begins with "<", which end tags have too, and each
+    // attribute value of this form stands between two quotes of its own.
+    char const* const text = bytes.constData();
+    tree.m_elements.reserve(std::size_t(std::count(text, text + bytes.size(), '<')) + 1);
+    tree.m_attributes.reserve(std::size_t(std::count(text, text + bytes.size(), '"')) / 2 + 1);
     Builder builder(tree);
     if (Scanner(bytes, builder, tree.m_attributes).run())
         return true;

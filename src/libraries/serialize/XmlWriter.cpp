@@ -1,5 +1,7 @@
 #include "serialize/XmlWriter.h"
 
+#include <algorithm>
+
 namespace Serialize {
 
 void XmlWriter::writeStartDocument()
@@ -76,8 +78,16 @@ void XmlWriter::finishTag()
     m_pending = Pending::None;
 }
 
+void XmlWriter::reserveMore(int more)
+{
+    int const needed = m_bytes.size() + more;
+    if (needed > m_bytes.capacity())
+        m_bytes.reserve(std::max(needed, 2 * m_bytes.capacity()));
+}
+
 void XmlWriter::indent(int level)
 {
+    reserveMore(1 + 4 * level);
     m_bytes.append('\n');
     if (level > 0)
         m_bytes.append(4 * level, ' ');
@@ -96,6 +106,7 @@ void XmlWriter::append(QString const& text, bool escape)
             ascii = chars[i].unicode() < 0x80;
         if (ascii) {
             int const at = m_bytes.size();
+            reserveMore(to - from);
             m_bytes.resize(at + to - from);
             char* out = m_bytes.data() + at;
             for (int i = from; i < to; ++i)

@@ -41,6 +41,9 @@ private:
     void finishTag();
     void indent(int level);
     void append(QString const& text, bool escape);
+    // Makes room for `more` bytes at the end, doubling the capacity when it runs out: resize() and append(count, ch)
+    // of QByteArray allocate the exact size, which moves a growing document at every step.
+    void reserveMore(int more);
 
     QByteArray& m_bytes;
     std::vector<QByteArray> m_open; // the names of the open elements, the one being started included
