@@ -9,35 +9,14 @@
 //  - seek_picture_ms: from a seek while stopped to the picture at the new position (should be under 100 ms);
 //  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
-#include "Editor.h"
-
-#include "logic/Composition/Controller.h"
-#include "logic/Core/ExecutorFactory.h"
+#include "Playback/PreviewRig.h"
 #include "logic/Core/PlaybackExecutors.h"
-#include "logic/Device/Controller.h"
-#include "logic/EmptyStream.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
-#include "logic/Playback/Controller.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
 #include "logic/Transition/Kinds.h"
-#include "logic/Transition/SettingsFactory.h"
 #include "media/GeneratedMedia.h"
-
-#include "Connection/Synchronizer.h"
-#include "Connection/View.h"
-#include "Device/View.h"
-#include "Playback/View.h"
-#include "Timeline/Requests.h"
-
-#include "Korrin/Core/CoreManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -51,9 +30,10 @@
 
 namespace {
 
-using State = Playback::Object::State;
-using VideoOutput = Device::Output<Media::Video>;
-using AudioOutput = Device::Output<Media::Audio>;
+using PreviewRig::Player;
+using PreviewRig::Program;
+using PreviewRig::runUntil;
+using PreviewRig::State;
 using Clock = std::chrono::steady_clock;
 
 QApplication& application()
@@ -77,15 +57,6 @@ QString clip(int width, int height, int frequency)
         { "-f", "lavfi", "-i", QString("testsrc2=s=%1x%2:r=25:d=20").arg(width).arg(height), "-f", "lavfi", "-i",
             QString("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency), "-c:v", "libx264", "-preset",
             "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest" });
-}
-
-bool runUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
 }
 
 // Hears every picture the player core shows, with the sound clock of that moment.
@@ -163,91 +134,6 @@ public:
     Meter meter;
 };
 
-class Player : public Device::View<VideoOutput>,
-               public Device::View<AudioOutput>,
-               public Connection::View<VideoOutput, QFrame>,
-               public Playback::View
-{
-public:
-    Player()
-        : Message::Details::Agent("Player", false)
-    {
-        auto* layout = new QVBoxLayout(&form);
-        layout->setContentsMargins(0, 0, 0, 0);
-        frame = new QFrame(&form);
-        new QVBoxLayout(frame);
-        frame->layout()->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame);
-        form.resize(960, 540);
-        form.show();
-    }
-    ~Player() override
-    {
-        Message::View<VideoOutput>::doRemove(&video);
-        Message::View<AudioOutput>::doRemove(&audio);
-    }
-    void open(const Composition::Object* composition)
-    {
-        marker.parent = composition;
-        Message::View<Composition::Marker>::doAdd(&marker, true);
-        playback.video = composition->video;
-        playback.audio = composition->audio;
-        playback.position = &marker;
-        Message::View<Playback::Object>::doAdd(&playback, false);
-        video.playback = &playback;
-        Message::View<VideoOutput>::doAdd(&video, true);
-        Connection::View<VideoOutput, QFrame>::addConnection(&video, frame);
-        audio.playback = &playback;
-        audio.volume = 1.0;
-        Message::View<AudioOutput>::doAdd(&audio, true);
-    }
-    void close() { Message::View<Playback::Object>::doRemove(&playback); }
-    void setState(State state) { Message::View<Playback::Object>::change(&playback).value->state = state; }
-    void seek(long long ms)
-    {
-        auto chain = Message::View<Composition::Marker>::change(&marker);
-        chain.value->position = ms;
-        chain.value->user = true;
-    }
-
-    QWidget form;
-    QFrame* frame = nullptr;
-    VideoOutput video;
-    AudioOutput audio;
-    Composition::Marker marker;
-    Playback::Object playback;
-};
-
-struct Program
-{
-    Program()
-        : media(&executors, &executors, &executors)
-        , playback(&creators, &executors, &executors)
-        , timelines(std::make_unique<EmptyStream>())
-    {
-        timeline = editor.addTimeline();
-    }
-    ~Program()
-    {
-        editor.remove(timeline);
-        runUntil([] { return false; }, 200);
-    }
-
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    MeteredCreators creators;
-    Task::Controller tasks;
-    Device::Controller devices;
-    Media::Controller media;
-    Playback::Controller playback;
-    Composition::Controller compositions;
-    Timeline::Controller timelines;
-    Media::SourceController sources;
-    Transition::SettingsFactory transitions;
-    TimelineTest::Editor editor;
-    Timeline::Object* timeline = nullptr;
-};
-
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -259,7 +145,8 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
     const QString first = clip(width, height, 440);
     const QString second = clip(width, height, 880);
     for (auto _ : state) {
-        Program program;
+        MeteredCreators creators;
+        Program program(&creators);
         const Types::String firstPath(first);
         program.editor.send(Timeline::FileAddRequest(program.timeline, &firstPath, 0));
         runUntil([&] { return program.timeline->clips.size() == 2; }, 60000);
@@ -278,11 +165,10 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         program.editor.send(Timeline::TransitionAddRequest(program.timeline, opening, new Transition::Crossfade, 2000));
         runUntil([] { return false; }, 500);
 
-        Player player;
+        Player player(QSize(960, 540));
         player.open(program.timeline->composition);
         if (!runUntil(
-                [&] { return !program.creators.meter.since(Clock::time_point()).empty() && !player.playback.isBusy; },
-                60000)) {
+                [&] { return !creators.meter.since(Clock::time_point()).empty() && !player.playback.isBusy; }, 60000)) {
             state.SkipWithError("no picture before playing");
             return;
         }
@@ -293,7 +179,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         player.seek(10000);
         runUntil(
             [&] {
-                for (const Meter::Shown& s : program.creators.meter.since(seekAt)) {
+                for (const Meter::Shown& s : creators.meter.since(seekAt)) {
                     if (s.position >= 10000000)
                         return true;
                 }
@@ -301,7 +187,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
             },
             10000);
         double seekPicture = -1;
-        for (const Meter::Shown& s : program.creators.meter.since(seekAt)) {
+        for (const Meter::Shown& s : creators.meter.since(seekAt)) {
             if (s.position >= 10000000) {
                 seekPicture = msBetween(seekAt, s.at);
                 break;
@@ -327,17 +213,17 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         });
         ticker.start();
         runUntil([] { return false; }, 50);
-        program.creators.meter.ended = false;
+        creators.meter.ended = false;
         const Clock::time_point playAt = Clock::now();
         watching = true;
         player.setState(State::Playing);
         QElapsedTimer timer;
         timer.start();
-        runUntil([&] { return program.creators.meter.ended.load(); }, 120000);
+        runUntil([&] { return creators.meter.ended.load(); }, 120000);
         watching = false;
         state.SetIterationTime(timer.elapsed() / 1000.0);
 
-        const std::vector<Meter::Shown> shown = program.creators.meter.since(playAt);
+        const std::vector<Meter::Shown> shown = creators.meter.since(playAt);
         long long dropped = 0;
         long long last = -1;
         long long worst = 0;
@@ -367,7 +253,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.counters["first_frame_ms"] = firstFrame;
         state.counters["seek_picture_ms"] = seekPicture;
         state.counters["max_gui_stall_ms"] = stall;
-        state.counters["ended"] = program.creators.meter.ended ? 1 : 0;
+        state.counters["ended"] = creators.meter.ended ? 1 : 0;
         state.counters["load1"] = load[0];
 
         player.close();

@@ -4,37 +4,15 @@
 // device controller's window. What the screen shows is read back: the first clip's numbers, the blend, the second
 // clip's numbers; the marker follows; a stop keeps the picture; steps show the neighbouring pictures.
 #include "MediaFixtures.h"
+#include "PreviewRig.h"
 
-#include "../Editor.h"
-
-#include "logic/Composition/Controller.h"
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/Device/Controller.h"
 #include "logic/Device/VideoImpl.h"
-#include "logic/EmptyStream.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
-#include "logic/Playback/Controller.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
 #include "logic/Transition/Kinds.h"
-#include "logic/Transition/SettingsFactory.h"
-
-#include "Connection/Synchronizer.h"
-#include "Connection/View.h"
-#include "Device/View.h"
-#include "Playback/View.h"
-#include "Timeline/Requests.h"
-
-#include "Korrin/Core/CoreManager.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFrame>
 #include <QScreen>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -46,9 +24,7 @@
 
 namespace {
 
-using State = Playback::Object::State;
-using VideoOutput = Device::Output<Media::Video>;
-using AudioOutput = Device::Output<Media::Audio>;
+using PreviewRig::State;
 
 constexpr int kBits = 12;
 constexpr int kSecondClipFirstNumber = 500;
@@ -70,11 +46,7 @@ std::string numberedClip(const std::string& name, int offset, int seconds, int f
 
 bool runUntil(const std::function<bool()>& done, int ms = 60000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
+    return PreviewRig::runUntil(done, ms);
 }
 
 // What the screen shows of the window.
@@ -125,112 +97,15 @@ void saveArtefact(const QImage& image, const QString& name)
     image.save(folder + "/playback-e2e-" + name + "-" + QGuiApplication::platformName() + ".png");
 }
 
-// The player's part of the user interface: the video output with its frame and event object, the audio output, the
-// position marker, and the playback object it hands to the playback controller.
-class Player : public Device::View<VideoOutput>,
-               public Device::View<AudioOutput>,
-               public Connection::View<VideoOutput, QFrame>,
-               public Connection::View<VideoOutput, QObject>,
-               public Playback::View
+// The player's window, shown before anything plays.
+struct Player : PreviewRig::Player
 {
-public:
     Player()
         : Message::Details::Agent("Player", false)
+        , PreviewRig::Player(QSize(640, 360))
     {
-        auto* layout = new QVBoxLayout(&form);
-        layout->setContentsMargins(0, 0, 0, 0);
-        frame = new QFrame(&form);
-        auto* inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(frame);
-        form.resize(640, 360);
-        form.show();
         QTest::qWaitForWindowExposed(&form);
     }
-    ~Player() override
-    {
-        if (Message::View<Playback::Object>::isObserved(&playback))
-            close();
-        if (Message::View<VideoOutput>::isObserved(&video))
-            Message::View<VideoOutput>::doRemove(&video);
-        if (Message::View<AudioOutput>::isObserved(&audio))
-            Message::View<AudioOutput>::doRemove(&audio);
-    }
-
-    void open(const Composition::Object* composition)
-    {
-        marker.parent = composition;
-        Message::View<Composition::Marker>::doAdd(&marker, true);
-        playback.video = composition->video;
-        playback.audio = composition->audio;
-        playback.position = &marker;
-        Message::View<Playback::Object>::doAdd(&playback, false);
-        video.playback = &playback;
-        Message::View<VideoOutput>::doAdd(&video, true);
-        Connection::View<VideoOutput, QFrame>::addConnection(&video, frame);
-        Connection::View<VideoOutput, QObject>::addConnection(&video, &events);
-        audio.playback = &playback;
-        audio.volume = 1.0;
-        Message::View<AudioOutput>::doAdd(&audio, true);
-    }
-    void close() { Message::View<Playback::Object>::doRemove(&playback); }
-    void setState(State state) { Message::View<Playback::Object>::change(&playback).value->state = state; }
-
-    QWidget form;
-    QFrame* frame = nullptr;
-    QObject events;
-    VideoOutput video;
-    AudioOutput audio;
-    Composition::Marker marker;
-    Playback::Object playback;
-};
-
-struct Program
-{
-    Program()
-        : media(&executors, &executors, &executors)
-        , playback(&executors, &executors, &executors)
-        , timelines(std::make_unique<EmptyStream>())
-    {
-        qputenv("SPLICERLY_AUDIO_OUTPUT", "null");
-        if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
-            Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
-        timeline = editor.addTimeline();
-    }
-    ~Program()
-    {
-        editor.remove(timeline);
-        runUntil([] { return false; }, 100);
-    }
-
-    void addFile(const std::string& path, long long position)
-    {
-        const Types::String text(QString::fromStdString(path));
-        editor.send(Timeline::FileAddRequest(timeline, &text, position));
-    }
-    const Timeline::Clip* videoClip(bool first) const
-    {
-        const Timeline::Clip* found = nullptr;
-        for (const auto& [clip, timing] : timeline->clips) {
-            if (timing.track == Timeline::VideoTrack && (timing.timestamp == 0) == first)
-                found = clip;
-        }
-        return found;
-    }
-
-    // The controllers in the order the program makes them.
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Device::Controller devices;
-    Media::Controller media;
-    Playback::Controller playback;
-    Composition::Controller compositions;
-    Timeline::Controller timelines;
-    Media::SourceController sources;
-    Transition::SettingsFactory transitions;
-    TimelineTest::Editor editor;
-    Timeline::Object* timeline = nullptr;
 };
 
 struct Sight
@@ -241,7 +116,7 @@ struct Sight
 
 TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
 {
-    Program program;
+    PreviewRig::Program program;
     program.addFile(numberedClip("first", 0, 3, 440), 0);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
     program.addFile(numberedClip("second", kSecondClipFirstNumber, 3, 880), -1);
