@@ -32,20 +32,54 @@ public:
     }
 };
 
-// Writes `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size. The zoom is the same
-// along every row and column, so each column's and each row's sample places are worked out once.
-void ZoomInto(const ConstPictureView& picture, double scale, double cx, double cy, const PictureView& out)
+// `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time. The zoom is
+// the same along every row and column, so each column's sample places are worked out once.
+class ZoomedView
 {
-    const double left = cx * out.width - out.width / (2.0 * scale);
-    const double top = cy * out.height - out.height / (2.0 * scale);
-    std::vector<SampleAxis> columns(static_cast<size_t>(out.width));
-    for (int x = 0; x < out.width; ++x)
-        columns[static_cast<size_t>(x)] = AxisAt(left + (x + 0.5) / scale - 0.5, picture.width);
+public:
+    ZoomedView(const ConstPictureView& picture, double scale, double cx, double cy, int width, int height)
+        : m_picture(picture)
+        , m_scale(scale)
+        , m_top(cy * height - height / (2.0 * scale))
+        , m_columns(static_cast<size_t>(width))
+    {
+        const double left = cx * width - width / (2.0 * scale);
+        for (int x = 0; x < width; ++x)
+            m_columns[static_cast<size_t>(x)] = AxisAt(left + (x + 0.5) / scale - 0.5, picture.width);
+    }
+
+    void Row(int y, uint8_t* out) const
+    {
+        const SampleAxis along = AxisAt(m_top + (y + 0.5) / m_scale - 0.5, m_picture.height);
+        for (size_t x = 0; x < m_columns.size(); ++x)
+            StorePixel(BilinearPixel(m_picture, m_columns[x], along), out + x * 4);
+    }
+
+private:
+    ConstPictureView m_picture;
+    double m_scale;
+    double m_top;
+    std::vector<SampleAxis> m_columns;
+};
+
+// Writes the blend at `share` of two pictures that are made a row at a time by firstRow(y, out) and secondRow(y, out),
+// making only what the blend's weight shows: the first row straight into the output and the second beside it.
+template <class FirstRow, class SecondRow>
+void BlendRowsOf(const PictureView& out, double share, FirstRow firstRow, SecondRow secondRow)
+{
+    const int w = Weight256(share);
+    std::vector<uint8_t> second(static_cast<size_t>(out.width) * 4);
     for (int y = 0; y < out.height; ++y) {
         uint8_t* row = out.Row(y);
-        const SampleAxis along = AxisAt(top + (y + 0.5) / scale - 0.5, picture.height);
-        for (int x = 0; x < out.width; ++x)
-            StorePixel(BilinearPixel(picture, columns[static_cast<size_t>(x)], along), row + x * 4);
+        if (w >= 256) {
+            secondRow(y, row);
+            continue;
+        }
+        firstRow(y, row);
+        if (w > 0) {
+            secondRow(y, second.data());
+            BlendRow(row, second.data(), w, row, out.width);
+        }
     }
 }
 
@@ -67,21 +101,20 @@ public:
     void Render(const TransitionFrames& frames, double p) const override
     {
         const double share = SmoothStep(0.5 - m_fade / 2, 0.5 + m_fade / 2, p);
-        ScratchPicture first(frames.Width(), frames.Height());
-        ScratchPicture second(frames.Width(), frames.Height());
-        if (share < 1.0)
-            View(frames.from, 1.0 + m_zoom * p, first.view);
-        if (share > 0.0)
-            View(frames.to, 1.0 + m_zoom * (1.0 - p), second.view);
-        BlendPictures(first.view, second.view, share, frames.out);
+        const ZoomedView first = View(frames.from, 1.0 + m_zoom * p, frames.out);
+        const ZoomedView second = View(frames.to, 1.0 + m_zoom * (1.0 - p), frames.out);
+        BlendRowsOf(
+            frames.out, share, [&](int y, uint8_t* row) { first.Row(y, row); },
+            [&](int y, uint8_t* row) { second.Row(y, row); });
     }
 
 private:
     // The view keeps inside the picture: the zoom's centre moves toward the grid point as far as the zoom allows.
-    void View(const ConstPictureView& picture, double scale, const PictureView& out) const
+    ZoomedView View(const ConstPictureView& picture, double scale, const PictureView& out) const
     {
         const double room = 0.5 - 0.5 / scale;
-        ZoomInto(picture, scale, 0.5 + (m_toX - 0.5) * 2 * room, 0.5 + (m_toY - 0.5) * 2 * room, out);
+        return ZoomedView(picture, scale, 0.5 + (m_toX - 0.5) * 2 * room, 0.5 + (m_toY - 0.5) * 2 * room, out.width,
+            out.height);
     }
 
     double m_fade;
@@ -117,13 +150,12 @@ public:
             second = most * (1.0 - p);
             break;
         }
+        // A picture not needed at this share is passed as it is: the blend at 0 or 1 does not read it.
         ScratchPicture a(frames.Width(), frames.Height());
         ScratchPicture b(frames.Width(), frames.Height());
-        if (share < 1.0)
-            BoxBlur(frames.from, first, a.view);
-        if (share > 0.0)
-            BoxBlur(frames.to, second, b.view);
-        BlendPictures(a.view, b.view, share, frames.out);
+        const ConstPictureView shownA = share < 1.0 ? BoxBlur(frames.from, first, a.view) : frames.from;
+        const ConstPictureView shownB = share > 0.0 ? BoxBlur(frames.to, second, b.view) : frames.to;
+        BlendPictures(shownA, shownB, share, frames.out);
     }
 
 private:
@@ -144,49 +176,69 @@ ZoomTap ZoomTapAt(double at, int size)
     return { AxisAt(at - 0.5, size), EdgeCover(at, size) };
 }
 
-// Writes `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of
-// the distance), black where a picture smaller than the frame leaves it. Each tap of the blur is itself a zoom about
-// the centre (by scale / f), so its sample places are worked out once per column and row.
-void RadialZoom(const ConstPictureView& picture, double scale, double streak, const PictureView& out)
+// `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of the
+// distance), black where a picture smaller than the frame leaves it, a row at a time. Each tap of the blur is itself a
+// zoom about the centre (by scale / f), so its sample places are worked out once per column and row.
+class RadialZoomView
 {
-    const int taps = streak * std::max(out.width, out.height) > 1.0 ? 6 : 1;
-    const double cx = out.width / 2.0;
-    const double cy = out.height / 2.0;
-    const size_t width = static_cast<size_t>(out.width);
-    std::vector<ZoomTap> columns(width * taps);
-    std::vector<ZoomTap> rows(static_cast<size_t>(out.height) * taps);
-    for (int t = 0; t < taps; ++t) {
-        const double f = (1.0 - streak * t / std::max(1, taps - 1)) / scale;
-        for (int x = 0; x < out.width; ++x)
-            columns[x * taps + t] = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
-        for (int y = 0; y < out.height; ++y)
-            rows[y * taps + t] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+public:
+    RadialZoomView(const ConstPictureView& picture, double scale, double streak, int width, int height)
+        : m_picture(picture)
+        , m_taps(streak * std::max(width, height) > 1.0 ? 6 : 1)
+        , m_columns(static_cast<size_t>(width) * m_taps)
+        , m_rows(static_cast<size_t>(height) * m_taps)
+    {
+        const double cx = width / 2.0;
+        const double cy = height / 2.0;
+        for (int t = 0; t < m_taps; ++t) {
+            const double f = (1.0 - streak * t / std::max(1, m_taps - 1)) / scale;
+            for (int x = 0; x < width; ++x)
+                m_columns[static_cast<size_t>(x) * m_taps + t] = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
+            for (int y = 0; y < height; ++y)
+                m_rows[static_cast<size_t>(y) * m_taps + t] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+        }
     }
-    for (int y = 0; y < out.height; ++y) {
-        uint8_t* row = out.Row(y);
-        const ZoomTap* rowTaps = &rows[static_cast<size_t>(y) * taps];
-        for (int x = 0; x < out.width; ++x) {
-            const ZoomTap* columnTaps = &columns[static_cast<size_t>(x) * taps];
-            int sum[3] = { 0, 0, 0 };
-            for (int t = 0; t < taps; ++t) {
+
+    void Row(int y, uint8_t* out) const
+    {
+        if (m_taps == 6)
+            TapsRow<6>(y, out);
+        else
+            TapsRow<1>(y, out);
+    }
+
+private:
+    // The mean of the taps, summed two bytes to a 32-bit word (at most 6 x 255 each, so no lane carries).
+    template <int Taps> void TapsRow(int y, uint8_t* out) const
+    {
+        const ZoomTap* rowTaps = &m_rows[static_cast<size_t>(y) * Taps];
+        const size_t width = m_columns.size() / Taps;
+        for (size_t x = 0; x < width; ++x) {
+            const ZoomTap* columnTaps = &m_columns[x * Taps];
+            uint32_t evens = 0, odds = 0;
+            for (int t = 0; t < Taps; ++t) {
                 const double cover = columnTaps[t].cover * rowTaps[t].cover;
                 if (cover <= 0.0)
                     continue;
-                uint32_t pixel = BilinearPixel(picture, columnTaps[t].axis, rowTaps[t].axis);
+                uint32_t pixel = BilinearPixel(m_picture, columnTaps[t].axis, rowTaps[t].axis);
                 if (cover < 1.0)
                     pixel = LerpPixel(0, pixel, Weight256(cover));
-                uint8_t bytes[4];
-                StorePixel(pixel, bytes);
-                sum[0] += bytes[0], sum[1] += bytes[1], sum[2] += bytes[2];
+                evens += pixel & 0xff00ffu;
+                odds += (pixel >> 8) & 0xffu;
             }
-            uint8_t* o = row + x * 4;
-            o[0] = static_cast<uint8_t>((sum[0] + taps / 2) / taps);
-            o[1] = static_cast<uint8_t>((sum[1] + taps / 2) / taps);
-            o[2] = static_cast<uint8_t>((sum[2] + taps / 2) / taps);
+            uint8_t* o = out + x * 4;
+            o[0] = static_cast<uint8_t>(((evens & 0xffffu) + Taps / 2) / Taps);
+            o[1] = static_cast<uint8_t>((odds + Taps / 2) / Taps);
+            o[2] = static_cast<uint8_t>(((evens >> 16) + Taps / 2) / Taps);
             o[3] = 255;
         }
     }
-}
+
+    ConstPictureView m_picture;
+    int m_taps;
+    std::vector<ZoomTap> m_columns;
+    std::vector<ZoomTap> m_rows;
+};
 
 // In: the first picture zooms in to 3x and the second arrives from 3x; out: the first shrinks to 0.3x and the second
 // grows from 0.3x; in-out: the first zooms in and the second grows. Radial blur with the speed, crossfade at the half.
@@ -209,13 +261,11 @@ public:
         const double secondScale
             = m_type == SettingsTransitionZoom::TYPE_IN ? std::pow(large, back) : std::pow(small, back);
         const double streak = 0.15 * std::sin(kPi * p);
-        ScratchPicture a(frames.Width(), frames.Height());
-        ScratchPicture b(frames.Width(), frames.Height());
-        if (share < 1.0)
-            RadialZoom(frames.from, firstScale, streak, a.view);
-        if (share > 0.0)
-            RadialZoom(frames.to, secondScale, streak, b.view);
-        BlendPictures(a.view, b.view, share, frames.out);
+        const RadialZoomView first(frames.from, firstScale, streak, frames.Width(), frames.Height());
+        const RadialZoomView second(frames.to, secondScale, streak, frames.Width(), frames.Height());
+        BlendRowsOf(
+            frames.out, share, [&](int y, uint8_t* row) { first.Row(y, row); },
+            [&](int y, uint8_t* row) { second.Row(y, row); });
     }
 
 private:
@@ -244,34 +294,46 @@ public:
         const double length = std::hypot(m_dx, m_dy);
         const double ux = m_dx / length, uy = m_dy / length;
         const int axes = (m_dx != 0) + (m_dy != 0);
+        // The front's distance is a part along x plus a part along y; the parts along x are worked out once.
+        std::vector<double> acrossOf(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x) {
+            const double nx = (x + 0.5) / width;
+            acrossOf[static_cast<size_t>(x)] = m_dx > 0 ? nx : m_dx < 0 ? 1.0 - nx : 0.0;
+        }
+        std::vector<int16_t> weights(static_cast<size_t>(width));
+        std::vector<double> smears(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
             const double ny = (y + 0.5) / height;
             const double along = m_dy > 0 ? ny : m_dy < 0 ? 1.0 - ny : 0.0;
-            uint8_t* row = frames.out.Row(y);
             for (int x = 0; x < width; ++x) {
-                const double nx = (x + 0.5) / width;
-                const double d = ((m_dx > 0 ? nx : m_dx < 0 ? 1.0 - nx : 0.0) + along) / axes;
-                const double share = WipeShare(p, d, 1.0, soft);
-                const double smear = longest * 4.0 * share * (1.0 - share);
-                uint8_t* o = row + x * 4;
-                if (smear < 0.5) {
-                    BlendPixel(frames.from.Row(y) + x * 4, frames.to.Row(y) + x * 4, Weight256(share), o);
+                const double share = WipeShare(p, (acrossOf[static_cast<size_t>(x)] + along) / axes, 1.0, soft);
+                weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(share));
+                smears[static_cast<size_t>(x)] = longest * 4.0 * share * (1.0 - share);
+            }
+            // The blend everywhere first; the pixels near the front are then written again as the mean of six blends
+            // back along the direction.
+            uint8_t* row = frames.out.Row(y);
+            BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), row, width);
+            for (int x = 0; x < width; ++x) {
+                const double smear = smears[static_cast<size_t>(x)];
+                if (smear < 0.5)
                     continue;
-                }
+                const int w = weights[static_cast<size_t>(x)];
                 const int taps = 6;
-                int sum[3] = { 0, 0, 0 };
+                uint32_t evens = 0, odds = 0;
                 for (int t = 0; t < taps; ++t) {
                     const double back = smear * t / (taps - 1);
-                    const double sx = x + 0.5 - ux * back, sy = y + 0.5 - uy * back;
-                    uint8_t a[4], b[4], mixed[4];
-                    SampleClamped(frames.from, sx, sy, a);
-                    SampleClamped(frames.to, sx, sy, b);
-                    BlendPixel(a, b, Weight256(share), mixed);
-                    sum[0] += mixed[0], sum[1] += mixed[1], sum[2] += mixed[2];
+                    const double cx = x + 0.5 - ux * back, cy = y + 0.5 - uy * back;
+                    const SampleAxis sx = AxisAt(cx - 0.5, width), sy = AxisAt(cy - 0.5, height);
+                    const uint32_t mixed
+                        = LerpPixel(BilinearPixel(frames.from, sx, sy), BilinearPixel(frames.to, sx, sy), w);
+                    evens += mixed & 0xff00ffu;
+                    odds += (mixed >> 8) & 0xffu;
                 }
-                o[0] = static_cast<uint8_t>((sum[0] + 3) / taps);
-                o[1] = static_cast<uint8_t>((sum[1] + 3) / taps);
-                o[2] = static_cast<uint8_t>((sum[2] + 3) / taps);
+                uint8_t* o = row + x * 4;
+                o[0] = static_cast<uint8_t>(((evens & 0xffffu) + 3) / taps);
+                o[1] = static_cast<uint8_t>((odds + 3) / taps);
+                o[2] = static_cast<uint8_t>(((evens >> 16) + 3) / taps);
                 o[3] = 255;
             }
         }

@@ -7,27 +7,33 @@ namespace Proc {
 
 namespace {
 
-// One pass of a running box sum over `count` pixels spaced `step` bytes apart, edges repeated.
-void BoxLine(const uint8_t* in, uint8_t* out, int count, std::ptrdiff_t step, int radius, uint8_t* line)
+// One pass of a running box sum along a row of `count` pixels into `out`, edges repeated: the row is first laid into
+// `line` with `radius` + 1 copies of its edge pixels on either side, so the sum runs without bounds checks, all four
+// bytes of a pixel at once.
+void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<uint8_t>& line)
 {
-    for (int i = 0; i < count; ++i)
-        std::memcpy(line + i * 4, in + i * step, 4);
-    const int size = 2 * radius + 1;
-    const uint32_t scale = (1u << 16) / static_cast<uint32_t>(size);
-    uint32_t sum[3] = { 0, 0, 0 };
-    auto at = [&](int i) { return line + std::clamp(i, 0, count - 1) * 4; };
-    for (int i = -radius; i <= radius; ++i)
-        for (int c = 0; c < 3; ++c)
-            sum[c] += at(i)[c];
+    const int pad = radius + 1;
+    uint8_t* padded = line.data();
+    for (int i = 0; i < pad; ++i) {
+        std::memcpy(padded + i * 4, in, 4);
+        std::memcpy(padded + (pad + count + i) * 4, in + (count - 1) * 4, 4);
+    }
+    std::memcpy(padded + pad * 4, in, static_cast<size_t>(count) * 4);
+    const uint32_t scale = (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
+    uint32_t sum[4] = { 0, 0, 0, 0 };
+    // The box of pixel i covers padded pixels pad + i - radius .. pad + i + radius.
+    for (int j = 1; j <= 2 * radius + 1; ++j)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += padded[j * 4 + c];
+    const uint8_t* add = padded + (2 * radius + 2) * 4;
+    const uint8_t* drop = padded + 4;
     for (int i = 0; i < count; ++i) {
-        uint8_t* o = out + i * step;
+        uint8_t* o = out + i * 4;
         for (int c = 0; c < 3; ++c)
             o[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (sum[c] * scale + 32768) >> 16));
         o[3] = 255;
-        const uint8_t* add = at(i + radius + 1);
-        const uint8_t* drop = at(i - radius);
-        for (int c = 0; c < 3; ++c)
-            sum[c] += add[c] - drop[c];
+        for (int c = 0; c < 4; ++c)
+            sum[c] += add[i * 4 + c] - drop[i * 4 + c];
     }
 }
 
@@ -59,17 +65,15 @@ void BoxColumns(const ConstPictureView& in, const PictureView& out, int radius, 
 
 } // namespace
 
-void BoxBlur(const ConstPictureView& source, double radius, const PictureView& out)
+ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const PictureView& out)
 {
     const int width = out.width;
     const int height = out.height;
     // The passes' boxes: three of about radius / sqrt(3) spread like one Gaussian of about the radius.
     const int box = std::clamp(static_cast<int>(radius / 1.7 + 0.5), 0, std::max(width, height));
-    if (box == 0) {
-        CopyPicture(source, out);
-        return;
-    }
-    std::vector<uint8_t> line(static_cast<size_t>(width) * 4);
+    if (box == 0)
+        return source;
+    std::vector<uint8_t> line((static_cast<size_t>(width) + 2 * box + 2) * 4);
     std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
     ScratchPicture between(width, height);
     // Each pass runs along the rows into one picture and down the columns into the other, ending in `out`.
@@ -78,9 +82,10 @@ void BoxBlur(const ConstPictureView& source, double radius, const PictureView& o
         const PictureView& across = pass == 1 ? out : between.view;
         const PictureView& down = pass == 1 ? between.view : out;
         for (int y = 0; y < height; ++y)
-            BoxLine(in.Row(y), across.Row(y), width, 4, box, line.data());
+            BoxRow(in.Row(y), across.Row(y), width, box, line);
         BoxColumns(across, down, box, sums);
     }
+    return out;
 }
 
 } // namespace Proc

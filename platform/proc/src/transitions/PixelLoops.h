@@ -33,16 +33,21 @@ inline double WipeShare(double progress, double distance, double total, double s
 }
 
 // A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input. Its
-// bytes start undefined (a full frame is written before it is read), so no time goes into clearing it.
-struct ScratchPicture
+// bytes start undefined (a full frame is written before it is read), so no time goes into clearing it. The memory is
+// kept for the next picture drawn on the same thread: a fresh frame's worth costs more in first-touch page faults than
+// a whole render of most kinds.
+class ScratchPicture
 {
-    std::unique_ptr<uint8_t[]> pixels;
+public:
+    ScratchPicture(int width, int height);
+    ~ScratchPicture();
+    ScratchPicture(const ScratchPicture&) = delete;
+    ScratchPicture& operator=(const ScratchPicture&) = delete;
+
     PictureView view;
 
-    ScratchPicture(int width, int height)
-        : pixels(new uint8_t[static_cast<size_t>(width) * height * 4])
-        , view { pixels.get(), width * 4, width, height }
-    { }
+private:
+    std::vector<uint8_t> m_pixels;
 };
 
 // A function of the distance from a point, tabulated at quarter pixels up to the frame's diagonal.
@@ -68,8 +73,9 @@ private:
     std::vector<double> m_values;
 };
 
-// Blurs `source` into `out` (of one size) with three passes of a box of `radius` pixels each way.
-void BoxBlur(const ConstPictureView& source, double radius, const PictureView& out);
+// Blurs `source` into `out` (of one size) with three passes of a box of `radius` pixels each way. Returns the blurred
+// picture: `out`, or `source` itself where the radius is too small to blur (`out` is then left as it was).
+ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const PictureView& out);
 
 } // namespace Proc
 } // namespace Korrin

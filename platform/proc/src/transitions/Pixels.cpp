@@ -1,4 +1,5 @@
 #include "Pixels.h"
+#include "PixelLoops.h"
 
 #include <cstring>
 
@@ -23,7 +24,39 @@ void CopyPixels(const uint8_t* source, uint8_t* out, int count)
         std::memcpy(out, source, static_cast<size_t>(count) * 4);
 }
 
+// The memory of the scratch pictures drawn on this thread, kept between renders: as many as a render uses at once.
+std::vector<std::vector<uint8_t>>& ScratchMemory()
+{
+    thread_local std::vector<std::vector<uint8_t>> kept;
+    return kept;
+}
+
+constexpr size_t kScratchKept = 3;
+
 } // namespace
+
+ScratchPicture::ScratchPicture(int width, int height)
+{
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    auto& kept = ScratchMemory();
+    if (!kept.empty()) {
+        m_pixels.swap(kept.back());
+        kept.pop_back();
+    }
+    if (m_pixels.size() < bytes) {
+        // Too small: new memory rather than a copy of the old.
+        m_pixels = std::vector<uint8_t>();
+        m_pixels.resize(bytes);
+    }
+    view = PictureView { m_pixels.data(), width * 4, width, height };
+}
+
+ScratchPicture::~ScratchPicture()
+{
+    auto& kept = ScratchMemory();
+    if (kept.size() < kScratchKept)
+        kept.push_back(std::move(m_pixels));
+}
 
 void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count)
 {

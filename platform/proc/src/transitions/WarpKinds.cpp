@@ -25,12 +25,16 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Offset
             const double r = std::sqrt(dx * dx + dy * dy);
             const double move = r > 0 ? offset(r) / r : 0.0;
             const double sx = x + 0.5 + dx * move, sy = y + 0.5 + dy * move;
-            uint8_t a[4] = {}, b[4] = {};
-            if (w < 256)
-                SampleClamped(frames.from, sx, sy, a);
-            if (w > 0)
-                SampleClamped(frames.to, sx, sy, b);
-            BlendPixel(a, b, w, row + x * 4);
+            // Both pictures are read at one place; one alone where the weight shows only it.
+            const SampleAxis ax = AxisAt(sx - 0.5, frames.Width()), ay = AxisAt(sy - 0.5, frames.Height());
+            uint32_t pixel;
+            if (w <= 0)
+                pixel = BilinearPixel(frames.from, ax, ay);
+            else if (w >= 256)
+                pixel = BilinearPixel(frames.to, ax, ay);
+            else
+                pixel = LerpPixel(BilinearPixel(frames.from, ax, ay), BilinearPixel(frames.to, ax, ay), w);
+            StorePixel(pixel, row + x * 4);
         }
     }
 }
