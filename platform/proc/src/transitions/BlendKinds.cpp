@@ -32,34 +32,41 @@ public:
     }
 };
 
-// `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time. The zoom is
-// the same along every row and column, so each column's sample places are worked out once.
+// `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time from the top.
+// The zoom is the same along every row and column, so each column's sample places are worked out once and each source
+// row is resampled once.
 class ZoomedView
 {
 public:
     ZoomedView(const ConstPictureView& picture, double scale, double cx, double cy, int width, int height)
-        : m_picture(picture)
-        , m_scale(scale)
+        : m_scale(scale)
         , m_top(cy * height - height / (2.0 * scale))
-        , m_columns(static_cast<size_t>(width))
-    {
-        const double left = cx * width - width / (2.0 * scale);
-        for (int x = 0; x < width; ++x)
-            m_columns[static_cast<size_t>(x)] = AxisAt(left + (x + 0.5) / scale - 0.5, picture.width);
-    }
+        , m_height(picture.height)
+        , m_rows(picture, Columns(picture, scale, cx * width - width / (2.0 * scale), width))
+    { }
 
-    void Row(int y, uint8_t* out) const
+    void Row(int y, uint8_t* out)
     {
-        const SampleAxis along = AxisAt(m_top + (y + 0.5) / m_scale - 0.5, m_picture.height);
-        for (size_t x = 0; x < m_columns.size(); ++x)
-            StorePixel(BilinearPixel(m_picture, m_columns[x], along), out + x * 4);
+        const SampleAxis along = AxisAt(m_top + (y + 0.5) / m_scale - 0.5, m_height);
+        const uint32_t* upper = m_rows.Row(along.first);
+        const uint32_t* lower = m_rows.Row(along.second);
+        for (size_t x = 0; x < m_rows.Width(); ++x)
+            StorePixel(BlendResampled(upper[x], lower[x], along.weight), out + x * 4);
     }
 
 private:
-    ConstPictureView m_picture;
+    static std::vector<SampleAxis> Columns(const ConstPictureView& picture, double scale, double left, int width)
+    {
+        std::vector<SampleAxis> columns(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            columns[static_cast<size_t>(x)] = AxisAt(left + (x + 0.5) / scale - 0.5, picture.width);
+        return columns;
+    }
+
     double m_scale;
     double m_top;
-    std::vector<SampleAxis> m_columns;
+    int m_height;
+    ResampledRows m_rows;
 };
 
 // Writes the blend at `share` of two pictures that are made a row at a time by firstRow(y, out) and secondRow(y, out),
@@ -101,8 +108,8 @@ public:
     void Render(const TransitionFrames& frames, double p) const override
     {
         const double share = SmoothStep(0.5 - m_fade / 2, 0.5 + m_fade / 2, p);
-        const ZoomedView first = View(frames.from, 1.0 + m_zoom * p, frames.out);
-        const ZoomedView second = View(frames.to, 1.0 + m_zoom * (1.0 - p), frames.out);
+        ZoomedView first = View(frames.from, 1.0 + m_zoom * p, frames.out);
+        ZoomedView second = View(frames.to, 1.0 + m_zoom * (1.0 - p), frames.out);
         BlendRowsOf(
             frames.out, share, [&](int y, uint8_t* row) { first.Row(y, row); },
             [&](int y, uint8_t* row) { second.Row(y, row); });
@@ -177,50 +184,76 @@ ZoomTap ZoomTapAt(double at, int size)
 }
 
 // `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of the
-// distance), black where a picture smaller than the frame leaves it, a row at a time. Each tap of the blur is itself a
-// zoom about the centre (by scale / f), so its sample places are worked out once per column and row.
+// distance), black where a picture smaller than the frame leaves it, a row at a time from the top. Each tap of the blur
+// is itself a zoom about the centre (by scale / f), so its sample places are worked out once per column and row, and
+// each source row is resampled once per tap.
 class RadialZoomView
 {
 public:
     RadialZoomView(const ConstPictureView& picture, double scale, double streak, int width, int height)
-        : m_picture(picture)
-        , m_taps(streak * std::max(width, height) > 1.0 ? 6 : 1)
-        , m_columns(static_cast<size_t>(width) * m_taps)
-        , m_rows(static_cast<size_t>(height) * m_taps)
     {
+        const int taps = streak * std::max(width, height) > 1.0 ? 6 : 1;
         const double cx = width / 2.0;
         const double cy = height / 2.0;
-        for (int t = 0; t < m_taps; ++t) {
-            const double f = (1.0 - streak * t / std::max(1, m_taps - 1)) / scale;
-            for (int x = 0; x < width; ++x)
-                m_columns[static_cast<size_t>(x) * m_taps + t] = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
+        for (int t = 0; t < taps; ++t) {
+            const double f = (1.0 - streak * t / std::max(1, taps - 1)) / scale;
+            std::vector<SampleAxis> columns(static_cast<size_t>(width));
+            Tap tap;
+            tap.columnCover.resize(static_cast<size_t>(width));
+            tap.rows.resize(static_cast<size_t>(height));
+            for (int x = 0; x < width; ++x) {
+                const ZoomTap at = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
+                columns[static_cast<size_t>(x)] = at.axis;
+                tap.columnCover[static_cast<size_t>(x)] = at.cover;
+            }
             for (int y = 0; y < height; ++y)
-                m_rows[static_cast<size_t>(y) * m_taps + t] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+                tap.rows[static_cast<size_t>(y)] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+            m_taps.emplace_back(std::move(tap), ResampledRows(picture, std::move(columns)));
         }
     }
 
-    void Row(int y, uint8_t* out) const
+    void Row(int y, uint8_t* out)
     {
-        if (m_taps == 6)
+        if (m_taps.size() == 6)
             TapsRow<6>(y, out);
         else
             TapsRow<1>(y, out);
     }
 
 private:
-    // The mean of the taps, summed two bytes to a 32-bit word (at most 6 x 255 each, so no lane carries).
-    template <int Taps> void TapsRow(int y, uint8_t* out) const
+    struct Tap
     {
-        const ZoomTap* rowTaps = &m_rows[static_cast<size_t>(y) * Taps];
-        const size_t width = m_columns.size() / Taps;
+        std::vector<double> columnCover;
+        std::vector<ZoomTap> rows;
+    };
+
+    // The mean of the taps, summed two bytes to a 32-bit word (at most 6 x 255 each, so no lane carries).
+    template <int Taps> void TapsRow(int y, uint8_t* out)
+    {
+        const uint32_t* upper[Taps] = {};
+        const uint32_t* lower[Taps] = {};
+        const double* columnCover[Taps] = {};
+        double rowCover[Taps];
+        int weight[Taps];
+        for (int t = 0; t < Taps; ++t) {
+            auto& [tap, rows] = m_taps[static_cast<size_t>(t)];
+            const ZoomTap& along = tap.rows[static_cast<size_t>(y)];
+            rowCover[t] = along.cover;
+            weight[t] = along.axis.weight;
+            columnCover[t] = tap.columnCover.data();
+            if (along.cover > 0.0) {
+                upper[t] = rows.Row(along.axis.first);
+                lower[t] = rows.Row(along.axis.second);
+            }
+        }
+        const size_t width = m_taps.front().second.Width();
         for (size_t x = 0; x < width; ++x) {
-            const ZoomTap* columnTaps = &m_columns[x * Taps];
             uint32_t evens = 0, odds = 0;
             for (int t = 0; t < Taps; ++t) {
-                const double cover = columnTaps[t].cover * rowTaps[t].cover;
+                const double cover = columnCover[t][x] * rowCover[t];
                 if (cover <= 0.0)
                     continue;
-                uint32_t pixel = BilinearPixel(m_picture, columnTaps[t].axis, rowTaps[t].axis);
+                uint32_t pixel = BlendResampled(upper[t][x], lower[t][x], weight[t]);
                 if (cover < 1.0)
                     pixel = LerpPixel(0, pixel, Weight256(cover));
                 evens += pixel & 0xff00ffu;
@@ -234,10 +267,7 @@ private:
         }
     }
 
-    ConstPictureView m_picture;
-    int m_taps;
-    std::vector<ZoomTap> m_columns;
-    std::vector<ZoomTap> m_rows;
+    std::vector<std::pair<Tap, ResampledRows>> m_taps;
 };
 
 // In: the first picture zooms in to 3x and the second arrives from 3x; out: the first shrinks to 0.3x and the second
@@ -261,8 +291,8 @@ public:
         const double secondScale
             = m_type == SettingsTransitionZoom::TYPE_IN ? std::pow(large, back) : std::pow(small, back);
         const double streak = 0.15 * std::sin(kPi * p);
-        const RadialZoomView first(frames.from, firstScale, streak, frames.Width(), frames.Height());
-        const RadialZoomView second(frames.to, secondScale, streak, frames.Width(), frames.Height());
+        RadialZoomView first(frames.from, firstScale, streak, frames.Width(), frames.Height());
+        RadialZoomView second(frames.to, secondScale, streak, frames.Width(), frames.Height());
         BlendRowsOf(
             frames.out, share, [&](int y, uint8_t* row) { first.Row(y, row); },
             [&](int y, uint8_t* row) { second.Row(y, row); });
@@ -302,6 +332,7 @@ public:
         }
         std::vector<int16_t> weights(static_cast<size_t>(width));
         std::vector<double> smears(static_cast<size_t>(width));
+        std::vector<SampleAxis> columnTaps(m_dy == 0 ? static_cast<size_t>(width) * kTaps : 0);
         for (int y = 0; y < height; ++y) {
             const double ny = (y + 0.5) / height;
             const double along = m_dy > 0 ? ny : m_dy < 0 ? 1.0 - ny : 0.0;
@@ -314,32 +345,94 @@ public:
             // back along the direction.
             uint8_t* row = frames.out.Row(y);
             BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), row, width);
-            for (int x = 0; x < width; ++x) {
-                const double smear = smears[static_cast<size_t>(x)];
+            if (m_dx == 0) {
+                // Along a column: the row's pixels share their smear and weight, and every tap reads two whole rows.
+                const double smear = smears[0];
                 if (smear < 0.5)
                     continue;
-                const int w = weights[static_cast<size_t>(x)];
-                const int taps = 6;
-                uint32_t evens = 0, odds = 0;
-                for (int t = 0; t < taps; ++t) {
-                    const double back = smear * t / (taps - 1);
-                    const double cx = x + 0.5 - ux * back, cy = y + 0.5 - uy * back;
-                    const SampleAxis sx = AxisAt(cx - 0.5, width), sy = AxisAt(cy - 0.5, height);
-                    const uint32_t mixed
-                        = LerpPixel(BilinearPixel(frames.from, sx, sy), BilinearPixel(frames.to, sx, sy), w);
-                    evens += mixed & 0xff00ffu;
-                    odds += (mixed >> 8) & 0xffu;
+                const int w = weights[0];
+                const uint8_t* fromRows[kTaps][2];
+                const uint8_t* toRows[kTaps][2];
+                int rowWeight[kTaps];
+                for (int t = 0; t < kTaps; ++t) {
+                    const SampleAxis at = AxisAt(y + 0.5 - uy * TapBack(smear, t) - 0.5, height);
+                    fromRows[t][0] = frames.from.Row(at.first), fromRows[t][1] = frames.from.Row(at.second);
+                    toRows[t][0] = frames.to.Row(at.first), toRows[t][1] = frames.to.Row(at.second);
+                    rowWeight[t] = at.weight;
                 }
-                uint8_t* o = row + x * 4;
-                o[0] = static_cast<uint8_t>(((evens & 0xffffu) + 3) / taps);
-                o[1] = static_cast<uint8_t>((odds + 3) / taps);
-                o[2] = static_cast<uint8_t>(((evens >> 16) + 3) / taps);
-                o[3] = 255;
+                for (int x = 0; x < width; ++x) {
+                    WriteMeanOfTaps(row + x * 4, [&](int t) {
+                        const uint32_t a = LerpPixel(
+                            LoadPixel(fromRows[t][0] + x * 4), LoadPixel(fromRows[t][1] + x * 4), rowWeight[t]);
+                        const uint32_t b
+                            = LerpPixel(LoadPixel(toRows[t][0] + x * 4), LoadPixel(toRows[t][1] + x * 4), rowWeight[t]);
+                        return LerpPixel(a, b, w);
+                    });
+                }
+            } else if (m_dy == 0) {
+                // Along a row: a column's pixels share their smear and weight, so its taps' places are worked out once.
+                if (y == 0) {
+                    for (int x = 0; x < width; ++x)
+                        for (int t = 0; t < kTaps; ++t)
+                            columnTaps[static_cast<size_t>(x) * kTaps + t]
+                                = AxisAt(x + 0.5 - ux * TapBack(smears[static_cast<size_t>(x)], t) - 0.5, width);
+                }
+                const uint8_t* a = frames.from.Row(y);
+                const uint8_t* b = frames.to.Row(y);
+                for (int x = 0; x < width; ++x) {
+                    if (smears[static_cast<size_t>(x)] < 0.5)
+                        continue;
+                    const int w = weights[static_cast<size_t>(x)];
+                    const SampleAxis* taps = &columnTaps[static_cast<size_t>(x) * kTaps];
+                    WriteMeanOfTaps(row + x * 4, [&](int t) {
+                        const SampleAxis& c = taps[t];
+                        const uint32_t pa = LerpPixel(LoadPixel(a + c.first * 4), LoadPixel(a + c.second * 4), c.weight);
+                        const uint32_t pb = LerpPixel(LoadPixel(b + c.first * 4), LoadPixel(b + c.second * 4), c.weight);
+                        return LerpPixel(pa, pb, w);
+                    });
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const double smear = smears[static_cast<size_t>(x)];
+                    if (smear < 0.5)
+                        continue;
+                    const int w = weights[static_cast<size_t>(x)];
+                    WriteMeanOfTaps(row + x * 4, [&](int t) {
+                        const double back = TapBack(smear, t);
+                        const double cx = x + 0.5 - ux * back, cy = y + 0.5 - uy * back;
+                        const SampleAxis sx = AxisAt(cx - 0.5, width), sy = AxisAt(cy - 0.5, height);
+                        return LerpPixel(BilinearPixel(frames.from, sx, sy), BilinearPixel(frames.to, sx, sy), w);
+                    });
+                }
             }
         }
     }
 
 private:
+    static constexpr int kTaps = 6;
+
+    // How far back along the direction tap t of a pixel's smear reads.
+    static double TapBack(double smear, int t)
+    {
+        return smear * t / (kTaps - 1);
+    }
+
+    // Writes the mean of the taps' pixels tap(t), summed two bytes to a 32-bit word (no lane carries at six taps).
+    // A tap read straight along a row or column is the two-pixel blend its bilinear sample comes to.
+    template <class Tap> static void WriteMeanOfTaps(uint8_t* out, Tap tap)
+    {
+        uint32_t evens = 0, odds = 0;
+        for (int t = 0; t < kTaps; ++t) {
+            const uint32_t mixed = tap(t);
+            evens += mixed & 0xff00ffu;
+            odds += (mixed >> 8) & 0xffu;
+        }
+        out[0] = static_cast<uint8_t>(((evens & 0xffffu) + kTaps / 2) / kTaps);
+        out[1] = static_cast<uint8_t>((odds + kTaps / 2) / kTaps);
+        out[2] = static_cast<uint8_t>(((evens >> 16) + kTaps / 2) / kTaps);
+        out[3] = 255;
+    }
+
     int m_dx = 0;
     int m_dy = 1;
 };

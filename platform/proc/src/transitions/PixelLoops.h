@@ -50,6 +50,56 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// The rows of a picture resampled along x by one table of column places, the last two kept: a zoom reads the same two
+// source rows for several output rows in a row. Row(r) is the first blend of BilinearPixel (along x) for every column;
+// the blend of two such rows by the row's weight finishes it.
+class ResampledRows
+{
+public:
+    ResampledRows(const ConstPictureView& picture, std::vector<SampleAxis> columns)
+        : m_picture(picture)
+        , m_columns(std::move(columns))
+        , m_rows { std::vector<uint32_t>(m_columns.size()), std::vector<uint32_t>(m_columns.size()) }
+    { }
+
+    // Valid until the second call after it: the two rows of one sample are both at hand.
+    const uint32_t* Row(int sourceRow)
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (m_index[slot] == sourceRow) {
+                m_recent = slot;
+                return m_rows[slot].data();
+            }
+        }
+        m_recent = 1 - m_recent;
+        m_index[m_recent] = sourceRow;
+        uint32_t* out = m_rows[m_recent].data();
+        const uint8_t* in = m_picture.Row(sourceRow);
+        for (size_t x = 0; x < m_columns.size(); ++x) {
+            const SampleAxis& c = m_columns[x];
+            out[x] = LerpPixel(LoadPixel(in + c.first * 4), LoadPixel(in + c.second * 4), c.weight);
+        }
+        return out;
+    }
+
+    size_t Width() const { return m_columns.size(); }
+
+private:
+    ConstPictureView m_picture;
+    std::vector<SampleAxis> m_columns;
+    std::vector<uint32_t> m_rows[2];
+    int m_index[2] = { -1, -1 };
+    int m_recent = 0;
+};
+
+// The second blend of BilinearPixel: two resampled rows' pixels by the row's weight, alpha opaque.
+inline uint32_t BlendResampled(uint32_t upper, uint32_t lower, int weight)
+{
+    uint32_t pixel = LerpPixel(upper, lower, weight);
+    reinterpret_cast<uint8_t*>(&pixel)[3] = 255;
+    return pixel;
+}
+
 // A function of the distance from a point, tabulated at quarter pixels up to the frame's diagonal.
 class RadialTable
 {
