@@ -205,17 +205,30 @@ public:
                 s.at = length - s.at;
         }
 
+        // A sample across the movement falls on a pixel's centre: each is the blend of two pixels along the
+        // movement, whose places are worked out once.
+        std::vector<SampleAxis> places(map.size());
+        for (size_t i = 0; i < map.size(); ++i)
+            places[i] = AxisAt(map[i].at - 0.5, length);
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             for (int x = 0; x < frames.Width(); ++x) {
-                const Source& s = map[static_cast<size_t>(across ? x : y)];
+                const size_t i = static_cast<size_t>(across ? x : y);
+                const Source& s = map[i];
+                const SampleAxis& place = places[i];
                 const ConstPictureView& picture = s.picture == 0 ? flat : under;
-                if (across)
-                    SampleClamped(picture, s.at, y + 0.5, row + x * 4);
-                else
-                    SampleClamped(picture, x + 0.5, s.at, row + x * 4);
+                uint32_t pixel;
+                if (across) {
+                    const uint8_t* line = picture.Row(y);
+                    pixel = LerpPixel(LoadPixel(line + place.first * 4), LoadPixel(line + place.second * 4), place.weight);
+                } else {
+                    pixel = LerpPixel(LoadPixel(picture.Row(place.first) + x * 4),
+                        LoadPixel(picture.Row(place.second) + x * 4), place.weight);
+                }
                 if (s.shade < 256)
-                    DimRow(row + x * 4, s.shade, row + x * 4, 1);
+                    pixel = LerpPixel(0, pixel, static_cast<uint32_t>(s.shade));
+                StorePixel(pixel, row + x * 4);
+                row[x * 4 + 3] = 255;
             }
         }
     }

@@ -132,10 +132,22 @@ public:
         const double soft = 2.0;
         const double radius = p * (reach + soft);
         const double bulge = 0.5 * (1.0 - p);
+        const int width = frames.Width();
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
-            for (int x = 0; x < frames.Width(); ++x) {
+            // Outside the circle the first picture shows as it is: only the pixels within a pixel of the circle's
+            // span on this row are worked out one by one.
+            const double half = radius * radius - dy * dy;
+            int first = width, end = width;
+            if (half > 0) {
+                const double reachX = std::sqrt(half) + 1.0;
+                first = std::clamp(static_cast<int>(std::floor(cx - reachX - 0.5)), 0, width);
+                end = std::clamp(static_cast<int>(std::ceil(cx + reachX + 0.5)), first, width);
+            }
+            CopyOpaque(frames.from.Row(y), row, 0, first);
+            CopyOpaque(frames.from.Row(y), row, end, width);
+            for (int x = first; x < end; ++x) {
                 const double dx = x + 0.5 - cx;
                 const double r = std::sqrt(dx * dx + dy * dy);
                 const int share = Weight256((radius - r) / soft);
@@ -156,6 +168,16 @@ public:
     }
 
 private:
+    // Copies the pixels [first, end) of a row, alpha opaque.
+    static void CopyOpaque(const uint8_t* in, uint8_t* out, int first, int end)
+    {
+        if (first >= end)
+            return;
+        std::memcpy(out + first * 4, in + first * 4, static_cast<size_t>(end - first) * 4);
+        for (int x = first; x < end; ++x)
+            out[x * 4 + 3] = 255;
+    }
+
     SettingsTransitionLens::Type m_type;
 };
 
