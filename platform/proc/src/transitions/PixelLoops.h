@@ -111,13 +111,23 @@ public:
         for (size_t i = 0; i < m_values.size(); ++i)
             m_values[i] = f(i / 4.0);
     }
-    double operator()(double r) const
+    // Where a distance falls in the table: tables of one reach share it, so it is worked out once for all of them.
+    struct Place
+    {
+        size_t i;
+        double t;
+    };
+    Place PlaceOf(double r) const
     {
         const double at = r * 4;
         const size_t i = std::min(static_cast<size_t>(at), m_values.size() - 2);
-        const double t = at - i;
-        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
+        return { i, at - i };
     }
+    double operator()(const Place& place) const
+    {
+        return m_values[place.i] + (m_values[place.i + 1] - m_values[place.i]) * place.t;
+    }
+    double operator()(double r) const { return (*this)(PlaceOf(r)); }
 
 private:
     std::vector<double> m_values;

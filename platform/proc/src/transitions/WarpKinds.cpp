@@ -217,22 +217,26 @@ public:
             const double dy = y + 0.5 - cy;
             for (int x = 0; x < frames.Width(); ++x) {
                 const double dx = x + 0.5 - cx;
-                const double r = std::sqrt(dx * dx + dy * dy);
-                uint8_t a[4] = {}, b[4] = {};
-                if (weight < 256)
-                    Turned(frames.from, cx, cy, dx, dy, firstCos(r), firstSin(r), a);
-                if (weight > 0)
-                    Turned(frames.to, cx, cy, dx, dy, secondCos(r), secondSin(r), b);
-                BlendPixel(a, b, weight, row + x * 4);
+                const RadialTable::Place at = firstCos.PlaceOf(std::sqrt(dx * dx + dy * dy));
+                uint32_t pixel;
+                if (weight <= 0)
+                    pixel = Turned(frames.from, cx, cy, dx, dy, firstCos(at), firstSin(at));
+                else if (weight >= 256)
+                    pixel = Turned(frames.to, cx, cy, dx, dy, secondCos(at), secondSin(at));
+                else
+                    pixel = LerpPixel(Turned(frames.from, cx, cy, dx, dy, firstCos(at), firstSin(at)),
+                        Turned(frames.to, cx, cy, dx, dy, secondCos(at), secondSin(at)), weight);
+                StorePixel(pixel, row + x * 4);
             }
         }
     }
 
 private:
-    static void Turned(
-        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double c, double s, uint8_t* out)
+    static uint32_t Turned(
+        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double c, double s)
     {
-        SampleClamped(picture, cx + dx * c - dy * s, cy + dx * s + dy * c, out);
+        return BilinearPixel(picture, AxisAt(cx + dx * c - dy * s - 0.5, picture.width),
+            AxisAt(cy + dx * s + dy * c - 0.5, picture.height));
     }
 
     SettingsTransitionSpiral::Type m_type;
