@@ -32,9 +32,9 @@ public:
     }
 };
 
-// `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time from the top.
-// The zoom is the same along every row and column, so each column's sample places are worked out once and each source
-// row is resampled once.
+// `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time from the
+// top. The zoom is the same along every row and column, so each column's sample places are worked out once and each
+// source row is resampled once.
 class ZoomedView
 {
 public:
@@ -120,8 +120,8 @@ private:
     ZoomedView View(const ConstPictureView& picture, double scale, const PictureView& out) const
     {
         const double room = 0.5 - 0.5 / scale;
-        return ZoomedView(picture, scale, 0.5 + (m_toX - 0.5) * 2 * room, 0.5 + (m_toY - 0.5) * 2 * room, out.width,
-            out.height);
+        return ZoomedView(
+            picture, scale, 0.5 + (m_toX - 0.5) * 2 * room, 0.5 + (m_toY - 0.5) * 2 * room, out.width, out.height);
     }
 
     double m_fade;
@@ -386,8 +386,10 @@ public:
                     const SampleAxis* taps = &columnTaps[static_cast<size_t>(x) * kTaps];
                     WriteMeanOfTaps(row + x * 4, [&](int t) {
                         const SampleAxis& c = taps[t];
-                        const uint32_t pa = LerpPixel(LoadPixel(a + c.first * 4), LoadPixel(a + c.second * 4), c.weight);
-                        const uint32_t pb = LerpPixel(LoadPixel(b + c.first * 4), LoadPixel(b + c.second * 4), c.weight);
+                        const uint32_t pa
+                            = LerpPixel(LoadPixel(a + c.first * 4), LoadPixel(a + c.second * 4), c.weight);
+                        const uint32_t pb
+                            = LerpPixel(LoadPixel(b + c.first * 4), LoadPixel(b + c.second * 4), c.weight);
                         return LerpPixel(pa, pb, w);
                     });
                 }
@@ -412,10 +414,7 @@ private:
     static constexpr int kTaps = 6;
 
     // How far back along the direction tap t of a pixel's smear reads.
-    static double TapBack(double smear, int t)
-    {
-        return smear * t / (kTaps - 1);
-    }
+    static double TapBack(double smear, int t) { return smear * t / (kTaps - 1); }
 
     // Writes the mean of the taps' pixels tap(t), summed two bytes to a 32-bit word (no lane carries at six taps).
     // A tap read straight along a row or column is the two-pixel blend its bilinear sample comes to.

@@ -220,7 +220,8 @@ public:
                 uint32_t pixel;
                 if (across) {
                     const uint8_t* line = picture.Row(y);
-                    pixel = LerpPixel(LoadPixel(line + place.first * 4), LoadPixel(line + place.second * 4), place.weight);
+                    pixel = LerpPixel(
+                        LoadPixel(line + place.first * 4), LoadPixel(line + place.second * 4), place.weight);
                 } else {
                     pixel = LerpPixel(LoadPixel(picture.Row(place.first) + x * 4),
                         LoadPixel(picture.Row(place.second) + x * 4), place.weight);
