@@ -17,13 +17,21 @@ template <class Offset>
 void Displace(const TransitionFrames& frames, double cx, double cy, const Offset& offset, double share)
 {
     const int w = Weight256(share);
+    const int width = frames.Width();
+    // A row's moves are worked out before its samples, in loops of their own the compiler can vectorise.
+    std::vector<double> moves(static_cast<size_t>(width));
     for (int y = 0; y < frames.Height(); ++y) {
         uint8_t* row = frames.out.Row(y);
         const double dy = y + 0.5 - cy;
-        for (int x = 0; x < frames.Width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const double dx = x + 0.5 - cx;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            const double move = r > 0 ? offset(r) / r : 0.0;
+            moves[static_cast<size_t>(x)] = std::sqrt(dx * dx + dy * dy);
+        }
+        for (double& move : moves)
+            move = move > 0 ? offset(move) / move : 0.0;
+        for (int x = 0; x < width; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double move = moves[static_cast<size_t>(x)];
             const double sx = x + 0.5 + dx * move, sy = y + 0.5 + dy * move;
             // Both pictures are read at one place; one alone where the weight shows only it.
             const SampleAxis ax = AxisAt(sx - 0.5, frames.Width()), ay = AxisAt(sy - 0.5, frames.Height());
@@ -212,12 +220,18 @@ public:
         const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
         const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
         const int weight = Weight256(share);
+        // A row's distances are worked out before its samples, in a loop of its own the compiler can vectorise.
+        std::vector<double> distances(static_cast<size_t>(frames.Width()));
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
             for (int x = 0; x < frames.Width(); ++x) {
                 const double dx = x + 0.5 - cx;
-                const RadialTable::Place at = firstCos.PlaceOf(std::sqrt(dx * dx + dy * dy));
+                distances[static_cast<size_t>(x)] = std::sqrt(dx * dx + dy * dy);
+            }
+            for (int x = 0; x < frames.Width(); ++x) {
+                const double dx = x + 0.5 - cx;
+                const RadialTable::Place at = firstCos.PlaceOf(distances[static_cast<size_t>(x)]);
                 uint32_t pixel;
                 if (weight <= 0)
                     pixel = Turned(frames.from, cx, cy, dx, dy, firstCos(at), firstSin(at));
