@@ -208,66 +208,92 @@ public:
             }
             for (int y = 0; y < height; ++y)
                 tap.rows[static_cast<size_t>(y)] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
+            tap.covered = Covered(tap.columnCover);
             m_taps.emplace_back(std::move(tap), ResampledRows(picture, std::move(columns)));
         }
     }
 
     void Row(int y, uint8_t* out)
     {
-        if (m_taps.size() == 6)
-            TapsRow<6>(y, out);
+        const int taps = static_cast<int>(m_taps.size());
+        const size_t width = m_taps.front().second.Width();
+        m_sums.assign(width * 4, 0);
+        for (auto& [tap, rows] : m_taps) {
+            const ZoomTap& along = tap.rows[static_cast<size_t>(y)];
+            if (along.cover <= 0.0)
+                continue;
+            const uint32_t* upper = rows.Row(along.axis.first);
+            const uint32_t* lower = rows.Row(along.axis.second);
+            // Where the picture covers the sample whole, the row blend and the sum run a byte at a time (a loop the
+            // compiler vectorises); the edges are weighed by their cover.
+            const size_t first = along.cover >= 1.0 ? tap.covered.first : width;
+            const size_t end = along.cover >= 1.0 ? tap.covered.second : width;
+            AddBlendedBytes(reinterpret_cast<const uint8_t*>(upper + first),
+                reinterpret_cast<const uint8_t*>(lower + first), along.axis.weight, m_sums.data() + first * 4,
+                (end - first) * 4);
+            for (size_t x = 0; x < width; ++x) {
+                if (x == first)
+                    x = end;
+                if (x >= width)
+                    break;
+                const double cover = tap.columnCover[x] * along.cover;
+                if (cover <= 0.0)
+                    continue;
+                uint32_t pixel = BlendResampled(upper[x], lower[x], along.axis.weight);
+                if (cover < 1.0)
+                    pixel = LerpPixel(0, pixel, Weight256(cover));
+                uint8_t bytes[4];
+                StorePixel(pixel, bytes);
+                for (int c = 0; c < 3; ++c)
+                    m_sums[x * 4 + c] = static_cast<uint16_t>(m_sums[x * 4 + c] + bytes[c]);
+            }
+        }
+        if (taps == 6)
+            WriteMeans<6>(out, width);
         else
-            TapsRow<1>(y, out);
+            WriteMeans<1>(out, width);
     }
 
 private:
     struct Tap
     {
         std::vector<double> columnCover;
+        std::pair<size_t, size_t> covered; // the columns [first, end) the picture covers whole
         std::vector<ZoomTap> rows;
     };
 
-    // The mean of the taps, summed two bytes to a 32-bit word (at most 6 x 255 each, so no lane carries).
-    template <int Taps> void TapsRow(int y, uint8_t* out)
+    // The run of columns the picture covers whole, empty unless it is one run.
+    static std::pair<size_t, size_t> Covered(const std::vector<double>& cover)
     {
-        const uint32_t* upper[Taps] = {};
-        const uint32_t* lower[Taps] = {};
-        const double* columnCover[Taps] = {};
-        double rowCover[Taps];
-        int weight[Taps];
-        for (int t = 0; t < Taps; ++t) {
-            auto& [tap, rows] = m_taps[static_cast<size_t>(t)];
-            const ZoomTap& along = tap.rows[static_cast<size_t>(y)];
-            rowCover[t] = along.cover;
-            weight[t] = along.axis.weight;
-            columnCover[t] = tap.columnCover.data();
-            if (along.cover > 0.0) {
-                upper[t] = rows.Row(along.axis.first);
-                lower[t] = rows.Row(along.axis.second);
-            }
-        }
-        const size_t width = m_taps.front().second.Width();
-        for (size_t x = 0; x < width; ++x) {
-            uint32_t evens = 0, odds = 0;
-            for (int t = 0; t < Taps; ++t) {
-                const double cover = columnCover[t][x] * rowCover[t];
-                if (cover <= 0.0)
-                    continue;
-                uint32_t pixel = BlendResampled(upper[t][x], lower[t][x], weight[t]);
-                if (cover < 1.0)
-                    pixel = LerpPixel(0, pixel, Weight256(cover));
-                evens += pixel & 0xff00ffu;
-                odds += (pixel >> 8) & 0xffu;
-            }
-            uint8_t* o = out + x * 4;
-            o[0] = static_cast<uint8_t>(((evens & 0xffffu) + Taps / 2) / Taps);
-            o[1] = static_cast<uint8_t>((odds + Taps / 2) / Taps);
-            o[2] = static_cast<uint8_t>(((evens >> 16) + Taps / 2) / Taps);
-            o[3] = 255;
-        }
+        const auto whole = [](double c) { return c >= 1.0; };
+        const size_t first = static_cast<size_t>(std::find_if(cover.begin(), cover.end(), whole) - cover.begin());
+        size_t end = first;
+        while (end < cover.size() && whole(cover[end]))
+            ++end;
+        if (std::find_if(cover.begin() + static_cast<std::ptrdiff_t>(end), cover.end(), whole) != cover.end())
+            return { cover.size(), cover.size() };
+        return { first, end };
+    }
+
+    // sums[i] += a[i] + (b[i] - a[i]) * w / 256, rounded, for `count` bytes: the blend of LerpPixel.
+    static void AddBlendedBytes(const uint8_t* a, const uint8_t* b, int w, uint16_t* sums, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            sums[i] = static_cast<uint16_t>(sums[i] + static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8)));
+    }
+
+    // The mean of the taps at each pixel, alpha opaque.
+    template <int Taps> void WriteMeans(uint8_t* out, size_t width) const
+    {
+        const size_t bytes = width * 4;
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = static_cast<uint8_t>((m_sums[i] + Taps / 2) / Taps);
+        for (size_t i = 3; i < bytes; i += 4)
+            out[i] = 255;
     }
 
     std::vector<std::pair<Tap, ResampledRows>> m_taps;
+    std::vector<uint16_t> m_sums; // the taps' sums of a row, a byte each (at most 6 x 255)
 };
 
 // In: the first picture zooms in to 3x and the second arrives from 3x; out: the first shrinks to 0.3x and the second
