@@ -48,10 +48,14 @@ public:
     void Row(int y, uint8_t* out)
     {
         const SampleAxis along = AxisAt(m_top + (y + 0.5) / m_scale - 0.5, m_height);
-        const uint32_t* upper = m_rows.Row(along.first);
-        const uint32_t* lower = m_rows.Row(along.second);
-        for (size_t x = 0; x < m_rows.Width(); ++x)
-            StorePixel(BlendResampled(upper[x], lower[x], along.weight), out + x * 4);
+        // The blend of BlendResampled a byte at a time, a loop the compiler vectorises.
+        const uint8_t* upper = reinterpret_cast<const uint8_t*>(m_rows.Row(along.first));
+        const uint8_t* lower = reinterpret_cast<const uint8_t*>(m_rows.Row(along.second));
+        const size_t bytes = m_rows.Width() * 4;
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = static_cast<uint8_t>(upper[i] + (((lower[i] - upper[i]) * along.weight + 128) >> 8));
+        for (size_t i = 3; i < bytes; i += 4)
+            out[i] = 255;
     }
 
 private:

@@ -19,6 +19,7 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
         std::memcpy(padded + (pad + count + i) * 4, in + (count - 1) * 4, 4);
     }
     std::memcpy(padded + pad * 4, in, static_cast<size_t>(count) * 4);
+    // A mean of bytes scaled by scale <= 65536 / size stays at most 255 after rounding: no clamp is needed.
     const uint32_t scale = (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
     uint32_t sum[4] = { 0, 0, 0, 0 };
     // The box of pixel i covers padded pixels pad + i - radius .. pad + i + radius.
@@ -30,7 +31,7 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
     for (int i = 0; i < count; ++i) {
         uint8_t* o = out + i * 4;
         for (int c = 0; c < 3; ++c)
-            o[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (sum[c] * scale + 32768) >> 16));
+            o[c] = static_cast<uint8_t>((sum[c] * scale + 32768) >> 16);
         o[3] = 255;
         for (int c = 0; c < 4; ++c)
             sum[c] += add[i * 4 + c] - drop[i * 4 + c];
@@ -53,7 +54,7 @@ void BoxColumns(const ConstPictureView& in, const PictureView& out, int radius, 
     for (int y = 0; y < height; ++y) {
         uint8_t* o = out.Row(y);
         for (size_t k = 0; k < bytes; ++k)
-            o[k] = static_cast<uint8_t>(std::min<uint32_t>(255, (sums[k] * scale + 32768) >> 16));
+            o[k] = static_cast<uint8_t>((sums[k] * scale + 32768) >> 16);
         for (size_t k = 3; k < bytes; k += 4)
             o[k] = 255;
         const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
