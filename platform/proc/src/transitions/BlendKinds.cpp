@@ -363,10 +363,12 @@ public:
         std::vector<int16_t> weights(static_cast<size_t>(width));
         std::vector<double> smears(static_cast<size_t>(width));
         std::vector<SampleAxis> columnTaps(m_dy == 0 ? static_cast<size_t>(width) * kTaps : 0);
+        std::vector<uint16_t> rowSums;
         for (int y = 0; y < height; ++y) {
             const double ny = (y + 0.5) / height;
             const double along = m_dy > 0 ? ny : m_dy < 0 ? 1.0 - ny : 0.0;
-            for (int x = 0; x < width; ++x) {
+            // Along a column every pixel of a row is as far from the front.
+            for (int x = 0; x < (m_dx == 0 ? 1 : width); ++x) {
                 const double share = WipeShare(p, (acrossOf[static_cast<size_t>(x)] + along) / axes, 1.0, soft);
                 weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(share));
                 smears[static_cast<size_t>(x)] = longest * 4.0 * share * (1.0 - share);
@@ -374,31 +376,37 @@ public:
             // The blend everywhere first; the pixels near the front are then written again as the mean of six blends
             // back along the direction.
             uint8_t* row = frames.out.Row(y);
-            BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), row, width);
+            if (m_dx == 0)
+                BlendRow(frames.from.Row(y), frames.to.Row(y), weights[0], row, width);
+            else
+                BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), row, width);
             if (m_dx == 0) {
                 // Along a column: the row's pixels share their smear and weight, and every tap reads two whole rows.
                 const double smear = smears[0];
                 if (smear < 0.5)
                     continue;
                 const int w = weights[0];
-                const uint8_t* fromRows[kTaps][2];
-                const uint8_t* toRows[kTaps][2];
-                int rowWeight[kTaps];
+                // Each tap adds the blend of two blended row pairs, a byte at a time (a loop the compiler
+                // vectorises; at most 6 x 255 a byte).
+                const size_t bytes = static_cast<size_t>(width) * 4;
+                rowSums.assign(bytes, 0);
                 for (int t = 0; t < kTaps; ++t) {
                     const SampleAxis at = AxisAt(y + 0.5 - uy * TapBack(smear, t) - 0.5, height);
-                    fromRows[t][0] = frames.from.Row(at.first), fromRows[t][1] = frames.from.Row(at.second);
-                    toRows[t][0] = frames.to.Row(at.first), toRows[t][1] = frames.to.Row(at.second);
-                    rowWeight[t] = at.weight;
+                    const uint8_t* a0 = frames.from.Row(at.first);
+                    const uint8_t* a1 = frames.from.Row(at.second);
+                    const uint8_t* b0 = frames.to.Row(at.first);
+                    const uint8_t* b1 = frames.to.Row(at.second);
+                    const int v = at.weight;
+                    for (size_t i = 0; i < bytes; ++i) {
+                        const int ai = a0[i] + (((a1[i] - a0[i]) * v + 128) >> 8);
+                        const int bi = b0[i] + (((b1[i] - b0[i]) * v + 128) >> 8);
+                        rowSums[i] = static_cast<uint16_t>(rowSums[i] + ai + (((bi - ai) * w + 128) >> 8));
+                    }
                 }
-                for (int x = 0; x < width; ++x) {
-                    WriteMeanOfTaps(row + x * 4, [&](int t) {
-                        const uint32_t a = LerpPixel(
-                            LoadPixel(fromRows[t][0] + x * 4), LoadPixel(fromRows[t][1] + x * 4), rowWeight[t]);
-                        const uint32_t b
-                            = LerpPixel(LoadPixel(toRows[t][0] + x * 4), LoadPixel(toRows[t][1] + x * 4), rowWeight[t]);
-                        return LerpPixel(a, b, w);
-                    });
-                }
+                for (size_t i = 0; i < bytes; ++i)
+                    row[i] = static_cast<uint8_t>((rowSums[i] + kTaps / 2) / kTaps);
+                for (size_t i = 3; i < bytes; i += 4)
+                    row[i] = 255;
             } else if (m_dy == 0) {
                 // Along a row: a column's pixels share their smear and weight, so its taps' places are worked out once.
                 if (y == 0) {
