@@ -325,6 +325,12 @@ public:
             const double across = dx * -uy + dy * ux + halfAcross;
             const int k = std::clamp(static_cast<int>(across / stroke), 0, strokes - 1);
             const double at = (k + (k % 2 == 0 ? along : 1.0 - along)) / strokes;
+            // The noise moves the edge by up to 2 x rough: beyond that on either side the pixel is one picture.
+            const double front = p * (1.0 + 2 * rough + soft) - at;
+            if (front < -1e-9)
+                return 0.0;
+            if (front - 2 * rough > soft + 1e-9)
+                return 1.0;
             const double noise = rough * (2 * ValueNoise(across / stroke * 6.0, static_cast<uint32_t>(k), 35) - 1);
             return WipeShare(p, at + rough + noise, 1.0 + 2 * rough, soft);
         });
