@@ -33,9 +33,9 @@ inline double WipeShare(double progress, double distance, double total, double s
 }
 
 // A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input. Its
-// bytes start undefined (a full frame is written before it is read), so no time goes into clearing it. The memory is
-// kept for the next picture drawn on the same thread: a fresh frame's worth costs more in first-touch page faults than
-// a whole render of most kinds.
+// bytes start undefined: a full frame is written before it is read. The memory is kept for the next picture drawn on
+// the same thread (up to three at a time, grown to the largest frame seen): a fresh frame's worth costs more in
+// first-touch page faults than a whole render of most kinds.
 class ScratchPicture
 {
 public:
