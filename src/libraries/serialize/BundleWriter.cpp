@@ -245,18 +245,24 @@ bool BundleWriter::Commit()
         return false;
     // A file system may take part of the bytes and refuse the rest: writing on from where it stopped gets its
     // refusal, in the system's own words (the file's error text says only "Unknown error" after a short write).
+    // What the file buffers is flushed here, since a failed flush when the file closes would go unnoticed.
     QByteArray const& zip = m_bytes.data();
+    auto const refused = [this] {
+        int const code = errno;
+        LOG(WARNING) << "Cannot write " << m_path.toStdString() << ": "
+                     << (code != 0 ? std::string(std::strerror(code)) : m_file.errorString().toStdString());
+        return false;
+    };
     for (qint64 written = 0; written < zip.size();) {
         errno = 0;
         qint64 const step = m_file.write(zip.constData() + written, zip.size() - written);
-        if (step <= 0) {
-            int const code = errno;
-            LOG(WARNING) << "Cannot write " << m_path.toStdString() << ": "
-                         << (code != 0 ? std::string(std::strerror(code)) : m_file.errorString().toStdString());
-            return false;
-        }
+        if (step <= 0)
+            return refused();
         written += step;
     }
+    errno = 0;
+    if (!m_file.flush())
+        return refused();
     m_committed = m_file.commit();
     if (!m_committed) {
         LOG(WARNING) << "Cannot replace " << m_path.toStdString() << ": " << m_file.errorString().toStdString();
