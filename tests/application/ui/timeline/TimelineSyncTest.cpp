@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <random>
@@ -411,31 +412,52 @@ TEST(TimelineSync, BadInputThrowsNothing)
     EXPECT_EQ(stage.item(a)->clip(), a);
 }
 
-TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
+// Random edits of a stage's timeline from a seed: a pick below n, any clip of the model, and a new clip on one of five
+// tracks at a random place and length, half the video ones with a linked audio clip.
+class RandomEdits
 {
-    SyncStage stage;
-    std::mt19937 random(4711);
-    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
-    const auto anyClip = [&]() -> const Clip* {
+public:
+    RandomEdits(SyncStage& stage, unsigned seed)
+        : stage(stage)
+        , random(seed)
+    { }
+
+    int pick(int n) { return int(random() % unsigned(n)); }
+    const Clip* anyClip()
+    {
         const auto& clips = stage.world.timeline->clips;
         if (clips.empty())
             return nullptr;
         return std::next(clips.begin(), pick(int(clips.size())))->first;
-    };
+    }
+    void addClip(const std::array<TrackType, 5>& tracks)
+    {
+        stage.edit([&](Object& e) {
+            const TrackType track = tracks[pick(5)];
+            const long long start = pick(20000);
+            const long long length = 10 + pick(5000);
+            Clip* added = stage.world.clipIn(e, { track, start, length });
+            if (track == VideoTrack && pick(2) == 0)
+                e.addLink(added, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
+        });
+    }
+
+private:
+    SyncStage& stage;
+    std::mt19937 random;
+};
+
+TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
+{
+    SyncStage stage;
+    RandomEdits random(stage, 4711);
+    const auto pick = [&random](int n) { return random.pick(n); };
     for (int step = 0; step < 150; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const int choice = pick(10);
-        const Clip* clip = anyClip();
+        const Clip* clip = random.anyClip();
         if (choice < 3 || !clip) {
-            stage.edit([&](Object& e) {
-                const TrackType tracks[] = { VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack };
-                const TrackType track = tracks[pick(5)];
-                const long long start = pick(20000);
-                const long long length = 10 + pick(5000);
-                Clip* added = stage.world.clipIn(e, { track, start, length });
-                if (track == VideoTrack && pick(2) == 0)
-                    e.addLink(added, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
-            });
+            random.addClip({ VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack });
         } else if (choice < 5) {
             stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
         } else if (choice < 6) {
@@ -538,14 +560,8 @@ TEST(TimelineSync, SlavesStandWhereTheirLinksPutThem)
 TEST(TimelineSync, LinksAfterAChangeEqualThoseLoadedAfresh)
 {
     SyncStage stage;
-    std::mt19937 random(1913);
-    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
-    const auto anyClip = [&]() -> const Clip* {
-        const auto& clips = stage.world.timeline->clips;
-        if (clips.empty())
-            return nullptr;
-        return std::next(clips.begin(), pick(int(clips.size())))->first;
-    };
+    RandomEdits random(stage, 1913);
+    const auto pick = [&random](int n) { return random.pick(n); };
     LineLinksSynchronizer* links = stage.scene->linksSynchronizer();
     const auto loadAfresh = [&] {
         links->resetLinks();
@@ -559,17 +575,9 @@ TEST(TimelineSync, LinksAfterAChangeEqualThoseLoadedAfresh)
     for (int step = 0; step < 120; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const int choice = pick(8);
-        const Clip* clip = anyClip();
+        const Clip* clip = random.anyClip();
         if (choice < 3 || !clip) {
-            stage.edit([&](Object& e) {
-                const TrackType tracks[] = { VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, TitleTrack };
-                const TrackType track = tracks[pick(5)];
-                const long long start = pick(20000);
-                const long long length = 10 + pick(5000);
-                Clip* added = stage.world.clipIn(e, { track, start, length });
-                if (track == VideoTrack && pick(2) == 0)
-                    e.addLink(added, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
-            });
+            random.addClip({ VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, TitleTrack });
         } else if (choice < 5) {
             stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
         } else if (choice < 7) {
