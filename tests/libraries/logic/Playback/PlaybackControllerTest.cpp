@@ -24,6 +24,14 @@ bool inUse(const Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>* recor
     return record && record->isUsing;
 }
 
+// Settles a project, starts it playing and runs the tasks up to the player's first play update.
+void playThroughTheFirstUpdate(World& world, Project& project)
+{
+    settle(world, project);
+    world.panel.setState(&project.playback, State::Playing);
+    ASSERT_TRUE(world.tasks.finishThrough("update play"));
+}
+
 TEST(PlaybackController, PlaysFollowsThePlayerAndStopsOnTheLastPicture)
 {
     World world;
@@ -186,9 +194,7 @@ TEST(PlaybackController, ASeekWhilePlayingUpdatesThePlayerThatKeepsItsStreams)
 {
     World world;
     Project& project = world.project(10000, 0);
-    settle(world, project);
-    world.panel.setState(&project.playback, State::Playing);
-    ASSERT_TRUE(world.tasks.finishThrough("update play"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheFirstUpdate(world, project));
     world.tasks.finishAll();
     world.panel.seek(&project.marker, 6000);
     ASSERT_TRUE(runUntil([&] { return world.tasks.nextKind() == "update play"; }));
@@ -204,9 +210,7 @@ TEST(PlaybackController, ANewStreamVersionReleasesThePlayerAndPlaysTheNewStreamO
 {
     World world;
     Project& project = world.project(10000, 0);
-    settle(world, project);
-    world.panel.setState(&project.playback, State::Playing);
-    ASSERT_TRUE(world.tasks.finishThrough("update play"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheFirstUpdate(world, project));
     world.tasks.finishAll();
     const auto* record = world.pictures.recordOf(&project.video);
     ASSERT_TRUE(record);
@@ -267,9 +271,7 @@ TEST(PlaybackController, AFailingStreamEndsPlayingAndReleasesThePlayer)
 {
     World world;
     Project& project = world.project(20000, 0, false);
-    settle(world, project);
-    world.panel.setState(&project.playback, State::Playing);
-    ASSERT_TRUE(world.tasks.finishThrough("update play"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheFirstUpdate(world, project));
     ASSERT_TRUE(world.lastVideo);
     world.lastVideo->failNextRead = true;
     ASSERT_TRUE(world.tasks.finishUntil([&] { return project.playback.state == State::Stopped; }));
@@ -299,9 +301,7 @@ TEST(PlaybackController, ClearingBothMediaWhilePlayingReleasesAndLeavesNothingTo
 {
     World world;
     Project& project = world.project(5000, 0);
-    settle(world, project);
-    world.panel.setState(&project.playback, State::Playing);
-    ASSERT_TRUE(world.tasks.finishThrough("update play"));
+    ASSERT_NO_FATAL_FAILURE(playThroughTheFirstUpdate(world, project));
     world.tasks.finishAll();
     world.panel.edit(&project.playback, [](Playback::Object& p) {
         p.video = nullptr;
