@@ -68,6 +68,15 @@ public:
     void show(const QPixmap* image) { publish(Device::DisplayOverlayImageRequest(nullptr, image)); }
 };
 
+// Connects the view's frame and events and switches its output to full screen: the window that hosts the frame now.
+QWidget* intoFullScreen(Devices& devices, PlayerView& view)
+{
+    view.connectFrame();
+    view.connectEvents();
+    view.edit([](VideoOutput& o) { o.fullScreen = true; });
+    return devices.controller.video().fullScreenWindow();
+}
+
 TEST(DeviceController, AConnectedFrameShowsTheWindowInThePaddingColour)
 {
     Devices devices;
@@ -127,10 +136,7 @@ TEST(DeviceController, ASecondSwitchToFullScreenReusesTheWindow)
 {
     Devices devices;
     PlayerView view;
-    view.connectFrame();
-    view.connectEvents();
-    view.edit([](VideoOutput& o) { o.fullScreen = true; });
-    QWidget* host = devices.controller.video().fullScreenWindow();
+    QWidget* host = intoFullScreen(devices, view);
     ASSERT_TRUE(host);
     devices.controller.video().changeFullScreen(&view.output);
     EXPECT_EQ(host, devices.controller.video().fullScreenWindow());
@@ -142,10 +148,7 @@ TEST(DeviceController, ResizingTheFullScreenWindowKeepsItClosingItTogglesOnce)
 {
     Devices devices;
     PlayerView view;
-    view.connectFrame();
-    view.connectEvents();
-    view.edit([](VideoOutput& o) { o.fullScreen = true; });
-    QWidget* host = devices.controller.video().fullScreenWindow();
+    QWidget* host = intoFullScreen(devices, view);
     ASSERT_TRUE(host);
     // What a window manager does after the switch: it resizes the window, more than once.
     QResizeEvent first(QSize(300, 200), host->size());
@@ -168,10 +171,7 @@ TEST(DeviceController, TheWindowManagerLeavingFullScreenTogglesOnce)
 {
     Devices devices;
     PlayerView view;
-    view.connectFrame();
-    view.connectEvents();
-    view.edit([](VideoOutput& o) { o.fullScreen = true; });
-    QWidget* host = devices.controller.video().fullScreenWindow();
+    QWidget* host = intoFullScreen(devices, view);
     ASSERT_TRUE(host);
     QTest::qWait(50); // the window system confirms the full-screen state
     EXPECT_EQ(0, view.events.toggles);
