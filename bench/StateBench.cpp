@@ -1,5 +1,6 @@
 // Undo and redo of one move, and saving and loading a project, on timelines of 1,000 and 10,000 clips.
 #include "FakeOwner.h"
+#include "OffscreenApplication.h"
 
 #include "logic/State/Controller.h"
 
@@ -26,12 +27,7 @@ namespace {
 
 void application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv); // pictures need a GUI application
+    TestSupport::offscreenApplication(); // pictures need a GUI application
     FLAGS_minloglevel = google::WARNING; // the load records of every round are logged at INFO
 }
 

@@ -15,6 +15,8 @@
 #include "TimelineRuler.h"
 #include "TimelineUtils.h"
 
+#include "OffscreenApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,21 +41,12 @@
 
 namespace {
 
-QApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
-}
+using TestSupport::offscreenApplication;
 
 // Zoom steps of the panel: 0 shows an hour per 100 pixels, 27 shows 40 ms.
 void RulerPaint1920(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     const bool finest = state.range(0) == 27;
     TimelineRuler ruler;
     ruler.resize(1920, 20);
@@ -76,7 +69,7 @@ BENCHMARK(RulerPaint1920)->Arg(0)->Arg(27)->Unit(benchmark::kMillisecond);
 // worst case of the leveler.
 void levelThousand(benchmark::State& state, bool levelled)
 {
-    application();
+    offscreenApplication();
     QGraphicsScene scene;
     std::vector<QGraphicsItem*> items;
     for (int i = 0; i < 1000; ++i) {
@@ -139,7 +132,7 @@ struct ThousandClips
 
 ThousandClips& thousandClips()
 {
-    application();
+    offscreenApplication();
     static ThousandClips project;
     return project;
 }
@@ -157,7 +150,7 @@ struct ShownTimeline
         scene->setLeftHeaderSpace(120);
     }
     // First, so that a benchmark run alone (--benchmark_filter) has its application before the view.
-    QApplication& app = application();
+    QApplication& app = offscreenApplication();
     TimelineGraphicsView view;
     TimelineScene* scene = new TimelineScene(&view);
     QImage target { 1920, 400, QImage::Format_ARGB32_Premultiplied };
@@ -396,7 +389,7 @@ const QTemporaryDir& thousandFiles()
 
 void ScanDroppedFolderOfThousandFiles(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     const QString root = thousandFiles().path();
     const QStringList patterns { "*.mp4", "*.png", "*.wav" };
     QMimeData drop;

@@ -1,5 +1,7 @@
 // Start-up registration of the stock transitions and effects with every thumbnail present, and the settings
 // request/reply round trips that a composition rebuild makes, one per overlap covered by a transition.
+#include "OffscreenApplication.h"
+
 #include "EditorCollection/Requests.h"
 #include "Message/Publisher.h"
 #include "Message/Subscriber.h"
@@ -29,13 +31,7 @@ namespace {
 
 QApplication& application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv); // pictures need a GUI application
-    return app;
+    return TestSupport::offscreenApplication(); // pictures need a GUI application
 }
 
 // One 160 x 90 PNG per stock transition, made by ffmpeg and compiled into a resource under ":/transitions/".

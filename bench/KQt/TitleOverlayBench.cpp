@@ -1,5 +1,7 @@
 // Drawing a title scene into 1920 x 1080 video frames at successive times, as the composition's title overlay does:
 // a fading rich-text title and an animated SVG picture, built by the title provider and driven by the time line.
+#include "OffscreenApplication.h"
+
 #include "logic/Overlay/TitleOverlayProvider.h"
 
 #include <benchmark/benchmark.h>
@@ -48,12 +50,7 @@ Overlay::Preset title()
 
 void TitleOverlay1920x1080(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv); // title items are widgets-module items
+    TestSupport::offscreenApplication(); // title items are widgets-module items
 
     const int length = 10000;
     QTimeLine line(length);

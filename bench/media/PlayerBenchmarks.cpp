@@ -4,6 +4,7 @@
 // every frame shown, the frame's time minus the audio clock (|drift| should stay under 40 ms). A second benchmark
 // times one paint of a 1080p frame in a 1920 x 1080 window (should stay under 8 ms).
 #include "GeneratedMedia.h"
+#include "OffscreenApplication.h"
 #include "PulseNullSink.h"
 
 #include "Korrin/ClientAPI/OpenSource.h"
@@ -38,12 +39,7 @@ namespace {
 
 QApplication& application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
+    QApplication& app = TestSupport::offscreenApplication();
     if (!Core::CoreManager::Instance()->IsInitialized())
         Core::CoreManager::Instance()->Initialize({}, Core::Property());
     return app;

@@ -1,6 +1,7 @@
 // One availability pass with every condition name dirty over a project of 1,000 selected clips, against the budget
 // of 2 ms (a small part of one 16 ms frame at 60 Hz).
 #include "AvailabilityWorld.h"
+#include "OffscreenApplication.h"
 
 #include <QApplication>
 
@@ -15,12 +16,7 @@ constexpr double budgetMs = 2.0;
 
 void application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
+    TestSupport::offscreenApplication();
     FLAGS_minloglevel = google::WARNING;
 }
 

@@ -9,6 +9,7 @@
 #include "TransitionScene.h"
 
 #include "CompositionWorld.h"
+#include "OffscreenApplication.h"
 #include "PreviewProvider.h"
 
 #include "logic/Core/ExecutorFactory.h"
@@ -34,17 +35,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // The program's controllers, both panels shown with the theme's look, both preview records ready, and the stock
 // catalogues registered.
@@ -98,7 +88,7 @@ struct Program
 
 Program& program()
 {
-    application();
+    TestSupport::offscreenApplication();
     static Program instance;
     return instance;
 }

@@ -6,6 +6,7 @@
 #include "OverlayPresetEditor.h"
 
 #include "ControllerWorld.h"
+#include "OffscreenApplication.h"
 
 #include "KQt/Scene/SceneHelper.h"
 
@@ -28,13 +29,7 @@ using namespace TimelineTest;
 
 QApplication& application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
+    return TestSupport::offscreenApplication();
 }
 
 Overlay::Item text(const QString& line, double y)
