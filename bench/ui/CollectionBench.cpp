@@ -10,18 +10,11 @@
 
 #include "CompositionWorld.h"
 #include "OffscreenApplication.h"
-#include "PreviewProvider.h"
+#include "PreviewControllers.h"
 
-#include "logic/Core/ExecutorFactory.h"
 #include "logic/EditorCollection/Controller.h"
-#include "logic/Media/Controller.h"
 #include "logic/Overlay/Registrator.h"
-#include "logic/Preview/Controller.h"
-#include "logic/Task/Controller.h"
 #include "logic/Transition/Registrator.h"
-#include "logic/Transition/SettingsFactory.h"
-
-#include "Korrin/Core/CoreManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,15 +29,12 @@
 
 namespace {
 
-// The program's controllers, both panels shown with the theme's look, both preview records ready, and the stock
-// catalogues registered.
-struct Program
+// The program's controllers, both panels shown with the theme's look, the transition preview record ready, and the
+// stock catalogues registered.
+struct Program : PreviewTest::Controllers
 {
     Program()
-        : media(&executors, &executors, &executors)
     {
-        if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
-            Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
         QFile theme(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/themes/Default/style.qss"));
         theme.open(QIODevice::ReadOnly);
         const QString look = QString::fromUtf8(theme.readAll());
@@ -54,8 +44,6 @@ struct Program
             panel->show();
             (void)QTest::qWaitForWindowExposed(panel);
         }
-        const QString red = PreviewTest::samplePicture(folder, "transitionPreview1.png", Qt::red);
-        const QString blue = PreviewTest::samplePicture(folder, "transitionPreview2.png", Qt::blue);
         transitionPreview
             = std::make_unique<PreviewTest::Provider<Transition::Object>>(std::vector<QString> { red, blue }, 2000);
         transitionPanel.transitionScene->previewObserve(&transitionPreview->record);
@@ -70,15 +58,6 @@ struct Program
         transitionPreview.reset();
     }
 
-    QTemporaryDir folder;
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Media::Controller media;
-    Composition::Controller compositions;
-    Transition::SettingsFactory transitionSettings;
-    Preview::Controller<Transition::Object> transitionPreviews;
-    Preview::Controller<Overlay::Preset> titlePreviews;
     EditorCollection::Controller<Transition::Object> transitions;
     EditorCollection::Controller<Overlay::Preset> titles;
     TransitionCollectionWidget transitionPanel;

@@ -8,17 +8,10 @@
 #include "TransitionCollectionWidget.h"
 
 #include "CompositionWorld.h"
-#include "PreviewProvider.h"
+#include "PreviewControllers.h"
 
-#include "../../../libraries/logic/Core/GeneratedMedia.h"
-
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/Media/Controller.h"
 #include "logic/Overlay/Registrator.h"
-#include "logic/Preview/Controller.h"
-#include "logic/Task/Controller.h"
 #include "logic/Transition/Registrator.h"
-#include "logic/Transition/SettingsFactory.h"
 
 #include <QListWidget>
 
@@ -29,27 +22,8 @@ namespace {
 using namespace CollectionTest;
 using CompositionTest::runUntil;
 
-struct Program
+struct Program : PreviewTest::Controllers
 {
-    Program()
-        : media(&executors, &executors, &executors)
-    {
-        GeneratedMedia::initialiseCore();
-        red = PreviewTest::samplePicture(folder, "transitionPreview1.png", Qt::red);
-        blue = PreviewTest::samplePicture(folder, "transitionPreview2.png", Qt::blue);
-    }
-
-    QTemporaryDir folder;
-    QString red;
-    QString blue;
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Media::Controller media;
-    Composition::Controller compositions;
-    Transition::SettingsFactory transitionSettings;
-    Preview::Controller<Transition::Object> transitionPreviews;
-    Preview::Controller<Overlay::Preset> titlePreviews;
     EditorCollection::Controller<Transition::Object> transitions;
     EditorCollection::Controller<Overlay::Preset> titles;
 };

@@ -6,16 +6,10 @@
 #include "ComposeWorld.h"
 #include "Probe.h"
 
-#include "PreviewProvider.h"
+#include "PreviewControllers.h"
 
-#include "../Core/GeneratedMedia.h"
-
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/Media/Controller.h"
-#include "logic/Task/Controller.h"
 #include "logic/Timeline/Relation.h"
 #include "logic/Transition/Kinds.h"
-#include "logic/Transition/SettingsFactory.h"
 
 #include "Types/String.h"
 
@@ -36,7 +30,6 @@ namespace {
 
 using CompositionTest::runUntil;
 using PreviewTest::Provider;
-using PreviewTest::samplePicture;
 
 // Watches compositions, ranges and files as they go, and owns a playback position marker that it can put into a
 // composition, as the player does.
@@ -129,17 +122,9 @@ template <> std::set<const Overlay::Preset*> Bindings::of(const Composition::Ran
     return titles.connection(range);
 }
 
-// The program's controllers, in their start-up order.
-struct Program
+// The program's controllers, in their start-up order, with the media source controller, a watcher and the bindings.
+struct Program : PreviewTest::Controllers
 {
-    Program()
-        : media(&executors, &executors, &executors)
-    {
-        GeneratedMedia::initialiseCore();
-        red = samplePicture(folder, "transitionPreview1.png", Qt::red);
-        blue = samplePicture(folder, "transitionPreview2.png", Qt::blue);
-    }
-
     template <class T>
     static const Composition::Object* builtFor(
         const Preview::Controller<T>& controller, const Preview::Object<T>& record)
@@ -165,18 +150,7 @@ struct Program
         return nullptr;
     }
 
-    QTemporaryDir folder;
-    QString red;
-    QString blue;
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Media::Controller media;
-    Composition::Controller compositions;
     Media::SourceController sources;
-    Transition::SettingsFactory transitionSettings;
-    Preview::Controller<Transition::Object> transitionPreviews;
-    Preview::Controller<Overlay::Preset> titlePreviews;
     Watcher watcher;
     Bindings bindings;
 };
