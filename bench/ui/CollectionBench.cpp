@@ -1,7 +1,7 @@
 // The collection panels' response times with every stock item registered: one character typed into the name search
-// of the title panel, until the grid is arranged again, should stay under a frame (16 ms); a click on a transition
-// tile, until its preview composition is published to the player, under 100 ms. The preview controller, the media
-// controller and the composition controller are the program's own, over generated sample pictures.
+// of the title panel, until the grid is arranged and drawn again, should stay under a frame (16 ms); a click on a
+// transition tile, until its preview composition is published to the player, under 100 ms. The preview controller, the
+// media controller and the composition controller are the program's own, over generated sample pictures.
 #include "CollectionView.h"
 #include "TitleCollectionWidget.h"
 #include "TitleScene.h"
@@ -30,11 +30,13 @@
 namespace {
 
 // The program's controllers, both panels shown with the theme's look, the transition preview record ready, and the
-// stock catalogues registered.
+// stock catalogues registered, the titles with the pictures of the program's resources folder.
 struct Program : PreviewTest::Controllers
 {
     Program()
     {
+        if (qEnvironmentVariableIsEmpty("SPLICERLY_RESOURCES"))
+            qputenv("SPLICERLY_RESOURCES", SPLICERLY_SOURCE_DIR);
         QFile theme(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/themes/Default/style.qss"));
         theme.open(QIODevice::ReadOnly);
         const QString look = QString::fromUtf8(theme.readAll());
@@ -79,13 +81,17 @@ void OneCharacterInTheTitleSearch(benchmark::State& state)
     world.titlePanel.titleScene->applyCategoriesFilter({ "category_all" });
     auto* search = world.titlePanel.findChild<QLineEdit*>("nameSearch");
     int shown = 0;
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         QTest::keyClick(search, 'r');
+        // The re-arranged grid drawn, as the next frame shows it.
+        QCoreApplication::processEvents();
         state.PauseTiming();
         shown = 0;
         for (const auto* tile : world.titlePanel.titleScene->tiles())
             shown += tile->isVisible() ? 1 : 0;
         search->clear();
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["titles"] = world.titlePanel.titleScene->tiles().size();
@@ -116,6 +122,7 @@ void TileClickToPublishedPreview(benchmark::State& state)
     const QPoint second = pointOf(items[1]);
     long long published = 0;
     bool odd = false;
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         odd = !odd;
         QTest::mouseClick(world.transitionPanel.windowHandle(), Qt::LeftButton, {}, odd ? first : second);

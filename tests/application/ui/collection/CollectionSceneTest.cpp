@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTextLayout>
@@ -278,6 +279,16 @@ protected:
     }
 };
 
+// An archive's text without its object numbers, which every writing counts anew.
+std::string withoutObjectNumbers(const QByteArray& archive)
+{
+    QString text = QString::fromUtf8(archive);
+    text.replace(QRegularExpression(R"(objectId="\d+")"), QStringLiteral("objectId=\"\""));
+    text.replace(
+        QRegularExpression(R"(type="ObjectRef" value="\d+")"), QStringLiteral("type=\"ObjectRef\" value=\"\""));
+    return text.toStdString();
+}
+
 template <class Stage, class T> void dragCarriesTheArchivedItem(const T* item, Stage& stage, const QString& type)
 {
     PreviewOwner<T> preview;
@@ -304,6 +315,10 @@ template <class Stage, class T> void dragCarriesTheArchivedItem(const T* item, S
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->tag, item->tag);
     EXPECT_EQ(copy->description, item->description);
+    // Every field of the item travels, and reads back as it was written.
+    const std::string carried = withoutObjectNumbers(drag.data.data(type));
+    EXPECT_EQ(withoutObjectNumbers(DragData::write(*item)), carried);
+    EXPECT_EQ(withoutObjectNumbers(DragData::write(*copy)), carried);
     EXPECT_EQ(stage.view.template findChild<QDrag*>(), nullptr);
 
     // Nothing took the drop: the collection, the grid and the preview are as they were.

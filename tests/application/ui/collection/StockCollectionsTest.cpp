@@ -22,8 +22,15 @@ namespace {
 using namespace CollectionTest;
 using CompositionTest::runUntil;
 
+// The titles draw the stock pictures of the program's resources folder.
 struct Program : PreviewTest::Controllers
 {
+    Program()
+    {
+        if (qEnvironmentVariableIsEmpty("SPLICERLY_RESOURCES"))
+            qputenv("SPLICERLY_RESOURCES", SPLICERLY_SOURCE_DIR);
+    }
+
     EditorCollection::Controller<Transition::Object> transitions;
     EditorCollection::Controller<Overlay::Preset> titles;
 };
