@@ -5,7 +5,6 @@
 #include "Model/DragData.h"
 #include "logic/Transition/Kinds.h"
 
-#include <QChildEvent>
 #include <QDir>
 #include <QDrag>
 #include <QMimeData>
@@ -245,39 +244,6 @@ TEST(CollectionScene, APlainClickPicksThePreviewTargetAndModifiersDoNot)
     EXPECT_EQ(preview.record.target, b);
     stage.scene->previewForget(&preview.record);
 }
-
-// Keeps what every drag started from a widget carried: a drag is deleted soon after it ends, so the catcher copies
-// its data just before.
-class DragCatcher : public QObject
-{
-public:
-    explicit DragCatcher(QObject* source) { source->installEventFilter(this); }
-
-    struct Drag
-    {
-        QMimeData data;
-        Qt::DropActions actions;
-        bool hasPicture = false;
-    };
-    std::vector<std::unique_ptr<Drag>> drags;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ChildAdded)
-            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
-        if (event->type() != QEvent::DeferredDelete)
-            return false;
-        if (const auto* drag = qobject_cast<QDrag*>(watched)) {
-            drags.push_back(std::make_unique<Drag>());
-            for (const QString& format : drag->mimeData()->formats())
-                drags.back()->data.setData(format, drag->mimeData()->data(format));
-            drags.back()->actions = drag->supportedActions();
-            drags.back()->hasPicture = !drag->pixmap().isNull();
-        }
-        return false;
-    }
-};
 
 // An archive's text without its object numbers, which every writing counts anew.
 std::string withoutObjectNumbers(const QByteArray& archive)

@@ -18,6 +18,9 @@
 #include "Types/Image.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
@@ -171,6 +174,39 @@ template <class Scene, class T> struct SceneStage
     Items<T> items;
     CollectionView view;
     Scene* scene = nullptr;
+};
+
+// Keeps what every drag started from a widget carried: a drag is deleted soon after it ends, so the catcher copies
+// its data just before.
+class DragCatcher : public QObject
+{
+public:
+    explicit DragCatcher(QObject* source) { source->installEventFilter(this); }
+
+    struct Drag
+    {
+        QMimeData data;
+        Qt::DropActions actions;
+        bool hasPicture = false;
+    };
+    std::vector<std::unique_ptr<Drag>> drags;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        if (event->type() != QEvent::DeferredDelete)
+            return false;
+        if (const auto* drag = qobject_cast<QDrag*>(watched)) {
+            drags.push_back(std::make_unique<Drag>());
+            for (const QString& format : drag->mimeData()->formats())
+                drags.back()->data.setData(format, drag->mimeData()->data(format));
+            drags.back()->actions = drag->supportedActions();
+            drags.back()->hasPicture = !drag->pixmap().isNull();
+        }
+        return false;
+    }
 };
 
 using TitleStage = SceneStage<TitleScene, Overlay::Preset>;

@@ -1,7 +1,7 @@
 // The two collection panels as the program builds them, before the stock registrations, with the real collection and
 // preview controllers, the media controller opening generated sample pictures, and the stock transitions and titles
 // registered with their compiled-in thumbnails: every stock item gets a tile with its picture, and a click on any
-// tile publishes the preview of that item.
+// tile publishes the preview of that item; a drag of a tile that nobody takes changes nothing.
 #include "CollectionStage.h"
 
 #include "TitleCollectionWidget.h"
@@ -10,6 +10,7 @@
 #include "CompositionWorld.h"
 #include "PreviewControllers.h"
 
+#include "Model/DragData.h"
 #include "logic/Overlay/Registrator.h"
 #include "logic/Transition/Registrator.h"
 
@@ -60,6 +61,29 @@ void everyTilePublishesItsPreview(Panel& panel, Scene* scene, const EditorCollec
         EXPECT_EQ(provider.record.target, item);
         EXPECT_EQ(provider.record.composition, composition);
     }
+
+    // The last item's tile dragged off and let go where nobody takes it: the drag carried that item, and the
+    // collection, the grid and the preview are as they were.
+    const T* dragged = stock->items.back();
+    const auto* tile = scene->tileOf(dragged);
+    const auto items = stock->items;
+    const QPointF placed = tile->pos();
+    const QRectF area = tile->sceneBoundingRect();
+    const QPoint start
+        = view->viewport()->mapTo(&panel, view->mapFromScene(QPointF(area.center().x(), area.top() + 10)));
+    DragCatcher catcher(view);
+    QTest::mousePress(panel.windowHandle(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(panel.windowHandle(), start + QPoint(0, QApplication::startDragDistance() + 20));
+    QTest::mouseRelease(panel.windowHandle(), Qt::LeftButton, {}, start);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(catcher.drags.size(), 1u);
+    const std::unique_ptr<T> copy = DragData::read<T>(catcher.drags.front()->data);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->tag, dragged->tag);
+    EXPECT_EQ(stock->items, items);
+    EXPECT_EQ(tile->pos(), placed);
+    EXPECT_EQ(provider.record.target, dragged);
+    EXPECT_EQ(provider.record.composition, composition);
 }
 
 TEST(StockCollections, EveryStockItemHasATileWhosePreviewIsPublished)
