@@ -17,6 +17,7 @@
 
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -366,6 +367,148 @@ TEST(TimelineGestures, BadInputChangesNothing)
     EXPECT_EQ(stage.scene()->findNativeAudio(f.a), f.own);
     EXPECT_EQ(stage.scene()->findNativeAudio(f.b), nullptr);
     EXPECT_EQ(stage.scene()->findNativeAudio(nullptr), nullptr);
+}
+
+// A link whose slave has no timing never reaches the model through its owner, which drops such links; put into the
+// shown timeline behind the owner's back, it is passed over wherever the view looks for a video clip's own audio:
+// selecting, dragging and copying its master change nothing and throw nothing.
+TEST(TimelineGestures, SlaveWithoutTimingIsPassedOver)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    const auto before = shapeOf(stage.timeline());
+    const int steps = stage.undoSteps();
+    Clip untimed[2]; // on no track: one linked to a (beside its own audio), one to b (which has none)
+    for (Clip& clip : untimed)
+        clip.type = VideoAudioTrack;
+    stage.timeline().addLink(f.a, &untimed[0], 0);
+    stage.timeline().addLink(f.b, &untimed[1], 0);
+    EXPECT_EQ(stage.scene()->findNativeAudio(f.a), f.own);
+    EXPECT_EQ(stage.scene()->findNativeAudio(f.b), nullptr);
+
+    // Selecting each master, which also selects its own audio.
+    stage.click(stage.at(stage.on(f.b)));
+    EXPECT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { f.b }));
+    stage.click(stage.at(stage.on(f.a)));
+    EXPECT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { f.a, f.own }));
+    // A drag of each, which stacks every video clip with its own audio, given up before the drop.
+    for (const Clip* master : { f.a, f.b }) {
+        const QPoint from = stage.at(stage.on(master));
+        stage.press(from);
+        for (int dx = 20; dx <= 120; dx += 20)
+            stage.move(from + QPoint(dx, 0));
+        ASSERT_TRUE(stage.scene()->moveController()->dragInProgress());
+        stage.scene()->moveController()->abortDrag();
+        stage.release(from + QPoint(120, 0));
+    }
+    // A copy of a.
+    stage.panel.copy();
+    ControllerWorld::settle();
+
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    EXPECT_EQ(stage.undoSteps(), steps);
+    for (const auto& [clip, t] : stage.timeline().clips)
+        EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
+    stage.timeline().links.erase(&untimed[0]);
+    stage.timeline().links.erase(&untimed[1]);
+}
+
+// A gesture whose button is let go outside the view ends where the button was let go: the platform delivers the
+// pointer's move to that point before the release, so a dragged clip lands where its lane lets it (never before 0),
+// a trim stops at its limit and a rubber band spans to that point. Whatever the end, nothing is left of the gesture,
+// the scene shows the model, the model passes its audit, and the history holds one undoable step for a change and
+// none otherwise. The view shows scene 0 at window x 86, 20 ms a pixel; the panel is 963 x 402.
+TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo)
+{
+    enum Kind { Drag, Trim, RubberBand, Press };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        QPoint away; // a window point outside the panel
+        long long aStart, aLength, bStart; // the placements of a and b afterwards
+        std::vector<Clip * Film::*> selected; // after a rubber band
+    };
+    const QPoint left(-60, 150); // left of scene 0
+    const QPoint above(300, -40); // over scene x 4280
+    const QPoint beyond(1200, 700); // over scene x 22280, below every lane
+    const Case cases[] = {
+        { "drag back left of the view: a stays first", Drag, left, 0, 4000, 4000, {} },
+        { "drag above the view: a stays before b", Drag, above, 0, 4000, 4000, {} },
+        { "drag beyond the bottom right corner: a after b", Drag, beyond, 4000, 4000, 0, {} },
+        { "trim left of the view: to the shortest", Trim, left, 0, 10, 10, {} },
+        { "trim above the view: to the pointer", Trim, above, 0, 4280, 4280, {} },
+        { "trim beyond the bottom right corner: to the source's end", Trim, beyond, 0, 10000, 10000, {} },
+        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000, { &Film::a, &Film::own, &Film::b } },
+        { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &Film::b } },
+        { "rubber band beyond the bottom right corner", RubberBand, beyond, 0, 4000, 4000, {} },
+        { "press left of the view", Press, left, 0, 4000, 4000, {} },
+        { "press above the view", Press, above, 0, 4000, 4000, {} },
+        { "press beyond the bottom right corner", Press, beyond, 0, 4000, 4000, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GestureStage stage;
+        Film f = shootFilm(stage);
+        const auto before = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        QPoint from;
+        std::vector<QPoint> path;
+        switch (c.kind) {
+        case Drag:
+            from = stage.at(stage.on(f.a));
+            for (int dx = 20; dx <= 230; dx += 30)
+                path.push_back(from + QPoint(dx, 0));
+            break;
+        case Trim:
+            stage.click(stage.at(stage.on(f.a)));
+            from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+            for (int dx = 20; dx <= 160; dx += 20)
+                path.push_back(from - QPoint(dx, 0));
+            break;
+        case RubberBand:
+            from = stage.at(QPointF(9000, stage.on(f.a).y()));
+            path = { from - QPoint(50, 0), stage.at(QPointF(100, stage.on(f.own).y())) };
+            break;
+        case Press:
+            from = stage.at(stage.on(f.b));
+            break;
+        }
+        ASSERT_EQ(stage.at(QPointF(0, 0)).x(), 86);
+        stage.press(from);
+        for (const QPoint& point : path)
+            stage.move(point);
+        stage.release(c.away);
+
+        EXPECT_FALSE(stage.scene()->editInProgress());
+        EXPECT_FALSE(stage.scene()->moveController()->dragInProgress());
+        EXPECT_FALSE(stage.scene()->resizeDecoration()->resizeInProgress());
+        EXPECT_FALSE(stage.scene()->selectionAreaItem()->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (const auto& [clip, t] : stage.timeline().clips) {
+            ASSERT_NE(stage.item(clip), nullptr);
+            EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
+            EXPECT_EQ(stage.item(clip)->boundingRect().width(), t.duration);
+        }
+        EXPECT_EQ(timingIn(stage, f.a).timestamp, c.aStart);
+        EXPECT_EQ(timingIn(stage, f.a).duration, c.aLength);
+        EXPECT_EQ(timingIn(stage, f.own).timestamp, c.aStart) << "the own audio goes with its video";
+        EXPECT_EQ(timingIn(stage, f.own).duration, c.aLength);
+        EXPECT_EQ(timingIn(stage, f.b).timestamp, c.bStart);
+        if (c.kind == RubberBand) {
+            std::set<const Clip*> expected;
+            for (Clip* Film::*member : c.selected)
+                expected.insert(f.*member);
+            EXPECT_EQ(stage.world.editor.selected(), expected);
+        }
+        if (shapeOf(stage.timeline()) == before) {
+            for (const auto& line : Audit::check(stage.timeline()))
+                ADD_FAILURE() << line;
+            EXPECT_EQ(stage.undoSteps(), steps) << "no change, no step";
+        } else {
+            expectOneUndoableStep(stage, steps, before);
+        }
+    }
 }
 
 } // namespace
