@@ -4,7 +4,8 @@
 // lock, to signal and to post events (the dynamic linker binds our calls to these definitions; Qt's calls among
 // its own functions stay Qt's), forwards each to Qt's own, and marks the acquire or release that the call stands for.
 // An event is released when it is posted and acquired when it is delivered, on whatever thread that is; a thread
-// releases itself when it finishes (Qt's threads are detached, so nobody joins them) and a wait for it acquires.
+// releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The end
+// is where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
 #include "HandlerErrors.h"
 #include "TestRun.h"
 
@@ -12,6 +13,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <QThreadStorage>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,27 @@ public:
         return QApplication::notify(receiver, event);
     }
 };
+
+// Released when the thread it was made on ends.
+class EndMark
+{
+public:
+    explicit EndMark(QThread* thread)
+        : thread(thread)
+    { }
+    ~EndMark() { __tsan_release(thread); }
+    EndMark(const EndMark&) = delete;
+    EndMark& operator=(const EndMark&) = delete;
+
+private:
+    QThread* thread;
+};
+
+QThreadStorage<EndMark*>& endMarks()
+{
+    static QThreadStorage<EndMark*> marks;
+    return marks;
+}
 
 } // namespace
 
@@ -123,9 +146,10 @@ void QThread::start(QThread::Priority priority)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (watched.insert(this).second) {
-            // Emitted on the thread itself, as its last act before it ends.
+            // Emitted on the thread itself, as its first act.
             QObject::connect(
-                this, &QThread::finished, this, [this] { __tsan_release(this); }, Qt::DirectConnection);
+                this, &QThread::started, this, [this] { endMarks().setLocalData(new EndMark(this)); },
+                Qt::DirectConnection);
             QObject::connect(this, &QObject::destroyed, [this] {
                 std::lock_guard<std::mutex> lock(mutex);
                 watched.erase(this);
