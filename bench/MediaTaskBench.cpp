@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+#include <time.h>
+
 namespace {
 
 QCoreApplication& application()
@@ -159,13 +161,25 @@ protected:
     void isFinished(const Task::Object*) override { ++finished; }
 };
 
-// Adding, running and removing empty tasks: what the task runner costs around an executor.
+// The CPU time of every thread of this process so far, in seconds.
+double processSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Adding, running and removing empty tasks: what the task runner costs around an executor. The GUI thread sleeps
+// while it waits, as the program's event loop does, so the CPU time is the work of the GUI and the worker threads.
 void BM_TaskRunnerEmptyTask(benchmark::State& state)
 {
     initialise();
     Task::Controller controller;
     Requester requester;
     const int batch = int(state.range(0));
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuStart = processSeconds();
     for (auto _ : state) {
         std::vector<const Task::Object*> tasks;
         requester.finished = 0;
@@ -178,14 +192,21 @@ void BM_TaskRunnerEmptyTask(benchmark::State& state)
             tasks.push_back(task);
         }
         while (requester.finished < batch)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         for (const Task::Object* task : tasks)
             requester.remove(task);
     }
+    const double tasks = double(state.iterations() * batch);
     state.SetItemsProcessed(state.iterations() * batch);
-    state.counters["seconds_per_task"] = benchmark::Counter(
-        double(state.iterations() * batch), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_task"] = double(wall.nsecsElapsed()) * 1e-3 / tasks;
+    state.counters["cpu_us_per_task"] = (processSeconds() - cpuStart) * 1e6 / tasks;
 }
-BENCHMARK(BM_TaskRunnerEmptyTask)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TaskRunnerEmptyTask)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace

@@ -12,6 +12,11 @@ namespace {
 
 constexpr QEvent::Type StartEventType = QEvent::Type(QEvent::User); // the start wake-up of an engine
 
+// Starting and ending a thread costs far more than an empty task (a new stack, its thread-local storage and event
+// dispatcher, the memory map changed on every processor), so threads beyond the parked ones wait this long for the
+// next burst of tasks.
+constexpr int SpareLifetimeMs = 30000;
+
 bool isProgress(double value)
 {
     return value >= 0.0 && value <= 1.0;
@@ -24,6 +29,16 @@ Controller::Controller(int idealThreadCount)
     , idealCount(idealThreadCount == -1 ? 2 : idealThreadCount)
 {
     Message::View<Task::Object>::ownAllNewObjects(true);
+    spareTimer.setSingleShot(true);
+    spareTimer.setInterval(SpareLifetimeMs);
+    connect(&spareTimer, &QTimer::timeout, this, &Controller::endSpareThreads);
+}
+
+void Controller::setSpareLifetime(int ms)
+{
+    spareTimer.setInterval(ms);
+    if (ms == 0)
+        endSpareThreads();
 }
 
 Controller::~Controller()
@@ -32,13 +47,17 @@ Controller::~Controller()
     // and every thread is waited for before it goes with this object.
     for (const auto& entry : engineThread)
         entry.first->cancel();
+    spareTimer.stop();
     std::set<QThread*> threads = parkedThreads;
+    threads.insert(spareThreads.begin(), spareThreads.end());
+    threads.insert(endingThreads.begin(), endingThreads.end());
     for (const auto& entry : engineThread)
         threads.insert(entry.second);
-    for (QThread* thread : threads) {
+    for (QThread* thread : threads)
         thread->quit();
+    for (QThread* thread : threads)
         thread->wait();
-    }
+    // The threads go with this object, as its children.
     for (const auto& entry : engineThread) {
         if (entry.first->deleteExecutorAtEnd)
             delete entry.first->executor();
@@ -154,10 +173,42 @@ QThread* Controller::allocateThread(int type)
         parkedThreads.erase(parkedThreads.begin());
         return thread; // it keeps the priority it was started with
     }
+    if (!spareThreads.empty()) {
+        QThread* thread = *spareThreads.begin();
+        spareThreads.erase(spareThreads.begin());
+        if (spareThreads.empty())
+            spareTimer.stop();
+        return thread; // so does a spare one
+    }
     auto* thread = new QThread(this);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Emitted on the thread as it leaves its event loop: the call comes queued to this object.
+    connect(thread, &QThread::finished, this, [this, thread] { disposeOf(thread); });
     thread->start(type == Task::Object::Decoding ? QThread::LowPriority : QThread::LowestPriority);
     return thread;
+}
+
+void Controller::endSpareThreads()
+{
+    spareTimer.stop();
+    for (QThread* thread : spareThreads)
+        endThread(thread);
+    spareThreads.clear();
+}
+
+void Controller::endThread(QThread* thread)
+{
+    // It leaves its event loop by itself; disposeOf joins it once it has.
+    thread->quit();
+    endingThreads.insert(thread);
+}
+
+void Controller::disposeOf(QThread* thread)
+{
+    // The thread has emitted its last signal: the wait only lets it finish its last steps, and after it nothing of
+    // the thread touches its object any more.
+    endingThreads.erase(thread);
+    thread->wait();
+    delete thread;
 }
 
 void Controller::customEvent(QEvent* event)
@@ -199,11 +250,13 @@ void Controller::engineFinished(Engine* engine)
     if (threadEngines.count(thread) == 0) {
         decodingThreads.erase(thread);
         sharedThreads.erase(thread);
-        if (int(parkedThreads.size()) >= idealCount) {
-            thread->quit();
-            thread->wait(); // its deleteLater disposes of it
-        } else {
+        if (int(parkedThreads.size()) < idealCount) {
             parkedThreads.insert(thread);
+        } else if (spareTimer.interval() > 0) {
+            spareThreads.insert(thread);
+            spareTimer.start();
+        } else {
+            endThread(thread);
         }
     }
     const auto found = engineTask.find(engine);

@@ -8,7 +8,12 @@
 // Signals: isBusy() when the first engine starts and isIdle() when the last one has ended; the two alternate.
 // Threads: decoding tasks (type 0) run in a pool of the ideal thread count, every other type in a shared pool of 16.
 // Below its limit a pool gives each new task a thread of its own (a parked one when there is one); a full pool queues
-// the task on its least-loaded thread. Threads that run out of work are parked for reuse, up to the ideal count.
+// the task on its least-loaded thread. Threads that run out of work are parked for reuse, up to the ideal count; the
+// others wait as spares for the next burst of tasks (taken after the parked ones, instead of starting new threads)
+// until they have had no work for the spare lifetime. A thread that is to end is told to quit and goes on by itself;
+// once it has finished, the controller joins it (QThread::wait, at once then) and deletes it. No thread is ever
+// deleted unjoined, and the GUI thread never waits for one that is still leaving its event loop, except when the
+// controller itself goes.
 // Everything here runs on the GUI thread except the engines' runs (see Engine.h).
 #pragma once
 
@@ -16,6 +21,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -31,7 +37,8 @@ public:
 
     // `idealThreadCount` -1 (what Qt answers when it cannot tell) counts as 2.
     explicit Controller(int idealThreadCount = QThread::idealThreadCount());
-    // Engines still running are cancelled and waited for; tasks still owned are deleted with their executors.
+    // Engines still running are cancelled, and every thread (one still ending too) is waited for; tasks still owned
+    // are deleted with their executors.
     ~Controller() override;
 
     // The limit of the decoding pool and of the parked threads.
@@ -40,6 +47,15 @@ public:
     // Started worker threads: those holding work, and those parked for reuse.
     int busyThreadCount() const { return int(decodingThreads.size() + sharedThreads.size()); }
     int parkedThreadCount() const { return int(parkedThreads.size()); }
+    int spareThreadCount() const { return int(spareThreads.size()); }
+    // Every thread not yet disposed of: those holding work, parked, spare, or ending.
+    int threadCount() const
+    {
+        return busyThreadCount() + parkedThreadCount() + spareThreadCount() + int(endingThreads.size());
+    }
+    // How long spare threads wait for work, in ms, counted from the last thread that became one; 0 ends every thread
+    // beyond the parked ones as soon as it runs out of work.
+    void setSpareLifetime(int ms);
 
 signals:
     void isBusy();
@@ -59,6 +75,9 @@ private:
     void cancelTask(const Task::Object* task);
     QThread* obtainThreadFor(const Task::Object* task);
     QThread* allocateThread(int type);
+    void endSpareThreads();
+    void endThread(QThread* thread);
+    void disposeOf(QThread* thread);
     void engineReported(Engine* engine);
     void engineFinished(Engine* engine);
     void updateBusyStatus();
@@ -75,6 +94,9 @@ private:
     std::set<QThread*> decodingThreads;
     std::set<QThread*> sharedThreads;
     std::set<QThread*> parkedThreads;
+    std::set<QThread*> spareThreads; // without work beyond the parked ones, until the spare timer ends them
+    std::set<QThread*> endingThreads; // told to quit, not yet joined
+    QTimer spareTimer;
 };
 
 } // namespace Task

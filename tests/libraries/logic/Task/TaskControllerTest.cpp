@@ -161,8 +161,145 @@ TEST(TaskController, SeventeenthSharedTaskQueuesOnALeastLoadedThread)
     EXPECT_EQ(threads.count(eighteenth->thread.load()), 1u);
     EXPECT_NE(seventeenth->thread.load(), eighteenth->thread.load())
         << "the second queued task goes to a thread that holds fewer engines";
-    EXPECT_EQ(runner.controller.parkedThreadCount(), 4) << "parked up to the ideal count; the rest are stopped";
+    EXPECT_EQ(runner.controller.parkedThreadCount(), 4) << "parked up to the ideal count";
+    EXPECT_EQ(runner.controller.spareThreadCount(), 12) << "the rest wait as spares";
     EXPECT_EQ(runner.controller.busyThreadCount(), 0);
+    runner.controller.setSpareLifetime(0);
+    EXPECT_EQ(runner.controller.spareThreadCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return runner.controller.threadCount() == 4; }))
+        << "the spares are stopped, joined and deleted";
+}
+
+// Threads beyond the parked ones wait as spares: the next burst takes them after the parked ones instead of starting
+// new threads, and they end once they have waited their lifetime without work.
+TEST(TaskController, SpareThreadsServeTheNextBurstThenEnd)
+{
+    std::set<QObject*> alive; // the controller's thread objects, until each is destroyed
+    Runner runner(2);
+    std::set<QThread*> first;
+    // A burst of six tasks that all run at once, on six threads.
+    std::vector<LatchExecutor*> executors;
+    for (int i = 0; i < 6; ++i) {
+        executors.push_back(new LatchExecutor());
+        runner.requester.add(executors.back(), i % 2 ? Opening : Task::Object::Playing);
+    }
+    for (LatchExecutor* executor : executors) {
+        enter(*executor);
+        QThread* thread = executor->thread.load();
+        first.insert(thread);
+        alive.insert(thread);
+        QObject::connect(thread, &QObject::destroyed, [&alive, thread] { alive.erase(thread); });
+    }
+    ASSERT_EQ(first.size(), 6u);
+    for (LatchExecutor* executor : executors)
+        executor->release();
+    ASSERT_TRUE(runner.idle());
+    EXPECT_EQ(runner.controller.parkedThreadCount(), 2);
+    EXPECT_EQ(runner.controller.spareThreadCount(), 4);
+    EXPECT_EQ(runner.controller.threadCount(), 6);
+
+    // The next burst runs on the same six threads, and starts none.
+    executors.clear();
+    for (int i = 0; i < 6; ++i) {
+        executors.push_back(new LatchExecutor());
+        runner.requester.add(executors.back(), Opening);
+    }
+    EXPECT_EQ(runner.controller.parkedThreadCount(), 0);
+    EXPECT_EQ(runner.controller.spareThreadCount(), 0);
+    EXPECT_EQ(runner.controller.threadCount(), 6);
+    for (LatchExecutor* executor : executors) {
+        enter(*executor);
+        EXPECT_EQ(first.count(executor->thread.load()), 1u);
+        executor->release();
+    }
+    ASSERT_TRUE(runner.idle());
+
+    // Without work for their lifetime, the spares end, are joined and deleted; the parked ones stay.
+    runner.controller.setSpareLifetime(100);
+    EXPECT_EQ(runner.controller.spareThreadCount(), 4);
+    ASSERT_TRUE(waitUntil([&] { return alive.size() == 2; }));
+    EXPECT_EQ(runner.controller.threadCount(), 2);
+    EXPECT_EQ(runner.controller.spareThreadCount(), 0);
+    EXPECT_EQ(runner.controller.parkedThreadCount(), 2);
+}
+
+// Holds the thread it lives on, from the event posted to it, until the gate opens (or 5 s have passed); tells
+// `held` when it has begun to hold.
+class Holder : public QObject
+{
+public:
+    Holder(QSemaphore& held, QSemaphore& gate, std::atomic<int>& passed)
+        : held(held)
+        , gate(gate)
+        , passed(passed)
+    { }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        held.release();
+        if (gate.tryAcquire(1, 5000))
+            gate.release();
+        ++passed;
+    }
+
+private:
+    QSemaphore& held;
+    QSemaphore& gate;
+    std::atomic<int>& passed;
+};
+
+// With a spare lifetime of 0, a thread that finds the parked set full is told to end at once and ends by itself: the
+// GUI thread goes on (here the last engine's end and the idle come while every worker is still held by an event
+// that it took after its engine), and joins and deletes each thread once it has finished. A controller destroyed while
+// its threads end waits for every one of them.
+TEST(TaskController, ThreadsBeyondTheParkedSetEndWithoutTheGuiThreadWaiting)
+{
+    QSemaphore held; // one for each worker held
+    QSemaphore gate; // holds every worker until the test opens it
+    std::atomic<int> passed { 0 };
+    std::atomic<int> ended { 0 };
+    std::vector<std::unique_ptr<Holder>> holders; // one on each worker, gone after the controller
+    {
+        Runner runner(2);
+        runner.controller.setSpareLifetime(0);
+        std::vector<LatchExecutor*> executors;
+        for (int i = 0; i < 6; ++i) {
+            executors.push_back(new LatchExecutor());
+            runner.requester.add(executors.back(), Opening);
+            enter(*executors.back());
+        }
+        for (LatchExecutor* executor : executors) {
+            QThread* thread = executor->thread.load();
+            QObject::connect(
+                thread, &QThread::finished, thread, [&] { ++ended; }, Qt::DirectConnection);
+            holders.push_back(std::make_unique<Holder>(held, gate, passed));
+            holders.back()->moveToThread(thread);
+            QCoreApplication::postEvent(holders.back().get(), new QEvent(QEvent::User));
+        }
+        for (LatchExecutor* executor : executors)
+            executor->release();
+        // Every worker is held before the GUI thread learns that the engines ended.
+        ASSERT_TRUE(held.tryAcquire(6, 20000));
+        ASSERT_TRUE(runner.idle());
+        EXPECT_EQ(passed.load(), 0) << "the GUI thread waited for a worker";
+        EXPECT_EQ(runner.controller.parkedThreadCount(), 2);
+        EXPECT_EQ(runner.controller.spareThreadCount(), 0);
+        EXPECT_EQ(runner.controller.busyThreadCount(), 0);
+        EXPECT_EQ(runner.controller.threadCount(), 6) << "four are ending";
+
+        gate.release();
+        ASSERT_TRUE(waitUntil([&] { return runner.controller.threadCount() == 2; })) << "each ended thread is joined";
+        EXPECT_EQ(ended.load(), 4);
+        EXPECT_TRUE(waitUntil([&] { return passed.load() == 6; })) << "the parked ones go on too";
+
+        // Again, and the controller goes at once, while four threads may still be ending: it goes only after them.
+        // The two parked threads are taken again and end once, at either time.
+        for (int i = 0; i < 6; ++i)
+            runner.requester.add(new LatchExecutor(false), Opening);
+        ASSERT_TRUE(runner.idle());
+    }
+    EXPECT_EQ(ended.load(), 4 + 2) << "every thread ended before the controller went";
 }
 
 TEST(TaskController, FullDecodingPoolQueuesEvenWhenThreadsAreParked)
