@@ -10,6 +10,7 @@
 //  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
 #include "Playback/PreviewRig.h"
+#include "PlaybackMeter.h"
 #include "logic/Core/PlaybackExecutors.h"
 #include "logic/Transition/Kinds.h"
 #include "media/GeneratedMedia.h"
@@ -34,7 +35,9 @@ using PreviewRig::Player;
 using PreviewRig::Program;
 using PreviewRig::runUntil;
 using PreviewRig::State;
-using Clock = std::chrono::steady_clock;
+using Clock = PlaybackMeter::Clock;
+using PlaybackMeter::Meter;
+using PlaybackMeter::MeteredCreators;
 
 QApplication& application()
 {
@@ -58,81 +61,6 @@ QString clip(int width, int height, int frequency)
             QString("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency), "-c:v", "libx264", "-preset",
             "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest" });
 }
-
-// Hears every picture the player core shows, with the sound clock of that moment.
-class Meter : public Korrin::Player::IPlayerEventObserver
-{
-public:
-    struct Shown
-    {
-        Clock::time_point at;
-        long long position;
-        long long soundClock;
-    };
-
-    long AddRef() const override { return 1; }
-    long GetRefCount() const override { return 1; }
-    long Release() const override { return 1; }
-    void HandlePosChange(long long us) override
-    {
-        const long long sound = audio ? audio->GetCurrentPosition() : 0;
-        const std::lock_guard<std::mutex> lock(mutex);
-        shown.push_back({ Clock::now(), us, sound });
-    }
-    void HandleStatusChange(Korrin::Player::IPlayerControl::Statuses status) override
-    {
-        if (status == Korrin::Player::IPlayerControl::EndReached)
-            ended = true;
-    }
-    std::vector<Shown> since(Clock::time_point from)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        std::vector<Shown> result;
-        for (const Shown& s : shown) {
-            if (s.at >= from)
-                result.push_back(s);
-        }
-        return result;
-    }
-
-    Korrin::Player::IAudioRenderer* audio = nullptr; // the playback engine's sound, which reads the device's clock
-    std::mutex mutex;
-    std::vector<Shown> shown;
-    std::atomic<bool> ended { false };
-};
-
-// The real player creator, with the meter registered on each core it makes.
-class MeteredCreators : public Task::Object::Executor::Factory<Playback::Controller::Creator>
-{
-public:
-    class Creator : public Core::PlaybackCreator
-    {
-    public:
-        explicit Creator(Meter& meter)
-            : meter(meter)
-        { }
-        void init(Korrin::Player::IVideoRenderer* video, Korrin::Player::IAudioRenderer* audio) override
-        {
-            meter.audio = audio;
-            Core::PlaybackCreator::init(video, audio);
-        }
-
-    protected:
-        boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> makePlayer() override
-        {
-            boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> core = new Korrin::Player::PlayerCoreImpl();
-            core->GetEventSender()->RegisterObserver(&meter);
-            return core;
-        }
-
-    private:
-        Meter& meter;
-    };
-
-    Playback::Controller::Creator* create() override { return new Creator(meter); }
-
-    Meter meter;
-};
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -224,7 +152,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.SetIterationTime(timer.elapsed() / 1000.0);
 
         const std::vector<Meter::Shown> shown = creators.meter.since(playAt);
-        long long dropped = 0;
+        const long long dropped = PlaybackMeter::droppedFrames(shown, 40000);
         long long last = -1;
         long long worst = 0;
         double sum = 0;
@@ -234,8 +162,6 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
             const long long index = (s.position + 20000) / 40000;
             if (last >= 0 && index <= last)
                 continue; // the picture at the start, shown again by the update
-            if (last >= 0 && index > last + 1)
-                dropped += index - last - 1;
             if (last >= 0 && firstFrame < 0)
                 firstFrame = msBetween(playAt, s.at);
             last = index;
