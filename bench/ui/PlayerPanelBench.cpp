@@ -9,6 +9,7 @@
 //    one-minute load when the run ended.
 #include "../PlaybackMeter.h"
 #include "../media/GeneratedMedia.h"
+#include "OffscreenApplication.h"
 #include "PanelWorld.h"
 #include "Playback/PreviewRig.h"
 #include "PlayerView.h"
@@ -25,15 +26,11 @@ namespace {
 
 using PlayerTest::State;
 
+// The offscreen application object, with the null audio device and the media core ready.
 QApplication& application()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("SPLICERLY_AUDIO_OUTPUT", "null");
-    static int argc = 1;
-    static char name[] = "player_panel_bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
+    QApplication& app = TestSupport::offscreenApplication();
     if (!Korrin::Core::CoreManager::Instance()->IsInitialized())
         Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
     return app;
