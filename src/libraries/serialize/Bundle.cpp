@@ -19,9 +19,10 @@ namespace State {
 
 namespace {
 
-void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serialize::ISerializable const* root)
+void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serialize::ISerializable const* root,
+    std::function<void(QByteArray const&)> drain = {})
 {
-    std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
+    std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver, std::move(drain)));
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
     (*writer) & root;
 }
@@ -31,9 +32,11 @@ void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serial
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root)
 {
     BundleWriter writer(path);
-    QByteArray xml;
-    writeArchive(xml, writer, root);
-    writer.AddContent(StringHolder::Get().projectEntry, xml);
+    // The archive of a large project runs to hundreds of megabytes: it is deflated as it is written.
+    writer.AddStreamedContent(StringHolder::Get().projectEntry, [&](BundleWriter::Sink const& sink) {
+        QByteArray piece;
+        writeArchive(piece, writer, root, sink);
+    });
     return writer.Commit();
 }
 

@@ -83,6 +83,12 @@ private:
     QCache<QByteArray, QByteArray> m_packed { 32 * 1024 * 1024 };
 };
 
+// The checksum of `bytes`, or the running checksum `crc` carried on over them.
+uLong checksum(QByteArray const& bytes, uLong crc = crc32(0, nullptr, 0))
+{
+    return crc32(crc, reinterpret_cast<Bytef const*>(bytes.constData()), uInt(bytes.size()));
+}
+
 } // namespace
 
 // Deflates entry after entry with one zlib stream, reset between them, in the settings of every bundle entry (raw
@@ -107,16 +113,19 @@ public:
     static constexpr int level = Z_DEFAULT_COMPRESSION;
 
     // Deflates all of `bytes` into `out` a piece at a time; false when the stream or the device failed.
-    bool deflate(QByteArray const& bytes, QIODevice& out)
+    bool deflate(QByteArray const& bytes, QIODevice& out) { return begin() && feed(bytes, out, true); }
+
+    // Starts a new entry.
+    bool begin() { return m_ready && deflateReset(&m_stream) == Z_OK; }
+    // Deflates `bytes` into `out`, and with `last` ends the entry; false when the stream or the device failed.
+    bool feed(QByteArray const& bytes, QIODevice& out, bool last)
     {
-        if (!m_ready || deflateReset(&m_stream) != Z_OK)
-            return false;
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
         m_stream.avail_in = uInt(bytes.size());
         for (;;) {
             m_stream.next_out = m_piece;
             m_stream.avail_out = sizeof m_piece;
-            int const result = ::deflate(&m_stream, Z_FINISH);
+            int const result = ::deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH);
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return false;
             qint64 const size = qint64(sizeof m_piece - m_stream.avail_out);
@@ -124,6 +133,8 @@ public:
                 return false;
             if (result == Z_STREAM_END)
                 return true;
+            if (!last && m_stream.avail_in == 0 && m_stream.avail_out != 0)
+                return true; // all taken in, and nothing more to give out before the next bytes
             if (size == 0)
                 return false; // no progress
         }
@@ -170,20 +181,38 @@ BundleWriter::~BundleWriter()
 
 bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
 {
-    return addEntry(name, bytes, [&](QIODevice& entry) { return m_deflater->deflate(bytes, entry); });
+    return addEntry(name, bytes.size(), checksum(bytes),
+        [&](QIODevice& entry) { return m_deflater->deflate(bytes, entry); });
+}
+
+bool BundleWriter::AddStreamedContent(QString const& name, std::function<void(Sink const&)> const& produce)
+{
+    // A stream of its own: pictures put while the pieces come are deflated through the shared one meanwhile.
+    auto const deflater = std::make_unique<Deflater>();
+    QByteArray packed;
+    QBuffer out(&packed);
+    bool deflated = out.open(QIODevice::WriteOnly) && deflater->begin();
+    qint64 size = 0;
+    uLong crc = crc32(0, nullptr, 0);
+    produce([&](QByteArray const& piece) {
+        size += piece.size();
+        crc = checksum(piece, crc);
+        deflated = deflated && deflater->feed(piece, out, false);
+    });
+    deflated = deflated && deflater->feed(QByteArray(), out, true);
+    return addEntry(
+        name, size, crc, [&](QIODevice& entry) { return deflated && entry.write(packed) == packed.size(); });
 }
 
 bool BundleWriter::addEntry(
-    QString const& name, QByteArray const& bytes, std::function<bool(QIODevice&)> const& writeDeflated)
+    QString const& name, qint64 size, unsigned long crc, std::function<bool(QIODevice&)> const& writeDeflated)
 {
     if (m_failed)
         return false;
     // The entry takes the deflated bytes as they are, with the checksum and size of what they unpack to.
     QuaZipNewInfo info(m_entryInfo);
     info.name = name;
-    info.uncompressedSize = ulong(bytes.size());
-    uLong const crc
-        = crc32(crc32(0, nullptr, 0), reinterpret_cast<Bytef const*>(bytes.constData()), uInt(bytes.size()));
+    info.uncompressedSize = ulong(size);
     QuaZipFile entry(&m_zip);
     bool const written = entry.open(QIODevice::WriteOnly, info, nullptr, quint32(crc), Z_DEFLATED, Deflater::level,
                              true, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY)
@@ -224,7 +253,7 @@ QString const& BundleWriter::PutImage(Types::Image const* image)
     if (image) {
         name = QStringLiteral("images/") + QUuid::createUuid().toString() + QStringLiteral(".png");
         QByteArray const png = Serialize::EncodePng(*image);
-        addEntry(name, png, [&](QIODevice& entry) {
+        addEntry(name, png.size(), checksum(png), [&](QIODevice& entry) {
             QByteArray const packed = deflatedPicture(png);
             return !packed.isNull() && entry.write(packed) == packed.size();
         });

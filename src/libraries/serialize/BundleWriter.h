@@ -28,6 +28,11 @@ public:
 
     // Adds one deflated entry; false (and the bundle will not be committed) when any part of it failed.
     bool AddContent(QString const& name, QByteArray const& bytes);
+    // Takes the bytes of an entry in pieces.
+    using Sink = std::function<void(QByteArray const&)>;
+    // Adds one deflated entry of the pieces `produce` hands to the sink, deflated as they come, so the entry is never
+    // held whole; pictures may be put meanwhile. False as for AddContent.
+    bool AddStreamedContent(QString const& name, std::function<void(Sink const&)> const& produce);
     // Adds a picture's PNG entry the first time the picture is met and returns its entry name; "empty" for null.
     QString const& PutImage(Types::Image const* image) override;
     // Finishes the zip and moves it into place; false when anything failed on the way.
@@ -36,8 +41,9 @@ public:
 private:
     class Deflater;
 
-    // Adds one entry of `bytes`, whose deflated form `writeDeflated` writes into the entry.
-    bool addEntry(QString const& name, QByteArray const& bytes, std::function<bool(QIODevice&)> const& writeDeflated);
+    // Adds one entry of `size` bytes with the checksum `crc`, whose deflated form `writeDeflated` writes into it.
+    bool addEntry(
+        QString const& name, qint64 size, unsigned long crc, std::function<bool(QIODevice&)> const& writeDeflated);
     // The deflated form of a picture's PNG bytes, deflated once for every save that writes them; null on failure.
     QByteArray deflatedPicture(QByteArray const& png);
 

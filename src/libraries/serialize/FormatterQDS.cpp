@@ -40,8 +40,8 @@ QString carriable(QString const& text)
 
 } // namespace
 
-FormatterQDS::FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver)
-    : m_writer(bytes)
+FormatterQDS::FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver, Serialize::XmlWriter::Drain drain)
+    : m_writer(bytes, std::move(drain))
     , m_receiver(&receiver)
 {
     m_writer.writeStartDocument();

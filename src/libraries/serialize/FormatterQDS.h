@@ -12,11 +12,11 @@ class IContentReceiver;
 
 // Writes the token stream of the graph writer as an XML archive into the caller's (empty) byte array. Pictures go to
 // the content receiver, and the archive holds the names it returns. The document is complete once the formatter has
-// been deleted.
+// been deleted. With a drain, the document goes to it a piece at a time instead (see XmlWriter).
 class FormatterQDS final : public Serialize::IFormatter
 {
 public:
-    FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver);
+    FormatterQDS(QByteArray& bytes, Serialize::IContentReceiver& receiver, Serialize::XmlWriter::Drain drain = {});
     ~FormatterQDS() override;
 
     void write(void const* address) override; // throws: raw addresses belong to the text logger

@@ -11,9 +11,9 @@
 
 namespace Serialize {
 
-IFormatter* MakeFormatter(QByteArray& bytes, IContentReceiver& receiver)
+IFormatter* MakeFormatter(QByteArray& bytes, IContentReceiver& receiver, std::function<void(QByteArray const&)> drain)
 {
-    return new FormatterQDS(bytes, receiver);
+    return new FormatterQDS(bytes, receiver, std::move(drain));
 }
 
 IParser* MakeParser(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage)

@@ -22,6 +22,7 @@ void XmlWriter::writeEmptyElement(QString const& name)
 
 void XmlWriter::start(QString const& name, Pending kind)
 {
+    drain(false);
     finishTag();
     indent(int(m_open.size()));
     m_bytes.append('<');
@@ -43,6 +44,7 @@ void XmlWriter::writeEndElement()
 {
     if (m_open.empty())
         return;
+    drain(false);
     if (m_pending == Pending::Start) {
         // Nothing inside: the start tag becomes an empty-element tag.
         m_bytes.append("/>", 2);
@@ -65,6 +67,19 @@ void XmlWriter::writeEndDocument()
     while (!m_open.empty())
         writeEndElement();
     m_bytes.append('\n');
+    drain(true);
+}
+
+void XmlWriter::drain(bool always)
+{
+    if (!m_drain || m_bytes.isEmpty() || (!always && m_bytes.size() < m_pieceSize))
+        return;
+    m_drain(m_bytes);
+    // Emptied in place: the capacity reserved while writing stays for the next piece.
+    int const capacity = m_bytes.capacity();
+    m_bytes.resize(0);
+    if (m_bytes.capacity() < capacity)
+        m_bytes.reserve(capacity);
 }
 
 void XmlWriter::finishTag()

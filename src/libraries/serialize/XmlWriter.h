@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace Serialize {
@@ -13,11 +14,19 @@ namespace Serialize {
 // line feed and carriage return. QXmlStreamWriter turns every piece it writes into a byte array of its own and hands
 // it to the device; for an archive of a large project that is most of the time a save takes. Texts hold only
 // characters XML can carry (the archive writer sees to that); names are written as they are.
+//
+// With a drain, the document is handed over a piece at a time instead of growing whole in the byte array: each time
+// the bytes pass `pieceSize` at the start or end of an element, and once more at the end of the document, the drain
+// gets them and the writer empties the array and reuses its memory. The pieces, in order, are the document.
 class XmlWriter
 {
 public:
-    explicit XmlWriter(QByteArray& bytes)
+    using Drain = std::function<void(QByteArray const&)>;
+
+    explicit XmlWriter(QByteArray& bytes, Drain drain = {}, int pieceSize = 256 * 1024)
         : m_bytes(bytes)
+        , m_drain(std::move(drain))
+        , m_pieceSize(pieceSize)
     { }
 
     // The declaration of version 1.0 and UTF-8.
@@ -28,7 +37,7 @@ public:
     void writeAttribute(QString const& name, QString const& value);
     // Ends the innermost element; nothing when none is open.
     void writeEndElement();
-    // Ends every open element, then the line.
+    // Ends every open element, then the line; with a drain, hands over what is left.
     void writeEndDocument();
 
 private:
@@ -44,8 +53,12 @@ private:
     // Makes room for `more` bytes at the end, doubling the capacity when it runs out: resize() and append(count, ch)
     // of QByteArray allocate the exact size, which moves a growing document at every step.
     void reserveMore(int more);
+    // Hands the bytes to the drain once they fill a piece (`always`: whatever there is).
+    void drain(bool always);
 
     QByteArray& m_bytes;
+    Drain m_drain;
+    int m_pieceSize;
     std::vector<QByteArray> m_open; // the names of the open elements, the one being started included
     Pending m_pending = Pending::None;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -136,5 +137,51 @@ TEST(XmlWriter, RandomCallsWriteAsQtDoes)
         }
         writers.endDocument();
         ASSERT_EQ(writers.ours(), writers.qt()) << "round " << round;
+    }
+}
+
+// With a drain, the document comes out in pieces of at least the piece size (the last one excepted) that make up, in
+// order, the bytes the writer writes without one; the byte array is left empty and never holds much more than a
+// piece.
+TEST(XmlWriter, DrainedPiecesMakeUpTheDocument)
+{
+    auto write = [](Serialize::XmlWriter& writer) {
+        writer.writeStartDocument();
+        writer.writeStartElement("Archive");
+        for (int i = 0; i < 300; ++i) {
+            writer.writeStartElement("Item");
+            writer.writeAttribute("index", QString::number(i));
+            writer.writeEmptyElement("Data");
+            writer.writeAttribute("value", i % 50 == 0 ? QString(2000, QChar('w')) : QString("a<b & \"c\""));
+            writer.writeEndElement();
+        }
+        writer.writeEndDocument();
+    };
+    QByteArray whole;
+    {
+        Serialize::XmlWriter writer(whole);
+        write(writer);
+    }
+    for (int const pieceSize : { 1, 64, 1000, 4096, int(whole.size()), 1 << 20 }) {
+        QByteArray bytes;
+        std::vector<QByteArray> pieces;
+        int largest = 0;
+        Serialize::XmlWriter writer(
+            bytes,
+            [&](QByteArray const& piece) {
+                pieces.push_back(piece);
+                largest = std::max(largest, int(bytes.size()));
+            },
+            pieceSize);
+        write(writer);
+        QByteArray joined;
+        for (QByteArray const& piece : pieces)
+            joined += piece;
+        EXPECT_EQ(joined, whole) << "pieces of " << pieceSize;
+        EXPECT_TRUE(bytes.isEmpty()) << "pieces of " << pieceSize;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+            EXPECT_GE(pieces[i].size(), pieceSize) << "piece " << i << " of " << pieceSize;
+        EXPECT_LT(largest, pieceSize + 2100) << "pieces of " << pieceSize;
+        EXPECT_EQ(pieces.size() == 1, pieceSize >= whole.size()) << "pieces of " << pieceSize;
     }
 }
