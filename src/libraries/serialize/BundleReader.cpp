@@ -19,6 +19,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -91,25 +92,30 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
     QuaZipFile entry(&m_zip);
     if (!entry.open(QIODevice::ReadOnly))
         return false;
+    // The entry unpacks straight into its bytes, sized as the header says plus one byte that shows a header that
+    // understates; they grow, up to the limit, only when it did.
     QByteArray content;
-    content.reserve(int(info.uncompressedSize)); // within the limit: the content grows in place
-    char buffer[65536];
+    content.resize(int(std::min<quint64>(info.uncompressedSize, quint64(limit)) + 1));
+    qint64 filled = 0;
     for (;;) {
-        qint64 const read = entry.read(buffer, sizeof buffer);
+        if (filled == content.size())
+            content.resize(int(std::min(limit + 1, 2 * filled)));
+        qint64 const read = entry.read(content.data() + filled, content.size() - filled);
         if (read < 0) {
             entry.close();
             return false;
         }
         if (read == 0)
             break;
-        if (content.size() + read > limit) {
+        filled += read;
+        if (filled > limit) {
             LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " unpacks beyond its limit";
             m_limitExceeded = true;
             entry.close();
             return false;
         }
-        content.append(buffer, int(read));
     }
+    content.resize(int(filled));
     entry.close();
     if (entry.getZipError() != UNZ_OK)
         return false; // a damaged entry fails its checksum when it is closed

@@ -181,8 +181,8 @@ BundleWriter::~BundleWriter()
 
 bool BundleWriter::AddContent(QString const& name, QByteArray const& bytes)
 {
-    return addEntry(name, bytes.size(), checksum(bytes),
-        [&](QIODevice& entry) { return m_deflater->deflate(bytes, entry); });
+    return addEntry(
+        name, bytes.size(), checksum(bytes), [&](QIODevice& entry) { return m_deflater->deflate(bytes, entry); });
 }
 
 bool BundleWriter::AddStreamedContent(QString const& name, std::function<void(Sink const&)> const& produce)

@@ -17,8 +17,8 @@ class ObjectStorage;
 
 // The XML formatter into `bytes` (handed over empty); the document is complete once the formatter is deleted. With
 // `drain`, the document is handed to it a piece at a time through `bytes`, which never holds it whole.
-IFormatter* MakeFormatter(QByteArray& bytes, IContentReceiver& receiver,
-    std::function<void(QByteArray const&)> drain = {});
+IFormatter* MakeFormatter(
+    QByteArray& bytes, IContentReceiver& receiver, std::function<void(QByteArray const&)> drain = {});
 // The XML parser over `bytes`; the strings and pictures it creates go to `storage`.
 IParser* MakeParser(QByteArray const& bytes, IContentExtractor& extractor, ObjectStorage& storage);
 

@@ -296,6 +296,19 @@ TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
                 out.open(QIODevice::WriteOnly);
                 out.write(damaged);
             } },
+        { "project entry whose headers understate its size",
+            [&](QString const& file) {
+                QByteArray damaged = bytes;
+                auto const setSize = [&damaged](int at, quint32 size) {
+                    for (int i = 0; i < 4; ++i)
+                        damaged[at + i] = char(size >> (8 * i));
+                };
+                setSize(damaged.indexOf("project.xml") - 30 + 22, 100); // the local header
+                setSize(damaged.lastIndexOf("project.xml") - 46 + 24, 100); // the central directory
+                QFile out(file);
+                out.open(QIODevice::WriteOnly);
+                out.write(damaged);
+            } },
         { "project entry over its limit", [&](QString const& file) { writeZip(file, bomb); } },
         { "picture entry over its limit",
             [&](QString const& file) {
