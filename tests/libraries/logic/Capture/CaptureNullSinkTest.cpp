@@ -59,7 +59,10 @@ TEST_F(CaptureNullSink, ATakeOfTheSinksMonitorHoldsTheTonePlayedIntoTheSink)
 
     panel.setState(record, State::Recording);
     ASSERT_EQ(State::Recording, record.state) << record.errorString->toStdString();
-    ASSERT_TRUE(waitFor([&] { return record.duration >= 1500; }));
+    // The take's duration runs on the clock, while its samples come through the sound server: what is still on its
+    // way when the take stops is not in it. That is a few tens of milliseconds, but up to half a second when the
+    // machine is loaded, hence the take of two seconds for at least 1.4 s of sound.
+    ASSERT_TRUE(waitFor([&] { return record.duration >= 2000; }));
     panel.setState(record, State::Idle);
     output->GetRenderer()->Stop();
     EXPECT_EQ(State::Idle, record.state);
