@@ -1,0 +1,353 @@
+// The transcoder exporting a generated project composed by the program's own controllers: every shipped preset
+// written and read back with ffprobe and the decoder, stops at any moment, refused requests and failures with their
+// texts, and the output formats it asks the composition for.
+#include "ExportWorld.h"
+#include "Probe.h"
+
+#include "Korrin/Proc/IData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace ExportTest {
+namespace {
+
+using CompositionTest::runUntil;
+using Export::Transcoder;
+
+const QString kSupportText = "An unknown error has occurred while exporting the file.\nYou can contact support for "
+                             "help at <a href='mailto:help@example.org'>help@example.org</a>";
+
+QString outputPath(const QString& name)
+{
+    return QString::fromStdString(MediaFixtures::TempFolder()) + "/" + name;
+}
+
+Transcoder::Data request(const ProjectWorld& project, const QString& path, Export::PresetProvider& provider)
+{
+    Transcoder::Data data;
+    data.composition = project.composition();
+    data.outputPath = path;
+    data.presetProvider = &provider;
+    return data;
+}
+
+// Runs the event loop until the journal shows the end, or for `ms` at most.
+bool runToEnd(const Journal& journal, int ms = 240000)
+{
+    return runUntil([&] { return journal.ended(); }, ms);
+}
+
+class TranscoderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        useShippedCatalogue();
+    }
+    void TearDown() override { useShippedCatalogue(); }
+};
+
+TEST_F(TranscoderTest, ARequestWithoutItsPartsIsRefusedWithItsText)
+{
+    Presets presets;
+    ASSERT_TRUE(presets.choose("preset_mp4_h264_project"));
+    Media::Video video;
+    Media::Audio audio;
+    Composition::Object complete;
+    complete.video = &video;
+    complete.audio = &audio;
+    Composition::Object withoutVideo = complete;
+    withoutVideo.video = nullptr;
+    Composition::Object withoutAudio = complete;
+    withoutAudio.audio = nullptr;
+    Export::PresetProvider noPreset;
+    noPreset.selectTag("tag_unknown");
+
+    const struct
+    {
+        const char* name;
+        const Composition::Object* composition;
+        Export::PresetProvider* provider;
+        QString text;
+    } cases[] = {
+        { "no composition", nullptr, &presets.provider, "No composition provided" },
+        { "no video", &withoutVideo, &presets.provider, "No video provided" },
+        { "no audio", &withoutAudio, &presets.provider, "No audio provided" },
+        { "no provider", &complete, nullptr, "No export preset provided" },
+        { "no current preset", &complete, &noPreset, "No export preset provided" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transcoder transcoder;
+        Journal journal(transcoder);
+        QString error;
+        Transcoder::Data data;
+        data.composition = c.composition;
+        data.outputPath = outputPath("refused.mp4");
+        data.presetProvider = c.provider;
+        EXPECT_FALSE(transcoder.initialize(data, error));
+        EXPECT_EQ(c.text, error);
+        runUntil([] { return false; }, 50);
+        EXPECT_TRUE(journal.events.empty());
+        EXPECT_FALSE(QFileInfo::exists(data.outputPath));
+    }
+}
+
+// Every shipped preset: the streams, codecs and frame size it names, the project's duration, and the picture of
+// the first clip at 1 s.
+struct Expected
+{
+    std::string id;
+    QString video; // empty: no video stream
+    QString audio;
+    int width = 0;
+    int height = 0;
+};
+
+class EveryPreset : public TranscoderTest, public ::testing::WithParamInterface<Expected>
+{
+};
+
+TEST_P(EveryPreset, TheProjectIsWrittenAsThePresetSays)
+{
+    const Expected& expected = GetParam();
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    Presets presets;
+    ASSERT_TRUE(presets.choose(expected.id));
+
+    const QString path = outputPath(QString::fromStdString(expected.id) + ".out");
+    Transcoder transcoder;
+    Journal journal(transcoder);
+    QString error;
+    ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+    ASSERT_TRUE(runToEnd(journal));
+    EXPECT_EQ((std::vector<std::string> { "started", "stopped" }), journal.milestones())
+        << journal.message.toStdString();
+    EXPECT_EQ(100, journal.lastPercent);
+    EXPECT_FALSE(journal.offThread);
+    EXPECT_TRUE(transcoder.outputOpened());
+
+    const Probe found = probe(path);
+    ASSERT_TRUE(found.ok);
+    EXPECT_GT(QFileInfo(path).size(), 0);
+    const double length = project.lengthMs() / 1000.0;
+    const ProbedStream* video = found.stream("video");
+    const ProbedStream* audio = found.stream("audio");
+    ASSERT_EQ(expected.video.isEmpty(), video == nullptr);
+    ASSERT_TRUE(audio);
+    EXPECT_EQ(expected.audio, audio->codec);
+    EXPECT_NEAR(length, audio->duration, 0.05);
+    if (video) {
+        EXPECT_EQ(expected.video, video->codec);
+        EXPECT_EQ(expected.width, video->width);
+        EXPECT_EQ(expected.height, video->height);
+        ASSERT_EQ(25, video->frameRate);
+        EXPECT_NEAR(length, video->frames / video->frameRate, 0.04 + 0.001);
+        // 1 s into the movie, counted from its first picture: Matroska and WebM start the pictures after the audio
+        // encoder's priming samples (the decoder counts from the file's first timestamp), and AVI's decoded
+        // timestamps run one frame late after the first, as they do in the ffmpeg command's own AVI files.
+        const auto decoded = CompositionTestSupport::DecodedVideo(path.toStdString());
+        ASSERT_TRUE(decoded);
+        const auto frame
+            = CompositionTestSupport::FrameAt(*decoded, std::llround((1.0 + video->start - found.start) * 1000000));
+        ASSERT_TRUE(frame);
+        const int number = MediaFixtures::ReadFrameNumber(*frame);
+        if (expected.video == "mpeg4")
+            EXPECT_NEAR(25, number, 1);
+        else
+            EXPECT_EQ(25, number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryPreset,
+    ::testing::Values(Expected { "preset_mp4_h264_project", "h264", "aac", 320, 180 },
+        Expected { "preset_mkv_h264_project", "h264", "aac", 320, 180 },
+        Expected { "preset_mov_h264_project", "h264", "aac", 320, 180 },
+        Expected { "preset_avi_mpeg4_project", "mpeg4", "mp3", 320, 180 },
+        Expected { "preset_mp4_h264_720p", "h264", "aac", 1280, 720 },
+        Expected { "preset_mp4_h264_1080p", "h264", "aac", 1920, 1080 },
+        Expected { "preset_webm_vp9_project", "vp9", "opus", 320, 180 },
+        Expected { "preset_mp4_h264_480p", "h264", "aac", 854, 480 }, Expected { "preset_mp3_192", "", "mp3" },
+        Expected { "preset_m4a_aac_192", "", "aac" }, Expected { "preset_wav_pcm16", "", "pcm_s16le" },
+        Expected { "preset_flac", "", "flac" }, Expected { "preset_ogg_vorbis", "", "vorbis" }),
+    [](const ::testing::TestParamInfo<Expected>& info) { return info.param.id; });
+
+TEST_F(TranscoderTest, TheCatalogueShipsExactlyThePresetsTested)
+{
+    Presets presets;
+    std::vector<std::string> ids;
+    for (const std::string& tag : presets.provider.tags()) {
+        presets.provider.selectTag(tag);
+        for (int row = 0; row < presets.combo.count(); ++row)
+            ids.push_back(presets.combo.itemData(row).toString().toStdString());
+    }
+    EXPECT_EQ(13u, ids.size());
+}
+
+// Stops at a point of the run: nothing is signalled after stop() returns, and the file is closed.
+TEST_F(TranscoderTest, StopEndsTheRunAtOnceAndNothingFollows)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    for (const int at : { 10, 50 }) {
+        SCOPED_TRACE(at);
+        Presets presets;
+        ASSERT_TRUE(presets.choose("preset_mp4_h264_720p"));
+        const QString path = outputPath("stopped.mp4");
+        Transcoder transcoder;
+        Journal journal(transcoder);
+        QString error;
+        ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+        ASSERT_TRUE(runUntil([&] { return journal.lastPercent >= at || journal.ended(); }, 240000));
+        ASSERT_FALSE(journal.ended());
+        transcoder.stop();
+        const size_t seen = journal.events.size();
+        runUntil([] { return false; }, 500);
+        EXPECT_EQ(seen, journal.events.size());
+        EXPECT_TRUE(transcoder.outputOpened());
+        EXPECT_TRUE(QFile::remove(path)); // closed: nothing writes it any more
+        runUntil([] { return false; }, 200);
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+}
+
+TEST_F(TranscoderTest, StopWhileWaitingForStreamsStartsNothing)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    Presets presets;
+    ASSERT_TRUE(presets.choose("preset_mp4_h264_project"));
+    const QString path = outputPath("waiting.mp4");
+    Transcoder transcoder;
+    Journal journal(transcoder);
+    QString error;
+    ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+    transcoder.stop();
+    runUntil([] { return false; }, 1500);
+    EXPECT_TRUE(journal.events.empty());
+    EXPECT_FALSE(transcoder.outputOpened());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(TranscoderTest, AFileThatCanNotBeCreatedFailsWithItsText)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    Presets presets;
+    ASSERT_TRUE(presets.choose("preset_wav_pcm16"));
+    Transcoder transcoder;
+    Journal journal(transcoder);
+    QString error;
+    ASSERT_TRUE(transcoder.initialize(request(project, outputPath("missing/folder/x.wav"), presets.provider), error));
+    ASSERT_TRUE(runToEnd(journal, 60000));
+    EXPECT_EQ((std::vector<std::string> { "failed", "stopped" }), journal.milestones());
+    EXPECT_EQ("Can not create output file", journal.message);
+}
+
+TEST_F(TranscoderTest, AWriteFailureEndsTheRunAsFailedWithTheSupportText)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    Presets presets;
+    ASSERT_TRUE(presets.choose("preset_mp4_h264_project"));
+    const QString path = outputPath("full.mp4");
+    ASSERT_TRUE(QFile::link("/dev/full", path));
+    Transcoder transcoder;
+    Journal journal(transcoder);
+    QString error;
+    ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+    ASSERT_TRUE(runToEnd(journal));
+    ASSERT_TRUE(journal.has("failed"));
+    EXPECT_EQ("stopped", journal.milestones().back());
+    EXPECT_EQ(kSupportText, journal.message);
+    EXPECT_FALSE(journal.offThread);
+}
+
+TEST_F(TranscoderTest, APresetThatBuildsNoStreamFailsAsHavingNoSuitableStream)
+{
+    useCatalogue({ preset("nothing", { "tag" }, "mp4", "mp4", {}) }, { "tag" });
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    Presets presets;
+    ASSERT_TRUE(presets.choose("nothing"));
+    const QString path = outputPath("nothing.mp4");
+    Transcoder transcoder;
+    Journal journal(transcoder);
+    QString error;
+    ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+    EXPECT_FALSE(transcoder.videoNeeded());
+    EXPECT_FALSE(transcoder.audioNeeded());
+    ASSERT_TRUE(runToEnd(journal, 10000));
+    EXPECT_EQ((std::vector<std::string> { "failed", "stopped" }), journal.milestones());
+    EXPECT_EQ("Conversion error. Invalid preset settings: no streams are suitable for the specified preset.",
+        journal.message);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(TranscoderTest, TheOutputFormatsFollowThePresetAndLeaveTheCompositionWithTheTranscoder)
+{
+    useCatalogue(
+        {
+            preset("fit", { "tag" }, "mp4", "mp4", { videoStream(4, 2), audioStream("mono", 44100) }),
+            preset("letter", { "tag" }, "mp4", "mp4", { videoStream(4, 3, 640, 360, "30/1"), audioStream() }),
+            preset("stretch", { "tag" }, "mp4", "mp4", { videoStream(4, 1, 320, 240), audioStream() }),
+            preset("crop", { "tag" }, "mp4", "mp4", { videoStream(4, 4, 160, 160), audioStream() }),
+            preset("none", { "tag" }, "mp4", "mp4", { videoStream(0, 1, 640, 480), audioStream() }),
+        },
+        { "tag" });
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    const Composition::Object* composition = project.composition();
+    const struct
+    {
+        std::string id;
+        int width, height, resizeMode, rateN, rateD;
+    } cases[] = {
+        { "fit", 320, 180, 0, 25, 1 },
+        { "letter", 640, 360, 0, 30, 1 },
+        { "stretch", 320, 240, 1, 25, 1 },
+        { "crop", 160, 160, 2, 25, 1 },
+        { "none", 320, 180, 0, 25, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Presets presets;
+        ASSERT_TRUE(presets.choose(c.id));
+        {
+            Transcoder transcoder;
+            QString error;
+            ASSERT_TRUE(transcoder.initialize(request(project, outputPath("formats.mp4"), presets.provider), error));
+            const Media::Video& video = transcoder.videoFormat();
+            EXPECT_EQ(c.width, video.width);
+            EXPECT_EQ(c.height, video.height);
+            EXPECT_EQ(c.resizeMode, video.resizeMode);
+            EXPECT_EQ(c.rateN, video.frameRateN);
+            EXPECT_EQ(c.rateD, video.frameRateD);
+            EXPECT_TRUE(video.forExport);
+            EXPECT_EQ(1u, composition->videos.count(&video));
+            EXPECT_EQ(1u, composition->audios.count(&transcoder.audioFormat()));
+            EXPECT_TRUE(transcoder.videoNeeded());
+            EXPECT_TRUE(transcoder.audioNeeded());
+            if (c.id == "fit") {
+                EXPECT_EQ(44100, transcoder.audioFormat().sampleRate);
+                EXPECT_EQ(1, transcoder.audioFormat().channelLayout);
+                EXPECT_EQ(Korrin::Conf::SAMPLE_FMT_FLTP, transcoder.audioFormat().sampleFormat);
+            }
+            transcoder.stop();
+        }
+        // Only the project's own formats are left.
+        EXPECT_EQ(1u, composition->videos.size());
+        EXPECT_EQ(1u, composition->audios.size());
+    }
+}
+
+} // namespace
+} // namespace ExportTest
