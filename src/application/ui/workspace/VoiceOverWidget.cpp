@@ -19,8 +19,12 @@ VoiceOverWidget::VoiceOverWidget(QWidget* parent)
     : Message::Details::Agent("VoiceOverWidget", true)
     , QWidget(parent)
     , form(std::make_unique<Ui_VoiceOverWidget>())
+    , countdownTimer(this)
+    , messageTimer(this)
 {
     form->setupUi(this);
+    countdownTimer.setObjectName(QStringLiteral("countdownTimer"));
+    messageTimer.setObjectName(QStringLiteral("messageTimer"));
     form->errorLabel->hide();
     messageTimer.setSingleShot(true);
     Message::Subscriber<Capture::AudioDeviceListNotification>::subscribe(nullptr);
