@@ -1,0 +1,71 @@
+#include "ExportResultDialog.h"
+
+#include "ExportResultDialogForm.h"
+
+#include "util/Customization.h"
+#include "util/Settings.h"
+#include "util/Workaround.h"
+
+ExportResultDialog::ExportResultDialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui_ExportResultDialog)
+{
+    ui->setupUi(this);
+    Workaround::Ui::apply(this);
+    ui->openOutputCheckBox->setChecked(Settings::openOutputAfterExport());
+    ui->supportInfo->setText(tr("Please contact <a href=\"%1\">%2</a> to solve your problem.")
+                                 .arg(Customization::supportMailLink())
+                                 .arg(Customization::supportMail()));
+    // The file's name comes from the user: it is shown as it stands, never as markup.
+    ui->description->setTextFormat(Qt::PlainText);
+}
+
+ExportResultDialog::~ExportResultDialog()
+{
+    delete ui;
+}
+
+void ExportResultDialog::setResult(Result value)
+{
+    result = value;
+    updateView();
+}
+
+void ExportResultDialog::updateView()
+{
+    const bool success = result == Success;
+    ui->successPage->setVisible(success);
+    ui->failurePage->setVisible(!success);
+    setWindowTitle(success ? tr("Success") : tr("Failure"));
+    adjustSize();
+}
+
+void ExportResultDialog::setErrorDescription(const QString& text)
+{
+    ui->errorDescription->setText(text);
+}
+
+void ExportResultDialog::setOutputFileName(const QString& name)
+{
+    ui->description->setText(tr("Your file '%1' has been saved successfully.").arg(name));
+}
+
+bool ExportResultDialog::openDirectorySelected() const
+{
+    return result == Success && ui->openOutputCheckBox->isChecked();
+}
+
+void ExportResultDialog::accept()
+{
+    Settings::setOpenOutputAfterExport(ui->openOutputCheckBox->isChecked());
+    QDialog::accept();
+}
+
+void ExportResultDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    adjustSize();
+    adjustPosition(parentWidget());
+    setMinimumSize(size());
+    setMaximumSize(size());
+}

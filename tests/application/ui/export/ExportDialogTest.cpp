@@ -1,0 +1,434 @@
+// The export dialog as the user meets it, over a generated project composed by the program's controllers: the input
+// checks with their messages, the overwrite question, a finished export with its result page, cancels at any moment,
+// a failing disk, and the record and settings it leaves.
+#include "DialogScript.h"
+#include "ExportWorld.h"
+#include "Probe.h"
+
+#include "ExportDialog.h"
+#include "ExportResultDialog.h"
+#include "Filesystem.h"
+#include "TranscodingDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ExportTest {
+namespace {
+
+using DialogTest::DialogScript;
+
+QString errorLine(const QString& message)
+{
+    return "<p style=\"color: #E86E59\">" + message.toHtmlEscaped() + "</p>";
+}
+
+// The dialog's controls, found by name as a test of the form would.
+struct Controls
+{
+    explicit Controls(ExportDialog* dialog)
+        : dialog(dialog)
+        , name(dialog->findChild<QLineEdit*>("name"))
+        , destination(dialog->findChild<QComboBox*>("destination"))
+        , preset(dialog->findChild<QComboBox*>("preset"))
+        , tabs(dialog->findChild<QTabWidget*>("tabWidget"))
+        , error(dialog->findChild<QLabel*>("error"))
+    { }
+
+    // Makes the preset current through its group's tab and the list.
+    bool choose(const std::string& id)
+    {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            const int row = preset->findData(QString::fromStdString(id));
+            if (row >= 0) {
+                preset->setCurrentIndex(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    void fill(const QString& file, const QString& folder)
+    {
+        name->setText(file);
+        destination->setEditText(folder);
+    }
+    void start() { dialog->findChild<QDialogButtonBox*>("exportButtonBox")->button(QDialogButtonBox::Ok)->click(); }
+    QString shownError() const { return error->isHidden() ? QString() : error->text(); }
+
+    ExportDialog* dialog;
+    QLineEdit* name;
+    QComboBox* destination;
+    QComboBox* preset;
+    QTabWidget* tabs;
+    QLabel* error;
+};
+
+void clickButton(QMessageBox* box, QMessageBox::StandardButton which)
+{
+    box->button(which)->click();
+}
+
+class ExportDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearSettings();
+        useShippedCatalogue();
+        Settings::setOpenOutputAfterExport(false);
+        Settings::setExportPath(folder("E"));
+        Settings::setLastTarget(QString());
+        Filesystem::saveLastUsedOutputDirectories({});
+    }
+    void TearDown() override { useShippedCatalogue(); }
+
+    // The dialog over the project, as the main window sets it up.
+    std::unique_ptr<ExportDialog> dialogOver(const ProjectWorld& project)
+    {
+        auto dialog = std::make_unique<ExportDialog>();
+        dialog->timelineObserve(project.timeline);
+        dialog->videoObserve(project.timeline);
+        dialog->audioObserve(project.timeline);
+        dialog->setProjectName("New Project");
+        return dialog;
+    }
+    QString folder(const QString& name) const { return QDir::toNativeSeparators(root.filePath(name)); }
+
+    QTemporaryDir root;
+};
+
+TEST_F(ExportDialogTest, BadInputIsReportedAndNothingIsWritten)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    QFile regular(folder("file"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.close();
+
+    const struct
+    {
+        QString name, folder;
+        std::string preset;
+        QString message;
+    } cases[] = {
+        { "", folder("out"), "preset_mp3_192", "Output name can not be empty" },
+        { "a/b", folder("out"), "preset_mp4_h264_project", "Unsupported symbols" },
+        { "../x", folder("out"), "preset_mp4_h264_project", "Unsupported symbols" },
+        { "..", folder("out"), "preset_mp4_h264_project", "Unsupported symbols" },
+        { ".", folder("out"), "preset_mp4_h264_project", "Unsupported symbols" },
+        { "film", "", "preset_mp4_h264_project", "Output path can not be empty" },
+        { "film", folder("file/sub"), "preset_mp4_h264_project", "Can not create directory " + folder("file/sub") },
+        { "film", "/proc/1", "preset_mp4_h264_project", "Can not create file in directory /proc/1" },
+        { "film", folder("a<b>"), "preset_mp4_h264_project", "Unsupported symbols" },
+    };
+    DialogScript script;
+    script.on<ExportDialog>([&](ExportDialog* shown) {
+        Controls controls(shown);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name.toStdString() + " in " + c.folder.toStdString());
+            ASSERT_TRUE(controls.choose(c.preset));
+            controls.fill(c.name, c.folder);
+            controls.start();
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(errorLine(c.message), controls.shownError());
+            EXPECT_EQ(c.name, controls.name->text());
+        }
+        // Choosing another preset clears the line.
+        ASSERT_TRUE(controls.choose("preset_mp3_192"));
+        EXPECT_EQ("", controls.shownError());
+        shown->reject();
+    });
+    EXPECT_EQ(QDialog::Rejected, dialog->exec());
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(QFileInfo::exists(folder("out")));
+    EXPECT_FALSE(QFileInfo::exists(folder("film")));
+    EXPECT_TRUE(Filesystem::lastUsedOutputDirectories().isEmpty());
+    EXPECT_EQ("", Settings::lastUsedPresetId());
+    EXPECT_EQ(std::vector<std::string> { "ExportDialog" }, script.seen);
+}
+
+TEST_F(ExportDialogTest, AProjectWithoutSoundGoesOnlyToPresetsWithVideo)
+{
+    ProjectWorld project(false);
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    DialogScript script;
+    script.on<ExportDialog>([&](ExportDialog* shown) {
+        Controls controls(shown);
+        ASSERT_TRUE(controls.choose("preset_wav_pcm16"));
+        controls.fill("", folder("out"));
+        controls.start();
+        EXPECT_EQ(errorLine("Output name can not be empty"), controls.shownError());
+        controls.fill("film", folder("out"));
+        controls.start();
+        EXPECT_EQ(errorLine("Cannot export project without audio to the audio only format"), controls.shownError());
+        shown->reject();
+    });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(QFileInfo::exists(folder("out/film.wav")));
+}
+
+TEST_F(ExportDialogTest, AnEmptyCatalogueSaysNoPresetAfterMakingTheFolder)
+{
+    useNoCatalogue();
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    DialogScript script;
+    script.on<ExportDialog>([&](ExportDialog* shown) {
+        Controls controls(shown);
+        EXPECT_EQ(0, controls.tabs->count());
+        EXPECT_EQ(0, controls.preset->count());
+        controls.fill("film", folder("made/here"));
+        controls.start();
+        EXPECT_EQ(errorLine("No preset selected"), controls.shownError());
+        shown->reject();
+    });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(QFileInfo(folder("made/here")).isDir());
+    EXPECT_EQ("", dialog->exportRecord().presetId);
+}
+
+TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    for (const std::string id : { "preset_mp4_h264_project", "preset_mp3_192" }) {
+        SCOPED_TRACE(id);
+        auto dialog = dialogOver(project);
+        const QString out = folder(QString::fromStdString("out-" + id));
+        bool successPage = false;
+        QString sentence;
+        DialogScript script;
+        script
+            .on<ExportDialog>([&](ExportDialog* shown) {
+                Controls controls(shown);
+                EXPECT_EQ("New Project", controls.name->text());
+                ASSERT_TRUE(controls.choose(id));
+                controls.fill("my film", out);
+                shown->setProjectName("Another"); // ignored while shown
+                EXPECT_EQ("my film", controls.name->text());
+                controls.start();
+            })
+            .on<ExportResultDialog>([&](ExportResultDialog* result) {
+                successPage = !result->findChild<QWidget*>("successPage")->isHidden();
+                sentence = result->findChild<QLabel*>("description")->text();
+                result->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+        EXPECT_EQ(QDialog::Accepted, dialog->exec());
+        EXPECT_TRUE(script.finished());
+        EXPECT_TRUE(successPage);
+        const QString extension = id == "preset_mp3_192" ? "mp3" : "mp4";
+        const QString file = out + "/my film." + extension;
+        EXPECT_EQ("Your file 'my film." + extension + "' has been saved successfully.", sentence);
+        const Probe found = probe(file);
+        ASSERT_TRUE(found.ok);
+        ASSERT_TRUE(found.stream("audio"));
+        EXPECT_NEAR(project.lengthMs() / 1000.0, found.stream("audio")->duration, 0.05);
+        EXPECT_EQ(id == "preset_mp3_192", found.stream("video") == nullptr);
+
+        const auto& record = dialog->exportRecord();
+        EXPECT_EQ(project.timeline, record.target);
+        EXPECT_TRUE(record.isStarted);
+        EXPECT_TRUE(record.isFinished);
+        EXPECT_FALSE(record.isFailed);
+        EXPECT_FALSE(record.isAborted);
+        EXPECT_EQ(id, record.presetId);
+        if (id == "preset_mp4_h264_project") {
+            EXPECT_EQ("mp4", record.formatId);
+            EXPECT_EQ("h264", record.videoCodecId);
+            EXPECT_EQ("aac", record.audioCodecId);
+            EXPECT_EQ(320, record.width);
+            EXPECT_EQ(180, record.height);
+        } else {
+            EXPECT_EQ("mp3", record.formatId);
+            EXPECT_EQ("", record.videoCodecId);
+            EXPECT_EQ(0, record.width);
+            // 192 kbit/s for the project's whole seconds.
+            EXPECT_EQ(192000 * (project.lengthMs() / 1000) / 8, record.estimatedSize);
+        }
+        EXPECT_EQ(id, Settings::lastUsedPresetId());
+        EXPECT_EQ(out, Settings::lastTarget());
+        EXPECT_EQ(out, Filesystem::lastUsedOutputDirectories().value(0));
+    }
+}
+
+TEST_F(ExportDialogTest, CancelLeavesNoHalfFileAndNoResult)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    for (const int at : { 10, 50 }) {
+        SCOPED_TRACE(at);
+        auto dialog = dialogOver(project);
+        const QString out = folder("cancel");
+        QString nameAfter;
+        DialogScript script;
+        script
+            .on<ExportDialog>([&](ExportDialog* shown) {
+                Controls controls(shown);
+                ASSERT_TRUE(controls.choose("preset_mp4_h264_720p"));
+                controls.fill("half", out);
+                controls.start();
+                // The export was cancelled: the dialog is still open with its inputs.
+                nameAfter = controls.name->text();
+                EXPECT_TRUE(shown->isVisible());
+                shown->reject();
+            })
+            .on<TranscodingDialog>([](TranscodingDialog* progress) { progress->reject(); },
+                [at](TranscodingDialog* progress) {
+                    return progress->findChild<QLabel*>("progress")->text().chopped(1).toInt() >= at;
+                });
+        dialog->exec();
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ("half", nameAfter);
+        EXPECT_FALSE(QFileInfo::exists(out + "/half.mp4"));
+        EXPECT_EQ(0, std::count(script.seen.begin(), script.seen.end(), "ExportResultDialog"));
+        EXPECT_EQ(1, std::count(script.seen.begin(), script.seen.end(), "TranscodingDialog"));
+        EXPECT_TRUE(dialog->exportRecord().isAborted);
+        EXPECT_EQ(out, Settings::lastTarget()); // kept before the export ran
+    }
+}
+
+TEST_F(ExportDialogTest, CancelBeforeWritingLeavesAnOverwrittenFileAsItWas)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    QDir().mkpath(folder("kept"));
+    QFile old(folder("kept/film.mp4"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old film");
+    old.close();
+    DialogScript script(0);
+    script
+        .on<ExportDialog>([&](ExportDialog* shown) {
+            Controls controls(shown);
+            ASSERT_TRUE(controls.choose("preset_mp4_h264_project"));
+            controls.fill("film", folder("kept"));
+            controls.start();
+            shown->reject();
+        })
+        .on<QMessageBox>([](QMessageBox* box) { clickButton(box, QMessageBox::Yes); })
+        .on<TranscodingDialog>([](TranscodingDialog* progress) { progress->reject(); });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ("the old film", old.readAll());
+}
+
+TEST_F(ExportDialogTest, DecliningToOverwriteGoesBackToTheName)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    QDir().mkpath(folder("there"));
+    QFile old(folder("there/film.mp4"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    QString question;
+    bool nameFocused = false;
+    DialogScript script;
+    script
+        .on<ExportDialog>([&](ExportDialog* shown) {
+            Controls controls(shown);
+            ASSERT_TRUE(controls.choose("preset_mp4_h264_project"));
+            controls.fill("film", folder("there"));
+            controls.start();
+            nameFocused = shown->focusWidget() == controls.name;
+            shown->reject();
+        })
+        .on<QMessageBox>([&](QMessageBox* box) {
+            question = box->text();
+            clickButton(box, QMessageBox::No);
+        });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ("File \"film.mp4\" already exists. Overwrite it?", question);
+    EXPECT_TRUE(nameFocused);
+    EXPECT_TRUE(Filesystem::lastUsedOutputDirectories().isEmpty());
+    EXPECT_EQ("", Settings::lastUsedPresetId());
+    EXPECT_EQ(0, QFileInfo(folder("there/film.mp4")).size());
+}
+
+TEST_F(ExportDialogTest, AFullDiskShowsTheFailurePageAndTheDialogStaysOpen)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    const size_t clips = project.timeline->clips.size();
+    auto dialog = dialogOver(project);
+    QDir().mkpath(folder("full"));
+    ASSERT_TRUE(QFile::link("/dev/full", folder("full/film.mp4")));
+    QString failureText;
+    bool failurePage = false;
+    bool stillOpen = false;
+    DialogScript script;
+    script
+        .on<ExportDialog>([&](ExportDialog* shown) {
+            Controls controls(shown);
+            ASSERT_TRUE(controls.choose("preset_mp4_h264_project"));
+            controls.fill("film", folder("full"));
+            controls.start();
+            stillOpen = shown->isVisible() && controls.name->text() == "film";
+            shown->reject();
+        })
+        .on<QMessageBox>([](QMessageBox* box) { clickButton(box, QMessageBox::Yes); })
+        .on<ExportResultDialog>([&](ExportResultDialog* result) {
+            failurePage = !result->findChild<QWidget*>("failurePage")->isHidden();
+            failureText = result->findChild<QLabel*>("errorDescription")->text();
+            result->accept();
+        });
+    EXPECT_EQ(QDialog::Rejected, dialog->exec());
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(failurePage);
+    EXPECT_EQ("An unknown error has occurred while exporting the file.\nYou can contact support for help at <a "
+              "href='mailto:help@example.org'>help@example.org</a>",
+        failureText);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(dialog->exportRecord().isFailed);
+    EXPECT_EQ(clips, project.timeline->clips.size());
+}
+
+TEST_F(ExportDialogTest, TheLastUsedGroupOpensAndTheSettingsAreShown)
+{
+    Settings::setLastUsedPresetGroup("tag_audio");
+    Settings::setLastUsedPresetId("preset_flac");
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    auto dialog = dialogOver(project);
+    DialogScript script;
+    script.on<ExportDialog>([&](ExportDialog* shown) {
+        Controls controls(shown);
+        EXPECT_EQ(4, controls.tabs->count());
+        EXPECT_EQ("tag_audio", controls.tabs->currentWidget()->property("tag").toString());
+        EXPECT_EQ("preset_flac", controls.preset->currentData().toString());
+        EXPECT_EQ("preset_flac", QString::fromStdString(shown->exportRecord().presetId));
+        EXPECT_FALSE(shown->findChild<QLabel*>("projectSettings")->text().isEmpty());
+        EXPECT_FALSE(shown->findChild<QLabel*>("exportSettings")->text().isEmpty());
+        ASSERT_TRUE(controls.choose("preset_mp3_192"));
+        const long long seconds = project.lengthMs() / 1000;
+        EXPECT_EQ(192000 * seconds / 8, shown->exportRecord().estimatedSize);
+        shown->reject();
+    });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+}
+
+} // namespace
+} // namespace ExportTest
