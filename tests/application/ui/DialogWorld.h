@@ -1,0 +1,125 @@
+// The main window's dialogs over the real timeline and project state controllers: a project timeline (which is also
+// the project's video and audio format), an editor that builds and reads it as the user interface does, the undo
+// stack of the project, and helpers that run a modal dialog through the modal driver.
+#pragma once
+
+#include "ModalDriver.h"
+
+#include "ControllerWorld.h"
+
+#include "logic/State/Controller.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+
+namespace DialogTest {
+
+using namespace TimelineTest;
+
+class Selector : public Editor
+{
+public:
+    void selectOnly(const std::vector<const Clip*>& clips)
+    {
+        auto chain = selectionChange();
+        for (const Clip* clip : selection().selected)
+            chain.unselect(clip);
+        for (const Clip* clip : clips)
+            chain.select(clip);
+    }
+};
+
+struct DialogWorld
+{
+    DialogWorld()
+        : state(std::make_unique<State::Controller>())
+        , timelines(std::make_unique<Timeline::Controller>(std::make_unique<FakeBlankMedia>(blanks)))
+    {
+        state->projectsFolder = folder.path() + "/projects";
+        timeline = editor.addTimeline();
+        settle();
+    }
+    ~DialogWorld()
+    {
+        editor.remove(timeline);
+        settle();
+        timelines.reset();
+        state.reset();
+    }
+
+    static void settle() { ControllerWorld::settle(); }
+
+    // A new clip of the kind its track holds, entered into an edited copy; the controller takes it over.
+    Clip* clipIn(Object& edit, const Placement& p, bool still = false, long long source = 0)
+    {
+        auto* clip = new Clip();
+        clip->timeline = timeline;
+        clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
+        clip->unlimitedDuration = still || p.track == TitleTrack;
+        clip->sourceDuration = source ? source : p.duration;
+        edit.clips[clip] = timingOf(p, source);
+        return clip;
+    }
+    void edit(const std::function<void(Object&)>& change)
+    {
+        editor.edit(timeline, change);
+        settle();
+    }
+    void editClip(const Clip* clip, const std::function<void(Clip&)>& change)
+    {
+        editor.editClip(clip, change);
+        settle();
+    }
+    // The project's output format, as the new-project and settings dialogs change it.
+    void setFormat(int width, int height, int resizeMode, int sampleRate, int channelLayout)
+    {
+        edit([&](Object& e) {
+            e.width = width;
+            e.height = height;
+            e.resizeMode = resizeMode;
+            e.sampleRate = sampleRate;
+            e.channelLayout = channelLayout;
+        });
+    }
+    const ClipTiming& at(const Clip* clip) const { return timeline->clips.at(clip); }
+    int undoSteps() const { return state->undoStack(timeline)->count(); }
+    const Media::Video* video() const { return timeline; }
+    const Media::Audio* audio() const { return timeline; }
+
+    QTemporaryDir folder;
+    Connection::Synchronizer relations;
+    FakeBlankMedia::Counts blanks;
+    FakeMediaController media;
+    FakeCompositionController compositions;
+    std::unique_ptr<State::Controller> state;
+    std::unique_ptr<Timeline::Controller> timelines;
+    Selector editor;
+    Object* timeline = nullptr;
+};
+
+// Presses a standard button of the dialog's button box.
+inline void press(QDialog* dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    QPushButton* button = box->button(which);
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+// Runs `open` (which runs a modal dialog and returns when it closed) while `act` drives the dialog once shown.
+inline Shown drive(const std::function<void()>& open, const ModalDriver::Act& act)
+{
+    ModalDriver driver(act);
+    open();
+    EXPECT_TRUE(driver.shown().seen) << "no modal dialog was shown";
+    return driver.shown();
+}
+
+} // namespace DialogTest
