@@ -570,8 +570,8 @@ void ClipPropertiesInspector::fillVideoEffectsBlock()
     const auto set = [total](QCheckBox* box, int count) {
         box->setTristate(true);
         box->setCheckState(count == total && total > 0 ? Qt::Checked
-                : count > 0                             ? Qt::PartiallyChecked
-                                                        : Qt::Unchecked);
+                : count > 0                            ? Qt::PartiallyChecked
+                                                       : Qt::Unchecked);
     };
     set(ui->magicEnhanceCheckBox, magic);
     set(ui->contrastCheckBox, contrast);

@@ -185,8 +185,7 @@ public:
             layout->addWidget(seconds);
             gridLayout_4->addWidget(holder, line, 1);
         };
-        fade(0, label_11, "label_11", fadeInFrame, "fadeInFrame", fadeInSlider, "fadeInSlider", spinBox_3,
-            "spinBox_3");
+        fade(0, label_11, "label_11", fadeInFrame, "fadeInFrame", fadeInSlider, "fadeInSlider", spinBox_3, "spinBox_3");
         fade(1, label_12, "label_12", fadeOutFrame, "fadeOutFrame", fadeOutSlider, "fadeOutSlider", spinBox_4,
             "spinBox_4");
         verticalLayout->addWidget(audioEffectsFrame);
@@ -225,14 +224,17 @@ public:
 
         retranslateUi(ClipPropertiesInspector);
         QObject::connect(volume, SIGNAL(valueChanged(int)), ClipPropertiesInspector, SLOT(changeVolume(int)));
-        QObject::connect(durationEdit, SIGNAL(timeChanged(QTime)), ClipPropertiesInspector, SLOT(changeDuration(QTime)));
+        QObject::connect(
+            durationEdit, SIGNAL(timeChanged(QTime)), ClipPropertiesInspector, SLOT(changeDuration(QTime)));
         QObject::connect(volume, SIGNAL(valueChanged(int)), volumeSpinbox, SLOT(setValue(int)));
         QObject::connect(transitionDurationEdit, SIGNAL(timeChanged(QTime)), ClipPropertiesInspector,
             SLOT(changeTransitionDuration(QTime)));
-        QObject::connect(magicEnhanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
+        QObject::connect(
+            magicEnhanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
         QObject::connect(contrastCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
         QObject::connect(saturationCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
-        QObject::connect(whiteBalanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
+        QObject::connect(
+            whiteBalanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
         QObject::connect(buttonBox, SIGNAL(accepted()), ClipPropertiesInspector, SLOT(accept()));
         QObject::connect(buttonBox, SIGNAL(rejected()), ClipPropertiesInspector, SLOT(reject()));
         QObject::connect(buttonBox, SIGNAL(clicked(QAbstractButton*)), ClipPropertiesInspector,
@@ -272,8 +274,8 @@ public:
         effect(label_4, magicEnhanceCheckBox, "Rudur Ivuzedo",
             "Automatically enhance the clip's contrast and saturation.");
         effect(label_5, contrastCheckBox, "Adjust Contrast", "Automatically enhance the selected clip's contrast.");
-        effect(label_6, saturationCheckBox, "Adjust Saturation",
-            "Automatically enhance the selected clip's saturation.");
+        effect(
+            label_6, saturationCheckBox, "Adjust Saturation", "Automatically enhance the selected clip's saturation.");
         effect(label_7, whiteBalanceCheckBox, "Adjust White Balance",
             "Automatically enhance the selected clip's white balance.");
         label_11->setText(tr("Fade In"));

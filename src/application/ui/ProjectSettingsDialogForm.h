@@ -44,7 +44,6 @@ public:
 
     void retranslateUi(QDialog* ProjectSettingsDialog)
     {
-        ProjectSettingsDialog->setWindowTitle(
-            QCoreApplication::translate("ProjectSettingsDialog", "Project settings"));
+        ProjectSettingsDialog->setWindowTitle(QCoreApplication::translate("ProjectSettingsDialog", "Project settings"));
     }
 };

@@ -94,7 +94,8 @@ public:
         gridLayout->setColumnStretch(2, 1);
 
         retranslateUi(ProjectSettingsWidget);
-        QObject::connect(geometry, SIGNAL(currentIndexChanged(int)), ProjectSettingsWidget, SLOT(displayResolution(int)));
+        QObject::connect(
+            geometry, SIGNAL(currentIndexChanged(int)), ProjectSettingsWidget, SLOT(displayResolution(int)));
         QObject::connect(width, SIGNAL(editingFinished()), ProjectSettingsWidget, SLOT(widthEdited()));
         QObject::connect(height, SIGNAL(editingFinished()), ProjectSettingsWidget, SLOT(heightEdited()));
         QObject::connect(resizeHelp, SIGNAL(clicked()), ProjectSettingsWidget, SLOT(showResizeTooltip()));

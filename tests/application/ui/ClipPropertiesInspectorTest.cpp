@@ -62,8 +62,8 @@ std::string describe(const Timeline::Object* timeline)
     for (const auto& [clip, t] : timeline->clips) {
         std::ostringstream line;
         line << "track " << t.track << " at " << t.timestamp << " src " << t.sourcePosition << "+" << t.sourceDuration
-             << " dur " << t.duration << " tr " << t.transitionDuration << " volume " << clip->volume
-             << " transition " << (clip->transition ? clip->transition->tag : "-");
+             << " dur " << t.duration << " tr " << t.transitionDuration << " volume " << clip->volume << " transition "
+             << (clip->transition ? clip->transition->tag : "-");
         if (const Effect::AutoEnhance* e = enhanceOf(clip))
             line << " enhance " << e->magicEnhance << e->autoContrast << e->autoSaturation << e->autoWhiteBalance;
         lines[{ t.track, t.timestamp }] = line.str();
@@ -142,8 +142,8 @@ TEST(InspectorScale, SpeedAndSliderPositions)
     {
         double speed;
         int value;
-    } cases[] = { { 0.1, -100 }, { 0.5, -30 }, { 1.0, 0 }, { 2.0, 30 }, { 10.0, 100 }, { 1.02, 1 },
-        { 100.0, 100 }, { 0.0, 0 }, { -2.0, 0 } };
+    } cases[] = { { 0.1, -100 }, { 0.5, -30 }, { 1.0, 0 }, { 2.0, 30 }, { 10.0, 100 }, { 1.02, 1 }, { 100.0, 100 },
+        { 0.0, 0 }, { -2.0, 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.speed);
         EXPECT_EQ(ClipPropertiesInspector::speedToValue(c.speed), c.value);

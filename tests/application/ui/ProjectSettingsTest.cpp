@@ -99,8 +99,8 @@ TEST_F(ProjectSettings, ShowsTheProjectFormatAsTheFormCan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format);
-        world.setFormat(c.format.width, c.format.height, c.format.resizeMode, c.format.sampleRate,
-            c.format.channelLayout);
+        world.setFormat(
+            c.format.width, c.format.height, c.format.resizeMode, c.format.sampleRate, c.format.channelLayout);
         ProjectSettingsWidget form;
         form.setSources(world.video(), world.audio());
         EXPECT_EQ(box(&form, "geometry")->currentText(), c.geometry);
@@ -259,8 +259,8 @@ TEST_F(ProjectSettings, OkWritesOnlyWhatTheUserChanged)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.setFormat(c.before.width, c.before.height, c.before.resizeMode, c.before.sampleRate,
-            c.before.channelLayout);
+        world.setFormat(
+            c.before.width, c.before.height, c.before.resizeMode, c.before.sampleRate, c.before.channelLayout);
         FormatLog log(world.timeline);
         ProjectSettingsDialog dialog;
         dialog.setSources(world.video(), world.audio());
