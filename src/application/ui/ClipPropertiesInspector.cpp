@@ -476,8 +476,13 @@ void ClipPropertiesInspector::fillVolumeBlock()
             return nullptr;
         return placed->second.track == Timeline::VideoTrack ? audioPart(timeline, clip) : clip;
     };
-    const bool audible = std::any_of(clips.begin(), clips.end(),
-        [&](const Clip* clip) { return clip->type == Timeline::VideoAudioTrack || soundOf(clip); });
+    // An audio clip, or a video-track clip with its own sound.
+    const bool audible = std::any_of(clips.begin(), clips.end(), [&](const Clip* clip) {
+        const auto placed = timeline->clips.find(clip);
+        return clip->type == Timeline::VideoAudioTrack
+            || (placed != timeline->clips.end() && placed->second.track == Timeline::VideoTrack
+                && audioPart(timeline, clip));
+    });
     ui->volumeLabel->setVisible(audible);
     ui->volumeFrame->setVisible(audible);
     if (!audible)

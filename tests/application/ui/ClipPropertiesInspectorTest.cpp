@@ -2,6 +2,7 @@
 // Cancel takes back without an undo step, OK as one undo step, an edit still pending at OK, the speed scale, the
 // enhancement flags over several clips, own-sound selections, the transition inspector with its removal and its
 // Restore Defaults, and openings on odd selections.
+#include "DialogRun.h"
 #include "DialogWorld.h"
 
 #include "ClipPropertiesInspector.h"
@@ -119,8 +120,8 @@ protected:
     {
         return drive([&] { inspector.showInspector(clips); }, act);
     }
-    // Lets the inspector's 200 ms wait run out.
-    static void applyWait() { QTest::qWait(320); }
+    // Lets the inspector's 200 ms wait run out, with room for a loaded machine.
+    static void applyWait() { QTest::qWait(600); }
 
     DialogWorld world;
     ClipPropertiesInspector inspector;

@@ -1,18 +1,17 @@
-// The main window's dialogs over the real timeline and project state controllers: a project timeline (which is also
-// the project's video and audio format), an editor that builds and reads it as the user interface does, the undo
-// stack of the project, and helpers that run a modal dialog through the modal driver.
+// The world of the main window's dialogs: the real timeline and project state controllers, a project timeline (which
+// is also the project's video and audio format), an editor that builds and reads it as the user interface does, and
+// the undo stack of the project. Tests and benchmarks share it.
 #pragma once
-
-#include "ModalDriver.h"
 
 #include "ControllerWorld.h"
 
+#include "logic/EditorCollection/Controller.h"
 #include "logic/State/Controller.h"
+#include "logic/Transition/Registrator.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
+#include "EditorCollection/Container.h"
+
 #include <QTemporaryDir>
-#include <QTest>
 #include <QUndoStack>
 
 #include <functional>
@@ -103,23 +102,29 @@ struct DialogWorld
     Object* timeline = nullptr;
 };
 
-// Presses a standard button of the dialog's button box.
-inline void press(QDialog* dialog, QDialogButtonBox::StandardButton which)
+// The stock transitions as the program has them: the transition collection, the stock container that the transition
+// panel asks it to hold, and the stock registered into it.
+class StockTransitions : public Message::View<EditorCollection::Container<Transition::Object>>
 {
-    auto* box = dialog->findChild<QDialogButtonBox*>();
-    ASSERT_NE(box, nullptr);
-    QPushButton* button = box->button(which);
-    ASSERT_NE(button, nullptr);
-    button->click();
-}
+public:
+    StockTransitions()
+        : Message::Details::Agent("Test::StockTransitions", false)
+        , collection(std::make_unique<EditorCollection::Controller<Transition::Object>>())
+    {
+        container.stock = true;
+        doAdd(&container, false);
+        Transition::Registrator::instance().registerTransitions();
+    }
+    ~StockTransitions() override
+    {
+        if (isObserved(&container))
+            doRemove(&container);
+    }
+    const std::deque<const Transition::Object*>& items() const { return container.items; }
 
-// Runs `open` (which runs a modal dialog and returns when it closed) while `act` drives the dialog once shown.
-inline Shown drive(const std::function<void()>& open, const ModalDriver::Act& act)
-{
-    ModalDriver driver(act);
-    open();
-    EXPECT_TRUE(driver.shown().seen) << "no modal dialog was shown";
-    return driver.shown();
-}
+private:
+    std::unique_ptr<EditorCollection::Controller<Transition::Object>> collection;
+    EditorCollection::Container<Transition::Object> container;
+};
 
 } // namespace DialogTest

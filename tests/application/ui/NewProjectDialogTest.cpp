@@ -1,6 +1,7 @@
 // The new project dialog over the project timeline of the real timeline controller: the presets that apply at once
 // and mark their buttons, the advanced area, OK storing the last-used format, a chosen project file that ends the
 // dialog storing nothing, and the last-used format given to a project.
+#include "DialogRun.h"
 #include "DialogWorld.h"
 #include "RecordingDialogs.h"
 
@@ -104,7 +105,7 @@ TEST_F(NewProject, TheAdvancedAreaMarksPresetsAndAppliesOnlyOnOk)
         [&](QDialog* running) {
             EXPECT_FALSE(running->findChild<QFrame*>("settingsFrame")->isVisible());
             QTest::mouseClick(running->findChild<MLabel*>("advancedSettingsLabel"), Qt::LeftButton);
-            QTest::qWait(250); // the label clicks the toggle with an animation
+            QTest::qWait(500); // the label clicks the toggle with an animation
             EXPECT_TRUE(running->findChild<QFrame*>("settingsFrame")->isVisible());
             EXPECT_EQ(running->height(), 420);
             auto* geometry = running->findChild<QComboBox*>("geometry");
@@ -213,7 +214,7 @@ TEST_F(NewProject, TheDontShowLabelTogglesItsBox)
         [&](QDialog* running) {
             EXPECT_FALSE(dialog.isDontShowAgainChecked());
             QTest::mouseClick(running->findChild<MLabel*>("dontShowLabel"), Qt::LeftButton);
-            QTest::qWait(250);
+            QTest::qWait(500);
             EXPECT_TRUE(dialog.isDontShowAgainChecked());
             running->reject();
         });

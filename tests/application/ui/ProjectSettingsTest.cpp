@@ -1,6 +1,7 @@
 // The project settings form and dialog over the project timeline of the real timeline controller: what the form shows
 // for a project's format, the even clamping of the size fields, keep-aspect, and what OK, Cancel and an untouched OK
 // write back, in which order.
+#include "DialogRun.h"
 #include "DialogWorld.h"
 
 #include "ProjectSettingsDialog.h"
