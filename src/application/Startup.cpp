@@ -3,36 +3,21 @@
 #include "Application.h"
 #include "CommandParser.h"
 #include "ProjectArguments.h"
+#include "Controllers.h"
 #include "ui/Filesystem.h"
+#include "ui/MainWindow.h"
 #include "util/Customization.h"
 #include "util/OtherInstancesHandler.h"
 #include "util/Settings.h"
 #include "util/Update.h"
 #include "util/Workaround.h"
 
-#include "Connection/Synchronizer.h"
-#include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/SingleInstance.h"
-#include "logic/Capture/Controller.h"
-#include "logic/Capture/CountDownController.h"
-#include "logic/Composition/Controller.h"
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/Device/Controller.h"
-#include "logic/EditorCollection/Controller.h"
 #include "logic/Effect/Registrator.h"
-#include "logic/EmptyStream.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
 #include "logic/Overlay/Registrator.h"
-#include "logic/Playback/Controller.h"
-#include "logic/Preview/Controller.h"
-#include "logic/State/Controller.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
 #include "logic/Transition/Registrator.h"
 
 #include <QFileOpenEvent>
-#include <QMainWindow>
 #include <QProcess>
 
 #include <memory>
@@ -58,20 +43,6 @@ bool waitForRunningCopy(Application& application, Korrin::App::SingleInstance& g
     return guard.waitForOtherInstance(SecondWaitMs);
 }
 
-// Stands in for the main window until the editor's own one is built: an empty window that quits on close.
-QMainWindow* createMainWindow()
-{
-    auto* window = new QMainWindow(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(Customization::applicationName());
-    if (auto customization = qobject_cast<Application*>(qApp)->GetCustomizationManager())
-        window->setWindowIcon(customization->GetApplicationIcon());
-    window->resize(1280, 800);
-    Workaround::Ui::apply(window);
-    Update::autoCheck(window);
-    return window;
-}
-
 // Project files named as bare arguments reach the open-project road as system file-open requests.
 void postProjectOpenRequests(Application& application)
 {
@@ -94,43 +65,23 @@ int runSplicerly(int& argc, char** argv)
         if (guard.isAnotherInstanceRunning() && !waitForRunningCopy(application, guard))
             return 1;
 
-        // The controllers, in their fixed order; each of them exists before any window.
-        Connection::Synchronizer synchronizer;
-        Core::ExecutorFactory executorFactory;
-        Task::Controller taskController;
-        Device::Controller deviceController;
-        Media::Controller mediaController(&executorFactory, &executorFactory, &executorFactory);
-        Playback::Controller playbackController(&executorFactory, &executorFactory, &executorFactory);
-        Composition::Controller compositionController;
-        State::Controller stateController;
-        stateController.projectsFolder = Settings::projectPath();
-        Preview::Controller<Transition::Object> transitionPreviewController;
-        Preview::Controller<Overlay::Preset> titlePreviewController;
-        EditorCollection::Controller<Transition::Object> transitionCollectionController;
-        EditorCollection::Controller<Overlay::Preset> titleCollectionController;
-        Timeline::Controller timelineController(std::make_unique<EmptyStream>());
-        Media::SourceController mediaSourceController;
-        Capture::Controller captureController;
-        Capture::CountDownController countDownController;
-
-        // Quitting waits until every controller that reported busy has reported idle.
-        QObject::connect(&taskController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
-        QObject::connect(&taskController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
-        QObject::connect(&mediaController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
-        QObject::connect(&mediaController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
-        QObject::connect(&playbackController, SIGNAL(isBusy()), &application, SLOT(senderIsBusy()));
-        QObject::connect(&playbackController, SIGNAL(isIdle()), &application, SLOT(senderIsIdle()));
-
-        // Once every controller exists: the state controller learns the most recent project, if any.
+        // The controllers, in their fixed order; each of them exists before any window. Quitting waits until every
+        // controller that reported busy has reported idle.
         const QStringList recent = Filesystem::recentProjects();
-        stateController.lastProject = recent.isEmpty() ? QStringLiteral("") : recent.first();
+        Controllers controllers(Settings::projectPath(), recent.isEmpty() ? QStringLiteral("") : recent.first());
+        controllers.reportBusyTo(&application);
 
-        QMainWindow* window = createMainWindow();
+        auto* window = new MainWindow(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto customization = application.GetCustomizationManager())
+            window->setWindowIcon(customization->GetApplicationIcon());
         CommandParser::Controller commandLine(nullptr);
+        QObject::connect(&commandLine, &CommandParser::Controller::fileAddRequested, window, &MainWindow::addFile);
         commandLine.parse(argc, argv);
         if (!application.SkipStart())
             application.Start();
         window->show();
+        window->restoreSettings();
         // The stock catalogues, once the window shows. Registrations that reach no collection controller are lost.
         Transition::Register();
         Effect::Register();

@@ -123,6 +123,12 @@ TEST(Run, StartsOpensAFileAndQuitsCleanly)
     write(root, "resources/SplicerlyCustom.ini", "SINGLE_INSTANCE_ID=" + id.toUtf8() + "\n");
     write(root, "resources/locales/en/.keep", "");
     write(root, "resources/themes/Default/style.qss", "");
+    // The main window's preview providers open the sample pictures at start.
+    for (const char* sample : { "transitionPreview1.png", "transitionPreview2.png", "overlayPreview.png" }) {
+        QFile picture(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/samples/") + sample);
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << sample;
+        write(root, QStringLiteral("resources/samples/") + sample, picture.readAll());
+    }
     qputenv("SPLICERLY_RESOURCES", root.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.path() + "/settings");

@@ -62,6 +62,8 @@ public:
     const Composition::Marker* marker() const { return &m_marker; }
     const AudioOutput* audioOutput() const { return &m_audioOutput; }
     const Media::Video* previewFormat() const;
+    // The composition shown, or null.
+    const Composition::Object* composition() const;
 
     QColor timerIdleColor() const { return m_timerIdleColor; }
     void setTimerIdleColor(const QColor& color) { m_timerIdleColor = color; }
@@ -105,7 +107,6 @@ private slots:
     void showVolumeTooltip(int value);
 
 private:
-    const Composition::Object* composition() const;
     const Composition::Range* range() const;
     const VideoOutput* videoOutput() const;
     State state() const { return m_playback.state; }

@@ -1,0 +1,227 @@
+#include "FileOpenHandler.h"
+
+#include "Dialog.h"
+
+#include "Media/File.h"
+#include "Timeline/Object.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <set>
+
+namespace {
+
+// One for the whole process, as the operations they guard run inside each other's nested loops.
+bool openingRuns = false;
+bool errorsRun = false;
+// A report asked for while one was open.
+bool errorsDropped = false;
+
+class Flag
+{
+public:
+    explicit Flag(bool& flag)
+        : flag(flag)
+    {
+        flag = true;
+    }
+    ~Flag() { flag = false; }
+
+private:
+    bool& flag;
+};
+
+} // namespace
+
+FileOpenHandler::FileOpenHandler(QMainWindow* parent)
+    : Message::Details::Agent("FileOpenHandler", true)
+    , QObject(parent)
+{
+    dialog = new QProgressDialog(parent);
+    dialog->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    dialog->setModal(true);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    // A new progress dialog shows itself after its minimum duration; this one is shown only by processOpening.
+    dialog->reset();
+    connect(dialog, &QProgressDialog::canceled, this, &FileOpenHandler::stopFileAddingProcess);
+    for (QProgressBar* bar : dialog->findChildren<QProgressBar*>())
+        bar->setTextVisible(false);
+    retranslate();
+}
+
+FileOpenHandler::~FileOpenHandler()
+{
+    if (const Timeline::Object* timeline = followedTimeline())
+        unsubscribe(timeline);
+}
+
+void FileOpenHandler::setTimeline(const Timeline::Object* timeline)
+{
+    if (const Timeline::Object* followed = followedTimeline()) {
+        unsubscribe(followed);
+        timelineForget(followed);
+    }
+    if (timeline) {
+        timelineObserve(timeline);
+        subscribe(timeline);
+    }
+}
+
+void FileOpenHandler::retranslate()
+{
+    dialog->setWindowTitle(QCoreApplication::translate("FileOpenHandler", "Analysing files"));
+    dialog->setCancelButtonText(QCoreApplication::translate("FileOpenHandler", "Cancel"));
+}
+
+const Timeline::Object* FileOpenHandler::followedTimeline() const
+{
+    const auto& known = Message::View<Timeline::Object>::knownObjects();
+    return known.empty() ? nullptr : known.begin()->first;
+}
+
+std::vector<const Media::File*> FileOpenHandler::followedFiles() const
+{
+    std::vector<const Media::File*> files;
+    for (const auto& entry : Message::View<Media::File>::knownObjects())
+        files.push_back(entry.first);
+    return files;
+}
+
+void FileOpenHandler::notify(const Timeline::FileAddingNotification& notification)
+{
+    if (notification.file && !fileIsObserved(notification.file))
+        fileObserve(notification.file);
+}
+
+void FileOpenHandler::fileChanged(const Media::File*, const Media::File*)
+{
+    int opening = 0;
+    for (const Media::File* file : followedFiles())
+        opening += file->isOpening ? 1 : 0;
+    if (opening == 0)
+        QTimer::singleShot(0, this, &FileOpenHandler::processErrors);
+    QTimer::singleShot(0, this, &FileOpenHandler::processOpening);
+}
+
+int FileOpenHandler::resolve(const Media::File* file)
+{
+    if (file->isFailed)
+        return 3;
+    const Timeline::Object* timeline = followedTimeline();
+    if (!timeline)
+        return 0;
+    bool videoUser = false;
+    bool audioUser = false;
+    for (const auto& entry : timeline->clips) {
+        if (entry.first->file != file)
+            continue;
+        videoUser = videoUser || entry.first->type == Timeline::VideoTrack;
+        audioUser = audioUser || entry.first->type == Timeline::VideoAudioTrack;
+    }
+    if (videoUser && file->videoTracks.empty())
+        return 1;
+    if (audioUser && file->audioTracks.empty())
+        return 2;
+    return 0;
+}
+
+void FileOpenHandler::processOpening()
+{
+    if (openingRuns)
+        return;
+    Flag running(openingRuns);
+    const Timeline::Object* timeline = followedTimeline();
+    std::set<const Media::File*> used;
+    if (timeline) {
+        for (const auto& entry : timeline->clips)
+            used.insert(entry.first->file);
+    }
+    int pending = 0;
+    int opening = 0;
+    for (const Media::File* file : followedFiles()) {
+        if (used.count(file))
+            continue;
+        ++pending;
+        opening += file->isOpening ? 1 : 0;
+    }
+    if (opening == 0) {
+        if (dialog->isVisible())
+            dialog->hide();
+        return;
+    }
+    const int done = pending - opening;
+    dialog->setRange(0, pending);
+    dialog->setValue(done);
+    dialog->setLabelText(QCoreApplication::translate("QObject", "Analysing file %1 of %2. Please Wait.")
+                             .arg(QString::number(done), QString::number(pending)));
+    if (!dialog->isVisible())
+        dialog->show();
+}
+
+void FileOpenHandler::processErrors()
+{
+    if (errorsRun) {
+        errorsDropped = true;
+        return;
+    }
+    {
+        Flag running(errorsRun);
+        std::vector<const Media::File*> unusable;
+        for (const Media::File* file : followedFiles()) {
+            if (resolve(file) != 0)
+                unusable.push_back(file);
+        }
+        if (unusable.empty())
+            return;
+        const std::set<const Media::File*> failed(unusable.begin(), unusable.end());
+        const Timeline::Object* timeline = followedTimeline();
+        std::vector<const Timeline::Clip*> affected;
+        if (timeline) {
+            for (const auto& entry : timeline->clips) {
+                if (failed.count(entry.first->file))
+                    affected.push_back(entry.first);
+            }
+        }
+        const bool remove = Dialog::showHasFailedFiles(!affected.empty());
+        for (const Media::File* file : unusable) {
+            if (fileIsObserved(file))
+                fileForget(file);
+        }
+        // The report ran a nested loop: take the clips that are still in the timeline.
+        timeline = followedTimeline();
+        if (!timeline)
+            return;
+        std::vector<const Timeline::Clip*> present;
+        for (const Timeline::Clip* clip : affected) {
+            if (timeline->clips.count(clip))
+                present.push_back(clip);
+        }
+        if (present.empty()) {
+            // nothing to change
+        } else if (remove) {
+            auto chain = timelineChange(timeline);
+            for (const Timeline::Clip* clip : present)
+                chain.value->clips.erase(clip);
+        } else {
+            for (const Timeline::Clip* clip : present) {
+                auto chain = clipChange(clip);
+                chain.value->broken = true;
+            }
+        }
+    }
+    if (errorsDropped) {
+        errorsDropped = false;
+        QTimer::singleShot(0, this, &FileOpenHandler::processErrors);
+    }
+}
+
+void FileOpenHandler::stopFileAddingProcess()
+{
+    dialog->reset();
+    publish(Timeline::FileAddCancelRequest(followedTimeline()));
+}

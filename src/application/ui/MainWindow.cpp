@@ -1,0 +1,494 @@
+#include "MainWindow.h"
+
+#include "Dialog.h"
+#include "FileOpenHandler.h"
+#include "Filesystem.h"
+#include "Format.h"
+#include "PreviewProviders.h"
+#include "Project.h"
+#include "TimelineProvider.h"
+#include "ui_MainWindow.h"
+
+#include "Action/ControlAvailabilityController.h"
+#include "Action/Parse.h"
+#include "OverlayPresetEditor.h"
+#include "PlayerSceneView.h"
+
+#include "Application.h"
+#include "util/Customization.h"
+#include "util/Settings.h"
+#include "util/Update.h"
+#include "util/Workaround.h"
+
+#include "Composition/Object.h"
+#include "Composition/Range.h"
+#include "KQt/Scene/SceneHelper.h"
+
+#include "Korrin/App/CustomizationManager.h"
+#include "Korrin/Util/UndoHandlerStack.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <QPalette>
+#include <QTimer>
+
+namespace {
+
+// Set by the first window whose first paint follows the restoring of its settings: the project starts once a run.
+bool firstProjectScheduled = false;
+
+Application* application()
+{
+    return qobject_cast<Application*>(qApp);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent, Qt::WindowFlags())
+    , ui(std::make_unique<Ui_MainWindow>())
+    , undoHandlerStack(std::make_unique<Korrin::Util::UndoHandlerStack>())
+    , availabilityController(std::make_unique<Action::ControlAvailabilityController>(undoHandlerStack.get()))
+{
+    saveStateTimer = new QTimer(this);
+    projectInfoTimer = new QTimer(this);
+    settingsRestored = false;
+
+    ui->setupUi(this);
+    Workaround::Ui::apply(this);
+
+    qRegisterMetaType<Timeline::ClipSet>("Timeline::ClipSet");
+
+    ui->playerView->setPlayback(ui->playerControlPanel->playback());
+    ui->workspaceWidget->setPlayback(ui->playerControlPanel->playback());
+
+    transitionPreviewProvider = new TransitionPreviewProvider(this);
+    overlayPreviewProvider = new OverlayPreviewProvider(this);
+    audioCaptureObserver = new AudioCaptureObserver(this);
+
+    auto* sceneHelper = new SceneHelper(new QGraphicsScene(), this);
+    PlayerSceneView* sceneView = ui->playerView->sceneView();
+    sceneView->setSceneHelper(sceneHelper);
+    ui->playerView->overlayEditor()->setSceneHelper(sceneHelper);
+    ui->playerView->overlayEditor()->setUndoHandlerStack(undoHandlerStack.get());
+
+    timelineProvider = new TimelineProvider(this);
+    const Timeline::Object* timeline = timelineProvider->timeline;
+
+    ui->timeline->setTimeline(timeline);
+    ui->timeline->setSupportedFileExtensions(Filesystem::supportedClipFileExtensions());
+
+    ui->workspaceWidget->setTransitionPreview(transitionPreviewProvider->record());
+    ui->workspaceWidget->setOverlayPreview(overlayPreviewProvider->record());
+
+    ui->editPanel->setTimeline(timeline);
+    availabilityController->setTimeline(timeline);
+    ui->workspaceWidget->setTimeline(timeline);
+    sceneView->setVideo(timeline);
+
+    Action::ControlAvailabilityController* availability = availabilityController.get();
+    connect(ui->timeline, &TimelineWidget::editStarted, this, [availability] {
+        availability->setEditingEnabled(false);
+        availability->setProjectActionsEnabled(false);
+    });
+    connect(ui->timeline, &TimelineWidget::editFinished, this, [availability] {
+        availability->setEditingEnabled(true);
+        availability->setProjectActionsEnabled(true);
+    });
+    OverlayPresetEditor* titleEditor = ui->playerView->overlayEditor();
+    connect(titleEditor, &OverlayPresetEditor::editStarted, this,
+        [availability] { availability->setTitleEditInProgress(true); });
+    connect(titleEditor, &OverlayPresetEditor::editFinished, this, [this, availability] {
+        availability->setTitleEditInProgress(false);
+        emit ui->timeline->focusRequested();
+    });
+    connect(ui->workspaceWidget, &WorkspaceWidget::currentPageChanged, ui->editPanel, &EditPanel::clearHighlight);
+    connect(ui->workspaceWidget, &WorkspaceWidget::transitionsPageOpened, ui->editPanel,
+        &EditPanel::highlightSlideshowButton);
+    connect(ui->timeline, &TimelineWidget::requestEditOverlay, this, &MainWindow::editOverlay);
+    connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(ui->action_About, &QAction::triggered, this, &MainWindow::showAbout);
+
+    ui->playerControlPanel->setVideoDevice(ui->playerView->videoOutput());
+
+    ui->scaleSlider->setRange(0, ui->timeline->scalesCount() - 1);
+    ui->scaleSlider->setValue(ui->timeline->defaultScale());
+
+    Action::parse(ui->menubar);
+    Action::parse(ui->timeline->menuActions());
+    Update::autoCheck(this);
+
+    availabilityController->parse(static_cast<QWidget*>(this));
+    availabilityController->parse(ui->menubar);
+    availabilityController->parse(ui->timeline->menuActions());
+    availabilityController->setEditingEnabled(true);
+
+    Project::registerProjectLoader(this, SLOT(openProject(QString)));
+
+    QTimer::singleShot(0, this, SLOT(deferredInit()));
+
+    saveStateTimer->setInterval(500);
+    saveStateTimer->setSingleShot(true);
+    connect(saveStateTimer, &QTimer::timeout, this, &MainWindow::updateSaveStateDelayed);
+    projectInfoTimer->setInterval(100);
+    projectInfoTimer->setSingleShot(true);
+
+    updateWindowTitle();
+
+    if (Application* app = application()) {
+        if (auto customization = app->GetCustomizationManager())
+            customization->UpdateControls(this);
+    }
+
+    lastPage = [this] { gotoAddMediaPage(); };
+}
+
+MainWindow::~MainWindow()
+{
+    timelineProvider->windowGone();
+    ui.reset();
+    waiter.clear();
+    lastPage = nullptr;
+    availabilityController.reset();
+    undoHandlerStack.reset();
+}
+
+const Timeline::Object* MainWindow::projectTimeline() const
+{
+    return timelineProvider->timeline;
+}
+
+const Composition::Object* MainWindow::shownComposition() const
+{
+    return ui->playerControlPanel->composition();
+}
+
+bool MainWindow::isProjectSaved() const
+{
+    return timelineProvider->isSaved();
+}
+
+void MainWindow::deferredInit()
+{
+    ui->workspaceWidget->init();
+    // The export dialog joins here once it is wired in; until then exporting only stops the player.
+    connect(projectInfoTimer, &QTimer::timeout, this, &MainWindow::updateProjectInfo, Qt::UniqueConnection);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (settingsRestored && !firstProjectScheduled) {
+        firstProjectScheduled = true;
+        QTimer::singleShot(500, this, SLOT(start()));
+    }
+}
+
+void MainWindow::updateWindowTitle()
+{
+    QString name = timelineProvider->projectName();
+    if (name.isEmpty())
+        name = Settings::projectNameDefault();
+    setWindowTitle(QCoreApplication::translate("QMainWindow", "%1 - %2 [*]").arg(Customization::applicationName(), name));
+}
+
+void MainWindow::startProjectInfoTimer()
+{
+    if (!projectInfoTimer->isActive())
+        projectInfoTimer->start();
+}
+
+void MainWindow::scheduleProjectInfoUpdate()
+{
+    startProjectInfoTimer();
+}
+
+void MainWindow::updateProjectInfo()
+{
+    const Timeline::Object* timeline = timelineProvider->timeline;
+    int seconds = 0;
+    if (timeline && timeline->composition && timeline->composition->range) {
+        const Composition::Range* range = timeline->composition->range;
+        seconds = static_cast<int>((range->to - range->from) / 1000);
+    }
+    ui->totalTime->setText(Format::time(seconds));
+    ui->projectSettings->setText(timeline ? Format::projectSettings(timeline, timeline) : QString());
+    updateWindowTitle();
+}
+
+void MainWindow::showSaveStatePage(SaveStatePage page)
+{
+    ui->stackedSaveState->setCurrentIndex(page);
+}
+
+MainWindow::SaveStatePage MainWindow::saveStatePage() const
+{
+    return static_cast<SaveStatePage>(ui->stackedSaveState->currentIndex());
+}
+
+void MainWindow::updateSaveState(bool isSaving, bool isAutoSaving)
+{
+    if (saveStatePage() == SaveStateEmpty && isAutoSaving) {
+        showSaveStatePage(SaveStateAutoSaving);
+        saveStateTimer->start();
+    }
+    if (isSaving) {
+        showSaveStatePage(SaveStateSaving);
+        saveStateTimer->start();
+    }
+    setWindowModified(!isProjectSaved());
+}
+
+void MainWindow::updateSaveStateDelayed()
+{
+    if (saveStatePage() == SaveStateSaving) {
+        showSaveStatePage(SaveStateSaved);
+        saveStateTimer->start();
+    } else {
+        showSaveStatePage(SaveStateEmpty);
+    }
+}
+
+void MainWindow::executeUndo()
+{
+    if (!undoHandlerStack->empty())
+        undoHandlerStack->undo();
+    else
+        timelineProvider->sendUndoRedo(State::UndoRedo<Timeline::Object>::Undo);
+}
+
+void MainWindow::executeRedo()
+{
+    if (!undoHandlerStack->empty())
+        undoHandlerStack->redo();
+    else
+        timelineProvider->sendUndoRedo(State::UndoRedo<Timeline::Object>::Redo);
+}
+
+void MainWindow::editOverlay(const Timeline::Clip* clip)
+{
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    const qint64 position = ui->playerControlPanel->currentPosition();
+    ui->playerView->overlayEditor()->edit(clip);
+    QEventLoop wait;
+    QTimer::singleShot(500, &wait, &QEventLoop::quit);
+    wait.exec();
+    if (!self)
+        return;
+    ui->playerControlPanel->stop();
+    ui->playerControlPanel->seekTo(position);
+}
+
+void MainWindow::gotoAddMediaPage()
+{
+    lastPage = [this] { gotoAddMediaPage(); };
+    ui->mediaButton->setChecked(true);
+    ui->transitionsButton->setChecked(false);
+    ui->titlesButton->setChecked(false);
+    ui->workspaceWidget->gotoAddMediaPage();
+}
+
+void MainWindow::gotoTransitionsPage()
+{
+    lastPage = [this] { gotoTransitionsPage(); };
+    ui->mediaButton->setChecked(false);
+    ui->transitionsButton->setChecked(true);
+    ui->titlesButton->setChecked(false);
+    ui->workspaceWidget->gotoTransitionsPage();
+}
+
+void MainWindow::gotoTitlesPage()
+{
+    lastPage = [this] { gotoTitlesPage(); };
+    ui->mediaButton->setChecked(false);
+    ui->transitionsButton->setChecked(false);
+    ui->titlesButton->setChecked(true);
+    ui->workspaceWidget->gotoTitlesPage();
+}
+
+void MainWindow::gotoVoiceOverPage(bool open)
+{
+    if (open) {
+        ui->mediaButton->setChecked(false);
+        ui->transitionsButton->setChecked(false);
+        ui->titlesButton->setChecked(false);
+        ui->workspaceWidget->gotoVoiceOverPage();
+    } else if (lastPage) {
+        lastPage();
+    }
+}
+
+void MainWindow::playerFullscreenChanged(bool fullScreen)
+{
+    availabilityController->setEditingEnabled(!fullScreen);
+    availabilityController->setProjectActionsEnabled(!fullScreen);
+}
+
+void MainWindow::updateFocus()
+{
+    if (auto* widget = qobject_cast<QWidget*>(sender()))
+        widget->setFocus(Qt::MouseFocusReason);
+}
+
+void MainWindow::saveSettings()
+{
+    Settings::setMainWindowGeometry(saveGeometry());
+    Settings::setMainWindowState(saveState(0));
+    Settings::setSplitterMainGeometry(ui->splitterMain->saveGeometry());
+    Settings::setSplitterMainState(ui->splitterMain->saveState());
+    Settings::setSplitterTopPanelGeometry(ui->splitterTopPanel->saveGeometry());
+    Settings::setSplitterTopPanelState(ui->splitterTopPanel->saveState());
+}
+
+void MainWindow::restoreSettings()
+{
+    const QByteArray geometry = Settings::mainWindowGeometry();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    const QByteArray state = Settings::mainWindowState();
+    if (!state.isEmpty())
+        restoreState(state, 0);
+    const QByteArray mainGeometry = Settings::splitterMainGeometry();
+    if (!mainGeometry.isEmpty())
+        ui->splitterMain->restoreGeometry(mainGeometry);
+    const QByteArray mainState = Settings::splitterMainState();
+    if (!mainState.isEmpty())
+        ui->splitterMain->restoreState(mainState);
+    const QByteArray topGeometry = Settings::splitterTopPanelGeometry();
+    if (!topGeometry.isEmpty())
+        ui->splitterTopPanel->restoreGeometry(topGeometry);
+    const QByteArray topState = Settings::splitterTopPanelState();
+    if (!topState.isEmpty())
+        ui->splitterTopPanel->restoreState(topState);
+    settingsRestored = true;
+}
+
+void MainWindow::showProjectSettings()
+{
+    // The project settings dialog joins here once it is wired in.
+}
+
+void MainWindow::showPreferences()
+{
+    // The preferences dialog joins here once it is wired in.
+}
+
+void MainWindow::showSlideshowMaster()
+{
+    // The slideshow wizard joins here once it is wired in.
+}
+
+void MainWindow::showFileInfo(const Media::File* file)
+{
+    Dialog::showFileInfo(file);
+}
+
+void MainWindow::checkForUpdates()
+{
+    Update::check(this);
+}
+
+void MainWindow::showTimelineScale(QString text)
+{
+    ui->scaleSlider->setToolTip(text);
+}
+
+void MainWindow::exportToMediaFile()
+{
+    if (!timelineProvider->timeline->composition)
+        return;
+    Road road(this);
+    emit stopAll();
+    if (exportDialog)
+        exportDialog->exec();
+}
+
+void MainWindow::showAbout()
+{
+    QString title;
+    QString text;
+    if (Application* app = application()) {
+        title = app->ApplicationName();
+        text = app->GetFullApplicationName();
+    } else {
+        title = text = QCoreApplication::applicationName();
+    }
+    QMessageBox::about(this, title, text);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::retranslate()
+{
+    ui->retranslateUi(this);
+    updateProjectInfo();
+    setWindowModified(!isProjectSaved());
+    timelineProvider->fileOpenHandler->retranslate();
+}
+
+QColor MainWindow::linkColor() const
+{
+    return QPalette().brush(QPalette::Link).color();
+}
+
+void MainWindow::setLinkColor(const QColor& color)
+{
+    QPalette palette;
+    palette.setBrush(QPalette::All, QPalette::Link, QBrush(color));
+    palette.setBrush(QPalette::All, QPalette::LinkVisited, QBrush(color));
+    QApplication::setPalette(palette);
+    qApp->setProperty("linkStyle", QStringLiteral("color: %1").arg(color.name()));
+}
+
+// Switching the player between the project and the previews.
+
+void MainWindow::showComposition(const Composition::Object* composition, bool editing)
+{
+    ui->playerControlPanel->setComposition(composition);
+    if (editing)
+        timelineProvider->compositionObserver->restorePosition();
+    availabilityController->setComposition(composition);
+    availabilityController->setEditingEnabled(editing);
+}
+
+void MainWindow::showPreviewComposition(const Composition::Object* preview)
+{
+    const Composition::Object* project = timelineProvider->timeline->composition;
+    TimelineProvider::CompositionObserver* observer = timelineProvider->compositionObserver;
+    if (shownComposition() == project) {
+        const Composition::Object* observed = observer->observed();
+        if (observed && observed->marker)
+            observer->savedPosition = observed->marker->position;
+    }
+    ui->playerControlPanel->setComposition(preview);
+    ui->playerControlPanel->start(false);
+    availabilityController->setComposition(preview);
+    availabilityController->setEditingEnabled(false);
+}
+
+void MainWindow::showTransitionComposition()
+{
+    showPreviewComposition(transitionPreviewProvider->record()->composition);
+}
+
+void MainWindow::showOverlayComposition()
+{
+    showPreviewComposition(overlayPreviewProvider->record()->composition);
+}
+
+void MainWindow::showProjectComposition()
+{
+    const Composition::Object* project = timelineProvider->timeline->composition;
+    if (shownComposition() == project)
+        return;
+    showComposition(project, true);
+}

@@ -1,0 +1,296 @@
+// The project roads of the main window: start and restore, new, open and load, save and save as, close, add files.
+#include "MainWindow.h"
+
+#include "Dialog.h"
+#include "Filesystem.h"
+#include "Project.h"
+#include "TimelineProvider.h"
+#include "Waiter.h"
+#include "ui_MainWindow.h"
+
+#include "Action/Parse.h"
+
+#include "Application.h"
+#include "util/Settings.h"
+
+#include "Korrin/App/CustomizationManager.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+using SaveLoad = State::SaveLoad<Timeline::Object>;
+
+QString windowText(const char* text)
+{
+    return QCoreApplication::translate("QMainWindow", text);
+}
+
+} // namespace
+
+MainWindow::Road::Road(MainWindow* window)
+    : window(window)
+{
+    ++window->roads;
+}
+
+MainWindow::Road::~Road()
+{
+    if (--window->roads == 0 && window->deleteWhenIdle)
+        window->deleteLater();
+}
+
+bool MainWindow::deferOpen(const QString& path)
+{
+    if (!waiter || !waiter->isActive)
+        return false;
+    waiter->callbacks.append([self = QPointer<MainWindow>(this), path] {
+        if (self)
+            self->openProject(path);
+    });
+    waiter->isCancelled = true;
+    emit waiter->cancelled();
+    return true;
+}
+
+bool MainWindow::settleModifiedProject(bool* saved)
+{
+    *saved = false;
+    if (isProjectSaved())
+        return true;
+    bool save = false;
+    QPointer<MainWindow> self(this);
+    if (!Dialog::alertModifiedProject(save) || !self)
+        return false;
+    if (save) {
+        saveProject();
+        if (!self || !isProjectSaved())
+            return false;
+        *saved = true;
+    }
+    return true;
+}
+
+void MainWindow::start()
+{
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    if (!timelineProvider->autoSavePath().isEmpty())
+        restoreProject();
+    else if (!timelineProvider->savePath().isEmpty())
+        ; // a project opened before the start stays
+    else if (!timelineProvider->loading())
+        newProject();
+    if (self)
+        emit windowReady();
+}
+
+void MainWindow::restoreProject()
+{
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    Waiter local;
+    waiter = &local;
+    if (Dialog::alertRestoreSession()) {
+        if (self)
+            timelineProvider->loadAutoSave();
+    } else if (self) {
+        newProject();
+    }
+}
+
+void MainWindow::newProject()
+{
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    Waiter local;
+    waiter = &local;
+    bool save = false;
+    if (!isProjectSaved()) {
+        if (!Dialog::alertModifiedProject(save) || !self)
+            return;
+    }
+    if (local.isCancelled)
+        return;
+    if (save) {
+        saveProject();
+        if (!self || !isProjectSaved())
+            return;
+    } else {
+        timelineProvider->sendSaveLoad(SaveLoad::Flush);
+    }
+    timelineProvider->sendSaveLoad(SaveLoad::Prepare);
+    // The new project dialog joins here once it is wired in; until then a new project takes the last-used settings.
+    applyLastUsedSettings();
+    timelineProvider->sendSaveLoad(SaveLoad::Ready);
+}
+
+void MainWindow::applyLastUsedSettings()
+{
+    const Timeline::Object* timeline = timelineProvider->timeline;
+    {
+        auto chain = timelineProvider->videoChange(timeline);
+        chain.value->width = Settings::lastUsedVideoWidth();
+        chain.value->height = Settings::lastUsedVideoHeight();
+        chain.value->resizeMode = Settings::lastUsedVideoResize();
+    }
+    {
+        auto chain = timelineProvider->audioChange(timeline);
+        chain.value->sampleRate = Settings::lastUsedAudioSampleRate();
+        chain.value->channelLayout = Settings::lastUsedAudioChLayout();
+    }
+}
+
+void MainWindow::openProject(QString path)
+{
+    // A request that arrives while a road asks the user something waits for that road, question included.
+    if (!path.isEmpty() && deferOpen(path))
+        return;
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    bool saved = false;
+    if (!settleModifiedProject(&saved) || !self)
+        return;
+    if (path.isEmpty())
+        path = Filesystem::openProject(QString());
+    if (!self || path.isEmpty())
+        return;
+    loadProject(path);
+}
+
+void MainWindow::loadProject(QString path)
+{
+    if (deferOpen(path))
+        return;
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    timelineProvider->sendSaveLoad(SaveLoad::Flush);
+    timelineProvider->load(path);
+    if (!self)
+        return;
+    Project::addToRecent(path);
+    Action::update();
+    ui->timeline->scrollToBegin();
+    emit projectLoaded(timelineProvider->savePath());
+}
+
+void MainWindow::saveProject()
+{
+    Road road(this);
+    const QString path = timelineProvider->savePath();
+    if (!path.isEmpty() && path.endsWith(QLatin1String(".") + Settings::projectFileExtension))
+        timelineProvider->save(path);
+    else
+        saveProjectAs();
+}
+
+void MainWindow::saveProjectAs()
+{
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    for (;;) {
+        const QString path = Filesystem::saveProject(timelineProvider->savePath());
+        if (!self || path.isEmpty())
+            return;
+        if (timelineProvider->save(path)) {
+            Project::addToRecent(timelineProvider->savePath());
+            Action::update();
+            return;
+        }
+        if (!self)
+            return;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    bool saved = false;
+    if (!settleModifiedProject(&saved))
+        return;
+    if (!saved)
+        timelineProvider->sendSaveLoad(SaveLoad::Flush);
+    // Nobody is left to answer a load that is still asking.
+    if (timelineProvider->loading())
+        timelineProvider->loadStateObserver->abort();
+    saveSettings();
+    if (roads > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteWhenIdle = true;
+    }
+    QWidget::closeEvent(event);
+}
+
+QString MainWindow::askProjectPathResolve(QString path)
+{
+    QPointer<MainWindow> self(this);
+    const QFileInfo info(path);
+    for (;;) {
+        const int answer = Dialog::alertMissingFile(info.fileName(), info.absolutePath());
+        if (!self)
+            return QString();
+        if (answer == 2) {
+            const QString found = Filesystem::findMissingFile(path);
+            if (!self)
+                return QString();
+            if (!found.isEmpty())
+                return found;
+        } else if (answer == 1) {
+            return path;
+        } else if (answer == 0) {
+            timelineProvider->loadStateObserver->abort();
+            return QString();
+        }
+    }
+}
+
+void MainWindow::showProjectLoadError(QString path)
+{
+    Dialog::showWarning(windowText("Can't load project file"),
+        windowText("Cannot open the project file '%1'. Wrong format or corrupted file.").arg(path.toHtmlEscaped()));
+}
+
+void MainWindow::showProjectLoadObsoleteError(QString)
+{
+    QString organization;
+    QString name;
+    if (auto* app = qobject_cast<Application*>(qApp)) {
+        if (auto customization = app->GetCustomizationManager())
+            organization = QString::fromStdString(customization->GetOrganizationName());
+        name = app->ApplicationName();
+    }
+    Dialog::showWarning(windowText("Can't load project file"),
+        windowText("This project was created using an older version of %1 %2 and cannot be opened in the current version.")
+            .arg(organization.toHtmlEscaped(), name.toHtmlEscaped()));
+}
+
+void MainWindow::addFile(QString path)
+{
+    ui->timeline->addFiles(QStringList { path });
+}
+
+void MainWindow::openAddFilesDialog()
+{
+    Road road(this);
+    const QStringList files = Filesystem::openFiles();
+    if (!files.isEmpty())
+        ui->timeline->addFiles(files);
+}
+
+void MainWindow::openAddDirectoryDialog()
+{
+    Road road(this);
+    const QStringList files = Filesystem::openDirectory();
+    if (!files.isEmpty())
+        ui->timeline->addFiles(files);
+}
+
+void MainWindow::openAddStockAudioDialog()
+{
+    Road road(this);
+    const QStringList files = Filesystem::openStockedAudioFiles(Settings::stockMusicPath());
+    if (!files.isEmpty())
+        ui->timeline->addFiles(files);
+}
