@@ -260,8 +260,13 @@ void MainWindow::TimelineProvider::LoadStateObserver::loadStateChanged(
         scheduler.post();
 }
 
-void MainWindow::TimelineProvider::LoadStateObserver::loadStateRemoved(const Record*)
+void MainWindow::TimelineProvider::LoadStateObserver::loadStateRemoved(const Record* object)
 {
+    // A failed load ends its loop before its record goes; the record may then go while the next load runs.
+    for (const auto& entry : knownObjects()) {
+        if (entry.first != object && entry.first->target == provider->timeline)
+            return;
+    }
     provider->isLoading = false;
     provider->quitLoadLoop();
 }

@@ -161,6 +161,8 @@ struct WindowStage
         : controllers(folder.path() + "/projects", QString())
     {
         installSamples();
+        // A window closed by a test ends no event loop of the test.
+        QApplication::setQuitOnLastWindowClosed(false);
         QDir().mkpath(folder.path() + "/projects");
         window = new MainWindow(nullptr);
         window->resize(1280, 800);
@@ -184,13 +186,10 @@ struct WindowStage
         form().timeline->addFiles(files);
         return runUntil([&] { return timeline().clips.size() == clips; });
     }
-    // A saved project of `files` at `name`, then a new empty project in its place.
-    bool saveProjectOf(const QStringList& files, std::size_t clips, const QString& name)
+    // Adds the files and saves the project at `target`.
+    bool saveProjectOf(const QStringList& files, std::size_t clips, const QString& target)
     {
-        if (!addFiles(files, clips))
-            return false;
-        const QString target = path(name);
-        return project().save(target);
+        return addFiles(files, clips) && project().save(target);
     }
 
     QTemporaryDir folder;

@@ -1,0 +1,374 @@
+// The project roads of the main window over the real controllers: the first save, the close, open and new roads
+// against every outcome of the save they may ask for, loads with missing files, damaged and older bundles, the
+// restore question, an open request that arrives during a question, and a window closed inside a load's question.
+#include "MainWindowStage.h"
+
+#include "Filesystem.h"
+#include "util/Settings.h"
+
+#include <QDataStream>
+#include <QSignalSpy>
+#include <QStackedWidget>
+
+#include <functional>
+
+namespace MainWindowTest {
+namespace {
+
+using Roads = WindowStage;
+
+QString movieCopy(const WindowStage& stage, const char* fixture, const QString& name, double seconds = 1)
+{
+    const QString to = stage.path(name);
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(movie(fixture, seconds), to));
+    return to;
+}
+
+TEST(MainWindowProject, FirstSaveShowsSavingThenSavedAndHeadsTheRecentProjects)
+{
+    WindowStage stage;
+    stage.window->show();
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "roads-one.mp4", "one.mp4") }, 2));
+    ASSERT_TRUE(runUntil([&] { return !stage.state().isSaved; }));
+    ASSERT_TRUE(runUntil([&] { return stage.window->isWindowModified(); }));
+
+    const QString target = stage.path("first.zvrj");
+    stage.choosers.answer({ target });
+    stage.window->saveProject();
+    EXPECT_EQ(stage.choosers.calls().size(), 1u) << "a project never saved asks where";
+    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_TRUE(stage.state().isSaved);
+    EXPECT_EQ(stage.form().stackedSaveState->currentIndex(), MainWindow::SaveStateSaving);
+    EXPECT_FALSE(stage.window->isWindowModified());
+    EXPECT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(target));
+    ASSERT_TRUE(runUntil([&] { return stage.form().stackedSaveState->currentIndex() == MainWindow::SaveStateSaved; }));
+    ASSERT_TRUE(runUntil([&] { return stage.form().stackedSaveState->currentIndex() == MainWindow::SaveStateEmpty; }));
+    ASSERT_TRUE(runUntil([&] { return stage.window->windowTitle().contains(" - first [*]"); }, 2000))
+        << stage.window->windowTitle().toStdString();
+
+    // A saved project saves to its path without asking.
+    stage.window->saveProject();
+    EXPECT_EQ(stage.choosers.calls().size(), 1u);
+}
+
+// How the save that a road asks for ends.
+enum class SaveOutcome { Saved, Cancelled, WriteFails, UnderProc };
+enum class Road { Close, Open, New };
+
+struct RoadCase
+{
+    Road road;
+    SaveOutcome outcome;
+};
+
+std::string nameOf(const testing::TestParamInfo<RoadCase>& info)
+{
+    const char* roads[] = { "Close", "Open", "New" };
+    const char* outcomes[] = { "Saved", "Cancelled", "WriteFails", "UnderProc" };
+    return std::string(roads[int(info.param.road)]) + outcomes[int(info.param.outcome)];
+}
+
+class SaveOnTheWay : public testing::TestWithParam<RoadCase>
+{ };
+
+TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
+{
+    const RoadCase c = GetParam();
+    WindowStage stage;
+    stage.window->show();
+    // Another project to open, saved beforehand.
+    const QString other = stage.path("other.zvrj");
+    ASSERT_TRUE(stage.saveProjectOf({ movieCopy(stage, "roads-two.mp4", "two.mp4") }, 2, other));
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
+    ASSERT_TRUE(stage.state().isSaved);
+    ASSERT_TRUE(stage.timeline().clips.empty());
+
+    // The project of the road: one movie and three clips' worth of edits, never saved.
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "roads-one.mp4", "one.mp4"), movieCopy(stage, "roads-three.mp4", "three.mp4") }, 4));
+    ASSERT_TRUE(runUntil([&] { return !stage.state().isSaved; }));
+
+    QFile blocker(stage.path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the save wants a folder
+    blocker.close();
+    const QString target = stage.path("road.zvrj");
+    BoxScript boxes;
+    boxes.click("Save");
+    switch (c.outcome) {
+    case SaveOutcome::Saved:
+        stage.choosers.answer({ target });
+        break;
+    case SaveOutcome::Cancelled:
+        stage.choosers.answer({});
+        break;
+    case SaveOutcome::WriteFails:
+        stage.choosers.answer({ stage.path("blocker/road.zvrj") });
+        boxes.click("OK");
+        stage.choosers.answer({}); // asked again after the failure: the user gives up
+        break;
+    case SaveOutcome::UnderProc:
+        stage.choosers.answer({ "/proc/road.zvrj" });
+        boxes.click("OK");
+        stage.choosers.answer({});
+        break;
+    }
+    if (c.road == Road::Open)
+        stage.choosers.answer({ other }); // the open dialog, when the road gets there
+
+    switch (c.road) {
+    case Road::Close:
+        stage.window->close();
+        break;
+    case Road::Open:
+        stage.window->openProject();
+        break;
+    case Road::New:
+        stage.window->newProject();
+        break;
+    }
+    EXPECT_TRUE(boxes.done());
+    const bool saved = c.outcome == SaveOutcome::Saved;
+    EXPECT_EQ(QFileInfo(target).isFile(), saved);
+    if (c.outcome == SaveOutcome::WriteFails || c.outcome == SaveOutcome::UnderProc) {
+        ASSERT_GE(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[1].title, "Can't save project file");
+        EXPECT_TRUE(boxes.seen[1].text.startsWith("Cannot save the project file '")) << boxes.seen[1].text.toStdString();
+    }
+    if (!saved) {
+        // The road stopped: the window is open and the project is as it was.
+        EXPECT_TRUE(stage.window->isVisible());
+        EXPECT_EQ(stage.timeline().clips.size(), 4u);
+        EXPECT_FALSE(stage.state().isSaved);
+        return;
+    }
+    EXPECT_TRUE(stage.state().isSaved);
+    switch (c.road) {
+    case Road::Close:
+        EXPECT_FALSE(stage.window->isVisible());
+        break;
+    case Road::Open:
+        EXPECT_EQ(stage.timeline().clips.size(), 2u);
+        EXPECT_EQ(stage.project().savePath(), other);
+        break;
+    case Road::New:
+        EXPECT_TRUE(stage.timeline().clips.empty());
+        EXPECT_TRUE(stage.project().savePath().isEmpty());
+        break;
+    }
+}
+
+std::vector<RoadCase> allRoads()
+{
+    std::vector<RoadCase> cases;
+    for (Road road : { Road::Close, Road::Open, Road::New }) {
+        for (SaveOutcome outcome :
+            { SaveOutcome::Saved, SaveOutcome::Cancelled, SaveOutcome::WriteFails, SaveOutcome::UnderProc })
+            cases.push_back({ road, outcome });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowProject, SaveOnTheWay, testing::ValuesIn(allRoads()), nameOf);
+
+// A saved project of two movies whose files are then taken away.
+struct MissingFiles
+{
+    explicit MissingFiles(WindowStage& stage)
+    {
+        QDir().mkpath(stage.path("media"));
+        const QString one = movieCopy(stage, "missing-one.mp4", "media/one.mp4");
+        const QString two = movieCopy(stage, "missing-two.mp4", "media/two.mp4");
+        project = stage.path("missing.zvrj");
+        EXPECT_TRUE(stage.saveProjectOf({ one, two }, 4, project));
+        moved = stage.path("moved.mp4");
+        EXPECT_TRUE(QFile::rename(one, moved));
+        EXPECT_TRUE(QFile::remove(two));
+        stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+        stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
+    }
+    QString project;
+    QString moved;
+};
+
+TEST(MainWindowProject, MissingFilesAreAskedAboutOneByOne)
+{
+    WindowStage stage;
+    stage.window->show();
+    MissingFiles files(stage);
+    ASSERT_TRUE(stage.timeline().clips.empty());
+
+    // Skip both: the load completes with the clips still at their old paths.
+    {
+        BoxScript boxes;
+        boxes.click("Skip").click("Skip");
+        stage.window->openProject(files.project);
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[0].title, "Can't open the file");
+        EXPECT_EQ(stage.timeline().clips.size(), 4u);
+        EXPECT_EQ(stage.project().savePath(), files.project);
+    }
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
+
+    // Abort on the first: nothing more is asked and the project keeps what it had.
+    {
+        BoxScript boxes;
+        boxes.click("Abort");
+        stage.window->openProject(files.project);
+        EXPECT_TRUE(boxes.done());
+        EXPECT_EQ(boxes.seen.size(), 1u);
+        EXPECT_TRUE(stage.timeline().clips.empty());
+        EXPECT_TRUE(stage.project().savePath().isEmpty());
+    }
+
+    // Browse finds the moved file through the chooser; the other one is skipped.
+    {
+        BoxScript boxes;
+        boxes.then([&](QDialog* dialog) {
+            // Browse for the one that moved, skip the other.
+            const bool aboutOne = qobject_cast<QMessageBox*>(dialog)->text().contains("one.mp4");
+            if (aboutOne)
+                stage.choosers.answer({ files.moved });
+            BoxScript::clicking(aboutOne ? "Browse" : "Skip")(dialog);
+        });
+        boxes.then([&](QDialog* dialog) {
+            const bool aboutOne = qobject_cast<QMessageBox*>(dialog)->text().contains("one.mp4");
+            if (aboutOne)
+                stage.choosers.answer({ files.moved });
+            BoxScript::clicking(aboutOne ? "Browse" : "Skip")(dialog);
+        });
+        stage.window->openProject(files.project);
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(stage.timeline().clips.size(), 4u);
+        int relocated = 0;
+        for (const auto& entry : stage.timeline().clips)
+            relocated += entry.first->file && entry.first->file->path && *entry.first->file->path == files.moved;
+        EXPECT_EQ(relocated, 2) << "the moved movie's picture and sound";
+    }
+}
+
+TEST(MainWindowProject, DamagedAndOlderBundlesWarn)
+{
+    WindowStage stage;
+    stage.window->show();
+    QFile text(stage.path("text.zvrj"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("hello, this is no project");
+    text.close();
+    QFile old(stage.path("old.zvrj"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    {
+        QDataStream stream(&old);
+        stream << QString("v0.0001") << QString("the rest of an old project");
+    }
+    old.close();
+
+    struct Case
+    {
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        { text.fileName(), "Cannot open the project file '" + text.fileName() + "'. Wrong format or corrupted file." },
+        { old.fileName(), "This project was created using an older version of Korrin " },
+    };
+    for (const Case& c : cases) {
+        BoxScript boxes;
+        boxes.click("OK");
+        stage.window->openProject(c.path);
+        ASSERT_EQ(boxes.seen.size(), 1u) << c.path.toStdString();
+        EXPECT_EQ(boxes.seen[0].title, "Can't load project file");
+        EXPECT_TRUE(boxes.seen[0].text.startsWith(c.text)) << boxes.seen[0].text.toStdString();
+        EXPECT_TRUE(stage.timeline().clips.empty());
+        // A failed load still enters the recent projects.
+        EXPECT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(c.path));
+    }
+}
+
+TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
+{
+    for (const bool yes : { true, false }) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QTemporaryDir folder;
+        // The last project and the autosave a run that ended badly left of it.
+        const QString last = folder.path() + "/last.zvrj";
+        {
+            WindowStage first;
+            const QString media = folder.path() + "/one.mp4";
+            ASSERT_TRUE(QFile::copy(movie("restore-one.mp4", 1), media));
+            ASSERT_TRUE(first.saveProjectOf({ media }, 2, last));
+            ASSERT_TRUE(QFile::copy(last, folder.path() + "/last.autosave.zvrj"));
+        }
+        installSamples();
+        Controllers controllers(folder.path(), last);
+        QPointer<MainWindow> window = new MainWindow(nullptr);
+        ASSERT_FALSE(window->project()->autoSavePath().isEmpty());
+        BoxScript boxes;
+        boxes.click(yes ? "&Yes" : "&No");
+        window->start();
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, "Recover editing session");
+        if (yes) {
+            EXPECT_EQ(window->projectTimeline()->clips.size(), 2u);
+            EXPECT_FALSE(window->project()->isSaved()) << "a restored project is not saved";
+            EXPECT_EQ(window->project()->savePath(), last);
+        } else {
+            EXPECT_TRUE(window->projectTimeline()->clips.empty());
+            EXPECT_TRUE(window->project()->isSaved());
+        }
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(MainWindowProject, AnOpenRequestDuringTheNewProjectQuestionWaitsForIt)
+{
+    WindowStage stage;
+    stage.window->show();
+    const QString other = stage.path("other.zvrj");
+    ASSERT_TRUE(stage.saveProjectOf({ movieCopy(stage, "wait-two.mp4", "two.mp4") }, 2, other));
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "wait-one.mp4", "one.mp4") }, 4));
+    ASSERT_TRUE(runUntil([&] { return !stage.state().isSaved; }));
+
+    int loadsDuringQuestion = -1;
+    QSignalSpy loads(stage.window, &MainWindow::projectLoaded);
+    BoxScript boxes;
+    boxes.then([&](QDialog* dialog) {
+        // The operating system asks to open a project while the question shows.
+        QMetaObject::invokeMethod(stage.window, "openProject", Q_ARG(QString, other));
+        loadsDuringQuestion = loads.count();
+        BoxScript::clicking("Don't save")(dialog);
+    });
+    // The request ended the new-project road; the open then asks about the same unsaved project.
+    boxes.click("Don't save");
+    stage.window->newProject();
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(loadsDuringQuestion, 0);
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(stage.project().savePath(), other);
+    EXPECT_EQ(stage.timeline().clips.size(), 2u);
+}
+
+TEST(MainWindowProject, ClosingTheWindowInsideAMissingFileQuestionIsSafe)
+{
+    WindowStage stage;
+    stage.window->setAttribute(Qt::WA_DeleteOnClose);
+    stage.window->show();
+    MissingFiles files(stage);
+    BoxScript boxes;
+    boxes.then([&](QDialog* dialog) {
+        stage.window->close();
+        BoxScript::clicking("Skip")(dialog);
+    });
+    stage.window->openProject(files.project);
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(boxes.seen.size(), 1u) << "the aborted load asks no more";
+    ASSERT_TRUE(runUntil([&] { return stage.window.isNull(); }, 5000)) << "the window goes once its road has ended";
+}
+
+} // namespace
+} // namespace MainWindowTest
