@@ -121,7 +121,8 @@ public:
         };
         for (int i = 0; i < 300; ++i) {
             Timeline::Clip* video = place(Timeline::VideoTrack, Timeline::VideoTrack, i * 4000LL, 4000);
-            chain.value->addLink(video, place(Timeline::VideoAudioTrack, Timeline::VideoAudioTrack, i * 4000LL, 4000), 0);
+            chain.value->addLink(
+                video, place(Timeline::VideoAudioTrack, Timeline::VideoAudioTrack, i * 4000LL, 4000), 0);
         }
         for (int i = 0; i < 400; ++i)
             place(Timeline::TitleTrack, Timeline::TitleTrack, i * 3000LL, 2000);

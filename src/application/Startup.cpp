@@ -2,8 +2,8 @@
 
 #include "Application.h"
 #include "CommandParser.h"
-#include "ProjectArguments.h"
 #include "Controllers.h"
+#include "ProjectArguments.h"
 #include "ui/Filesystem.h"
 #include "ui/MainWindow.h"
 #include "util/Customization.h"

@@ -192,7 +192,8 @@ void MainWindow::updateWindowTitle()
     QString name = timelineProvider->projectName();
     if (name.isEmpty())
         name = Settings::projectNameDefault();
-    setWindowTitle(QCoreApplication::translate("QMainWindow", "%1 - %2 [*]").arg(Customization::applicationName(), name));
+    setWindowTitle(
+        QCoreApplication::translate("QMainWindow", "%1 - %2 [*]").arg(Customization::applicationName(), name));
 }
 
 void MainWindow::startProjectInfoTimer()

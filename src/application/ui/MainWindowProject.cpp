@@ -262,7 +262,8 @@ void MainWindow::showProjectLoadObsoleteError(QString)
         name = app->ApplicationName();
     }
     Dialog::showWarning(windowText("Can't load project file"),
-        windowText("This project was created using an older version of %1 %2 and cannot be opened in the current version.")
+        windowText(
+            "This project was created using an older version of %1 %2 and cannot be opened in the current version.")
             .arg(organization.toHtmlEscaped(), name.toHtmlEscaped()));
 }
 

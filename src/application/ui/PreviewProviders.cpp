@@ -45,7 +45,8 @@ template class PreviewProvider<Overlay::Preset>;
 
 MainWindow::TransitionPreviewProvider::TransitionPreviewProvider(MainWindow* window)
     : Message::Details::Agent("TransitionPreviewProvider", true)
-    , PreviewProvider(window, 2000, { Settings::transitionPreviewImageAPath(), Settings::transitionPreviewImageBPath() })
+    , PreviewProvider(
+          window, 2000, { Settings::transitionPreviewImageAPath(), Settings::transitionPreviewImageBPath() })
 { }
 
 void MainWindow::TransitionPreviewProvider::showPreview()

@@ -47,7 +47,8 @@ QStringList entries(const QMenu* menu)
     QStringList names;
     for (QAction* action : menu->actions())
         names << (action->isSeparator() ? QStringLiteral("|")
-                                         : action->menu() ? action->menu()->objectName() : action->objectName());
+                : action->menu()        ? action->menu()->objectName()
+                                        : action->objectName());
     return names;
 }
 
@@ -155,11 +156,12 @@ TEST(MainWindowForm, MenusHoldTheirEntriesInOrderAndThePlatformShowsOnlyItsOwn)
     QStringList bar;
     for (QAction* action : form.menubar->actions())
         bar << action->menu()->objectName();
-    EXPECT_EQ(bar, QStringList({ "menuMacOSMenu", "menuFile", "menuEdit", "menuPlayback", "menuSettings", "menuHelp" }));
+    EXPECT_EQ(
+        bar, QStringList({ "menuMacOSMenu", "menuFile", "menuEdit", "menuPlayback", "menuSettings", "menuHelp" }));
     EXPECT_EQ(entries(form.menuFile),
-        QStringList({ "actionAddMediaFile", "|", "actionSaveMovieToMediaFile", "|", "actionNewProject",
-            "actionOpenProject", "menuRecentProjects", "|", "actionSaveProject", "actionSaveProjectAs", "|",
-            "actionExit" }));
+        QStringList(
+            { "actionAddMediaFile", "|", "actionSaveMovieToMediaFile", "|", "actionNewProject", "actionOpenProject",
+                "menuRecentProjects", "|", "actionSaveProject", "actionSaveProjectAs", "|", "actionExit" }));
     EXPECT_EQ(entries(form.menuEdit),
         QStringList({ "actionUndo", "actionRedo", "|", "actionDelete", "actionCopy", "actionCut", "actionPaste", "|",
             "actionSplit", "|", "actionProjectSettings" }));
@@ -174,10 +176,10 @@ TEST(MainWindowForm, MenusHoldTheirEntriesInOrderAndThePlatformShowsOnlyItsOwn)
         QStringList({ "action_About", "|", "action_CheckForUpdates", "|", "menuLanguage_mac", "action_Preferences", "|",
             "action_Hide", "action_Hide_Others", "|", "action_Quit" }));
 
-    const std::map<QMenu*, QString> titles = { { form.menuFile, " &File" }, { form.menuRecentProjects, " &Recent Projects" },
-        { form.menuEdit, " &Edit" }, { form.menuPlayback, " &Playback" }, { form.menuSettings, " &Settings" },
-        { form.menuLanguage, " Language" }, { form.menuHelp, " &Help" }, { form.menuMacOSMenu, " MacOSMenu" },
-        { form.menuLanguage_mac, " Language" } };
+    const std::map<QMenu*, QString> titles = { { form.menuFile, " &File" },
+        { form.menuRecentProjects, " &Recent Projects" }, { form.menuEdit, " &Edit" },
+        { form.menuPlayback, " &Playback" }, { form.menuSettings, " &Settings" }, { form.menuLanguage, " Language" },
+        { form.menuHelp, " &Help" }, { form.menuMacOSMenu, " MacOSMenu" }, { form.menuLanguage_mac, " Language" } };
     for (const auto& [menu, title] : titles)
         EXPECT_EQ(menu->title(), title);
     // Filled at run time: the recent projects by their handler, the languages by the look-and-feel handler.
@@ -220,8 +222,8 @@ TEST(MainWindowForm, PanesCarryTheirHooksAndStartEmpty)
     EXPECT_EQ(form.label->text(), "Saved");
     EXPECT_EQ(form.label_2->text(), "Saving...");
     EXPECT_EQ(form.label_3->text(), "Autosaving...");
-    for (QToolButton* button : { form.mediaButton, form.transitionsButton, form.titlesButton, form.zoomIn,
-             form.zoomOut, form.projectSettingsButton })
+    for (QToolButton* button : { form.mediaButton, form.transitionsButton, form.titlesButton, form.zoomIn, form.zoomOut,
+             form.projectSettingsButton })
         EXPECT_TRUE(button->text().isEmpty()) << button->objectName().toStdString();
     EXPECT_EQ(form.mediaButton->toolTip(), "Video & Photo");
     EXPECT_TRUE(form.mediaButton->isChecked());
@@ -338,8 +340,8 @@ TEST(MainWindowForm, TitleLinkColourAndLanguageChange)
 // The shipped catalogues leave the condition names, link keys and platform tags of the form as they are.
 TEST(MainWindowForm, ShippedCataloguesKeepConditionAndTagValues)
 {
-    const QStringList values = { "projectActions", "projectSettings", "composition", "HELP_URL", "FAQ_URL",
-        "HOMEPAGE_URL", "win", "mac" };
+    const QStringList values
+        = { "projectActions", "projectSettings", "composition", "HELP_URL", "FAQ_URL", "HOMEPAGE_URL", "win", "mac" };
     int catalogues = 0;
     QDirIterator files(QStringLiteral(SPLICERLY_LOCALES_DIR), { "*.qm" }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -70,7 +70,8 @@ std::string nameOf(const testing::TestParamInfo<RoadCase>& info)
 }
 
 class SaveOnTheWay : public testing::TestWithParam<RoadCase>
-{ };
+{
+};
 
 TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
 {
@@ -86,7 +87,8 @@ TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
     ASSERT_TRUE(stage.timeline().clips.empty());
 
     // The project of the road: one movie and three clips' worth of edits, never saved.
-    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "roads-one.mp4", "one.mp4"), movieCopy(stage, "roads-three.mp4", "three.mp4") }, 4));
+    ASSERT_TRUE(stage.addFiles(
+        { movieCopy(stage, "roads-one.mp4", "one.mp4"), movieCopy(stage, "roads-three.mp4", "three.mp4") }, 4));
     ASSERT_TRUE(runUntil([&] { return !stage.state().isSaved; }));
 
     QFile blocker(stage.path("blocker"));
@@ -133,7 +135,8 @@ TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
     if (c.outcome == SaveOutcome::WriteFails || c.outcome == SaveOutcome::UnderProc) {
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[1].title, "Can't save project file");
-        EXPECT_TRUE(boxes.seen[1].text.startsWith("Cannot save the project file '")) << boxes.seen[1].text.toStdString();
+        EXPECT_TRUE(boxes.seen[1].text.startsWith("Cannot save the project file '"))
+            << boxes.seen[1].text.toStdString();
     }
     if (!saved) {
         // The road stopped: the window is open and the project is as it was.

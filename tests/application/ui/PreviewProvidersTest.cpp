@@ -60,11 +60,13 @@ TEST(PreviewProviders, PreviewsPlayAndTheProjectComesBackAtItsFirstSavedPosition
     Overlay::Preset title;
 
     transitionPicker.pick(&transition);
-    ASSERT_TRUE(runUntil([&] { return transitions->composition && stage.window->shownComposition() == transitions->composition; }));
+    ASSERT_TRUE(runUntil(
+        [&] { return transitions->composition && stage.window->shownComposition() == transitions->composition; }));
     EXPECT_FALSE(stage.window->availability()->conditionEnabled("selection")) << "no editing while a preview shows";
     // Straight on to a title: the saved playhead stays the project's.
     titlePicker.pick(&title);
-    ASSERT_TRUE(runUntil([&] { return titles->composition && stage.window->shownComposition() == titles->composition; }));
+    ASSERT_TRUE(
+        runUntil([&] { return titles->composition && stage.window->shownComposition() == titles->composition; }));
     transitionPicker.pick(nullptr);
     titlePicker.pick(nullptr);
     ASSERT_TRUE(runUntil([&] { return stage.window->shownComposition() == project; }));
