@@ -51,12 +51,8 @@ TEST(MainWindowScreen, TwoClipProjectPlaysOneSecond)
         ASSERT_TRUE(QFile::copy(movie(name, 2), files.back()));
     }
     ASSERT_TRUE(stage.addFiles(files, 4));
-    // The composition is made once the timeline has clips, which may be after the files are added.
-    const Composition::Object* composition = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        composition = stage.timeline().composition;
-        return composition && composition->range && composition->range->to >= 3900;
-    }));
+    const Composition::Object* composition = stage.timeline().composition;
+    ASSERT_TRUE(runUntil([&] { return composition->range && composition->range->to >= 3900; }));
 
     Ui_MainWindow& form = stage.form();
     PlayerControlPanel* panel = form.playerControlPanel;

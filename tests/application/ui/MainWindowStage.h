@@ -184,7 +184,8 @@ struct WindowStage
     bool addFiles(const QStringList& files, std::size_t clips)
     {
         form().timeline->addFiles(files);
-        return runUntil([&] { return timeline().clips.size() == clips; });
+        // The project's composition is made once the timeline has clips, which can come a turn later.
+        return runUntil([&] { return timeline().clips.size() == clips && timeline().composition; });
     }
     // Adds the files and saves the project at `target`.
     bool saveProjectOf(const QStringList& files, std::size_t clips, const QString& target)
