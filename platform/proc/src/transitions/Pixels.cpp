@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Korrin {
 namespace Proc {
 
@@ -68,9 +72,11 @@ void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count
         BlendBytes(a, b, w, out, count);
 }
 
-void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weights, uint8_t* out, int count)
+namespace {
+
+// Pixels [x, count) of BlendRowByWeights one at a time: runs of either picture alone copied.
+void BlendRemainingByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weights, uint8_t* out, int x, int count)
 {
-    int x = 0;
     while (x < count) {
         const int w = weights[x];
         int end = x + 1;
@@ -83,6 +89,40 @@ void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weight
         }
         x = end;
     }
+}
+
+} // namespace
+
+void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weights, uint8_t* out, int count)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time by (a * (256 - w) + b * w + 128) >> 8 on 16-bit lanes, which is a at a weight of 0 and b
+    // at 256, alpha and all; a pixel blended between the two is opaque.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i rounding = _mm_set1_epi16(128);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const auto lerp = [&](__m128i first, __m128i second, __m128i w) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(first, _mm_sub_epi16(full, w)), _mm_mullo_epi16(second, w));
+        return _mm_srli_epi16(_mm_add_epi16(sum, rounding), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + x));
+        w = _mm_min_epi16(_mm_max_epi16(w, zero), full);
+        const __m128i pairs = _mm_unpacklo_epi16(w, w); // w0 w0 w1 w1 w2 w2 w3 w3
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4));
+        const __m128i low
+            = lerp(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i high
+            = lerp(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero), _mm_unpackhi_epi32(pairs, pairs));
+        const __m128i between = _mm_and_si128(_mm_cmpgt_epi16(w, zero), _mm_cmplt_epi16(w, full));
+        const __m128i opaque = _mm_and_si128(_mm_unpacklo_epi16(between, between), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+#endif
+    BlendRemainingByWeights(a, b, weights, out, x, count);
 }
 
 void DimRow(const uint8_t* a, int w, uint8_t* out, int count)

@@ -1,5 +1,6 @@
 // The kinds that bend the pictures about a point: ripple and warp, the smooth ripple, the lens and the spiral.
 #include "PixelLoops.h"
+#include "RowSampler.h"
 #include "TransitionRenderer.h"
 
 #include "Korrin/Proc/SettingsEffectTransitions.h"
@@ -12,16 +13,59 @@ namespace Proc {
 
 namespace {
 
+// The samples of a row of places in one picture or both, blended by a weight of 0 to 256, into an output row: each
+// picture is read only where the weight shows it.
+class RowOfPlaces
+{
+public:
+    explicit RowOfPlaces(int width)
+        : xs(static_cast<size_t>(width))
+        , ys(static_cast<size_t>(width))
+        , m_first(static_cast<size_t>(width))
+        , m_second(static_cast<size_t>(width))
+    { }
+
+    std::vector<double> xs; // pixel-centre units, as AxisAt takes them
+    std::vector<double> ys;
+
+    // Both pictures read at the same places.
+    void Blend(const ConstPictureView& from, const ConstPictureView& to, int weight, uint8_t* out)
+    {
+        const int count = static_cast<int>(xs.size());
+        if (weight <= 0 || weight >= 256) {
+            SampleRow(weight <= 0 ? from : to, xs.data(), ys.data(), m_first.data(), count);
+            std::memcpy(out, m_first.data(), m_first.size() * 4);
+            return;
+        }
+        SampleRow(from, xs.data(), ys.data(), m_first.data(), count);
+        SampleRow(to, xs.data(), ys.data(), m_second.data(), count);
+        BlendRow(reinterpret_cast<const uint8_t*>(m_first.data()), reinterpret_cast<const uint8_t*>(m_second.data()),
+            weight, out, count);
+    }
+
+    // The places as they stand, read in `picture`, into `samples` (one of the two rows of this object's own).
+    const uint32_t* Sample(const ConstPictureView& picture, bool second)
+    {
+        std::vector<uint32_t>& samples = second ? m_second : m_first;
+        SampleRow(picture, xs.data(), ys.data(), samples.data(), static_cast<int>(xs.size()));
+        return samples.data();
+    }
+
+private:
+    std::vector<uint32_t> m_first;
+    std::vector<uint32_t> m_second;
+};
+
 // Samples both pictures at each pixel moved radially about (cx, cy) by offset(r) pixels and blends them by `share`.
 template <class Offset>
 void Displace(const TransitionFrames& frames, double cx, double cy, const Offset& offset, double share)
 {
     const int w = Weight256(share);
     const int width = frames.Width();
-    // A row's moves are worked out before its samples, in loops of their own the compiler can vectorise.
+    // A row's moves and places are worked out before its samples, in loops of their own the compiler can vectorise.
     std::vector<double> moves(static_cast<size_t>(width));
+    RowOfPlaces places(width);
     for (int y = 0; y < frames.Height(); ++y) {
-        uint8_t* row = frames.out.Row(y);
         const double dy = y + 0.5 - cy;
         for (int x = 0; x < width; ++x) {
             const double dx = x + 0.5 - cx;
@@ -32,18 +76,10 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Offset
         for (int x = 0; x < width; ++x) {
             const double dx = x + 0.5 - cx;
             const double move = moves[static_cast<size_t>(x)];
-            const double sx = x + 0.5 + dx * move, sy = y + 0.5 + dy * move;
-            // Both pictures are read at one place; one alone where the weight shows only it.
-            const SampleAxis ax = AxisAt(sx - 0.5, frames.Width()), ay = AxisAt(sy - 0.5, frames.Height());
-            uint32_t pixel;
-            if (w <= 0)
-                pixel = BilinearPixel(frames.from, ax, ay);
-            else if (w >= 256)
-                pixel = BilinearPixel(frames.to, ax, ay);
-            else
-                pixel = LerpPixel(BilinearPixel(frames.from, ax, ay), BilinearPixel(frames.to, ax, ay), w);
-            StorePixel(pixel, row + x * 4);
+            places.xs[static_cast<size_t>(x)] = x + 0.5 + dx * move - 0.5;
+            places.ys[static_cast<size_t>(x)] = y + 0.5 + dy * move - 0.5;
         }
+        places.Blend(frames.from, frames.to, w, frames.out.Row(y));
     }
 }
 
@@ -141,6 +177,9 @@ public:
         const double radius = p * (reach + soft);
         const double bulge = 0.5 * (1.0 - p);
         const int width = frames.Width();
+        std::vector<int16_t> shares(static_cast<size_t>(width));
+        std::vector<double> xs(static_cast<size_t>(width)), ys(static_cast<size_t>(width));
+        std::vector<uint32_t> magnified(static_cast<size_t>(width));
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
@@ -155,23 +194,24 @@ public:
             }
             CopyOpaque(frames.from.Row(y), row, 0, first);
             CopyOpaque(frames.from.Row(y), row, end, width);
-            for (int x = first; x < end; ++x) {
-                const double dx = x + 0.5 - cx;
+            const int count = end - first;
+            if (count <= 0)
+                continue;
+            for (int i = 0; i < count; ++i) {
+                const double dx = first + i + 0.5 - cx;
                 const double r = std::sqrt(dx * dx + dy * dy);
-                const int share = Weight256((radius - r) / soft);
-                uint8_t* o = row + x * 4;
-                if (share == 0) {
-                    std::memcpy(o, frames.from.Row(y) + x * 4, 4);
-                    o[3] = 255;
-                    continue;
-                }
+                shares[static_cast<size_t>(i)] = static_cast<int16_t>(Weight256((radius - r) / soft));
                 // Magnified toward the middle of the lens: read nearer to its centre.
                 const double inside = radius > 0 ? Clamp01(r / radius) : 1.0;
                 const double f = 1.0 - bulge * (1.0 - inside * inside);
-                uint8_t b[4];
-                SampleClamped(frames.to, cx + dx * f, cy + dy * f, b);
-                BlendPixel(frames.from.Row(y) + x * 4, b, share, o);
+                xs[static_cast<size_t>(i)] = cx + dx * f - 0.5;
+                ys[static_cast<size_t>(i)] = cy + dy * f - 0.5;
             }
+            SampleRow(frames.to, xs.data(), ys.data(), magnified.data(), count);
+            BlendRowByWeights(frames.from.Row(y) + first * 4, reinterpret_cast<const uint8_t*>(magnified.data()),
+                shares.data(), row + first * 4, count);
+            for (int x = first; x < end; ++x)
+                row[x * 4 + 3] = 255;
         }
     }
 
@@ -220,37 +260,46 @@ public:
         const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
         const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
         const int weight = Weight256(share);
-        // A row's distances are worked out before its samples, in a loop of its own the compiler can vectorise.
-        std::vector<double> distances(static_cast<size_t>(frames.Width()));
+        // A row's distances and places are worked out before its samples, in loops of their own.
+        const int width = frames.Width();
+        std::vector<double> distances(static_cast<size_t>(width));
+        std::vector<RadialTable::Place> at(static_cast<size_t>(width));
+        RowOfPlaces places(width);
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
-            for (int x = 0; x < frames.Width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const double dx = x + 0.5 - cx;
                 distances[static_cast<size_t>(x)] = std::sqrt(dx * dx + dy * dy);
             }
-            for (int x = 0; x < frames.Width(); ++x) {
-                const double dx = x + 0.5 - cx;
-                const RadialTable::Place at = firstCos.PlaceOf(distances[static_cast<size_t>(x)]);
-                uint32_t pixel;
-                if (weight <= 0)
-                    pixel = Turned(frames.from, cx, cy, dx, dy, firstCos(at), firstSin(at));
-                else if (weight >= 256)
-                    pixel = Turned(frames.to, cx, cy, dx, dy, secondCos(at), secondSin(at));
-                else
-                    pixel = LerpPixel(Turned(frames.from, cx, cy, dx, dy, firstCos(at), firstSin(at)),
-                        Turned(frames.to, cx, cy, dx, dy, secondCos(at), secondSin(at)), weight);
-                StorePixel(pixel, row + x * 4);
-            }
+            for (int x = 0; x < width; ++x)
+                at[static_cast<size_t>(x)] = firstCos.PlaceOf(distances[static_cast<size_t>(x)]);
+            const uint32_t* turnedFrom = nullptr;
+            const uint32_t* turnedTo = nullptr;
+            if (weight < 256)
+                turnedFrom = Turned(places, frames.from, cx, cy, dy, at, firstCos, firstSin, false);
+            if (weight > 0)
+                turnedTo = Turned(places, frames.to, cx, cy, dy, at, secondCos, secondSin, true);
+            if (weight <= 0 || weight >= 256)
+                std::memcpy(row, weight <= 0 ? turnedFrom : turnedTo, static_cast<size_t>(width) * 4);
+            else
+                BlendRow(reinterpret_cast<const uint8_t*>(turnedFrom), reinterpret_cast<const uint8_t*>(turnedTo),
+                    weight, row, width);
         }
     }
 
 private:
-    static uint32_t Turned(
-        const ConstPictureView& picture, double cx, double cy, double dx, double dy, double c, double s)
+    // A row of `picture` turned about (cx, cy) by the angles the tables give at the row's distances.
+    static const uint32_t* Turned(RowOfPlaces& places, const ConstPictureView& picture, double cx, double cy, double dy,
+        const std::vector<RadialTable::Place>& at, const RadialTable& cosines, const RadialTable& sines, bool second)
     {
-        return BilinearPixel(picture, AxisAt(cx + dx * c - dy * s - 0.5, picture.width),
-            AxisAt(cy + dx * s + dy * c - 0.5, picture.height));
+        for (size_t x = 0; x < at.size(); ++x) {
+            const double dx = x + 0.5 - cx;
+            const double c = cosines(at[x]), s = sines(at[x]);
+            places.xs[x] = cx + dx * c - dy * s - 0.5;
+            places.ys[x] = cy + dx * s + dy * c - 0.5;
+        }
+        return places.Sample(picture, second);
     }
 
     SettingsTransitionSpiral::Type m_type;
