@@ -1,0 +1,119 @@
+// The renderers' row primitives against the one-pixel rules they speed up: the four-at-a-time sampler gives the bytes
+// the one-by-one sampler gives at every kind of place (outside, on the edges, not a number, between pixels), and a
+// row blended by weights is each pixel's blend, with either picture's pixel copied as it is at the ends.
+#include "RowSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace Korrin::Proc;
+
+namespace {
+
+// A picture of `width` x `height` pixels in rows padded by three pixels, every byte telling its place apart.
+struct Picture
+{
+    Picture(int width, int height)
+        : bytes(static_cast<size_t>((width + 3) * 4 * height))
+        , view { bytes.data(), (width + 3) * 4, width, height }
+    {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
+    }
+    std::vector<uint8_t> bytes;
+    ConstPictureView view;
+};
+
+std::vector<double> Places(int size, std::mt19937& random)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> places { -1e300, -inf, inf, nan, -3.5, -0.0, 0.0, 1e-12, 0.5, 0.999, 1.0, size - 1.0,
+        size - 1.0 - 1e-12, size - 1.5, size - 0.5, size + 10.0, 1e300, 2147483648.0 };
+    std::uniform_real_distribution<double> inside(-2.0, size + 1.0);
+    for (int i = 0; i < 61; ++i)
+        places.push_back(inside(random));
+    return places;
+}
+
+TEST(RowSampling, FourAtATimeGivesTheBytesOfOneAtATime)
+{
+    std::mt19937 random(7);
+    for (const auto& [width, height] : { std::pair { 2, 2 }, { 5, 3 }, { 17, 9 }, { 64, 2 }, { 3, 40 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Picture picture(width, height);
+        std::vector<double> xs = Places(width, random);
+        std::vector<double> ys = Places(height, random);
+        std::shuffle(ys.begin(), ys.end(), random);
+        ys.resize(xs.size(), 1.25);
+        // Every x against every y once, in rows of a length that leaves a tail of fewer than four.
+        for (size_t shift = 0; shift < ys.size(); shift += 7) {
+            std::vector<double> rowYs(xs.size());
+            for (size_t i = 0; i < xs.size(); ++i)
+                rowYs[i] = ys[(i + shift) % ys.size()];
+            const int count = static_cast<int>(xs.size());
+            std::vector<uint32_t> one(xs.size()), four(xs.size(), 0xdeadbeef);
+            RowSampling::OneByOne(picture.view, xs.data(), rowYs.data(), one.data(), count);
+            if (!RowSampling::FourByFour(picture.view, xs.data(), rowYs.data(), four.data(), count))
+                GTEST_SKIP() << "no AVX2 on this processor";
+            for (size_t i = 0; i < xs.size(); ++i)
+                ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << rowYs[i] << ")";
+        }
+    }
+}
+
+TEST(RowSampling, PicturesOfOnePixelAcrossOrDownTakeTheOneByOneWay)
+{
+    const double xs[] = { 0.0, 0.3, 5.0, -1.0, 0.0 };
+    const double ys[] = { 0.0, 0.7, 0.2, 3.0, -2.0 };
+    for (const auto& [width, height] : { std::pair { 1, 1 }, { 1, 6 }, { 6, 1 } }) {
+        const Picture picture(width, height);
+        uint32_t out[5];
+        EXPECT_FALSE(RowSampling::FourByFour(picture.view, xs, ys, out, 5));
+        uint32_t expected[5];
+        RowSampling::OneByOne(picture.view, xs, ys, expected, 5);
+        SampleRow(picture.view, xs, ys, out, 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(expected[i], out[i]);
+    }
+}
+
+// The rule each pixel follows: at 0 or below the first picture's pixel as it is, at 256 or above the second's, and a
+// blend between them opaque.
+uint32_t BlendOfOne(uint32_t a, uint32_t b, int w)
+{
+    if (w <= 0)
+        return a;
+    if (w >= 256)
+        return b;
+    uint8_t out[4];
+    BlendPixel(reinterpret_cast<const uint8_t*>(&a), reinterpret_cast<const uint8_t*>(&b), w, out);
+    return LoadPixel(out);
+}
+
+TEST(RowSampling, RowsBlendedByWeightsBlendEachPixelByItsOwn)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> pixel;
+    const std::vector<int16_t> special { -300, -1, 0, 0, 0, 1, 127, 128, 255, 256, 256, 257, 1000, 256, 0, 3, 0 };
+    for (int count : { 0, 1, 3, 4, 5, 17, 64, 67 }) {
+        std::vector<uint32_t> a(count), b(count), out(count);
+        std::vector<int16_t> weights(count);
+        for (int i = 0; i < count; ++i) {
+            a[i] = pixel(random); // alpha too: a copied pixel keeps its own
+            b[i] = pixel(random);
+            weights[i] = special[i % special.size()];
+        }
+        BlendRowByWeights(reinterpret_cast<const uint8_t*>(a.data()), reinterpret_cast<const uint8_t*>(b.data()),
+            weights.data(), reinterpret_cast<uint8_t*>(out.data()), count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(BlendOfOne(a[i], b[i], weights[i]), out[i])
+                << "pixel " << i << " of " << count << ", weight " << weights[i];
+    }
+}
+
+} // namespace
