@@ -66,6 +66,32 @@ TEST(RowSampling, FourAtATimeGivesTheBytesOfOneAtATime)
     }
 }
 
+TEST(RowSampling, ColumnsOfARowReadAsOnePixelAtATimeReadsThem)
+{
+    std::mt19937 random(5);
+    for (int width : { 1, 2, 5, 17, 64 }) {
+        SCOPED_TRACE(width);
+        const Picture picture(width, 3);
+        std::vector<SampleAxis> columns;
+        for (double at : Places(width, random))
+            columns.push_back(AxisAt(at, width));
+        const ColumnSampler sampler(columns, width);
+        ASSERT_EQ(columns.size(), sampler.Width());
+        for (int y = 0; y < 3; ++y) {
+            std::vector<uint32_t> expected(columns.size()), out(columns.size());
+            sampler.SampleOneByOne(picture.view.Row(y), expected.data());
+            sampler.Sample(picture.view.Row(y), out.data());
+            for (size_t x = 0; x < columns.size(); ++x) {
+                const SampleAxis& c = columns[x];
+                ASSERT_EQ(LerpPixel(LoadPixel(picture.view.Row(y) + c.first * 4),
+                              LoadPixel(picture.view.Row(y) + c.second * 4), static_cast<uint32_t>(c.weight)),
+                    expected[x]);
+                ASSERT_EQ(expected[x], out[x]) << "column " << x << " of row " << y;
+            }
+        }
+    }
+}
+
 TEST(RowSampling, PicturesOfOnePixelAcrossOrDownTakeTheOneByOneWay)
 {
     const double xs[] = { 0.0, 0.3, 5.0, -1.0, 0.0 };

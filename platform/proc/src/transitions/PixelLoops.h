@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Pixels.h"
+#include "RowSampler.h"
 
 #include <memory>
 #include <vector>
@@ -58,8 +59,8 @@ class ResampledRows
 public:
     ResampledRows(const ConstPictureView& picture, std::vector<SampleAxis> columns)
         : m_picture(picture)
-        , m_columns(std::move(columns))
-        , m_rows { std::vector<uint32_t>(m_columns.size()), std::vector<uint32_t>(m_columns.size()) }
+        , m_columns(std::move(columns), picture.width)
+        , m_rows { std::vector<uint32_t>(m_columns.Width()), std::vector<uint32_t>(m_columns.Width()) }
     { }
 
     // Valid until the second call after it: the two rows of one sample are both at hand.
@@ -74,19 +75,15 @@ public:
         m_recent = 1 - m_recent;
         m_index[m_recent] = sourceRow;
         uint32_t* out = m_rows[m_recent].data();
-        const uint8_t* in = m_picture.Row(sourceRow);
-        for (size_t x = 0; x < m_columns.size(); ++x) {
-            const SampleAxis& c = m_columns[x];
-            out[x] = LerpPixel(LoadPixel(in + c.first * 4), LoadPixel(in + c.second * 4), c.weight);
-        }
+        m_columns.Sample(m_picture.Row(sourceRow), out);
         return out;
     }
 
-    size_t Width() const { return m_columns.size(); }
+    size_t Width() const { return m_columns.Width(); }
 
 private:
     ConstPictureView m_picture;
-    std::vector<SampleAxis> m_columns;
+    ColumnSampler m_columns;
     std::vector<uint32_t> m_rows[2];
     int m_index[2] = { -1, -1 };
     int m_recent = 0;

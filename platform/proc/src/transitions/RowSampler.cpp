@@ -101,13 +101,31 @@ __attribute__((target("avx2"))) void SampleFourByFour(
     OneByOne(picture, xs + i, ys + i, out + i, count - i);
 }
 
+__attribute__((target("avx2"))) void SamplePairsFourByFour(
+    const uint8_t* row, const int32_t* offsets, const int32_t* weights, uint32_t* out, size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const auto word = [&](size_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[k])); };
+        const __m256i pairs
+            = _mm256_set_m128i(_mm_unpacklo_epi64(word(i + 2), word(i + 3)), _mm_unpacklo_epi64(word(i), word(i + 1)));
+        const __m256i blended
+            = BlendPairs(pairs, ChannelWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i))));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    for (; i < count; ++i)
+        out[i] = LerpPixel(
+            LoadPixel(row + offsets[i]), LoadPixel(row + offsets[i] + 4), static_cast<uint32_t>(weights[i]));
+}
+
+} // namespace
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
-
-} // namespace
 
 bool FourByFour(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count)
 {
@@ -119,6 +137,11 @@ bool FourByFour(const ConstPictureView& picture, const double* xs, const double*
 
 #else
 
+bool HasAvx2()
+{
+    return false;
+}
+
 bool FourByFour(const ConstPictureView&, const double*, const double*, uint32_t*, int)
 {
     return false;
@@ -127,6 +150,42 @@ bool FourByFour(const ConstPictureView&, const double*, const double*, uint32_t*
 #endif
 
 } // namespace RowSampling
+
+ColumnSampler::ColumnSampler(std::vector<SampleAxis> columns, int pictureWidth)
+    : m_columns(std::move(columns))
+{
+    if (pictureWidth < 2)
+        return;
+    m_pairOffsets.reserve(m_columns.size());
+    m_pairWeights.reserve(m_columns.size());
+    for (const SampleAxis& column : m_columns) {
+        // AxisAt gives (first, first + 1), or one pixel twice at a weight of 0 at the edges: the last pixel is the
+        // second of the pair before it at a weight of 256.
+        const bool last = column.first == column.second && column.first > 0;
+        m_pairOffsets.push_back((last ? column.first - 1 : column.first) * 4);
+        m_pairWeights.push_back(last ? 256 : column.weight);
+    }
+}
+
+void ColumnSampler::Sample(const uint8_t* row, uint32_t* out) const
+{
+#ifdef SPLICERLY_ROW_SAMPLER_AVX2
+    if (!m_pairOffsets.empty() && RowSampling::HasAvx2()) {
+        RowSampling::SamplePairsFourByFour(row, m_pairOffsets.data(), m_pairWeights.data(), out, m_columns.size());
+        return;
+    }
+#endif
+    SampleOneByOne(row, out);
+}
+
+void ColumnSampler::SampleOneByOne(const uint8_t* row, uint32_t* out) const
+{
+    for (size_t x = 0; x < m_columns.size(); ++x) {
+        const SampleAxis& c = m_columns[x];
+        out[x]
+            = LerpPixel(LoadPixel(row + c.first * 4), LoadPixel(row + c.second * 4), static_cast<uint32_t>(c.weight));
+    }
+}
 
 void SampleRow(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count)
 {

@@ -4,6 +4,8 @@
 
 #include "Pixels.h"
 
+#include <vector>
+
 namespace Korrin {
 namespace Proc {
 
@@ -11,9 +13,32 @@ namespace Proc {
 // coordinates are in pixel-centre units (pixel i's centre at i), edge pixels repeated outside, alpha opaque.
 void SampleRow(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
 
+// A row of a picture read at fixed column places (AxisAt's along the row), each the first blend of BilinearPixel: the
+// same places for every row read, so they are prepared once.
+class ColumnSampler
+{
+public:
+    ColumnSampler(std::vector<SampleAxis> columns, int pictureWidth);
+
+    // out[x] = LerpPixel(row[columns[x].first], row[columns[x].second], columns[x].weight) for every column.
+    void Sample(const uint8_t* row, uint32_t* out) const;
+    // The same, one pixel at a time, for checking one way against the other.
+    void SampleOneByOne(const uint8_t* row, uint32_t* out) const;
+
+    size_t Width() const { return m_columns.size(); }
+
+private:
+    std::vector<SampleAxis> m_columns;
+    // Each column as the pixel pair (first, first + 1), by the byte offset of its first pixel, and the weight of the
+    // second; empty where the picture is one pixel wide.
+    std::vector<int32_t> m_pairOffsets;
+    std::vector<int32_t> m_pairWeights;
+};
+
 // The two ways SampleRow takes, for checking one against the other: one pixel at a time, and four at a time with
 // AVX2 (false, nothing written, where the processor lacks it or the picture is narrower or lower than two pixels).
 namespace RowSampling {
+bool HasAvx2();
 void OneByOne(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
 bool FourByFour(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
 } // namespace RowSampling
