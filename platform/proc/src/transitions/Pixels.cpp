@@ -175,21 +175,5 @@ double ValueNoise(double x, uint32_t row, uint32_t seed)
     return a + (b - a) * s;
 }
 
-double FastAtan2(double y, double x)
-{
-    const double ax = std::fabs(x);
-    const double ay = std::fabs(y);
-    if (ax == 0.0 && ay == 0.0)
-        return 0.0;
-    const double a = std::min(ax, ay) / std::max(ax, ay);
-    const double s = a * a;
-    double r = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
-    if (ay > ax)
-        r = kPi / 2 - r;
-    if (x < 0)
-        r = kPi - r;
-    return y < 0 ? -r : r;
-}
-
 } // namespace Proc
 } // namespace Korrin

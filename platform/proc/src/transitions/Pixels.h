@@ -182,10 +182,24 @@ inline double Hash01(uint32_t x, uint32_t y, uint32_t seed)
 // Smooth seeded noise in [0, 1) along a line, one new value per unit.
 double ValueNoise(double x, uint32_t row, uint32_t seed);
 
-// The angle of (x, y) in radians within [-pi, pi], to about 0.0002 rad, cheaper than std::atan2.
-double FastAtan2(double y, double x);
-
 constexpr double kPi = 3.14159265358979323846;
+
+// The angle of (x, y) in radians within [-pi, pi], to about 0.0002 rad, cheaper than std::atan2.
+inline double FastAtan2(double y, double x)
+{
+    const double ax = std::fabs(x);
+    const double ay = std::fabs(y);
+    if (ax == 0.0 && ay == 0.0)
+        return 0.0;
+    const double a = std::min(ax, ay) / std::max(ax, ay);
+    const double s = a * a;
+    double r = ((-0.0464964749 * s + 0.15931422) * s - 0.327622764) * s * a + a;
+    if (ay > ax)
+        r = kPi / 2 - r;
+    if (x < 0)
+        r = kPi - r;
+    return y < 0 ? -r : r;
+}
 
 } // namespace Proc
 } // namespace Korrin
