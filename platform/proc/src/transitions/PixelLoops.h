@@ -4,6 +4,7 @@
 #include "Pixels.h"
 #include "RowSampler.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,31 @@ template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf al
         else
 #endif
             WeighRow(weights.data(), width, cy, alphaOf);
+        BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), frames.out.Row(y), width);
+    }
+}
+
+// Blends from and to by a share that is the same over each tile of a grid: tileOf(at) numbers the tile column of a
+// pixel centre's x, and the tile row of its y, counting from 0; alphaOf(i, j) is the share of tile (i, j). A row of
+// tiles has its shares worked out once.
+template <class TileOf, class AlphaOf> void BlendByTiles(const TransitionFrames& frames, TileOf tileOf, AlphaOf alphaOf)
+{
+    const int width = frames.Width();
+    std::vector<uint32_t> columns(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columns[static_cast<size_t>(x)] = tileOf(x + 0.5);
+    std::vector<int16_t> tileWeights(static_cast<size_t>(*std::max_element(columns.begin(), columns.end())) + 1);
+    std::vector<int16_t> weights(static_cast<size_t>(width));
+    uint32_t row = 0;
+    for (int y = 0; y < frames.Height(); ++y) {
+        const uint32_t j = tileOf(y + 0.5);
+        if (y == 0 || j != row) {
+            row = j;
+            for (size_t i = 0; i < tileWeights.size(); ++i)
+                tileWeights[i] = static_cast<int16_t>(Weight256(alphaOf(static_cast<uint32_t>(i), j)));
+            for (size_t x = 0; x < weights.size(); ++x)
+                weights[x] = tileWeights[columns[x]];
+        }
         BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), frames.out.Row(y), width);
     }
 }

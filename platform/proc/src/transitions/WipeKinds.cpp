@@ -197,12 +197,12 @@ public:
         const int columns = std::clamp(4 + 2 * static_cast<int>(m_blocks), 1, frames.Width());
         const double tile = static_cast<double>(frames.Width()) / columns;
         const double fade = m_fade;
-        BlendBy(frames, [&](double x, double y) {
-            const uint32_t i = static_cast<uint32_t>(x / tile);
-            const uint32_t j = static_cast<uint32_t>(y / tile);
-            const double start = Hash01(i, j, 16) * (1.0 - fade);
-            return fade > 0 ? Clamp01((p - start) / fade) : (p > start ? 1.0 : 0.0);
-        });
+        BlendByTiles(
+            frames, [&](double at) { return static_cast<uint32_t>(at / tile); },
+            [&](uint32_t i, uint32_t j) {
+                const double start = Hash01(i, j, 16) * (1.0 - fade);
+                return fade > 0 ? Clamp01((p - start) / fade) : (p > start ? 1.0 : 0.0);
+            });
     }
 
 private:
@@ -354,11 +354,9 @@ public:
     {
         const double size = std::min<double>(m_size, std::max(frames.Width(), frames.Height()));
         const double fade = 0.05;
-        BlendBy(frames, [&](double x, double y) {
-            const double start
-                = Hash01(static_cast<uint32_t>(x / size), static_cast<uint32_t>(y / size), 25) * (1 - fade);
-            return Clamp01((p - start) / fade);
-        });
+        BlendByTiles(
+            frames, [&](double at) { return static_cast<uint32_t>(at / size); },
+            [&](uint32_t i, uint32_t j) { return Clamp01((p - Hash01(i, j, 25) * (1 - fade)) / fade); });
     }
 
 private:
