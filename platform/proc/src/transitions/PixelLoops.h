@@ -11,22 +11,25 @@
 namespace Korrin {
 namespace Proc {
 
-// The weights of a row for BlendBy. Inlined into the two ways below: the same arithmetic, the second vectorised with
-// AVX2 (a processor that has it runs the weights of several pixels at once).
-template <class AlphaOf>
-inline __attribute__((always_inline)) void WeighRow(int16_t* weights, int width, double cy, const AlphaOf& alphaOf)
-{
-    for (int x = 0; x < width; ++x)
-        weights[x] = static_cast<int16_t>(Weight256(alphaOf(x + 0.5, cy)));
-}
-
 #if defined(__x86_64__) || defined(__i386__)
-template <class AlphaOf>
-__attribute__((target("avx2"))) void WeighRowAvx2(int16_t* weights, int width, double cy, const AlphaOf& alphaOf)
+template <class Body> __attribute__((target("avx2"))) void RunWithAvx2(const Body& body)
 {
-    WeighRow(weights, width, cy, alphaOf);
+    body();
 }
 #endif
+
+// Runs body() compiled a second time for AVX2 where the processor has it: the same arithmetic, with the loops inlined
+// from it vectorised over more pixels at once. The body is marked always_inline for that.
+template <class Body> void WithWideVectors(const Body& body)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (RowSampling::HasAvx2()) {
+        RunWithAvx2(body);
+        return;
+    }
+#endif
+    body();
+}
 
 // Blends from and to at every pixel by alphaOf(x, y) (the share of `to`, 0 to 1), given the pixel's centre. A row's
 // weights come first; runs of either picture alone are copied.
@@ -34,17 +37,12 @@ template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf al
 {
     const int width = frames.Width();
     std::vector<int16_t> weights(static_cast<size_t>(width));
-#if defined(__x86_64__) || defined(__i386__)
-    const bool avx2 = RowSampling::HasAvx2();
-#endif
     for (int y = 0; y < frames.Height(); ++y) {
         const double cy = y + 0.5;
-#if defined(__x86_64__) || defined(__i386__)
-        if (avx2)
-            WeighRowAvx2(weights.data(), width, cy, alphaOf);
-        else
-#endif
-            WeighRow(weights.data(), width, cy, alphaOf);
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            for (int x = 0; x < width; ++x)
+                weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(alphaOf(x + 0.5, cy)));
+        });
         BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), frames.out.Row(y), width);
     }
 }
