@@ -1,6 +1,7 @@
 // The renderers' row primitives against the one-pixel rules they speed up: the four-at-a-time sampler gives the bytes
 // the one-by-one sampler gives at every kind of place (outside, on the edges, not a number, between pixels), and a
 // row blended by weights is each pixel's blend, with either picture's pixel copied as it is at the ends.
+#include "PixelLoops.h"
 #include "RowSampler.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,50 @@ TEST(RowSampling, RowsBlendedByWeightsBlendEachPixelByItsOwn)
         for (int i = 0; i < count; ++i)
             ASSERT_EQ(BlendOfOne(a[i], b[i], weights[i]), out[i])
                 << "pixel " << i << " of " << count << ", weight " << weights[i];
+    }
+}
+
+// Shares of one axis: a picture blended by columns or by rows is byte for byte the picture blended pixel by pixel,
+// for shares that are 0, 1 and between in runs of every length, at the ends and in the middle.
+TEST(RowSampling, SharesOfOneAxisBlendAsEveryPixel)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const auto share = [](double at) {
+        const int i = static_cast<int>(at);
+        switch (i % 7) {
+        case 0:
+        case 1:
+            return 0.0;
+        case 2:
+            return 0.4;
+        case 3:
+        case 4:
+            return 1.0;
+        case 5:
+            return 0.999; // a weight of 256 by rounding
+        default:
+            return i * 0.013;
+        }
+    };
+    for (const auto& [width, height] : { std::pair { 1, 1 }, { 3, 2 }, { 37, 11 }, { 64, 3 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        std::vector<uint8_t> from(static_cast<size_t>(width * height * 4)), to(from.size());
+        for (size_t i = 0; i < from.size(); ++i) {
+            from[i] = static_cast<uint8_t>(byte(random));
+            to[i] = static_cast<uint8_t>(byte(random));
+        }
+        std::vector<uint8_t> each(from.size()), along(from.size(), 0xcd);
+        const auto frames = [&](std::vector<uint8_t>& out) {
+            return TransitionFrames { { from.data(), width * 4, width, height },
+                { to.data(), width * 4, width, height }, { out.data(), width * 4, width, height } };
+        };
+        BlendBy(frames(each), [&](double x, double) { return share(x); });
+        BlendByColumns(frames(along), share);
+        EXPECT_EQ(each, along) << "by columns";
+        BlendBy(frames(each), [&](double, double y) { return share(y * 3); });
+        BlendByRows(frames(along), [&](double y) { return share(y * 3); });
+        EXPECT_EQ(each, along) << "by rows";
     }
 }
 

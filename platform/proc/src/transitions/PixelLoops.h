@@ -47,6 +47,52 @@ template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf al
     }
 }
 
+// BlendBy for a share that depends on x alone, alphaOf(x) given the pixel centre's x: the weights are worked out once
+// for every row, and each row is copied in runs of either picture with only the pixels between them blended.
+template <class AlphaOfX> void BlendByColumns(const TransitionFrames& frames, AlphaOfX alphaOf)
+{
+    const int width = frames.Width();
+    std::vector<int16_t> weights(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(alphaOf(x + 0.5)));
+    // Runs of one weight of 0 or 256, and runs of blended pixels.
+    struct Run
+    {
+        int begin, end;
+        bool blended;
+    };
+    std::vector<Run> runs;
+    const auto alone = [](int16_t weight) { return weight == 0 || weight == 256; };
+    for (int x = 0; x < width;) {
+        const int16_t w = weights[static_cast<size_t>(x)];
+        int end = x + 1;
+        while (end < width
+            && (alone(w) ? weights[static_cast<size_t>(end)] == w : !alone(weights[static_cast<size_t>(end)])))
+            ++end;
+        runs.push_back({ x, end, !alone(w) });
+        x = end;
+    }
+    for (int y = 0; y < frames.Height(); ++y) {
+        const uint8_t* from = frames.from.Row(y);
+        const uint8_t* to = frames.to.Row(y);
+        uint8_t* out = frames.out.Row(y);
+        for (const Run& run : runs) {
+            const size_t at = static_cast<size_t>(run.begin) * 4;
+            if (run.blended)
+                BlendRowByWeights(from + at, to + at, weights.data() + run.begin, out + at, run.end - run.begin);
+            else
+                BlendRow(from + at, to + at, weights[static_cast<size_t>(run.begin)], out + at, run.end - run.begin);
+        }
+    }
+}
+
+// BlendBy for a share that depends on y alone, alphaOf(y) given the pixel centre's y: one weight for each row.
+template <class AlphaOfY> void BlendByRows(const TransitionFrames& frames, AlphaOfY alphaOf)
+{
+    for (int y = 0; y < frames.Height(); ++y)
+        BlendRow(frames.from.Row(y), frames.to.Row(y), Weight256(alphaOf(y + 0.5)), frames.out.Row(y), frames.Width());
+}
+
 // Blends from and to by a share that is the same over each tile of a grid: tileOf(at) numbers the tile column of a
 // pixel centre's x, and the tile row of its y, counting from 0; alphaOf(i, j) is the share of tile (i, j). A row of
 // tiles has its shares worked out once.

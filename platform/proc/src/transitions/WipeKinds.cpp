@@ -30,7 +30,7 @@ public:
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         switch (m_direction) {
         case SettingsEffectBarnDoor::DIRECTION_VERTICAL:
-            BlendBy(frames, [&](double, double y) { return WipeShare(p, std::fabs(y - cy), cy, kEdge); });
+            BlendByRows(frames, [&](double y) { return WipeShare(p, std::fabs(y - cy), cy, kEdge); });
             break;
         case SettingsEffectBarnDoor::DIRECTION_CORNERS:
             // The diamond's "radius" in pixels of the shorter half.
@@ -40,7 +40,7 @@ public:
             });
             break;
         default:
-            BlendBy(frames, [&](double x, double) { return WipeShare(p, std::fabs(x - cx), cx, kEdge); });
+            BlendByColumns(frames, [&](double x) { return WipeShare(p, std::fabs(x - cx), cx, kEdge); });
             break;
         }
     }
@@ -121,6 +121,18 @@ double Along(int direction, double a, double b)
     }
 }
 
+// BlendBy for a share(x, y) that moves along one of the eight directions: up and down depend on y alone, left and
+// right on x alone.
+template <class Share> void BlendAlong(const TransitionFrames& frames, int direction, Share share)
+{
+    if (direction <= 1)
+        BlendByRows(frames, [&](double y) { return share(0.5, y); });
+    else if (direction <= 3)
+        BlendByColumns(frames, [&](double x) { return share(x, 0.5); });
+    else
+        BlendBy(frames, share);
+}
+
 // A gradient wipe: the second picture's share rises along the direction over `smoothPart` of the way.
 class DirectCrossFade final : public TransitionRenderer
 {
@@ -133,8 +145,9 @@ public:
     void Render(const TransitionFrames& frames, double p) const override
     {
         const double w = frames.Width(), h = frames.Height();
-        BlendBy(
-            frames, [&](double x, double y) { return WipeShare(p, Along(m_direction, x / w, y / h), 1.0, m_soft); });
+        const auto share
+            = [&](double x, double y) { return WipeShare(p, Along(m_direction, x / w, y / h), 1.0, m_soft); };
+        BlendAlong(frames, m_direction, share);
     }
 
 private:
@@ -164,17 +177,16 @@ public:
         // Distances in pixels along the direction of travel; the diagonals run along the frame's diagonal.
         const double diagonal = std::hypot(w, h);
         const double total = m_direction <= 1 ? h : m_direction <= 3 ? w : diagonal;
+        if (m_direction <= 3) {
+            BlendAlong(frames, m_direction, [&](double x, double y) {
+                return WipeShare(p, Along(m_direction, x / w, y / h) * total, total, soft);
+            });
+            return;
+        }
         BlendBy(frames, [&](double x, double y) {
-            const double a = x / w, b = y / h;
-            double d;
-            if (m_direction >= 4) {
-                const double ax = Along(m_direction, a, 0.5) * 2 - 0.5; // the pixel's x share, from the start
-                const double bx = Along(m_direction, 0.5, b) * 2 - 0.5;
-                d = (ax * w * w + bx * h * h) / diagonal;
-            } else {
-                d = Along(m_direction, a, b) * total;
-            }
-            return WipeShare(p, d, total, soft);
+            const double ax = Along(m_direction, x / w, 0.5) * 2 - 0.5; // the pixel's x share, from the start
+            const double bx = Along(m_direction, 0.5, y / h) * 2 - 0.5;
+            return WipeShare(p, (ax * w * w + bx * h * h) / diagonal, total, soft);
         });
     }
 
