@@ -47,6 +47,55 @@ template <class AlphaOf> void BlendBy(const TransitionFrames& frames, AlphaOf al
     }
 }
 
+// A value at every pixel of a frame that the progress does not change (an angle, a distance, a place within a
+// shape), valueAt(x, y) given the pixel's centre, row after row. It is worked out once and kept for the next frames:
+// one field for each Tag on each thread, made again when the frame's size or `key` (the settings the values depend
+// on, compared with ==) changes. The values stay valid until the next call for the same Tag on the same thread.
+template <class Tag, class Key, class ValueAt>
+const double* KeptPixelField(int width, int height, const Key& key, ValueAt valueAt)
+{
+    struct Kept
+    {
+        int width = 0, height = 0;
+        Key key {};
+        std::vector<double> values;
+    };
+    thread_local Kept kept;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (kept.values.size() == count && kept.width == width && kept.height == height && kept.key == key)
+        return kept.values.data();
+    kept.values.clear();
+    kept.values.resize(count);
+    kept.width = width;
+    kept.height = height;
+    kept.key = key;
+    for (int y = 0; y < height; ++y) {
+        double* row = kept.values.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        const double cy = y + 0.5;
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            for (int x = 0; x < width; ++x)
+                row[x] = valueAt(x + 0.5, cy);
+        });
+    }
+    return kept.values.data();
+}
+
+// BlendBy for a share that is shareOf(value) of a value at each pixel that the progress does not change, `field`
+// holding the frame's values row after row (as KeptPixelField gives them).
+template <class ShareOf> void BlendByField(const TransitionFrames& frames, const double* field, ShareOf shareOf)
+{
+    const int width = frames.Width();
+    std::vector<int16_t> weights(static_cast<size_t>(width));
+    for (int y = 0; y < frames.Height(); ++y) {
+        const double* values = field + static_cast<size_t>(y) * static_cast<size_t>(width);
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            for (int x = 0; x < width; ++x)
+                weights[static_cast<size_t>(x)] = static_cast<int16_t>(Weight256(shareOf(values[x])));
+        });
+        BlendRowByWeights(frames.from.Row(y), frames.to.Row(y), weights.data(), frames.out.Row(y), width);
+    }
+}
+
 // BlendBy for a share that depends on x alone, alphaOf(x) given the pixel centre's x: the weights are worked out once
 // for every row, and each row is copied in runs of either picture with only the pixels between them blended.
 template <class AlphaOfX> void BlendByColumns(const TransitionFrames& frames, AlphaOfX alphaOf)

@@ -6,6 +6,8 @@
 #include "Korrin/Proc/SettingsEffectTransitions.h"
 #include "Korrin/Proc/SettingsTransitions.h"
 
+#include <tuple>
+
 namespace Korrin {
 namespace Proc {
 
@@ -83,14 +85,16 @@ public:
     {
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         const double soft = 0.02; // radians
-        BlendBy(frames, [&](double x, double y) {
+        const bool clockwise = m_clockwise;
+        const double* angles = KeptPixelField<Radial>(frames.Width(), frames.Height(), clockwise, [&](double x, double y) {
             double angle = FastAtan2(x - cx, cy - y); // clockwise from twelve o'clock
-            if (!m_clockwise)
+            if (!clockwise)
                 angle = -angle;
             if (angle < 0)
                 angle += 2 * kPi;
-            return WipeShare(p, angle, 2 * kPi, soft);
+            return angle;
         });
+        BlendByField(frames, angles, [&](double angle) { return WipeShare(p, angle, 2 * kPi, soft); });
     }
 
 private:
@@ -282,22 +286,25 @@ public:
     {
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         const double reach = std::hypot(cx, cy);
-        // The wave along the blade's edge by distance, and its envelope across the blade, tabulated.
+        // The wave along the blade's edge by distance, and its envelope across the blade, tabulated. Where each
+        // pixel's edge comes does not change with the progress: it is worked out once for the frame size.
         const RadialTable wave(reach, [&](double r) { return m_wave * std::sin(2 * kPi * m_waves * r / reach); });
         constexpr int kSteps = 1024;
         std::vector<double> envelope(kSteps + 2);
         for (int i = 0; i <= kSteps + 1; ++i)
             envelope[static_cast<size_t>(i)] = std::sin(kPi * i / kSteps);
-        BlendBy(frames, [&](double x, double y) {
-            double turn = (FastAtan2(y - cy, x - cx) + kPi) / (2 * kPi) * m_blades;
-            turn -= std::floor(turn); // where the pixel lies within its blade, 0 to 1
-            const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
-            const double step = turn * kSteps;
-            const size_t i = std::min(static_cast<size_t>(step), static_cast<size_t>(kSteps));
-            const double across = envelope[i] + (envelope[i + 1] - envelope[i]) * (step - i);
-            const double at = Clamp01(turn + wave(r) * across);
-            return WipeShare(p, at, 1.0, m_soft);
-        });
+        const double blades = m_blades;
+        const double* places = KeptPixelField<Pinwheel>(frames.Width(), frames.Height(),
+            std::make_tuple(m_blades, m_wave, m_waves), [&](double x, double y) {
+                double turn = (FastAtan2(y - cy, x - cx) + kPi) / (2 * kPi) * blades;
+                turn -= std::floor(turn); // where the pixel lies within its blade, 0 to 1
+                const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+                const double step = turn * kSteps;
+                const size_t i = std::min(static_cast<size_t>(step), static_cast<size_t>(kSteps));
+                const double across = envelope[i] + (envelope[i + 1] - envelope[i]) * (step - i);
+                return Clamp01(turn + wave(r) * across);
+            });
+        BlendByField(frames, places, [&](double at) { return WipeShare(p, at, 1.0, m_soft); });
     }
 
 private:
