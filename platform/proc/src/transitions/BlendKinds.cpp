@@ -32,6 +32,26 @@ public:
     }
 };
 
+// The byte loops of the zooms and the smear, given their pointers and counts as arguments of their own (a store of a
+// byte could otherwise change what a captured one points at, and the loop would not be vectorised), to inline into
+// WithWideVectors.
+
+// out[i] = a[i] + (b[i] - a[i]) * w / 256, rounded, for `count` bytes: the blend of LerpPixel.
+__attribute__((always_inline)) inline void BlendBytesAt(
+    const uint8_t* a, const uint8_t* b, int w, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8));
+}
+
+// out[i] = sums[i] / Taps, rounded, for `count` bytes.
+template <int Taps>
+__attribute__((always_inline)) inline void MeanBytes(const uint16_t* sums, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>((sums[i] + Taps / 2) / Taps);
+}
+
 // `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time from the
 // top. The zoom is the same along every row and column, so each column's sample places are worked out once and each
 // source row is resampled once.
@@ -52,8 +72,8 @@ public:
         const uint8_t* upper = reinterpret_cast<const uint8_t*>(m_rows.Row(along.first));
         const uint8_t* lower = reinterpret_cast<const uint8_t*>(m_rows.Row(along.second));
         const size_t bytes = m_rows.Width() * 4;
-        for (size_t i = 0; i < bytes; ++i)
-            out[i] = static_cast<uint8_t>(upper[i] + (((lower[i] - upper[i]) * along.weight + 128) >> 8));
+        WithWideVectors(
+            [&]() __attribute__((always_inline)) { BlendBytesAt(upper, lower, along.weight, out, bytes); });
         for (size_t i = 3; i < bytes; i += 4)
             out[i] = 255;
     }
@@ -232,9 +252,11 @@ public:
             // compiler vectorises); the edges are weighed by their cover.
             const size_t first = along.cover >= 1.0 ? tap.covered.first : width;
             const size_t end = along.cover >= 1.0 ? tap.covered.second : width;
-            AddBlendedBytes(reinterpret_cast<const uint8_t*>(upper + first),
-                reinterpret_cast<const uint8_t*>(lower + first), along.axis.weight, m_sums.data() + first * 4,
-                (end - first) * 4);
+            WithWideVectors([&]() __attribute__((always_inline)) {
+                AddBlendedBytes(reinterpret_cast<const uint8_t*>(upper + first),
+                    reinterpret_cast<const uint8_t*>(lower + first), along.axis.weight, m_sums.data() + first * 4,
+                    (end - first) * 4);
+            });
             for (size_t x = 0; x < width; ++x) {
                 if (x == first)
                     x = end;
@@ -280,7 +302,8 @@ private:
     }
 
     // sums[i] += a[i] + (b[i] - a[i]) * w / 256, rounded, for `count` bytes: the blend of LerpPixel.
-    static void AddBlendedBytes(const uint8_t* a, const uint8_t* b, int w, uint16_t* sums, size_t count)
+    __attribute__((always_inline)) static void AddBlendedBytes(
+        const uint8_t* a, const uint8_t* b, int w, uint16_t* sums, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
             sums[i] = static_cast<uint16_t>(sums[i] + static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8)));
@@ -290,8 +313,7 @@ private:
     template <int Taps> void WriteMeans(uint8_t* out, size_t width) const
     {
         const size_t bytes = width * 4;
-        for (size_t i = 0; i < bytes; ++i)
-            out[i] = static_cast<uint8_t>((m_sums[i] + Taps / 2) / Taps);
+        WithWideVectors([&]() __attribute__((always_inline)) { MeanBytes<Taps>(m_sums.data(), out, bytes); });
         for (size_t i = 3; i < bytes; i += 4)
             out[i] = 255;
     }
@@ -396,15 +418,12 @@ public:
                     const uint8_t* a1 = frames.from.Row(at.second);
                     const uint8_t* b0 = frames.to.Row(at.first);
                     const uint8_t* b1 = frames.to.Row(at.second);
-                    const int v = at.weight;
-                    for (size_t i = 0; i < bytes; ++i) {
-                        const int ai = a0[i] + (((a1[i] - a0[i]) * v + 128) >> 8);
-                        const int bi = b0[i] + (((b1[i] - b0[i]) * v + 128) >> 8);
-                        rowSums[i] = static_cast<uint16_t>(rowSums[i] + ai + (((bi - ai) * w + 128) >> 8));
-                    }
+                    WithWideVectors([&]() __attribute__((always_inline)) {
+                        AddTapBytes(a0, a1, b0, b1, at.weight, w, rowSums.data(), bytes);
+                    });
                 }
-                for (size_t i = 0; i < bytes; ++i)
-                    row[i] = static_cast<uint8_t>((rowSums[i] + kTaps / 2) / kTaps);
+                WithWideVectors(
+                    [&]() __attribute__((always_inline)) { MeanBytes<kTaps>(rowSums.data(), row, bytes); });
                 for (size_t i = 3; i < bytes; i += 4)
                     row[i] = 255;
             } else if (m_dy == 0) {
@@ -453,6 +472,18 @@ private:
 
     // How far back along the direction tap t of a pixel's smear reads.
     static double TapBack(double smear, int t) { return smear * t / (kTaps - 1); }
+
+    // sums[i] += the blend by w of the blends by v of the byte pairs (a0[i], a1[i]) and (b0[i], b1[i]), for `count`
+    // bytes: at most 6 x 255 a byte.
+    __attribute__((always_inline)) static void AddTapBytes(const uint8_t* a0, const uint8_t* a1, const uint8_t* b0,
+        const uint8_t* b1, int v, int w, uint16_t* sums, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const int ai = a0[i] + (((a1[i] - a0[i]) * v + 128) >> 8);
+            const int bi = b0[i] + (((b1[i] - b0[i]) * v + 128) >> 8);
+            sums[i] = static_cast<uint16_t>(sums[i] + ai + (((bi - ai) * w + 128) >> 8));
+        }
+    }
 
     // Writes the mean of the taps' pixels tap(t), summed two bytes to a 32-bit word (no lane carries at six taps).
     // A tap read straight along a row or column is the two-pixel blend its bilinear sample comes to.
