@@ -36,12 +36,19 @@ public:
 // byte could otherwise change what a captured one points at, and the loop would not be vectorised), to inline into
 // WithWideVectors.
 
-// out[i] = a[i] + (b[i] - a[i]) * w / 256, rounded, for `count` bytes: the blend of LerpPixel.
+// a + (b - a) * w / 256, rounded, for a weight w of 0 to 256: the blend of LerpPixel, as (a * (256 - w) + b * w + 128)
+// / 256, whose sums stay within 16 bits (so a vectorised loop works on twice as many bytes at once).
+__attribute__((always_inline)) inline uint8_t LerpByte(uint8_t a, uint8_t b, uint16_t w)
+{
+    return static_cast<uint8_t>(static_cast<uint16_t>(a * (256 - w) + b * w + 128) >> 8);
+}
+
+// out[i] = LerpByte(a[i], b[i], w) for `count` bytes.
 __attribute__((always_inline)) inline void BlendBytesAt(
-    const uint8_t* a, const uint8_t* b, int w, uint8_t* out, size_t count)
+    const uint8_t* a, const uint8_t* b, uint16_t w, uint8_t* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8));
+        out[i] = LerpByte(a[i], b[i], w);
 }
 
 // out[i] = sums[i] / Taps, rounded, for `count` bytes.
@@ -49,7 +56,7 @@ template <int Taps>
 __attribute__((always_inline)) inline void MeanBytes(const uint16_t* sums, uint8_t* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>((sums[i] + Taps / 2) / Taps);
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(sums[i] + Taps / 2) / Taps);
 }
 
 // `picture` seen through a zoom of `scale` about the point (cx, cy), relative to its size, a row at a time from the
@@ -73,7 +80,7 @@ public:
         const uint8_t* lower = reinterpret_cast<const uint8_t*>(m_rows.Row(along.second));
         const size_t bytes = m_rows.Width() * 4;
         WithWideVectors(
-            [&]() __attribute__((always_inline)) { BlendBytesAt(upper, lower, along.weight, out, bytes); });
+            [&]() __attribute__((always_inline)) { BlendBytesAt(upper, lower, static_cast<uint16_t>(along.weight), out, bytes); });
         for (size_t i = 3; i < bytes; i += 4)
             out[i] = 255;
     }
@@ -254,7 +261,7 @@ public:
             const size_t end = along.cover >= 1.0 ? tap.covered.second : width;
             WithWideVectors([&]() __attribute__((always_inline)) {
                 AddBlendedBytes(reinterpret_cast<const uint8_t*>(upper + first),
-                    reinterpret_cast<const uint8_t*>(lower + first), along.axis.weight, m_sums.data() + first * 4,
+                    reinterpret_cast<const uint8_t*>(lower + first), static_cast<uint16_t>(along.axis.weight), m_sums.data() + first * 4,
                     (end - first) * 4);
             });
             for (size_t x = 0; x < width; ++x) {
@@ -303,10 +310,10 @@ private:
 
     // sums[i] += a[i] + (b[i] - a[i]) * w / 256, rounded, for `count` bytes: the blend of LerpPixel.
     __attribute__((always_inline)) static void AddBlendedBytes(
-        const uint8_t* a, const uint8_t* b, int w, uint16_t* sums, size_t count)
+        const uint8_t* a, const uint8_t* b, uint16_t w, uint16_t* sums, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
-            sums[i] = static_cast<uint16_t>(sums[i] + static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8)));
+            sums[i] = static_cast<uint16_t>(sums[i] + LerpByte(a[i], b[i], w));
     }
 
     // The mean of the taps at each pixel, alpha opaque.
@@ -419,7 +426,7 @@ public:
                     const uint8_t* b0 = frames.to.Row(at.first);
                     const uint8_t* b1 = frames.to.Row(at.second);
                     WithWideVectors([&]() __attribute__((always_inline)) {
-                        AddTapBytes(a0, a1, b0, b1, at.weight, w, rowSums.data(), bytes);
+                        AddTapBytes(a0, a1, b0, b1, static_cast<uint16_t>(at.weight), static_cast<uint16_t>(w), rowSums.data(), bytes);
                     });
                 }
                 WithWideVectors(
@@ -476,13 +483,10 @@ private:
     // sums[i] += the blend by w of the blends by v of the byte pairs (a0[i], a1[i]) and (b0[i], b1[i]), for `count`
     // bytes: at most 6 x 255 a byte.
     __attribute__((always_inline)) static void AddTapBytes(const uint8_t* a0, const uint8_t* a1, const uint8_t* b0,
-        const uint8_t* b1, int v, int w, uint16_t* sums, size_t count)
+        const uint8_t* b1, uint16_t v, uint16_t w, uint16_t* sums, size_t count)
     {
-        for (size_t i = 0; i < count; ++i) {
-            const int ai = a0[i] + (((a1[i] - a0[i]) * v + 128) >> 8);
-            const int bi = b0[i] + (((b1[i] - b0[i]) * v + 128) >> 8);
-            sums[i] = static_cast<uint16_t>(sums[i] + ai + (((bi - ai) * w + 128) >> 8));
-        }
+        for (size_t i = 0; i < count; ++i)
+            sums[i] = static_cast<uint16_t>(sums[i] + LerpByte(LerpByte(a0[i], a1[i], v), LerpByte(b0[i], b1[i], v), w));
     }
 
     // Writes the mean of the taps' pixels tap(t), summed two bytes to a 32-bit word (no lane carries at six taps).
