@@ -338,21 +338,21 @@ public:
         const double stroke = 2 * halfAcross / strokes;
         const double soft = 0.3 / strokes;
         const double rough = m_rough * 0.5 / strokes;
-        BlendBy(frames, [&](double x, double y) {
-            const double dx = x - w / 2, dy = y - h / 2;
-            const double along = Clamp01((dx * ux + dy * uy + halfAlong) / (2 * halfAlong));
-            const double across = dx * -uy + dy * ux + halfAcross;
-            const int k = std::clamp(static_cast<int>(across / stroke), 0, strokes - 1);
-            const double at = (k + (k % 2 == 0 ? along : 1.0 - along)) / strokes;
-            // The noise moves the edge by up to 2 x rough: beyond that on either side the pixel is one picture.
-            const double front = p * (1.0 + 2 * rough + soft) - at;
-            if (front < -1e-9)
-                return 0.0;
-            if (front - 2 * rough > soft + 1e-9)
-                return 1.0;
-            const double noise = rough * (2 * ValueNoise(across / stroke * 6.0, static_cast<uint32_t>(k), 35) - 1);
-            return WipeShare(p, at + rough + noise, 1.0 + 2 * rough, soft);
-        });
+        // Where the ragged edge passes each pixel does not change with the progress: it is worked out once for the
+        // frame size.
+        const double* edges = KeptPixelField<Waterbrush>(frames.Width(), frames.Height(),
+            std::make_tuple(m_angle, m_size, m_rough), [&](double x, double y) {
+                const double dx = x - w / 2, dy = y - h / 2;
+                const double along = Clamp01((dx * ux + dy * uy + halfAlong) / (2 * halfAlong));
+                const double across = dx * -uy + dy * ux + halfAcross;
+                const int k = std::clamp(static_cast<int>(across / stroke), 0, strokes - 1);
+                const double at = (k + (k % 2 == 0 ? along : 1.0 - along)) / strokes;
+                // The noise moves the edge by up to 2 x rough from where the stroke is.
+                const double noise
+                    = rough * (2 * ValueNoise(across / stroke * 6.0, static_cast<uint32_t>(k), 35) - 1);
+                return at + rough + noise;
+            });
+        BlendByField(frames, edges, [&](double edge) { return WipeShare(p, edge, 1.0 + 2 * rough, soft); });
     }
 
 private:
