@@ -254,13 +254,14 @@ public:
     // Where a distance falls in the table: tables of one reach share it, so it is worked out once for all of them.
     struct Place
     {
-        size_t i;
+        int32_t i;
         double t;
     };
+    // For a distance r of 0 or more; r beyond the reach extrapolates the last step.
     Place PlaceOf(double r) const
     {
         const double at = r * 4;
-        const size_t i = std::min(static_cast<size_t>(at), m_values.size() - 2);
+        const int32_t i = static_cast<int32_t>(std::min(at, static_cast<double>(m_values.size() - 2)));
         return { i, at - i };
     }
     double operator()(const Place& place) const

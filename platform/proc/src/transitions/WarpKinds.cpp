@@ -65,21 +65,40 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Offset
     // A row's moves and places are worked out before its samples, in loops of their own the compiler can vectorise.
     std::vector<double> moves(static_cast<size_t>(width));
     RowOfPlaces places(width);
-    for (int y = 0; y < frames.Height(); ++y) {
+    // About the middle of the frame the pixels mirrored across either centre line move alike: the moves of a row's
+    // left half serve its right half, and those of a row of the upper half the row mirrored below.
+    const int height = frames.Height();
+    const bool mirroredColumns = cx == width / 2.0;
+    const bool mirroredRows = cy == height / 2.0;
+    const int movedColumns = mirroredColumns ? (width + 1) / 2 : width;
+    double* const move = moves.data();
+    for (int y = 0; y < (mirroredRows ? (height + 1) / 2 : height); ++y) {
         const double dy = y + 0.5 - cy;
-        for (int x = 0; x < width; ++x) {
-            const double dx = x + 0.5 - cx;
-            moves[static_cast<size_t>(x)] = std::sqrt(dx * dx + dy * dy);
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            for (int x = 0; x < movedColumns; ++x) {
+                const double dx = x + 0.5 - cx;
+                move[x] = std::sqrt(dx * dx + dy * dy);
+            }
+        });
+        for (int x = 0; x < movedColumns; ++x)
+            move[x] = move[x] > 0 ? offset(move[x]) / move[x] : 0.0;
+        for (int x = movedColumns; x < width; ++x)
+            move[x] = move[width - 1 - x];
+        const int rows[2] = { y, height - 1 - y };
+        for (int r = 0; r < (mirroredRows && rows[1] != y ? 2 : 1); ++r) {
+            const int row = rows[r];
+            const double rowDy = row + 0.5 - cy;
+            double* const xs = places.xs.data();
+            double* const ys = places.ys.data();
+            WithWideVectors([&]() __attribute__((always_inline)) {
+                for (int x = 0; x < width; ++x) {
+                    const double dx = x + 0.5 - cx;
+                    xs[x] = x + 0.5 + dx * move[x] - 0.5;
+                    ys[x] = row + 0.5 + rowDy * move[x] - 0.5;
+                }
+            });
+            places.Blend(frames.from, frames.to, w, frames.out.Row(row));
         }
-        for (double& move : moves)
-            move = move > 0 ? offset(move) / move : 0.0;
-        for (int x = 0; x < width; ++x) {
-            const double dx = x + 0.5 - cx;
-            const double move = moves[static_cast<size_t>(x)];
-            places.xs[static_cast<size_t>(x)] = x + 0.5 + dx * move - 0.5;
-            places.ys[static_cast<size_t>(x)] = y + 0.5 + dy * move - 0.5;
-        }
-        places.Blend(frames.from, frames.to, w, frames.out.Row(y));
     }
 }
 
