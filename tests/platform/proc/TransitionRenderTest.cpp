@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 using namespace Korrin;
 using namespace Korrin::Proc;
@@ -70,6 +71,46 @@ TEST(TransitionRenderers, BothEndsShowTheirPictureAndRendersRepeat)
             EXPECT_EQ(0, MaxDifference(*RenderAt(*effect, *a, *b, 0.37), *RenderAt(*effect, *a, *b, 0.37)));
         }
     }
+}
+
+// Renderers keep what the progress does not change for the next frames: a render is the same whatever was rendered
+// before it, on frames of other sizes (one with as many pixels) or with other parameters of the same kind, and
+// whichever thread renders it.
+TEST(TransitionRenderers, RendersDoNotDependOnWhatWasRenderedBefore)
+{
+    const std::pair<int, int> sizes[] = { { 17, 9 }, { 9, 17 }, { 24, 13 } };
+    std::vector<std::pair<Picture, Picture>> inputs;
+    for (const auto& [width, height] : sizes)
+        inputs.emplace_back(Coded(width, height, 30),
+            Draw(width, height, [](int x, int y) { return Colour { 220, 255 - x * 9, 200 - y * 9 }; }));
+    const auto all = TransitionRecords::All();
+    std::vector<boost::intrusive_ptr<ITransitionEffectVideo>> effects;
+    for (const auto& named : all)
+        effects.push_back(EffectOf(*named.record));
+    // Every parameter set at each size in turn, and again in the opposite order.
+    std::vector<std::vector<Picture>> first(inputs.size());
+    for (size_t s = 0; s < inputs.size(); ++s)
+        for (const auto& effect : effects)
+            first[s].push_back(RenderAt(*effect, *inputs[s].first, *inputs[s].second, 0.37));
+    const auto rendersAgain = [&](size_t s, size_t i) {
+        return MaxDifference(*first[s][i], *RenderAt(*effects[i], *inputs[s].first, *inputs[s].second, 0.37)) == 0;
+    };
+    for (size_t i = all.size(); i-- > 0;)
+        for (size_t s = inputs.size(); s-- > 0;)
+            EXPECT_TRUE(rendersAgain(s, i)) << all[i].name << " at size " << s;
+    // Two threads at once, each at its own sizes.
+    std::vector<std::string> differing[2];
+    const auto renderAll = [&](int thread) {
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t s = static_cast<size_t>(thread); s < inputs.size(); s += 2)
+                if (!rendersAgain(s, i))
+                    differing[thread].push_back(all[i].name);
+    };
+    std::thread other(renderAll, 1);
+    renderAll(0);
+    other.join();
+    EXPECT_TRUE(differing[0].empty()) << differing[0].front();
+    EXPECT_TRUE(differing[1].empty()) << differing[1].front();
 }
 
 // The progress function decides: times outside the span and a progress that is not a number count as its ends.
