@@ -37,14 +37,44 @@ __attribute__((target("avx2"))) void RunBoxSums(
         sum = _mm_add_epi32(sum, _mm_sub_epi32(WidenedPixel(add + i * 4), WidenedPixel(drop + i * 4)));
     }
 }
+
+__attribute__((target("avx2"))) __m256i WidenedPixels(const uint8_t* first, const uint8_t* second)
+{
+    return _mm256_cvtepu8_epi32(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadPixel(first))),
+            _mm_cvtsi32_si128(static_cast<int>(LoadPixel(second)))));
+}
+
+// RunBoxSums of two rows at once, each in one half of the register.
+__attribute__((target("avx2"))) void RunBoxSumsOfTwo(
+    const uint8_t* paddedA, const uint8_t* paddedB, uint8_t* outA, uint8_t* outB, int count, int radius,
+    uint32_t scale)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int j = 1; j <= 2 * radius + 1; ++j)
+        sum = _mm256_add_epi32(sum, WidenedPixels(paddedA + j * 4, paddedB + j * 4));
+    const __m256i scales = _mm256_set1_epi32(static_cast<int>(scale));
+    const __m256i rounding = _mm256_set1_epi32(32768);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const int add = (2 * radius + 2) * 4;
+    for (int i = 0; i < count; ++i) {
+        const __m256i mean = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, scales), rounding), 16);
+        const __m256i bytes = _mm256_or_si256(
+            _mm256_packus_epi16(_mm256_packus_epi32(mean, mean), _mm256_setzero_si256()), opaque);
+        StorePixel(static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes)), outA + i * 4);
+        StorePixel(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))), outB + i * 4);
+        sum = _mm256_add_epi32(sum,
+            _mm256_sub_epi32(WidenedPixels(paddedA + add + i * 4, paddedB + add + i * 4),
+                WidenedPixels(paddedA + 4 + i * 4, paddedB + 4 + i * 4)));
+    }
+}
 #else
 void RunBoxSums(const uint8_t*, uint8_t*, int, int, uint32_t) { }
+void RunBoxSumsOfTwo(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, int, int, uint32_t) { }
 #endif
 
-// One pass of a running box sum along a row of `count` pixels into `out`, edges repeated: the row is first laid into
-// `line` with `radius` + 1 copies of its edge pixels on either side, so the sum runs without bounds checks, all four
-// bytes of a pixel at once.
-void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<uint8_t>& line)
+// Lays a row of `count` pixels into `line` with `radius` + 1 copies of its edge pixels on either side.
+uint8_t* PaddedRow(const uint8_t* in, int count, int radius, std::vector<uint8_t>& line)
 {
     const int pad = radius + 1;
     uint8_t* padded = line.data();
@@ -53,8 +83,21 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
         std::memcpy(padded + (pad + count + i) * 4, in + (count - 1) * 4, 4);
     }
     std::memcpy(padded + pad * 4, in, static_cast<size_t>(count) * 4);
-    // A mean of bytes scaled by scale <= 65536 / size stays at most 255 after rounding: no clamp is needed.
-    const uint32_t scale = (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
+    return padded;
+}
+
+// A mean of bytes scaled by scale <= 65536 / size stays at most 255 after rounding: no clamp is needed.
+uint32_t BoxScale(int radius)
+{
+    return (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
+}
+
+// One pass of a running box sum along a row of `count` pixels into `out`, edges repeated: the row is first laid into
+// `line` padded, so the sum runs without bounds checks, all four bytes of a pixel at once.
+void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<uint8_t>& line)
+{
+    const uint8_t* padded = PaddedRow(in, count, radius, line);
+    const uint32_t scale = BoxScale(radius);
     if (RowSampling::HasAvx2()) {
         RunBoxSums(padded, out, count, radius, scale);
         return;
@@ -74,13 +117,6 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
         for (int c = 0; c < 4; ++c)
             sum[c] += add[i * 4 + c] - drop[i * 4 + c];
     }
-}
-
-// Sets the alpha byte of `count` pixels, a loop the compiler vectorises.
-inline __attribute__((always_inline)) void MakeOpaque(uint8_t* pixels, size_t count)
-{
-    for (size_t x = 0; x < count; ++x)
-        StorePixel(LoadPixel(pixels + x * 4) | 0xff000000u, pixels + x * 4);
 }
 
 // One pass down the columns of `in` into `out` (distinct pictures of one size): a running sum per byte of a row, so
@@ -140,6 +176,7 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
     if (box == 0)
         return source;
     std::vector<uint8_t> line((static_cast<size_t>(width) + 2 * box + 2) * 4);
+    std::vector<uint8_t> otherLine(line.size());
     std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
     ScratchPicture between(width, height);
     // Each pass runs along the rows into one picture and down the columns into the other, ending in `out`.
@@ -147,7 +184,16 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
         const ConstPictureView in = pass == 0 ? source : ConstPictureView(pass == 1 ? out : between.view);
         const PictureView& across = pass == 1 ? out : between.view;
         const PictureView& down = pass == 1 ? between.view : out;
-        for (int y = 0; y < height; ++y)
+        int y = 0;
+        if (RowSampling::HasAvx2()) {
+            // Two rows at a time.
+            for (; y + 1 < height; y += 2) {
+                const uint8_t* first = PaddedRow(in.Row(y), width, box, line);
+                const uint8_t* second = PaddedRow(in.Row(y + 1), width, box, otherLine);
+                RunBoxSumsOfTwo(first, second, across.Row(y), across.Row(y + 1), width, box, BoxScale(box));
+            }
+        }
+        for (; y < height; ++y)
             BoxRow(in.Row(y), across.Row(y), width, box, line);
         BoxColumns(across, down, box, sums);
     }
