@@ -179,6 +179,13 @@ inline double Hash01(uint32_t x, uint32_t y, uint32_t seed)
     return (h >> 8) * (1.0 / 16777216.0);
 }
 
+// Sets the alpha byte of `count` pixels, a word at a time (a loop the compiler vectorises).
+inline __attribute__((always_inline)) void MakeOpaque(uint8_t* pixels, size_t count)
+{
+    for (size_t x = 0; x < count; ++x)
+        StorePixel(LoadPixel(pixels + x * 4) | 0xff000000u, pixels + x * 4);
+}
+
 // Smooth seeded noise in [0, 1) along a line, one new value per unit.
 double ValueNoise(double x, uint32_t row, uint32_t seed);
 

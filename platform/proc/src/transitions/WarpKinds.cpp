@@ -216,21 +216,25 @@ public:
             const int count = end - first;
             if (count <= 0)
                 continue;
-            for (int i = 0; i < count; ++i) {
-                const double dx = first + i + 0.5 - cx;
-                const double r = std::sqrt(dx * dx + dy * dy);
-                shares[static_cast<size_t>(i)] = static_cast<int16_t>(Weight256((radius - r) / soft));
-                // Magnified toward the middle of the lens: read nearer to its centre.
-                const double inside = radius > 0 ? Clamp01(r / radius) : 1.0;
-                const double f = 1.0 - bulge * (1.0 - inside * inside);
-                xs[static_cast<size_t>(i)] = cx + dx * f - 0.5;
-                ys[static_cast<size_t>(i)] = cy + dy * f - 0.5;
-            }
+            int16_t* const share = shares.data();
+            double* const placeX = xs.data();
+            double* const placeY = ys.data();
+            WithWideVectors([&]() __attribute__((always_inline)) {
+                for (int i = 0; i < count; ++i) {
+                    const double dx = first + i + 0.5 - cx;
+                    const double r = std::sqrt(dx * dx + dy * dy);
+                    share[i] = static_cast<int16_t>(Weight256((radius - r) / soft));
+                    // Magnified toward the middle of the lens: read nearer to its centre.
+                    const double inside = radius > 0 ? Clamp01(r / radius) : 1.0;
+                    const double f = 1.0 - bulge * (1.0 - inside * inside);
+                    placeX[i] = cx + dx * f - 0.5;
+                    placeY[i] = cy + dy * f - 0.5;
+                }
+            });
             SampleRow(frames.to, xs.data(), ys.data(), magnified.data(), count);
             BlendRowByWeights(frames.from.Row(y) + first * 4, reinterpret_cast<const uint8_t*>(magnified.data()),
                 shares.data(), row + first * 4, count);
-            for (int x = first; x < end; ++x)
-                row[x * 4 + 3] = 255;
+            MakeOpaque(row + first * 4, static_cast<size_t>(count));
         }
     }
 
@@ -241,8 +245,7 @@ private:
         if (first >= end)
             return;
         std::memcpy(out + first * 4, in + first * 4, static_cast<size_t>(end - first) * 4);
-        for (int x = first; x < end; ++x)
-            out[x * 4 + 3] = 255;
+        MakeOpaque(out + first * 4, static_cast<size_t>(end - first));
     }
 
     SettingsTransitionLens::Type m_type;
