@@ -50,12 +50,12 @@ boost::intrusive_ptr<IDataVideo> TransitionEffectVideo::Render(IDataVideo& from,
     if (from.GetWidth() != to.GetWidth() || from.GetHeight() != to.GetHeight())
         throw std::invalid_argument("Video transition: the two pictures differ in size");
     const AVRational aspect = from.GetRawFrame() ? from.GetRawFrame()->sample_aspect_ratio : AVRational { 1, 1 };
-    boost::intrusive_ptr<IDataVideo> result
-        = DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, static_cast<int>(from.GetWidth()),
-            static_cast<int>(from.GetHeight()), aspect.num > 0 ? aspect.num : 1, aspect.den > 0 ? aspect.den : 1);
+    boost::intrusive_ptr<IDataVideo> result;
     std::shared_ptr<const TransitionRenderer> renderer;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        result = m_pictures.Create(AV_PIX_FMT_BGRA, static_cast<int>(from.GetWidth()),
+            static_cast<int>(from.GetHeight()), aspect.num > 0 ? aspect.num : 1, aspect.den > 0 ? aspect.den : 1);
         renderer = m_renderer;
     }
     renderer->Render(TransitionFrames { ViewOf(from), ViewOf(to), ViewOf(*result) }, Progress(normalizedTime));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../EffectBase.h"
+#include "../FrameData.h"
 #include "TransitionRenderer.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ private:
     const TransitionKind& m_kind;
     mutable std::mutex m_mutex;
     std::shared_ptr<const TransitionRenderer> m_renderer;
+    // The rendered pictures' memory, used again once a picture is gone: a fresh frame's worth costs more in
+    // first-touch page faults than a whole render of most kinds.
+    PicturePool m_pictures;
 };
 
 // A*(1 - p) + B*p per sample, p following the span's time through the progress function.
