@@ -33,8 +33,7 @@ public:
     {
         const int count = static_cast<int>(xs.size());
         if (weight <= 0 || weight >= 256) {
-            SampleRow(weight <= 0 ? from : to, xs.data(), ys.data(), m_first.data(), count);
-            std::memcpy(out, m_first.data(), m_first.size() * 4);
+            Sample(weight <= 0 ? from : to, false, out);
             return;
         }
         SampleRow(from, xs.data(), ys.data(), m_first.data(), count);
@@ -49,6 +48,16 @@ public:
         std::vector<uint32_t>& samples = second ? m_second : m_first;
         SampleRow(picture, xs.data(), ys.data(), samples.data(), static_cast<int>(xs.size()));
         return samples.data();
+    }
+
+    // The places as they stand, read in `picture`, into the output row `out`: straight where the row is aligned for
+    // whole pixels (as the frames' rows are), else by way of one of this object's rows.
+    void Sample(const ConstPictureView& picture, bool second, uint8_t* out)
+    {
+        if (reinterpret_cast<uintptr_t>(out) % alignof(uint32_t) == 0)
+            SampleRow(picture, xs.data(), ys.data(), reinterpret_cast<uint32_t*>(out), static_cast<int>(xs.size()));
+        else
+            std::memcpy(out, Sample(picture, second), xs.size() * 4);
     }
 
 private:
@@ -296,24 +305,27 @@ public:
             }
             for (int x = 0; x < width; ++x)
                 at[static_cast<size_t>(x)] = firstCos.PlaceOf(distances[static_cast<size_t>(x)]);
-            const uint32_t* turnedFrom = nullptr;
-            const uint32_t* turnedTo = nullptr;
-            if (weight < 256)
-                turnedFrom = Turned(places, frames.from, cx, cy, dy, at, firstCos, firstSin, false);
-            if (weight > 0)
-                turnedTo = Turned(places, frames.to, cx, cy, dy, at, secondCos, secondSin, true);
-            if (weight <= 0 || weight >= 256)
-                std::memcpy(row, weight <= 0 ? turnedFrom : turnedTo, static_cast<size_t>(width) * 4);
-            else
+            if (weight <= 0) {
+                Turn(places, cx, cy, dy, at, firstCos, firstSin);
+                places.Sample(frames.from, false, row);
+            } else if (weight >= 256) {
+                Turn(places, cx, cy, dy, at, secondCos, secondSin);
+                places.Sample(frames.to, true, row);
+            } else {
+                Turn(places, cx, cy, dy, at, firstCos, firstSin);
+                const uint32_t* turnedFrom = places.Sample(frames.from, false);
+                Turn(places, cx, cy, dy, at, secondCos, secondSin);
+                const uint32_t* turnedTo = places.Sample(frames.to, true);
                 BlendRow(reinterpret_cast<const uint8_t*>(turnedFrom), reinterpret_cast<const uint8_t*>(turnedTo),
                     weight, row, width);
+            }
         }
     }
 
 private:
-    // A row of `picture` turned about (cx, cy) by the angles the tables give at the row's distances.
-    static const uint32_t* Turned(RowOfPlaces& places, const ConstPictureView& picture, double cx, double cy, double dy,
-        const std::vector<RadialTable::Place>& at, const RadialTable& cosines, const RadialTable& sines, bool second)
+    // The places of a row turned about (cx, cy) by the angles the tables give at the row's distances.
+    static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<RadialTable::Place>& at,
+        const RadialTable& cosines, const RadialTable& sines)
     {
         for (size_t x = 0; x < at.size(); ++x) {
             const double dx = x + 0.5 - cx;
@@ -321,7 +333,6 @@ private:
             places.xs[x] = cx + dx * c - dy * s - 0.5;
             places.ys[x] = cy + dx * s + dy * c - 0.5;
         }
-        return places.Sample(picture, second);
     }
 
     SettingsTransitionSpiral::Type m_type;
