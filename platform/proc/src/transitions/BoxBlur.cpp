@@ -126,7 +126,7 @@ inline __attribute__((always_inline)) void BoxColumnsOf(
 {
     const int height = out.height;
     const size_t bytes = static_cast<size_t>(out.width) * 4;
-    const uint32_t scale = (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
+    const uint32_t scale = BoxScale(radius);
     uint32_t* sum = sums.data();
     std::fill(sums.begin(), sums.end(), 0u);
     for (int i = -radius; i <= radius; ++i) {
@@ -152,17 +152,71 @@ __attribute__((target("avx2"))) void BoxColumnsAvx2(
 {
     BoxColumnsOf(in, out, radius, sums);
 }
+
+// The largest radius whose box sums of bytes stay within 16 bits.
+constexpr int kNarrowRadius = 127;
+
+// BoxColumnsOf with 16-bit sums, sixteen bytes at once, for a radius of at most kNarrowRadius: the mean
+// (sum * scale + 32768) >> 16 is the high half of the product plus the top bit of its low half.
+__attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
+    const ConstPictureView& in, const PictureView& out, int radius, std::vector<uint16_t>& sums)
+{
+    const int height = out.height;
+    const size_t bytes = static_cast<size_t>(out.width) * 4;
+    const uint32_t scale = BoxScale(radius);
+    const __m256i scales = _mm256_set1_epi16(static_cast<short>(scale));
+    uint16_t* sum = sums.data();
+    std::fill(sums.begin(), sums.end(), uint16_t { 0 });
+    for (int i = -radius; i <= radius; ++i) {
+        const uint8_t* row = in.Row(std::clamp(i, 0, height - 1));
+        for (size_t k = 0; k < bytes; ++k)
+            sum[k] = static_cast<uint16_t>(sum[k] + row[k]);
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* o = out.Row(y);
+        size_t k = 0;
+        for (; k + 16 <= bytes; k += 16) {
+            const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
+            const __m256i mean = _mm256_add_epi16(_mm256_mulhi_epu16(sixteen, scales),
+                _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
+                _mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)));
+        }
+        for (; k < bytes; ++k)
+            o[k] = static_cast<uint8_t>((sum[k] * scale + 32768) >> 16);
+        MakeOpaque(o, static_cast<size_t>(out.width));
+        const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
+        const uint8_t* drop = in.Row(std::max(y - radius, 0));
+        for (size_t k = 0; k < bytes; ++k)
+            sum[k] = static_cast<uint16_t>(sum[k] + add[k] - drop[k]);
+    }
+}
 #endif
 
-void BoxColumns(const ConstPictureView& in, const PictureView& out, int radius, std::vector<uint32_t>& sums)
+// The running sums of a pass down the columns, a byte of a row each.
+struct ColumnSums
 {
+    std::vector<uint32_t> wide;
+    std::vector<uint16_t> narrow;
+};
+
+void BoxColumns(const ConstPictureView& in, const PictureView& out, int radius, ColumnSums& sums)
+{
+    const size_t bytes = static_cast<size_t>(out.width) * 4;
 #if defined(__x86_64__) || defined(__i386__)
     if (RowSampling::HasAvx2()) {
-        BoxColumnsAvx2(in, out, radius, sums);
+        if (radius <= kNarrowRadius) {
+            sums.narrow.resize(bytes);
+            BoxColumnsNarrowAvx2(in, out, radius, sums.narrow);
+        } else {
+            sums.wide.resize(bytes);
+            BoxColumnsAvx2(in, out, radius, sums.wide);
+        }
         return;
     }
 #endif
-    BoxColumnsOf(in, out, radius, sums);
+    sums.wide.resize(bytes);
+    BoxColumnsOf(in, out, radius, sums.wide);
 }
 
 } // namespace
@@ -177,7 +231,7 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
         return source;
     std::vector<uint8_t> line((static_cast<size_t>(width) + 2 * box + 2) * 4);
     std::vector<uint8_t> otherLine(line.size());
-    std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
+    ColumnSums sums;
     ScratchPicture between(width, height);
     // Each pass runs along the rows into one picture and down the columns into the other, ending in `out`.
     for (int pass = 0; pass < 3; ++pass) {
