@@ -81,8 +81,9 @@ TEST(TransitionRenderers, RendersDoNotDependOnWhatWasRenderedBefore)
     const std::pair<int, int> sizes[] = { { 17, 9 }, { 9, 17 }, { 24, 13 } };
     std::vector<std::pair<Picture, Picture>> inputs;
     for (const auto& [width, height] : sizes)
-        inputs.emplace_back(Coded(width, height, 30),
-            Draw(width, height, [](int x, int y) { return Colour { 220, 255 - x * 9, 200 - y * 9 }; }));
+        inputs.emplace_back(Coded(width, height, 30), Draw(width, height, [](int x, int y) {
+            return Colour { 220, 255 - x * 9, 200 - y * 9 };
+        }));
     const auto all = TransitionRecords::All();
     std::vector<boost::intrusive_ptr<ITransitionEffectVideo>> effects;
     for (const auto& named : all)

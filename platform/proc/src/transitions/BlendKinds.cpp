@@ -79,8 +79,9 @@ public:
         const uint8_t* upper = reinterpret_cast<const uint8_t*>(m_rows.Row(along.first));
         const uint8_t* lower = reinterpret_cast<const uint8_t*>(m_rows.Row(along.second));
         const size_t bytes = m_rows.Width() * 4;
-        WithWideVectors(
-            [&]() __attribute__((always_inline)) { BlendBytesAt(upper, lower, static_cast<uint16_t>(along.weight), out, bytes); });
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            BlendBytesAt(upper, lower, static_cast<uint16_t>(along.weight), out, bytes);
+        });
         for (size_t i = 3; i < bytes; i += 4)
             out[i] = 255;
     }
@@ -261,8 +262,8 @@ public:
             const size_t end = along.cover >= 1.0 ? tap.covered.second : width;
             WithWideVectors([&]() __attribute__((always_inline)) {
                 AddBlendedBytes(reinterpret_cast<const uint8_t*>(upper + first),
-                    reinterpret_cast<const uint8_t*>(lower + first), static_cast<uint16_t>(along.axis.weight), m_sums.data() + first * 4,
-                    (end - first) * 4);
+                    reinterpret_cast<const uint8_t*>(lower + first), static_cast<uint16_t>(along.axis.weight),
+                    m_sums.data() + first * 4, (end - first) * 4);
             });
             for (size_t x = 0; x < width; ++x) {
                 if (x == first)
@@ -426,11 +427,11 @@ public:
                     const uint8_t* b0 = frames.to.Row(at.first);
                     const uint8_t* b1 = frames.to.Row(at.second);
                     WithWideVectors([&]() __attribute__((always_inline)) {
-                        AddTapBytes(a0, a1, b0, b1, static_cast<uint16_t>(at.weight), static_cast<uint16_t>(w), rowSums.data(), bytes);
+                        AddTapBytes(a0, a1, b0, b1, static_cast<uint16_t>(at.weight), static_cast<uint16_t>(w),
+                            rowSums.data(), bytes);
                     });
                 }
-                WithWideVectors(
-                    [&]() __attribute__((always_inline)) { MeanBytes<kTaps>(rowSums.data(), row, bytes); });
+                WithWideVectors([&]() __attribute__((always_inline)) { MeanBytes<kTaps>(rowSums.data(), row, bytes); });
                 for (size_t i = 3; i < bytes; i += 4)
                     row[i] = 255;
             } else if (m_dy == 0) {
@@ -486,7 +487,8 @@ private:
         const uint8_t* b1, uint16_t v, uint16_t w, uint16_t* sums, size_t count)
     {
         for (size_t i = 0; i < count; ++i)
-            sums[i] = static_cast<uint16_t>(sums[i] + LerpByte(LerpByte(a0[i], a1[i], v), LerpByte(b0[i], b1[i], v), w));
+            sums[i]
+                = static_cast<uint16_t>(sums[i] + LerpByte(LerpByte(a0[i], a1[i], v), LerpByte(b0[i], b1[i], v), w));
     }
 
     // Writes the mean of the taps' pixels tap(t), summed two bytes to a 32-bit word (no lane carries at six taps).

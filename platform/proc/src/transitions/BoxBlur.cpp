@@ -40,15 +40,13 @@ __attribute__((target("avx2"))) void RunBoxSums(
 
 __attribute__((target("avx2"))) __m256i WidenedPixels(const uint8_t* first, const uint8_t* second)
 {
-    return _mm256_cvtepu8_epi32(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadPixel(first))),
-            _mm_cvtsi32_si128(static_cast<int>(LoadPixel(second)))));
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(
+        _mm_cvtsi32_si128(static_cast<int>(LoadPixel(first))), _mm_cvtsi32_si128(static_cast<int>(LoadPixel(second)))));
 }
 
 // RunBoxSums of two rows at once, each in one half of the register.
 __attribute__((target("avx2"))) void RunBoxSumsOfTwo(
-    const uint8_t* paddedA, const uint8_t* paddedB, uint8_t* outA, uint8_t* outB, int count, int radius,
-    uint32_t scale)
+    const uint8_t* paddedA, const uint8_t* paddedB, uint8_t* outA, uint8_t* outB, int count, int radius, uint32_t scale)
 {
     __m256i sum = _mm256_setzero_si256();
     for (int j = 1; j <= 2 * radius + 1; ++j)
@@ -59,8 +57,8 @@ __attribute__((target("avx2"))) void RunBoxSumsOfTwo(
     const int add = (2 * radius + 2) * 4;
     for (int i = 0; i < count; ++i) {
         const __m256i mean = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, scales), rounding), 16);
-        const __m256i bytes = _mm256_or_si256(
-            _mm256_packus_epi16(_mm256_packus_epi32(mean, mean), _mm256_setzero_si256()), opaque);
+        const __m256i bytes
+            = _mm256_or_si256(_mm256_packus_epi16(_mm256_packus_epi32(mean, mean), _mm256_setzero_si256()), opaque);
         StorePixel(static_cast<uint32_t>(_mm256_cvtsi256_si32(bytes)), outA + i * 4);
         StorePixel(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1))), outB + i * 4);
         sum = _mm256_add_epi32(sum,
@@ -177,8 +175,8 @@ __attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
         size_t k = 0;
         for (; k + 16 <= bytes; k += 16) {
             const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
-            const __m256i mean = _mm256_add_epi16(_mm256_mulhi_epu16(sixteen, scales),
-                _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
+            const __m256i mean = _mm256_add_epi16(
+                _mm256_mulhi_epu16(sixteen, scales), _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
                 _mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)));
         }

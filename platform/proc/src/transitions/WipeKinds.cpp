@@ -86,14 +86,15 @@ public:
         const double cx = frames.Width() / 2.0, cy = frames.Height() / 2.0;
         const double soft = 0.02; // radians
         const bool clockwise = m_clockwise;
-        const double* angles = KeptPixelField<Radial>(frames.Width(), frames.Height(), clockwise, [&](double x, double y) {
-            double angle = FastAtan2(x - cx, cy - y); // clockwise from twelve o'clock
-            if (!clockwise)
-                angle = -angle;
-            if (angle < 0)
-                angle += 2 * kPi;
-            return angle;
-        });
+        const double* angles
+            = KeptPixelField<Radial>(frames.Width(), frames.Height(), clockwise, [&](double x, double y) {
+                  double angle = FastAtan2(x - cx, cy - y); // clockwise from twelve o'clock
+                  if (!clockwise)
+                      angle = -angle;
+                  if (angle < 0)
+                      angle += 2 * kPi;
+                  return angle;
+              });
         BlendByField(frames, angles, [&](double angle) { return WipeShare(p, angle, 2 * kPi, soft); });
     }
 
@@ -294,8 +295,8 @@ public:
         for (int i = 0; i <= kSteps + 1; ++i)
             envelope[static_cast<size_t>(i)] = std::sin(kPi * i / kSteps);
         const double blades = m_blades;
-        const double* places = KeptPixelField<Pinwheel>(frames.Width(), frames.Height(),
-            std::make_tuple(m_blades, m_wave, m_waves), [&](double x, double y) {
+        const double* places = KeptPixelField<Pinwheel>(
+            frames.Width(), frames.Height(), std::make_tuple(m_blades, m_wave, m_waves), [&](double x, double y) {
                 double turn = (FastAtan2(y - cy, x - cx) + kPi) / (2 * kPi) * blades;
                 turn -= std::floor(turn); // where the pixel lies within its blade, 0 to 1
                 const double r = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
@@ -340,16 +341,15 @@ public:
         const double rough = m_rough * 0.5 / strokes;
         // Where the ragged edge passes each pixel does not change with the progress: it is worked out once for the
         // frame size.
-        const double* edges = KeptPixelField<Waterbrush>(frames.Width(), frames.Height(),
-            std::make_tuple(m_angle, m_size, m_rough), [&](double x, double y) {
+        const double* edges = KeptPixelField<Waterbrush>(
+            frames.Width(), frames.Height(), std::make_tuple(m_angle, m_size, m_rough), [&](double x, double y) {
                 const double dx = x - w / 2, dy = y - h / 2;
                 const double along = Clamp01((dx * ux + dy * uy + halfAlong) / (2 * halfAlong));
                 const double across = dx * -uy + dy * ux + halfAcross;
                 const int k = std::clamp(static_cast<int>(across / stroke), 0, strokes - 1);
                 const double at = (k + (k % 2 == 0 ? along : 1.0 - along)) / strokes;
                 // The noise moves the edge by up to 2 x rough from where the stroke is.
-                const double noise
-                    = rough * (2 * ValueNoise(across / stroke * 6.0, static_cast<uint32_t>(k), 35) - 1);
+                const double noise = rough * (2 * ValueNoise(across / stroke * 6.0, static_cast<uint32_t>(k), 35) - 1);
                 return at + rough + noise;
             });
         BlendByField(frames, edges, [&](double edge) { return WipeShare(p, edge, 1.0 + 2 * rough, soft); });
