@@ -129,6 +129,12 @@ TEST(Run, StartsOpensAFileAndQuitsCleanly)
         ASSERT_TRUE(picture.open(QIODevice::ReadOnly)) << sample;
         write(root, QStringLiteral("resources/samples/") + sample, picture.readAll());
     }
+    // Its export dialog reads the preset catalogue the program ships beside them.
+    for (const char* catalogue : { "Presets-utf8.json", "PresetsOrder-utf8.json" }) {
+        QFile presets(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/presets/") + catalogue);
+        ASSERT_TRUE(presets.open(QIODevice::ReadOnly)) << catalogue;
+        write(root, catalogue, presets.readAll());
+    }
     qputenv("SPLICERLY_RESOURCES", root.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.path() + "/settings");

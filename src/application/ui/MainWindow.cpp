@@ -1,11 +1,16 @@
 #include "MainWindow.h"
 
+#include "ClipPropertiesInspector.h"
 #include "Dialog.h"
+#include "ExportDialog.h"
 #include "FileOpenHandler.h"
 #include "Filesystem.h"
 #include "Format.h"
+#include "PreferencesDialog.h"
 #include "PreviewProviders.h"
 #include "Project.h"
+#include "ProjectSettingsDialog.h"
+#include "SlideshowMaster.h"
 #include "TimelineProvider.h"
 #include "ui_MainWindow.h"
 
@@ -56,6 +61,7 @@ MainWindow::MainWindow(QWidget* parent)
     saveStateTimer = new QTimer(this);
     projectInfoTimer = new QTimer(this);
     settingsRestored = false;
+    inspector = new ClipPropertiesInspector(this);
 
     ui->setupUi(this);
     Workaround::Ui::apply(this);
@@ -85,10 +91,15 @@ MainWindow::MainWindow(QWidget* parent)
     ui->workspaceWidget->setOverlayPreview(overlayPreviewProvider->record());
 
     ui->editPanel->setTimeline(timeline);
+    inspector->setTimeline(timeline);
     availabilityController->setTimeline(timeline);
     ui->workspaceWidget->setTimeline(timeline);
     sceneView->setVideo(timeline);
 
+    connect(ui->editPanel, &EditPanel::requestShowInspector, inspector, &ClipPropertiesInspector::showInspector);
+    connect(ui->timeline, &TimelineWidget::requestShowInspector, inspector, &ClipPropertiesInspector::showInspector);
+    connect(ui->timeline, &TimelineWidget::requestShowTransitionInspector, inspector,
+        &ClipPropertiesInspector::showTransitionInspector);
     Action::ControlAvailabilityController* availability = availabilityController.get();
     connect(ui->timeline, &TimelineWidget::editStarted, this, [availability] {
         availability->setEditingEnabled(false);
@@ -171,10 +182,22 @@ bool MainWindow::isProjectSaved() const
     return timelineProvider->isSaved();
 }
 
+QString MainWindow::projectNameOrDefault() const
+{
+    const QString name = timelineProvider->projectName();
+    return name.isEmpty() ? Settings::projectNameDefault() : name;
+}
+
 void MainWindow::deferredInit()
 {
     ui->workspaceWidget->init();
-    // The export dialog joins here once it is wired in; until then exporting only stops the player.
+    const Timeline::Object* timeline = timelineProvider->timeline;
+    exportDialog = new ExportDialog(this);
+    exportDialog->timelineObserve(timeline);
+    exportDialog->audioObserve(timeline);
+    exportDialog->videoObserve(timeline);
+    exportDialog->setProjectName(projectNameOrDefault());
+    connect(exportDialog, &ExportDialog::projectSettingsRequested, this, &MainWindow::showProjectSettings);
     connect(projectInfoTimer, &QTimer::timeout, this, &MainWindow::updateProjectInfo, Qt::UniqueConnection);
 }
 
@@ -189,11 +212,8 @@ void MainWindow::paintEvent(QPaintEvent* event)
 
 void MainWindow::updateWindowTitle()
 {
-    QString name = timelineProvider->projectName();
-    if (name.isEmpty())
-        name = Settings::projectNameDefault();
-    setWindowTitle(
-        QCoreApplication::translate("QMainWindow", "%1 - %2 [*]").arg(Customization::applicationName(), name));
+    setWindowTitle(QCoreApplication::translate("QMainWindow", "%1 - %2 [*]")
+                       .arg(Customization::applicationName(), projectNameOrDefault()));
 }
 
 void MainWindow::startProjectInfoTimer()
@@ -209,6 +229,8 @@ void MainWindow::scheduleProjectInfoUpdate()
 
 void MainWindow::updateProjectInfo()
 {
+    if (exportDialog)
+        exportDialog->setProjectName(projectNameOrDefault());
     const Timeline::Object* timeline = timelineProvider->timeline;
     int seconds = 0;
     if (timeline && timeline->composition && timeline->composition->range) {
@@ -370,17 +392,35 @@ void MainWindow::restoreSettings()
 
 void MainWindow::showProjectSettings()
 {
-    // The project settings dialog joins here once it is wired in.
+    Road road(this);
+    const Timeline::Object* timeline = timelineProvider->timeline;
+    ProjectSettingsDialog dialog(this);
+    dialog.setSources(timeline, timeline);
+    dialog.exec();
 }
 
 void MainWindow::showPreferences()
 {
-    // The preferences dialog joins here once it is wired in.
+    Road road(this);
+    QPointer<MainWindow> self(this);
+    {
+        PreferencesDialog dialog(ui->menuLanguage->actions(), this);
+        if (Application* app = application()) {
+            if (auto customization = app->GetCustomizationManager())
+                customization->UpdateControls(&dialog);
+        }
+        dialog.exec();
+    }
+    if (self && exportDialog)
+        exportDialog->updateSettings();
 }
 
 void MainWindow::showSlideshowMaster()
 {
-    // The slideshow wizard joins here once it is wired in.
+    Road road(this);
+    SlideshowMaster wizard(this);
+    wizard.setTimeline(timelineProvider->timeline);
+    wizard.exec();
 }
 
 void MainWindow::showFileInfo(const Media::File* file)

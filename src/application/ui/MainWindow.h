@@ -18,7 +18,8 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
+class ClipPropertiesInspector;
+class ExportDialog;
 class QTimer;
 class Ui_MainWindow;
 class Waiter;
@@ -151,15 +152,15 @@ private:
     // Asks whether to save a modified project; false when the road must stop (Cancel, or a save that did not
     // happen). `saved` tells whether the project was saved on the way.
     bool settleModifiedProject(bool* saved);
-    // The last-used project settings on the project timeline (a new project without its dialog).
-    void applyLastUsedSettings();
     void showSaveStatePage(SaveStatePage page);
     SaveStatePage saveStatePage() const;
     void startProjectInfoTimer();
     bool isProjectSaved() const;
+    // The project's name, or the default name of a project without one.
+    QString projectNameOrDefault() const;
 
     std::unique_ptr<Ui_MainWindow> ui;
-    QPointer<QDialog> exportDialog; // none until the export dialog is wired in
+    QPointer<ExportDialog> exportDialog; // made by the deferred initialisation
     TimelineProvider* timelineProvider = nullptr;
     TransitionPreviewProvider* transitionPreviewProvider = nullptr;
     OverlayPreviewProvider* overlayPreviewProvider = nullptr;
@@ -169,6 +170,7 @@ private:
     QTimer* saveStateTimer = nullptr;
     QTimer* projectInfoTimer = nullptr;
     bool settingsRestored = false;
+    ClipPropertiesInspector* inspector = nullptr;
     std::function<void()> lastPage;
     QPointer<Waiter> waiter;
     int roads = 0;

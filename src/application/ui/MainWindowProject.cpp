@@ -3,6 +3,7 @@
 
 #include "Dialog.h"
 #include "Filesystem.h"
+#include "NewProjectDialog.h"
 #include "Project.h"
 #include "TimelineProvider.h"
 #include "Waiter.h"
@@ -122,25 +123,26 @@ void MainWindow::newProject()
         timelineProvider->sendSaveLoad(SaveLoad::Flush);
     }
     timelineProvider->sendSaveLoad(SaveLoad::Prepare);
-    // The new project dialog joins here once it is wired in; until then a new project takes the last-used settings.
-    applyLastUsedSettings();
-    timelineProvider->sendSaveLoad(SaveLoad::Ready);
-}
 
-void MainWindow::applyLastUsedSettings()
-{
-    const Timeline::Object* timeline = timelineProvider->timeline;
+    QString selected;
     {
-        auto chain = timelineProvider->videoChange(timeline);
-        chain.value->width = Settings::lastUsedVideoWidth();
-        chain.value->height = Settings::lastUsedVideoHeight();
-        chain.value->resizeMode = Settings::lastUsedVideoResize();
+        const Timeline::Object* timeline = timelineProvider->timeline;
+        NewProjectDialog dialog(this);
+        dialog.setSources(timeline, timeline);
+        connect(&local, &Waiter::cancelled, &dialog, &QWidget::close);
+        if (!Settings::dontShowNewProjectDialog()) {
+            dialog.exec();
+            if (!self)
+                return;
+            selected = dialog.selectedProjectPath();
+            Settings::setDontShowNewProjectDialog(dialog.isDontShowAgainChecked());
+        }
+        if (selected.isEmpty())
+            dialog.loadLastUsed();
     }
-    {
-        auto chain = timelineProvider->audioChange(timeline);
-        chain.value->sampleRate = Settings::lastUsedAudioSampleRate();
-        chain.value->channelLayout = Settings::lastUsedAudioChLayout();
-    }
+    timelineProvider->sendSaveLoad(SaveLoad::Ready);
+    if (!selected.isEmpty())
+        loadProject(selected);
 }
 
 void MainWindow::openProject(QString path)

@@ -4,6 +4,8 @@
 // need no project: the save-state indicator, the pages, the link colour and the title.
 #include "MainWindowStage.h"
 
+#include "DialogScript.h"
+
 #include "Action/ControlAvailabilityController.h"
 #include "EditPanel.h"
 #include "PlayerControlPanel.h"
@@ -263,8 +265,11 @@ TEST(MainWindowForm, ConnectionsReachTheirReceiversOnce)
     // The macOS twins only trigger the entries they stand for.
     QSignalSpy checks(form.actionCheckForUpdates, &QAction::triggered);
     QSignalSpy preferences(form.actionPreferences, &QAction::triggered);
+    DialogTest::DialogScript dialogs;
+    dialogs.on<QDialog>([](QDialog* preferences) { preferences->reject(); });
     form.action_CheckForUpdates->trigger();
     form.action_Preferences->trigger();
+    EXPECT_TRUE(dialogs.finished());
     EXPECT_EQ(checks.count(), 1);
     EXPECT_EQ(preferences.count(), 1);
 

@@ -117,6 +117,8 @@ TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
     }
     if (c.road == Road::Open)
         stage.choosers.answer({ other }); // the open dialog, when the road gets there
+    if (c.road == Road::New && c.outcome == SaveOutcome::Saved)
+        boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
 
     switch (c.road) {
     case Road::Close:
@@ -310,10 +312,14 @@ TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
         ASSERT_FALSE(window->project()->autoSavePath().isEmpty());
         BoxScript boxes;
         boxes.click(yes ? "&Yes" : "&No");
+        if (!yes)
+            boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
         window->start();
         EXPECT_TRUE(boxes.done());
-        ASSERT_EQ(boxes.seen.size(), 1u);
+        ASSERT_EQ(boxes.seen.size(), yes ? 1u : 2u);
         EXPECT_EQ(boxes.seen[0].title, "Recover editing session");
+        if (!yes)
+            EXPECT_EQ(boxes.seen[1].title, "New project");
         if (yes) {
             EXPECT_EQ(window->projectTimeline()->clips.size(), 2u);
             EXPECT_FALSE(window->project()->isSaved()) << "a restored project is not saved";
