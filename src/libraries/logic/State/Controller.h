@@ -123,9 +123,11 @@ public:
     void cut(const Timeline::Object* timeline);
     void paste(const Timeline::Object* timeline, qint64 position);
 
-    // Applying recorded content; both do nothing while the command guard is set.
+    // Applying recorded content; all three do nothing while the command guard is set.
     void reorder(
         const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks);
+    // Moves the named clips, all on the timeline, to their timings; the other placements and the links stay.
+    void move(const Timeline::Object* target, const Timings& toTimings);
     void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
         const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
 
@@ -188,6 +190,9 @@ private:
     qint64 clipId(const Timeline::Clip* clip) const;
     // Records the change of a timeline whose clips all have records.
     void recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old);
+    // Records a change that kept the timeline's clips and links and moved some of them: only the moved placements,
+    // so that a run of small edits on a long timeline costs what it moves. False when it is no such change.
+    bool recordMoves(const Timeline::Object* timeline, const Timeline::Object* old);
 
     // Splits the one video clip that covers `position`, through the timeline's owner.
     void splitVideoAt(const Timeline::Object* timeline, qint64 position);

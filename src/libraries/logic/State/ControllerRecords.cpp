@@ -37,8 +37,31 @@ void Controller::timelineChanged(const Timeline::Object* timeline, const Timelin
     recordTimelineChange(timeline, old);
 }
 
+bool Controller::recordMoves(const Timeline::Object* timeline, const Timeline::Object* old)
+{
+    if (opening || timeline->clips.size() != old->clips.size() || timeline->links != old->links)
+        return false;
+    Timings before, after;
+    auto was = old->clips.begin();
+    for (const auto& [clip, timing] : timeline->clips) {
+        const qint64 id = clipId(clip);
+        if (was->first != clip || !id)
+            return false; // another clip set, or a clip without a record
+        if (was->second != timing) {
+            before.insert(id, was->second);
+            after.insert(id, timing);
+        }
+        ++was;
+    }
+    if (!before.isEmpty())
+        new ReorderCommand(*this, timeline, before, after);
+    return true;
+}
+
 void Controller::recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old)
 {
+    if (recordMoves(timeline, old))
+        return;
     std::map<const Timeline::Clip*, int> clipFlags;
     std::map<const Media::File*, int> fileFlags;
     for (const auto& entry : old->clips) {

@@ -80,6 +80,24 @@ void Controller::reorder(
     }
 }
 
+void Controller::move(const Timeline::Object* target, const Timings& toTimings)
+{
+    if (guard || !engine(target))
+        return;
+    Guard guarded(guard);
+    auto chain = TimelineView::change(target);
+    Timeline::Object& content = *chain.value;
+    for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
+        const ClipInfo* info = clipInfo(timing.key());
+        const auto placed = info && info->clip ? content.clips.find(info->clip) : content.clips.end();
+        if (placed == content.clips.end()) {
+            LOG(WARNING) << "State::Controller: a clip moved by an undo step is not on the timeline";
+            continue;
+        }
+        placed->second = timing.value();
+    }
+}
+
 void Controller::clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
     const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects)
 {

@@ -16,6 +16,19 @@ Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timelin
         controller.retainClip(id);
 }
 
+Controller::ReorderCommand::ReorderCommand(
+    Controller& controller, const Timeline::Object* target, Timings before, Timings after)
+    : QUndoCommand(controller.scheduledCommand(target))
+    , controller(controller)
+    , target(target)
+    , before(std::move(before))
+    , after(std::move(after))
+    , movesOnly(true)
+{
+    for (qint64 id : referenced())
+        controller.retainClip(id);
+}
+
 Controller::ReorderCommand::~ReorderCommand()
 {
     for (qint64 id : referenced())
@@ -34,12 +47,18 @@ QList<qint64> Controller::ReorderCommand::referenced() const
 
 void Controller::ReorderCommand::undo()
 {
-    controller.reorder(target, after, before, linksBefore);
+    if (movesOnly)
+        controller.move(target, before);
+    else
+        controller.reorder(target, after, before, linksBefore);
 }
 
 void Controller::ReorderCommand::redo()
 {
-    controller.reorder(target, before, after, linksAfter);
+    if (movesOnly)
+        controller.move(target, after);
+    else
+        controller.reorder(target, before, after, linksAfter);
 }
 
 } // namespace State

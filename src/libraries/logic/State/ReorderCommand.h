@@ -1,6 +1,7 @@
 // State::Controller::ReorderCommand: the undo command of a change of clip placements and links on one timeline,
 // adding and removing clips included. It names clips by remembered id and holds a reference on each id's record, so
 // a removed clip's archive lives as long as a command can bring it back. A child of the timeline's pending step.
+// A change that only moved clips is kept as moves: the placements of the moved clips alone, before and after.
 #pragma once
 
 #include "logic/State/Controller.h"
@@ -14,6 +15,8 @@ class Controller::ReorderCommand : public QUndoCommand
 public:
     ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after,
         Links linksBefore, Links linksAfter);
+    // Moves of clips that stay on the timeline, with their links.
+    ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after);
     ~ReorderCommand() override;
 
     void undo() override;
@@ -29,6 +32,7 @@ private:
     Timings after;
     Links linksBefore;
     Links linksAfter;
+    bool movesOnly = false;
 };
 
 } // namespace State

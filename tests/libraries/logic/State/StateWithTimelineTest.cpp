@@ -135,6 +135,66 @@ TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
     expectSound();
 }
 
+// Placements without the clips they belong to, for clips that come back as new objects.
+std::vector<std::array<long long, 7>> contentOf(const std::map<const Clip*, std::array<long long, 7>>& placed)
+{
+    std::vector<std::array<long long, 7>> lines;
+    for (const auto& entry : placed)
+        lines.push_back(entry.second);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A run of edits in one pass, as the slideshow makes them: transitions that move every clip after them, a move, a
+// removal among them and more moves afterwards. One undo step gives back every placement and transition, and redo the
+// edited timeline, clip for clip.
+TEST_F(StateWithTimeline, ARunOfMovesWithARemovalAmongThemIsOneExactStep)
+{
+    std::vector<Clip*> clips;
+    Clip* title = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 0; i < 40; ++i)
+            clips.push_back(clipIn(e, { VideoTrack, i * 3000LL, 3000 }, i % 3 == 0, 6000));
+        title = clipIn(e, { TitleTrack, 500, 2000 });
+    });
+    settle();
+    const auto built = placements(*timeline);
+    ASSERT_EQ(built.size(), 41u);
+
+    for (std::size_t i = 0; i < clips.size(); i += 2) {
+        editor.send(TransitionAddRequest(timeline, clips[i], new Transition::Object(), 1000));
+        if (i == 10)
+            editor.edit(timeline, [&](Object& e) { e.clips.at(title).timestamp = 9000; });
+        if (i == 20)
+            editor.edit(timeline, [&](Object& e) { e.removeClip(clips[5]); });
+    }
+    editor.edit(timeline, [&](Object& e) { e.clips.at(title).duration = 2500; });
+    settle();
+    const auto edited = placements(*timeline);
+    ASSERT_EQ(edited.size(), 40u);
+    ASSERT_NE(clips[0]->transition, nullptr);
+    expectSound();
+
+    undo();
+    settle();
+    EXPECT_FALSE(client.record->canUndo) << "the run is one step";
+    EXPECT_EQ(timeline->clips.size(), 41u);
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (i == 5)
+            continue; // it comes back as a new clip
+        EXPECT_EQ(placements(*timeline).at(clips[i]), built.at(clips[i])) << "clip " << i;
+        EXPECT_EQ(clips[i]->transition, nullptr) << "clip " << i;
+    }
+    EXPECT_EQ(contentOf(placements(*timeline)), contentOf(built));
+    expectSound();
+
+    redo();
+    settle();
+    EXPECT_EQ(placements(*timeline), edited);
+    EXPECT_NE(clips[0]->transition, nullptr);
+    expectSound();
+}
+
 // The timeline by content, since clips come back as new objects: every placement, sorted, and the number of links.
 std::vector<std::array<long long, 6>> shape(const Object& timeline)
 {
