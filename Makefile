@@ -25,6 +25,7 @@ test: deps
 	cd build/tsan && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: deps
+	scripts/install-deps.sh bench
 	cmake -S . -B build/bench -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Release -DSPLICERLY_TESTS=OFF -DSPLICERLY_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	cmake --build build/bench --target run_benchmarks

@@ -14,6 +14,9 @@ packages=(
     xvfb xauth git clang-format
 )
 
+# `make bench` also compares exports with melt; the tests and the program never need it.
+[ "${1:-}" = bench ] && packages+=(melt)
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
