@@ -3,6 +3,7 @@
 // a failing disk, and the record and settings it leaves.
 #include "DialogScript.h"
 #include "ExportWorld.h"
+#include "Pictures.h"
 #include "Probe.h"
 
 #include "ExportDialog.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace ExportTest {
 namespace {
@@ -212,6 +214,10 @@ TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
     ASSERT_TRUE(project.ready);
     for (const std::string id : { "preset_mp4_h264_project", "preset_mp3_192" }) {
         SCOPED_TRACE(id);
+        const bool withVideo = id != "preset_mp3_192";
+        std::unique_ptr<Snapshots> snapshots;
+        if (withVideo)
+            snapshots = std::make_unique<Snapshots>(project);
         auto dialog = dialogOver(project);
         const QString out = folder(QString::fromStdString("out-" + id));
         bool successPage = false;
@@ -242,7 +248,12 @@ TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
         ASSERT_TRUE(found.ok);
         ASSERT_TRUE(found.stream("audio"));
         EXPECT_NEAR(project.lengthMs() / 1000.0, found.stream("audio")->duration, 0.05);
-        EXPECT_EQ(id == "preset_mp3_192", found.stream("video") == nullptr);
+        EXPECT_EQ(withVideo, found.stream("video") != nullptr);
+        if (withVideo) {
+            const std::vector<QImage> written = decodedPictures(file, snapshots->times, snapshots->size());
+            for (size_t i = 0; i < written.size(); ++i)
+                EXPECT_GE(psnr(snapshots->pictures[i], written[i]), 30.0) << "at " << snapshots->times[i] << " ms";
+        }
 
         const auto& record = dialog->exportRecord();
         EXPECT_EQ(project.timeline, record.target);

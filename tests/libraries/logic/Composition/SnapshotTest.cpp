@@ -2,9 +2,7 @@
 #include "ComposeWorld.h"
 
 #include "Probe.h"
-
-#include "Composition/Snapshot.h"
-#include "Message/Publisher.h"
+#include "SnapshotRequester.h"
 
 #include <QTimer>
 
@@ -16,23 +14,6 @@ namespace CompositionTest {
 namespace {
 
 using VideoRecord = Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
-
-// Asks as the title editor does: subscribes to the answer, publishes the request, takes the picture.
-class Requester : public Composition::SnapshotConsumer, public Message::Publisher<Composition::SnapshotRequest>
-{
-public:
-    Requester()
-        : Message::Details::Agent("Requester", false)
-    { }
-    std::unique_ptr<const Types::Image> ask(const Media::Video* video, long long time, const Overlay::Preset* preset)
-    {
-        picture = nullptr;
-        subscribe(video);
-        publish(Composition::SnapshotRequest(video, time, preset));
-        unsubscribe(video);
-        return std::unique_ptr<const Types::Image>(picture);
-    }
-};
 
 // The clip side of the title relation, as a title clip's engine keeps it.
 struct Titles
@@ -81,7 +62,7 @@ struct TitledWorld
     Composition::Range* greenRange = nullptr;
     Composition::Range* yellowRange = nullptr;
     const VideoRecord* record = nullptr;
-    Requester requester;
+    SnapshotRequester requester;
 };
 
 TEST(Snapshot, LeavesOutTheNamedTitleOnlyAndRestoresTheStream)
@@ -130,7 +111,7 @@ TEST(Snapshot, WithoutAnEngineTheAnswerHasNoPictureAndNothingIsLogged)
 {
     ComposeWorld world;
     world.compose(1000);
-    Requester requester;
+    SnapshotRequester requester;
     Probe::LogCapture capture;
     EXPECT_FALSE(requester.ask(world.video, 0, nullptr));
     for (const auto& line : capture.lines())
@@ -144,7 +125,7 @@ TEST(Snapshot, AnEngineThatWillNotPublishGivesNoPicture)
         ComposeWorld world;
         world.compose(0);
         world.consumer.add(world.video);
-        Requester requester;
+        SnapshotRequester requester;
         Probe::LogCapture capture;
         QElapsedTimer clock;
         clock.start();
@@ -160,7 +141,7 @@ TEST(Snapshot, AnEngineThatWillNotPublishGivesNoPicture)
         world.compose(1000);
         const VideoRecord* record = world.consumer.add(world.video);
         QTimer::singleShot(100, [&] { world.consumer.remove(record); });
-        Requester requester;
+        SnapshotRequester requester;
         Probe::LogCapture capture;
         EXPECT_FALSE(requester.ask(world.video, 0, nullptr));
         EXPECT_TRUE(world.controller.video().engines.empty());
@@ -179,7 +160,7 @@ TEST(Snapshot, TitlesFollowTheCompositionTimeBeyondThe32BitTimeLine)
     titles.attach(range, &title);
     const VideoRecord* record = world.consumer.add(world.video);
     ASSERT_TRUE(runUntil([&] { return record->isAvailable; }));
-    Requester requester;
+    SnapshotRequester requester;
     const auto inside = requester.ask(world.video, 2502000, nullptr);
     ASSERT_TRUE(inside);
     EXPECT_GT(countOf(green, inside.get()), 50);
@@ -223,7 +204,7 @@ TEST(Snapshot, AClipShapeCutsAHoleInTheTitleAndTheVideoShowsThrough)
     titles.attach(range, &holed);
     const VideoRecord* record = world.consumer.add(world.video);
     ASSERT_TRUE(runUntil([&] { return record->isAvailable; }));
-    Requester requester;
+    SnapshotRequester requester;
     const auto picture = requester.ask(world.video, 1000, nullptr);
     ASSERT_TRUE(picture);
     const QImage image = picture->toImage();

@@ -6,12 +6,15 @@
 #include "ExportFixture.h"
 
 #include "../Composition/Program.h"
+#include "../Composition/SnapshotRequester.h"
 
 #include "logic/Export/PresetProvider.h"
 #include "logic/Export/Transcoder.h"
 #include "logic/Transition/Kinds.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QSize>
 #include <QThread>
 
 #include <string>
@@ -36,10 +39,11 @@ inline std::string codedClip(const std::string& name, double seconds, bool withS
     return MediaFixtures::Generate("export-" + name + (withSound ? ".mp4" : "-silent.mp4"), arguments);
 }
 
+// A teal away from full scale in every channel, so that a movie of the wrong colour range or matrix shows another.
 inline std::string stillPicture()
 {
     return MediaFixtures::Generate(
-        "export-still.png", { "-f", "lavfi", "-i", "color=c=yellow:s=320x180:d=1", "-frames:v", "1" });
+        "export-still.png", { "-f", "lavfi", "-i", "color=c=0x28D8D8:s=320x180:d=1", "-frames:v", "1" });
 }
 
 // The project: A at 0 s for 4 s, B from 2 s for 3 s (crossfade 2 s to 4 s), the still from 5 s for 4 s and a title
@@ -81,7 +85,43 @@ struct ProjectWorld : CompositionTest::Program
     const Composition::Object* composition() const { return timeline->composition; }
     long long lengthMs() const { return composition()->range->to - composition()->range->from; }
 
+    // The composed pictures at the times (ms) at the project's size, as the title editor gets them while the player
+    // shows the project; a null image where none came.
+    std::vector<QImage> snapshots(const std::vector<long long>& times)
+    {
+        const auto* record = consumer.add(composition()->video);
+        CompositionTest::SnapshotRequester requester;
+        std::vector<QImage> pictures;
+        for (const long long ms : times) {
+            const auto picture = requester.ask(composition()->video, ms, nullptr);
+            pictures.push_back(picture ? picture->toImage() : QImage());
+        }
+        consumer.remove(record);
+        return pictures;
+    }
+
     bool ready = false;
+};
+
+// The composition's pictures at 1 s (clip A alone), 3 s (the middle of the crossfade) and 6 s (the still under the
+// title), which a movie of the project shows at the same times; and the picture one frame after 1 s, which differs
+// from the one at 1 s only in the frame number's blocks, so a movie one frame off does not match.
+struct Snapshots
+{
+    explicit Snapshots(ProjectWorld& project)
+        : times { 1000, 3000, 6000 }
+    {
+        std::vector<long long> asked = times;
+        asked.push_back(1040);
+        pictures = project.snapshots(asked);
+        nextToFirst = pictures.back();
+        pictures.pop_back();
+    }
+    QSize size() const { return pictures.front().size(); }
+
+    std::vector<long long> times;
+    std::vector<QImage> pictures;
+    QImage nextToFirst;
 };
 
 // A preset provider over the catalogue in the resources folder, with its list.

@@ -2,6 +2,7 @@
 // written and read back with ffprobe and the decoder, stops at any moment, refused requests and failures with their
 // texts, and the output formats it asks the composition for.
 #include "ExportWorld.h"
+#include "Pictures.h"
 #include "Probe.h"
 
 #include "Korrin/Proc/IData.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -100,8 +102,8 @@ TEST_F(TranscoderTest, ARequestWithoutItsPartsIsRefusedWithItsText)
     }
 }
 
-// Every shipped preset: the streams, codecs and frame size it names, the project's duration, and the picture of
-// the first clip at 1 s.
+// Every shipped preset: the streams, codecs and frame size it names, the project's duration, the picture of the
+// first clip at 1 s, and the pictures the composition shows, at the project's size.
 struct Expected
 {
     std::string id;
@@ -122,6 +124,9 @@ TEST_P(EveryPreset, TheProjectIsWrittenAsThePresetSays)
     ASSERT_TRUE(project.ready);
     Presets presets;
     ASSERT_TRUE(presets.choose(expected.id));
+    std::unique_ptr<Snapshots> snapshots;
+    if (!expected.video.isEmpty())
+        snapshots = std::make_unique<Snapshots>(project);
 
     const QString path = outputPath(QString::fromStdString(expected.id) + ".out");
     Transcoder transcoder;
@@ -164,6 +169,14 @@ TEST_P(EveryPreset, TheProjectIsWrittenAsThePresetSays)
             EXPECT_NEAR(25, number, 1);
         else
             EXPECT_EQ(25, number);
+
+        // The pictures as another player shows them, scaled to the project's size.
+        const std::vector<QImage> written = decodedPictures(path, snapshots->times, snapshots->size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            ASSERT_FALSE(snapshots->pictures[i].isNull()) << snapshots->times[i];
+            EXPECT_GE(psnr(snapshots->pictures[i], written[i]), 30.0) << "at " << snapshots->times[i] << " ms";
+        }
+        EXPECT_LT(psnr(snapshots->nextToFirst, written.front()), 30.0) << "the next frame is told apart";
     }
 }
 

@@ -1,0 +1,68 @@
+// The pictures of a written movie as the ffmpeg command decodes them, set beside the composition's own snapshots of
+// the project at the same times by their peak signal-to-noise ratio.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace ExportTest {
+
+// The movie's pictures at the times (ms into a 25 fps movie counted from its first picture, ascending), scaled by
+// the ffmpeg command to `size` and converted by it to RGB as the stream's colour properties say, in one decoding
+// pass; null images where none came.
+inline std::vector<QImage> decodedPictures(const QString& path, const std::vector<long long>& times, const QSize& size)
+{
+    QStringList wanted;
+    for (const long long ms : times)
+        wanted << QString("eq(n\\,%1)").arg(ms * 25 / 1000);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+        { "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+            QString("select=%1,scale=%2:%3:flags=area").arg(wanted.join('+')).arg(size.width()).arg(size.height()),
+            "-fps_mode", "passthrough", "-frames:v", QString::number(times.size()), "-f", "rawvideo", "-pix_fmt",
+            "rgb24", "-" });
+    std::vector<QImage> pictures(times.size());
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return pictures;
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    const int pictureBytes = size.width() * size.height() * 3;
+    for (size_t i = 0; i < pictures.size() && int(i + 1) * pictureBytes <= bytes.size(); ++i) {
+        pictures[i] = QImage(reinterpret_cast<const uchar*>(bytes.constData()) + i * pictureBytes, size.width(),
+            size.height(), size.width() * 3, QImage::Format_RGB888)
+                          .copy();
+    }
+    return pictures;
+}
+
+// The peak signal-to-noise ratio of two pictures over their red, green and blue, in dB: infinity for equal
+// pictures, 0 for pictures of different sizes or a null one.
+inline double psnr(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) {
+            const double difference = double(p[i]) - double(q[i]);
+            squares += difference * difference;
+        }
+    }
+    if (squares == 0)
+        return std::numeric_limits<double>::infinity();
+    const double mean = squares / (double(x.width()) * x.height() * 3);
+    return 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+} // namespace ExportTest
