@@ -24,6 +24,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <glog/logging.h>
 
@@ -101,9 +103,14 @@ int main(int argc, char* argv[])
         presets.setComboBox(&list);
         if (choose(presets, list, argv[4]) && timeline->composition) {
             Export::Transcoder transcoder;
+            // The program waits for the export in the progress dialog's event loop, which sleeps between events.
+            QEventLoop loop;
             bool ended = false;
             bool failed = false;
-            QObject::connect(&transcoder, &Export::Transcoder::stopped, [&] { ended = true; });
+            QObject::connect(&transcoder, &Export::Transcoder::stopped, [&] {
+                ended = true;
+                loop.quit();
+            });
             QObject::connect(&transcoder, &Export::Transcoder::failed, [&](const QString& text) {
                 failed = true;
                 std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -114,7 +121,8 @@ int main(int argc, char* argv[])
             data.presetProvider = &presets;
             QString error;
             if (transcoder.initialize(data, error)) {
-                CompositionTest::runUntil([&] { return ended; }, 600000);
+                QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+                loop.exec();
                 result = ended && !failed ? 0 : 1;
             } else {
                 std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
