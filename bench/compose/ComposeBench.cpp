@@ -4,7 +4,7 @@
 // a rebuild after one of 1,000 ranges moved.
 #include "AgainstFFmpeg.h"
 #include "CompositionWorld.h"
-#include "GeneratedMedia.h"
+#include "ReferenceClips.h"
 
 #include "logic/Media/SourceController.h"
 
@@ -30,18 +30,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-QString Clip(const QString& name, const QString& source, int frequency)
-{
-    return GeneratedMedia::Generate(name,
-        { "-f", "lavfi", "-i", source + "=s=1280x720:r=25:d=20", "-f", "lavfi", "-i",
-            QString("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency), "-ac", "2", "-c:v", "libx264",
-            "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" });
-}
-
 void BM_ComposeAgainstFFmpeg(benchmark::State& state)
 {
-    const std::string a = Clip("compose-a.mp4", "testsrc2", 440).toStdString();
-    const std::string b = Clip("compose-b.mp4", "smptebars", 880).toStdString();
+    const std::string a = ReferenceClip("compose-a.mp4", "testsrc2", 440).toStdString();
+    const std::string b = ReferenceClip("compose-b.mp4", "smptebars", 880).toStdString();
     std::vector<ChildRun> ourRuns, theirRuns;
     for (auto _ : state) {
         const ChildRun ours = RunChild({ COMPOSE_TOOL, a, b, "2000" });
@@ -108,7 +100,7 @@ void BM_RebuildAfterOneOfAThousandRangesMoved(benchmark::State& state)
     for (int n = 0; n < 1000; ++n)
         ranges.push_back(builder.range(n * 1500LL, n * 1500LL + 2000, 1));
     Media::Video* format = builder.video(64, 48);
-    Composition::Object* composition = builder.composition(1000 * 1500LL + 500, format, nullptr, ranges);
+    builder.composition(1000 * 1500LL + 500, format, nullptr, ranges);
     for (Composition::Range* range : ranges) {
         bound.emplace_back();
         bound.back().source = &owner.track;

@@ -4,7 +4,7 @@
 // acrossfade, and by melt's luma mix; each a child process in the same run, timed for wall, processor time and peak
 // memory. Targets: wall at most 1.1 times ffmpeg's and 0.75 times melt's, peak memory at most ffmpeg's.
 #include "AgainstFFmpeg.h"
-#include "GeneratedMedia.h"
+#include "ReferenceClips.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,14 +16,6 @@ using AgainstFFmpeg::ChildRun;
 using AgainstFFmpeg::RunChild;
 
 namespace {
-
-QString Clip(const QString& name, const QString& source, int frequency)
-{
-    return GeneratedMedia::Generate(name,
-        { "-f", "lavfi", "-i", source + "=s=1280x720:r=25:d=20", "-f", "lavfi", "-i",
-            QString("sine=frequency=%1:sample_rate=48000:duration=20").arg(frequency), "-ac", "2", "-c:v", "libx264",
-            "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" });
-}
 
 double Median(const std::vector<ChildRun>& runs, double ChildRun::*field)
 {
@@ -37,8 +29,8 @@ void BM_ExportAgainstFFmpegAndMelt(benchmark::State& state)
 {
     // The export tool reads the shipped preset catalogue.
     setenv("SPLICERLY_RESOURCES", PRESETS_DIR, 1);
-    const std::string a = Clip("export-a.mp4", "testsrc2", 440).toStdString();
-    const std::string b = Clip("export-b.mp4", "smptebars", 880).toStdString();
+    const std::string a = ReferenceClip("export-a.mp4", "testsrc2", 440).toStdString();
+    const std::string b = ReferenceClip("export-b.mp4", "smptebars", 880).toStdString();
     const std::string folder = GeneratedMedia::Folder().toStdString();
     std::vector<ChildRun> ourRuns, ffmpegRuns, meltRuns;
     for (auto _ : state) {

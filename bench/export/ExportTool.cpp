@@ -4,21 +4,10 @@
 // melt doing the same cut, mix and encoding.
 // The project has the files' format, 1280 x 720 at 25 fps, 48 kHz stereo.
 // Usage: export_tool <A> <B> <crossfade ms> <preset id> <output>
-#include "CompositionWorld.h"
-#include "Editor.h"
+#include "ReferenceProject.h"
 
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/EmptyStream.h"
 #include "logic/Export/PresetProvider.h"
 #include "logic/Export/Transcoder.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
-#include "logic/Transition/Kinds.h"
-#include "logic/Transition/SettingsFactory.h"
-
-#include "Timeline/Requests.h"
 
 #include "Korrin/Core/CoreManager.h"
 
@@ -32,15 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-const Timeline::Clip* videoClipAt(const Timeline::Object& timeline, long long start)
-{
-    for (const auto& [clip, timing] : timeline.clips) {
-        if (timing.track == Timeline::VideoTrack && timing.timestamp == start)
-            return clip;
-    }
-    return nullptr;
-}
 
 // Makes the preset of that id current; false when the catalogue has none.
 bool choose(Export::PresetProvider& presets, QComboBox& list, const std::string& id)
@@ -70,33 +50,8 @@ int main(int argc, char* argv[])
     Korrin::Core::CoreManager::Instance()->Initialize({}, Korrin::Core::Property());
     int result = 1;
     {
-        Connection::Synchronizer synchronizer;
-        Core::ExecutorFactory executors;
-        Task::Controller tasks;
-        Media::Controller media(&executors, &executors, &executors);
-        Composition::Controller compositions;
-        Timeline::Controller timelines(std::make_unique<EmptyStream>());
-        Media::SourceController sources;
-        Transition::SettingsFactory transitions;
-        TimelineTest::Editor editor;
-        auto* project = new Timeline::Object();
-        project->width = 1280;
-        project->height = 720;
-        project->sampleRate = 48000;
-        Timeline::Object* timeline = editor.addTimeline(project);
-        {
-            const Types::String first(QString::fromLocal8Bit(argv[1]));
-            editor.send(Timeline::FileAddRequest(timeline, &first, 0));
-        }
-        CompositionTest::runUntil([&] { return timeline->clips.size() >= 2; }, 60000);
-        {
-            const Types::String second(QString::fromLocal8Bit(argv[2]));
-            editor.send(Timeline::FileAddRequest(timeline, &second, -1));
-        }
-        CompositionTest::runUntil([&] { return timeline->clips.size() >= 4; }, 60000);
-        if (const Timeline::Clip* clip = videoClipAt(*timeline, 0))
-            editor.send(Timeline::TransitionAddRequest(
-                timeline, clip, new Transition::Crossfade, QString(argv[3]).toLongLong()));
+        ReferenceProject reference(argv[1], argv[2], QString(argv[3]).toLongLong(), 48000);
+        const Timeline::Object* timeline = reference.timeline;
 
         QComboBox list;
         Export::PresetProvider presets;
@@ -128,8 +83,6 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             }
         }
-        editor.remove(timeline);
-        CompositionTest::runUntil([] { return false; }, 50);
     }
     return result;
 }
