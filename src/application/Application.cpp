@@ -121,7 +121,7 @@ void Application::configure(int argc, char** argv)
         Utf8ToQString(Korrin::App::ISettingsManager::NAME_EMAIL_SETTINGS));
 
     auto localization = Korrin::Core::GetLocalizationManager();
-    for (const std::string domain : { Korrin::Core::CoreManager::MESSAGE_DOMAIN, std::string("languages"),
+    for (const std::string& domain : { Korrin::Core::CoreManager::MESSAGE_DOMAIN, std::string("languages"),
              std::string("editorPresets"), std::string("editorModel") })
         localization->AddDomain(domain);
 

@@ -83,20 +83,6 @@ private:
     const Composition::Object* target = nullptr;
 };
 
-// The editor of the logic tests, which can also replace the whole selection.
-class Selector : public Editor
-{
-public:
-    void selectOnly(const std::vector<const Clip*>& clips)
-    {
-        auto chain = selectionChange();
-        for (const Clip* clip : selection().selected)
-            chain.unselect(clip);
-        for (const Clip* clip : clips)
-            chain.select(clip);
-    }
-};
-
 struct AvailabilityWorld
 {
     AvailabilityWorld()
@@ -133,16 +119,7 @@ struct AvailabilityWorld
     }
 
     // A new clip on a track (of the kind the track holds), entered into an edited copy.
-    Clip* clipIn(Object& edit, const Placement& p)
-    {
-        auto* clip = new Clip();
-        clip->timeline = timeline;
-        clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
-        clip->unlimitedDuration = p.track == TitleTrack;
-        clip->sourceDuration = p.duration;
-        edit.clips[clip] = timingOf(p, 0);
-        return clip;
-    }
+    Clip* clipIn(Object& edit, const Placement& p) { return newClipIn(edit, timeline, p); }
     void edit(const std::function<void(Object&)>& change)
     {
         editor.edit(timeline, change);
@@ -183,7 +160,7 @@ struct AvailabilityWorld
     FakeCompositionController compositions;
     std::unique_ptr<State::Controller> state;
     std::unique_ptr<Timeline::Controller> timelines;
-    Selector editor;
+    Editor editor;
     Player player;
     Korrin::Util::UndoHandlerStack undoStack;
     std::unique_ptr<Action::ControlAvailabilityController> controller;

@@ -211,8 +211,9 @@ TEST_F(ControlAvailability, EachModeDisablesExactlyItsList)
         mode.enter(*world.controller, true);
         for (const QString& name : allNames()) {
             EXPECT_EQ(world.controller->conditionEnabled(name), !mode.names.contains(name)) << name.toStdString();
-            if (mode.names.contains(name))
+            if (mode.names.contains(name)) {
                 EXPECT_FALSE(world.actions.at(name)->isEnabled()) << name.toStdString();
+            }
         }
         mode.enter(*world.controller, false);
         for (const QString& name : allNames())

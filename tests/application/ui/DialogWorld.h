@@ -21,19 +21,6 @@ namespace DialogTest {
 
 using namespace TimelineTest;
 
-class Selector : public Editor
-{
-public:
-    void selectOnly(const std::vector<const Clip*>& clips)
-    {
-        auto chain = selectionChange();
-        for (const Clip* clip : selection().selected)
-            chain.unselect(clip);
-        for (const Clip* clip : clips)
-            chain.select(clip);
-    }
-};
-
 struct DialogWorld
 {
     DialogWorld()
@@ -57,13 +44,7 @@ struct DialogWorld
     // A new clip of the kind its track holds, entered into an edited copy; the controller takes it over.
     Clip* clipIn(Object& edit, const Placement& p, bool still = false, long long source = 0)
     {
-        auto* clip = new Clip();
-        clip->timeline = timeline;
-        clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
-        clip->unlimitedDuration = still || p.track == TitleTrack;
-        clip->sourceDuration = source ? source : p.duration;
-        edit.clips[clip] = timingOf(p, source);
-        return clip;
+        return newClipIn(edit, timeline, p, still, source);
     }
     void edit(const std::function<void(Object&)>& change)
     {
@@ -98,7 +79,7 @@ struct DialogWorld
     FakeCompositionController compositions;
     std::unique_ptr<State::Controller> state;
     std::unique_ptr<Timeline::Controller> timelines;
-    Selector editor;
+    Editor editor;
     Object* timeline = nullptr;
 };
 

@@ -53,13 +53,7 @@ struct ControllerWorld
     // A new clip of the kind its track holds, entered into an edited copy; the controller takes it over.
     Clip* clipIn(Object& edit, const Placement& p, bool still = false, long long source = 0)
     {
-        auto* clip = new Clip();
-        clip->timeline = timeline;
-        clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
-        clip->unlimitedDuration = still || p.track == TitleTrack;
-        clip->sourceDuration = source ? source : p.duration;
-        edit.clips[clip] = timingOf(p, source);
-        return clip;
+        return newClipIn(edit, timeline, p, still, source);
     }
 
     const ClipTiming& at(const Clip* clip) const { return timeline->clips.at(clip); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace TimelineTest {
 
@@ -52,6 +53,15 @@ public:
     {
         auto chain = selectionChange();
         chain.select(clip);
+    }
+    // Replaces the whole selection by `clips`.
+    void selectOnly(const std::vector<const Clip*>& clips)
+    {
+        auto chain = selectionChange();
+        for (const Clip* clip : selection().selected)
+            chain.unselect(clip);
+        for (const Clip* clip : clips)
+            chain.select(clip);
     }
 
     int timelineChanges = 0;

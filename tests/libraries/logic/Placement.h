@@ -29,4 +29,18 @@ inline ClipTiming timingOf(const Placement& p, long long source)
     return t;
 }
 
+// A new clip of `timeline`, of the kind its track holds, entered into the edited copy `edit` at `p`; the controller
+// takes it over when the edit is sent.
+inline Clip* newClipIn(
+    Object& edit, const Object* timeline, const Placement& p, bool still = false, long long source = 0)
+{
+    auto* clip = new Clip();
+    clip->timeline = timeline;
+    clip->type = p.track == VideoTrack ? VideoTrack : p.track == TitleTrack ? TitleTrack : VideoAudioTrack;
+    clip->unlimitedDuration = still || p.track == TitleTrack;
+    clip->sourceDuration = source ? source : p.duration;
+    edit.clips[clip] = timingOf(p, source);
+    return clip;
+}
+
 } // namespace TimelineTest

@@ -96,8 +96,8 @@ void setState(QObject* control, bool state)
 }
 
 ControlAvailabilityController::ControlAvailabilityController(Korrin::Util::UndoHandlerStack* stack, QObject* parent)
-    : QObject(parent)
-    , Message::Details::Agent("ControlAvailabilityController", true)
+    : Message::Details::Agent("ControlAvailabilityController", true)
+    , QObject(parent)
     , m_undoStack(stack)
     , m_scheduler(this, &ControlAvailabilityController::updateControls, 0)
 {

@@ -37,8 +37,8 @@ static void loadTitleEditorIcons()
 }
 
 OverlayPresetEditor::OverlayPresetEditor(QWidget* parent)
-    : QWidget(parent)
-    , Message::Details::Agent("OverlayPresetEditor", true)
+    : Message::Details::Agent("OverlayPresetEditor", true)
+    , QWidget(parent)
     , m_form(std::make_unique<Ui_OverlayPresetEditor>())
     , m_undoStack(new QUndoStack(this))
     , m_editMarker(new QGraphicsLineItem)
@@ -64,7 +64,7 @@ OverlayPresetEditor::OverlayPresetEditor(QWidget* parent)
     form.buttonGroup->setId(form.textSettingsButton, 1);
     form.buttonGroup->setId(form.colorSettingsButton, 2);
     // Whatever the flag: the page of the button that ends up on is the last one shown.
-    connect(form.buttonGroup, QOverload<int, bool>::of(&QButtonGroup::buttonToggled), this,
+    connect(form.buttonGroup, &QButtonGroup::idToggled, this,
         [this](int id, bool) { m_form->stackedPanels->setCurrentIndex(id); });
 }
 
