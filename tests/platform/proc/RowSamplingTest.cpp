@@ -15,12 +15,12 @@ using namespace Korrin::Proc;
 
 namespace {
 
-// A picture of `width` x `height` pixels in rows padded by three pixels, every byte telling its place apart.
+// A picture of `width` x `height` pixels in rows padded by `padding` pixels, every byte telling its place apart.
 struct Picture
 {
-    Picture(int width, int height)
-        : bytes(static_cast<size_t>((width + 3) * 4 * height))
-        , view { bytes.data(), (width + 3) * 4, width, height }
+    Picture(int width, int height, int padding = 3)
+        : bytes(static_cast<size_t>((width + padding) * 4 * height))
+        , view { bytes.data(), (width + padding) * 4, width, height }
     {
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
@@ -28,6 +28,19 @@ struct Picture
     std::vector<uint8_t> bytes;
     ConstPictureView view;
 };
+
+// The rule each pixel follows: at 0 or below the first picture's pixel as it is, at 256 or above the second's, and a
+// blend between them opaque.
+uint32_t BlendOfOne(uint32_t a, uint32_t b, int w)
+{
+    if (w <= 0)
+        return a;
+    if (w >= 256)
+        return b;
+    uint8_t out[4];
+    BlendPixel(reinterpret_cast<const uint8_t*>(&a), reinterpret_cast<const uint8_t*>(&b), w, out);
+    return LoadPixel(out);
+}
 
 std::vector<double> Places(int size, std::mt19937& random)
 {
@@ -63,6 +76,41 @@ TEST(RowSampling, FourAtATimeGivesTheBytesOfOneAtATime)
                 GTEST_SKIP() << "no AVX2 on this processor";
             for (size_t i = 0; i < xs.size(); ++i)
                 ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << rowYs[i] << ")";
+        }
+    }
+}
+
+TEST(RowSampling, TwoPicturesReadAtOnePlaceBlendAsTheirSamples)
+{
+    std::mt19937 random(11);
+    for (const auto& [width, height] : { std::pair { 1, 1 }, { 2, 2 }, { 5, 3 }, { 64, 2 }, { 3, 40 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        // Rows of different lengths in memory: each picture is read by its own.
+        const Picture first(width, height);
+        const Picture second(width, height, 8);
+        const std::vector<double> xs = Places(width, random);
+        std::vector<double> ys = Places(height, random);
+        std::shuffle(ys.begin(), ys.end(), random);
+        ys.resize(xs.size(), 0.75);
+        const int count = static_cast<int>(xs.size());
+        std::vector<uint32_t> a(xs.size()), b(xs.size());
+        RowSampling::OneByOne(first.view, xs.data(), ys.data(), a.data(), count);
+        RowSampling::OneByOne(second.view, xs.data(), ys.data(), b.data(), count);
+        for (int weight : { 0, 1, 77, 128, 255 }) {
+            SCOPED_TRACE(weight);
+            std::vector<uint32_t> one(xs.size()), four(xs.size(), 0xdeadbeef), out(xs.size());
+            RowSampling::BlendedOneByOne(first.view, second.view, xs.data(), ys.data(), weight, one.data(), count);
+            const bool fourByFour = RowSampling::BlendedFourByFour(
+                first.view, second.view, xs.data(), ys.data(), weight, four.data(), count);
+            EXPECT_EQ(fourByFour, RowSampling::HasAvx2() && width > 1 && height > 1);
+            SampleRowsBlended(first.view, second.view, xs.data(), ys.data(), weight, out.data(), count);
+            for (size_t i = 0; i < xs.size(); ++i) {
+                ASSERT_EQ(BlendOfOne(a[i], b[i], weight), one[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+                if (fourByFour) {
+                    ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+                }
+                ASSERT_EQ(one[i], out[i]);
+            }
         }
     }
 }
@@ -107,19 +155,6 @@ TEST(RowSampling, PicturesOfOnePixelAcrossOrDownTakeTheOneByOneWay)
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(expected[i], out[i]);
     }
-}
-
-// The rule each pixel follows: at 0 or below the first picture's pixel as it is, at 256 or above the second's, and a
-// blend between them opaque.
-uint32_t BlendOfOne(uint32_t a, uint32_t b, int w)
-{
-    if (w <= 0)
-        return a;
-    if (w >= 256)
-        return b;
-    uint8_t out[4];
-    BlendPixel(reinterpret_cast<const uint8_t*>(&a), reinterpret_cast<const uint8_t*>(&b), w, out);
-    return LoadPixel(out);
 }
 
 TEST(RowSampling, RowsBlendedByWeightsBlendEachPixelByItsOwn)

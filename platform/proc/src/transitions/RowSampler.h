@@ -13,6 +13,11 @@ namespace Proc {
 // coordinates are in pixel-centre units (pixel i's centre at i), edge pixels repeated outside, alpha opaque.
 void SampleRow(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
 
+// Writes LerpPixel(first's sample, second's sample, weight) at each place, as SampleRow reads both pictures (of one
+// size) at the same places, for a weight of 0 to 255: each place is worked out once for both.
+void SampleRowsBlended(const ConstPictureView& first, const ConstPictureView& second, const double* xs,
+    const double* ys, int weight, uint32_t* out, int count);
+
 // A row of a picture read at fixed column places (AxisAt's along the row), each the first blend of BilinearPixel: the
 // same places for every row read, so they are prepared once.
 class ColumnSampler
@@ -41,6 +46,11 @@ namespace RowSampling {
 bool HasAvx2();
 void OneByOne(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
 bool FourByFour(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
+// The same two ways for SampleRowsBlended.
+void BlendedOneByOne(const ConstPictureView& first, const ConstPictureView& second, const double* xs, const double* ys,
+    int weight, uint32_t* out, int count);
+bool BlendedFourByFour(const ConstPictureView& first, const ConstPictureView& second, const double* xs,
+    const double* ys, int weight, uint32_t* out, int count);
 } // namespace RowSampling
 
 } // namespace Proc

@@ -36,10 +36,12 @@ public:
             Sample(weight <= 0 ? from : to, false, out);
             return;
         }
-        SampleRow(from, xs.data(), ys.data(), m_first.data(), count);
-        SampleRow(to, xs.data(), ys.data(), m_second.data(), count);
-        BlendRow(reinterpret_cast<const uint8_t*>(m_first.data()), reinterpret_cast<const uint8_t*>(m_second.data()),
-            weight, out, count);
+        if (reinterpret_cast<uintptr_t>(out) % alignof(uint32_t) == 0) {
+            SampleRowsBlended(from, to, xs.data(), ys.data(), weight, reinterpret_cast<uint32_t*>(out), count);
+            return;
+        }
+        SampleRowsBlended(from, to, xs.data(), ys.data(), weight, m_first.data(), count);
+        std::memcpy(out, m_first.data(), xs.size() * 4);
     }
 
     // The places as they stand, read in `picture`, into `samples` (one of the two rows of this object's own).
