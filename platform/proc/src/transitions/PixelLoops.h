@@ -257,17 +257,28 @@ public:
         int32_t i;
         double t;
     };
-    // For a distance r of 0 or more; r beyond the reach extrapolates the last step.
-    Place PlaceOf(double r) const
+    // The table's values as plain numbers, for loops that copy them in before they start (so that the loops' stores
+    // cannot be taken for changes of them) and are vectorised.
+    struct Values
     {
-        const double at = r * 4;
-        const int32_t i = static_cast<int32_t>(std::min(at, static_cast<double>(m_values.size() - 2)));
-        return { i, at - i };
-    }
-    double operator()(const Place& place) const
-    {
-        return m_values[place.i] + (m_values[place.i + 1] - m_values[place.i]) * place.t;
-    }
+        const double* values;
+        double lastStep;
+
+        // For a distance r of 0 or more; r beyond the reach extrapolates the last step.
+        __attribute__((always_inline)) Place PlaceOf(double r) const
+        {
+            const double at = r * 4;
+            const int32_t i = static_cast<int32_t>(std::min(at, lastStep));
+            return { i, at - i };
+        }
+        __attribute__((always_inline)) double operator()(const Place& place) const
+        {
+            return values[place.i] + (values[place.i + 1] - values[place.i]) * place.t;
+        }
+    };
+    Values Plain() const { return { m_values.data(), static_cast<double>(m_values.size() - 2) }; }
+    Place PlaceOf(double r) const { return Plain().PlaceOf(r); }
+    double operator()(const Place& place) const { return Plain()(place); }
     double operator()(double r) const { return (*this)(PlaceOf(r)); }
 
 private:

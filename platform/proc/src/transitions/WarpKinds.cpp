@@ -293,30 +293,39 @@ public:
         const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
         const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
         const int weight = Weight256(share);
-        // A row's distances and places are worked out before its samples, in loops of their own.
+        // A row's distances and places are worked out before its samples, in loops of their own the compiler can
+        // vectorise.
         const int width = frames.Width();
-        std::vector<double> distances(static_cast<size_t>(width));
-        std::vector<RadialTable::Place> at(static_cast<size_t>(width));
+        std::vector<int32_t> steps(static_cast<size_t>(width));
+        std::vector<double> fractions(static_cast<size_t>(width));
         RowOfPlaces places(width);
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
-            for (int x = 0; x < width; ++x) {
-                const double dx = x + 0.5 - cx;
-                distances[static_cast<size_t>(x)] = std::sqrt(dx * dx + dy * dy);
-            }
-            for (int x = 0; x < width; ++x)
-                at[static_cast<size_t>(x)] = firstCos.PlaceOf(distances[static_cast<size_t>(x)]);
+            WithWideVectors([&]() __attribute__((always_inline)) {
+                // Copied in, so that the loop's stores cannot be taken for changes of them.
+                const RadialTable::Values table = firstCos.Plain();
+                const double centreX = cx, rowDy = dy;
+                const int count = width;
+                int32_t* __restrict const step = steps.data();
+                double* __restrict const fraction = fractions.data();
+                for (int x = 0; x < count; ++x) {
+                    const double dx = x + 0.5 - centreX;
+                    const RadialTable::Place at = table.PlaceOf(std::sqrt(dx * dx + rowDy * rowDy));
+                    step[x] = at.i;
+                    fraction[x] = at.t;
+                }
+            });
             if (weight <= 0) {
-                Turn(places, cx, cy, dy, at, firstCos, firstSin);
+                Turn(places, cx, cy, dy, steps, fractions, firstCos, firstSin);
                 places.Sample(frames.from, false, row);
             } else if (weight >= 256) {
-                Turn(places, cx, cy, dy, at, secondCos, secondSin);
+                Turn(places, cx, cy, dy, steps, fractions, secondCos, secondSin);
                 places.Sample(frames.to, true, row);
             } else {
-                Turn(places, cx, cy, dy, at, firstCos, firstSin);
+                Turn(places, cx, cy, dy, steps, fractions, firstCos, firstSin);
                 const uint32_t* turnedFrom = places.Sample(frames.from, false);
-                Turn(places, cx, cy, dy, at, secondCos, secondSin);
+                Turn(places, cx, cy, dy, steps, fractions, secondCos, secondSin);
                 const uint32_t* turnedTo = places.Sample(frames.to, true);
                 BlendRow(reinterpret_cast<const uint8_t*>(turnedFrom), reinterpret_cast<const uint8_t*>(turnedTo),
                     weight, row, width);
@@ -325,16 +334,28 @@ public:
     }
 
 private:
-    // The places of a row turned about (cx, cy) by the angles the tables give at the row's distances.
-    static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<RadialTable::Place>& at,
-        const RadialTable& cosines, const RadialTable& sines)
+    // The places of a row turned about (cx, cy) by the angles the tables give at the row's distances, as their places
+    // in the tables.
+    static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<int32_t>& steps,
+        const std::vector<double>& fractions, const RadialTable& cosines, const RadialTable& sines)
     {
-        for (size_t x = 0; x < at.size(); ++x) {
-            const double dx = x + 0.5 - cx;
-            const double c = cosines(at[x]), s = sines(at[x]);
-            places.xs[x] = cx + dx * c - dy * s - 0.5;
-            places.ys[x] = cy + dx * s + dy * c - 0.5;
-        }
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            // Copied in, so that the loop's stores cannot be taken for changes of them.
+            const RadialTable::Values cosine = cosines.Plain(), sine = sines.Plain();
+            const double centreX = cx, centreY = cy, rowDy = dy;
+            const int count = static_cast<int>(steps.size());
+            const int32_t* const step = steps.data();
+            const double* const fraction = fractions.data();
+            double* __restrict const xs = places.xs.data();
+            double* __restrict const ys = places.ys.data();
+            for (int x = 0; x < count; ++x) {
+                const double dx = x + 0.5 - centreX;
+                const RadialTable::Place at { step[x], fraction[x] };
+                const double c = cosine(at), s = sine(at);
+                xs[x] = centreX + dx * c - rowDy * s - 0.5;
+                ys[x] = centreY + dx * s + rowDy * c - 0.5;
+            }
+        });
     }
 
     SettingsTransitionSpiral::Type m_type;
