@@ -277,6 +277,7 @@ public:
         }
     };
     Values Plain() const { return { m_values.data(), static_cast<double>(m_values.size() - 2) }; }
+    size_t Size() const { return m_values.size(); }
     Place PlaceOf(double r) const { return Plain().PlaceOf(r); }
     double operator()(const Place& place) const { return Plain()(place); }
     double operator()(double r) const { return (*this)(PlaceOf(r)); }

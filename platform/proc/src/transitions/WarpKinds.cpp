@@ -8,6 +8,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SPLICERLY_WARP_AVX2 1
+#endif
+
 namespace Korrin {
 namespace Proc {
 
@@ -292,6 +297,8 @@ public:
         const RadialTable firstSin(reach, [&](double r) { return std::sin(first * fall(r)); });
         const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
         const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
+        const std::vector<double> firstTurns = Interleaved(firstCos, firstSin);
+        const std::vector<double> secondTurns = Interleaved(secondCos, secondSin);
         const int weight = Weight256(share);
         // A row's distances and places are worked out before its samples, in loops of their own the compiler can
         // vectorise.
@@ -317,15 +324,15 @@ public:
                 }
             });
             if (weight <= 0) {
-                Turn(places, cx, cy, dy, steps, fractions, firstCos, firstSin);
+                Turn(places, cx, cy, dy, steps, fractions, firstTurns);
                 places.Sample(frames.from, false, row);
             } else if (weight >= 256) {
-                Turn(places, cx, cy, dy, steps, fractions, secondCos, secondSin);
+                Turn(places, cx, cy, dy, steps, fractions, secondTurns);
                 places.Sample(frames.to, true, row);
             } else {
-                Turn(places, cx, cy, dy, steps, fractions, firstCos, firstSin);
+                Turn(places, cx, cy, dy, steps, fractions, firstTurns);
                 const uint32_t* turnedFrom = places.Sample(frames.from, false);
-                Turn(places, cx, cy, dy, steps, fractions, secondCos, secondSin);
+                Turn(places, cx, cy, dy, steps, fractions, secondTurns);
                 const uint32_t* turnedTo = places.Sample(frames.to, true);
                 BlendRow(reinterpret_cast<const uint8_t*>(turnedFrom), reinterpret_cast<const uint8_t*>(turnedTo),
                     weight, row, width);
@@ -334,29 +341,77 @@ public:
     }
 
 private:
-    // The places of a row turned about (cx, cy) by the angles the tables give at the row's distances, as their places
-    // in the tables.
-    static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<int32_t>& steps,
-        const std::vector<double>& fractions, const RadialTable& cosines, const RadialTable& sines)
+    // The cosines and sines of the turn, side by side: those of step i of the tables at [2i] and [2i + 1].
+    static std::vector<double> Interleaved(const RadialTable& cosines, const RadialTable& sines)
     {
-        WithWideVectors([&]() __attribute__((always_inline)) {
-            // Copied in, so that the loop's stores cannot be taken for changes of them.
-            const RadialTable::Values cosine = cosines.Plain(), sine = sines.Plain();
-            const double centreX = cx, centreY = cy, rowDy = dy;
-            const int count = static_cast<int>(steps.size());
-            const int32_t* const step = steps.data();
-            const double* const fraction = fractions.data();
-            double* __restrict const xs = places.xs.data();
-            double* __restrict const ys = places.ys.data();
-            for (int x = 0; x < count; ++x) {
-                const double dx = x + 0.5 - centreX;
-                const RadialTable::Place at { step[x], fraction[x] };
-                const double c = cosine(at), s = sine(at);
-                xs[x] = centreX + dx * c - rowDy * s - 0.5;
-                ys[x] = centreY + dx * s + rowDy * c - 0.5;
-            }
-        });
+        std::vector<double> turns(cosines.Size() * 2);
+        const RadialTable::Values cosine = cosines.Plain(), sine = sines.Plain();
+        for (size_t i = 0; i < cosines.Size(); ++i) {
+            turns[2 * i] = cosine.values[i];
+            turns[2 * i + 1] = sine.values[i];
+        }
+        return turns;
     }
+
+    // The places of a row turned about (cx, cy) by the angles at the row's distances, given as their places in the
+    // tables: the tables' interpolation, four pixels at a time with AVX2 where the processor has it.
+    static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<int32_t>& steps,
+        const std::vector<double>& fractions, const std::vector<double>& turns)
+    {
+        const int count = static_cast<int>(steps.size());
+        double* const xs = places.xs.data();
+        double* const ys = places.ys.data();
+        int x = 0;
+#ifdef SPLICERLY_WARP_AVX2
+        if (RowSampling::HasAvx2())
+            x = TurnFourByFour(turns.data(), steps.data(), fractions.data(), cx, cy, dy, xs, ys, count);
+#endif
+        for (; x < count; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double t = fractions[static_cast<size_t>(x)];
+            const double* const turn = turns.data() + 2 * steps[static_cast<size_t>(x)];
+            const double c = turn[0] + (turn[2] - turn[0]) * t;
+            const double s = turn[1] + (turn[3] - turn[1]) * t;
+            xs[x] = cx + dx * c - dy * s - 0.5;
+            ys[x] = cy + dx * s + dy * c - 0.5;
+        }
+    }
+
+#ifdef SPLICERLY_WARP_AVX2
+    // Turn's loop over whole fours of pixels, the same arithmetic in the same order; returns the pixels done.
+    __attribute__((target("avx2"))) static int TurnFourByFour(const double* turns, const int32_t* steps,
+        const double* fractions, double cx, double cy, double dy, double* xs, double* ys, int count)
+    {
+        const __m256d centreX = _mm256_set1_pd(cx), centreY = _mm256_set1_pd(cy), rowDy = _mm256_set1_pd(dy);
+        const __m256d half = _mm256_set1_pd(0.5);
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            // Each pixel's (cos, sin) at its step and the next, turned into the four pixels' values at each.
+            const __m256d p0 = _mm256_loadu_pd(turns + 2 * steps[x]);
+            const __m256d p1 = _mm256_loadu_pd(turns + 2 * steps[x + 1]);
+            const __m256d p2 = _mm256_loadu_pd(turns + 2 * steps[x + 2]);
+            const __m256d p3 = _mm256_loadu_pd(turns + 2 * steps[x + 3]);
+            const __m256d cosines01 = _mm256_unpacklo_pd(p0, p1), sines01 = _mm256_unpackhi_pd(p0, p1);
+            const __m256d cosines23 = _mm256_unpacklo_pd(p2, p3), sines23 = _mm256_unpackhi_pd(p2, p3);
+            const __m256d cosineAt = _mm256_permute2f128_pd(cosines01, cosines23, 0x20);
+            const __m256d cosineNext = _mm256_permute2f128_pd(cosines01, cosines23, 0x31);
+            const __m256d sineAt = _mm256_permute2f128_pd(sines01, sines23, 0x20);
+            const __m256d sineNext = _mm256_permute2f128_pd(sines01, sines23, 0x31);
+            const __m256d t = _mm256_loadu_pd(fractions + x);
+            const __m256d c = _mm256_add_pd(cosineAt, _mm256_mul_pd(_mm256_sub_pd(cosineNext, cosineAt), t));
+            const __m256d s = _mm256_add_pd(sineAt, _mm256_mul_pd(_mm256_sub_pd(sineNext, sineAt), t));
+            const __m256d dx = _mm256_sub_pd(
+                _mm256_add_pd(_mm256_cvtepi32_pd(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half), centreX);
+            _mm256_storeu_pd(xs + x,
+                _mm256_sub_pd(
+                    _mm256_sub_pd(_mm256_add_pd(centreX, _mm256_mul_pd(dx, c)), _mm256_mul_pd(rowDy, s)), half));
+            _mm256_storeu_pd(ys + x,
+                _mm256_sub_pd(
+                    _mm256_add_pd(_mm256_add_pd(centreY, _mm256_mul_pd(dx, s)), _mm256_mul_pd(rowDy, c)), half));
+        }
+        return x;
+    }
+#endif
 
     SettingsTransitionSpiral::Type m_type;
 };
