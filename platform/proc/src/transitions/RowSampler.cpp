@@ -53,8 +53,8 @@ __attribute__((target("avx2"))) __m256i ScaledChannelWeights(__m128i weight)
 {
     const __m256i both = _mm256_broadcastsi128_si256(_mm_slli_epi32(weight, 7));
     return _mm256_shuffle_epi8(both,
-        _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13,
-            12, 13));
+        _mm256_setr_epi8(
+            0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
 }
 
 // Four places of a row in both axes, as the pixel pairs to read and their weights: a sample reads the pixels (column,
@@ -90,9 +90,8 @@ __attribute__((target("avx2"))) __m256i WordsAt(const uint8_t* base, __m256i off
 {
     const __m128i low = _mm256_castsi256_si128(offsets);
     const __m128i high = _mm256_extracti128_si256(offsets, 1);
-    const auto word = [base](long long offset) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offset));
-    };
+    const auto word
+        = [base](long long offset) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offset)); };
     return _mm256_set_m128i(_mm_unpacklo_epi64(word(_mm_cvtsi128_si64(high)), word(_mm_extract_epi64(high, 1))),
         _mm_unpacklo_epi64(word(_mm_cvtsi128_si64(low)), word(_mm_extract_epi64(low, 1))));
 }
@@ -180,8 +179,8 @@ __attribute__((target("avx2"))) void SamplePairsFourByFour(
         const auto word = [&](size_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[k])); };
         const __m256i pairs
             = _mm256_set_m128i(_mm_unpacklo_epi64(word(i + 2), word(i + 3)), _mm_unpacklo_epi64(word(i), word(i + 1)));
-        const __m256i blended
-            = BlendPairsByWeights(pairs, ChannelWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i))));
+        const __m256i blended = BlendPairsByWeights(
+            pairs, ChannelWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i))));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }

@@ -232,21 +232,14 @@ public:
             const int count = end - first;
             if (count <= 0)
                 continue;
-            int16_t* const share = shares.data();
-            double* const placeX = xs.data();
-            double* const placeY = ys.data();
-            WithWideVectors([&]() __attribute__((always_inline)) {
-                for (int i = 0; i < count; ++i) {
-                    const double dx = first + i + 0.5 - cx;
-                    const double r = std::sqrt(dx * dx + dy * dy);
-                    share[i] = static_cast<int16_t>(Weight256((radius - r) / soft));
-                    // Magnified toward the middle of the lens: read nearer to its centre.
-                    const double inside = radius > 0 ? Clamp01(r / radius) : 1.0;
-                    const double f = 1.0 - bulge * (1.0 - inside * inside);
-                    placeX[i] = cx + dx * f - 0.5;
-                    placeY[i] = cy + dy * f - 0.5;
-                }
-            });
+            const LensRow lens { cx, cy, dy, radius, soft, bulge, first };
+            int i = 0;
+#ifdef SPLICERLY_WARP_AVX2
+            if (RowSampling::HasAvx2())
+                i = PlaceFourByFour(lens, count, shares.data(), xs.data(), ys.data());
+#endif
+            for (; i < count; ++i)
+                Place(lens, i, shares.data(), xs.data(), ys.data());
             SampleRow(frames.to, xs.data(), ys.data(), magnified.data(), count);
             BlendRowByWeights(frames.from.Row(y) + first * 4, reinterpret_cast<const uint8_t*>(magnified.data()),
                 shares.data(), row + first * 4, count);
@@ -255,6 +248,61 @@ public:
     }
 
 private:
+    // What the pixels of a row within the lens's span, from column `first` on, are worked out from.
+    struct LensRow
+    {
+        double cx, cy, dy, radius, soft, bulge;
+        int first;
+    };
+
+    // The second picture's share of the row's pixel `first` + i and the place it is read at.
+    static void Place(const LensRow& lens, int i, int16_t* shares, double* xs, double* ys)
+    {
+        const double dx = lens.first + i + 0.5 - lens.cx;
+        const double r = std::sqrt(dx * dx + lens.dy * lens.dy);
+        shares[i] = static_cast<int16_t>(Weight256((lens.radius - r) / lens.soft));
+        // Magnified toward the middle of the lens: read nearer to its centre.
+        const double inside = lens.radius > 0 ? Clamp01(r / lens.radius) : 1.0;
+        const double f = 1.0 - lens.bulge * (1.0 - inside * inside);
+        xs[i] = lens.cx + dx * f - 0.5;
+        ys[i] = lens.cy + lens.dy * f - 0.5;
+    }
+
+#ifdef SPLICERLY_WARP_AVX2
+    // Clamp01 of four numbers: max then min, which take 0 for a number that is not one as Clamp01 does.
+    __attribute__((target("avx2"))) static __m256d Clamp01Four(__m256d value)
+    {
+        return _mm256_min_pd(_mm256_max_pd(value, _mm256_setzero_pd()), _mm256_set1_pd(1.0));
+    }
+
+    // Place over whole fours of pixels, the same arithmetic in the same order; returns the pixels done.
+    __attribute__((target("avx2"))) static int PlaceFourByFour(
+        const LensRow& lens, int count, int16_t* shares, double* xs, double* ys)
+    {
+        const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
+        const __m256d cx = _mm256_set1_pd(lens.cx), cy = _mm256_set1_pd(lens.cy), dy = _mm256_set1_pd(lens.dy);
+        const __m256d radius = _mm256_set1_pd(lens.radius), soft = _mm256_set1_pd(lens.soft);
+        const __m256d bulge = _mm256_set1_pd(lens.bulge);
+        const __m256d dySquared = _mm256_mul_pd(dy, dy);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const __m128i column = _mm_add_epi32(_mm_set1_epi32(lens.first + i), _mm_setr_epi32(0, 1, 2, 3));
+            const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(column), half), cx);
+            const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), dySquared));
+            const __m256d share = Clamp01Four(_mm256_div_pd(_mm256_sub_pd(radius, r), soft));
+            const __m128i weight
+                = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(share, _mm256_set1_pd(256.0)), half));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(shares + i), _mm_packs_epi32(weight, weight));
+            const __m256d inside = lens.radius > 0 ? Clamp01Four(_mm256_div_pd(r, radius)) : one;
+            const __m256d f
+                = _mm256_sub_pd(one, _mm256_mul_pd(bulge, _mm256_sub_pd(one, _mm256_mul_pd(inside, inside))));
+            _mm256_storeu_pd(xs + i, _mm256_sub_pd(_mm256_add_pd(cx, _mm256_mul_pd(dx, f)), half));
+            _mm256_storeu_pd(ys + i, _mm256_sub_pd(_mm256_add_pd(cy, _mm256_mul_pd(dy, f)), half));
+        }
+        return i;
+    }
+#endif
+
     // Copies the pixels [first, end) of a row, alpha opaque.
     static void CopyOpaque(const uint8_t* in, uint8_t* out, int first, int end)
     {
