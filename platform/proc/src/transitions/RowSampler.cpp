@@ -125,17 +125,23 @@ __attribute__((target("avx2"))) void StoreFour(__m256i channels, uint32_t* out)
 }
 
 __attribute__((target("avx2,fma"))) void SampleFourByFour(
-    const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count)
+    const ConstPictureView& view, const double* xs, const double* ys, uint32_t* out, int count)
 {
+    // A copy of the loop's own, which its stores cannot be taken to change: its sizes and what is worked out from
+    // them stay in registers.
+    const ConstPictureView picture = view;
     int i = 0;
     for (; i + 4 <= count; i += 4)
         StoreFour(SampleFour(picture, PlacesAt(xs + i, ys + i, picture.width, picture.height)), out + i);
     OneByOne(picture, xs + i, ys + i, out + i, count - i);
 }
 
-__attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPictureView& first,
-    const ConstPictureView& second, const double* xs, const double* ys, int weight, uint32_t* out, int count)
+__attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPictureView& firstView,
+    const ConstPictureView& secondView, const double* xs, const double* ys, int weight, uint32_t* out, int count)
 {
+    // Copies of the loop's own, as in SampleFourByFour.
+    const ConstPictureView first = firstView;
+    const ConstPictureView second = secondView;
     const __m256i scaledWeight = _mm256_set1_epi16(static_cast<int16_t>(weight << 7));
     int i = 0;
     for (; i + 4 <= count; i += 4) {
