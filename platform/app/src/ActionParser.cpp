@@ -11,11 +11,12 @@ namespace App {
 
 namespace {
 
+// A control carries a tag when it has the property at all: some tags mean something by their presence alone (a menu
+// for the recent projects carries its tag with an empty value). Each handler reads the values it knows.
 bool carriesTag(const QObject* object, const QList<QString>& tags)
 {
     for (const QString& tag : tags) {
-        const QVariant value = object->property(tag.toUtf8().constData());
-        if (value.isValid() && !value.toString().isEmpty())
+        if (object->property(tag.toUtf8().constData()).isValid())
             return true;
     }
     return false;

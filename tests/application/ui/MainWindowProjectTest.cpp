@@ -52,6 +52,34 @@ TEST(MainWindowProject, FirstSaveShowsSavingThenSavedAndHeadsTheRecentProjects)
     EXPECT_EQ(stage.choosers.calls().size(), 1u);
 }
 
+// A window made after a saved project's window is gone, as at the program's next start: the File menu's Recent
+// Projects can be opened, lists the project, and its entry opens it.
+TEST(MainWindowProject, TheRecentProjectsMenuOfTheNextWindowOpensTheSavedProject)
+{
+    QTemporaryDir kept;
+    const QString target = kept.path() + "/recent.zvrj";
+    const QString media = kept.path() + "/one.mp4";
+    ASSERT_TRUE(QFile::copy(movie("recent-one.mp4", 1), media));
+    {
+        WindowStage first;
+        first.window->show();
+        ASSERT_TRUE(first.addFiles({ media }, 2));
+        first.choosers.answer({ target });
+        first.window->saveProjectAs();
+        ASSERT_TRUE(QFileInfo(target).isFile());
+        ASSERT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(target));
+    }
+    WindowStage next;
+    next.window->show();
+    QMenu* recent = next.form().menuRecentProjects;
+    ASSERT_TRUE(runUntil([&] { return recent->menuAction()->isEnabled(); }, 3000))
+        << "enabled " << recent->isEnabled() << " entries " << recent->actions().size();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    EXPECT_EQ(recent->actions().front()->text(), Filesystem::cleanPath(target));
+    recent->actions().front()->trigger();
+    EXPECT_TRUE(runUntil([&] { return next.timeline().clips.size() == 2; }));
+}
+
 // How the save that a road asks for ends.
 enum class SaveOutcome { Saved, Cancelled, WriteFails, UnderProc };
 enum class Road { Close, Open, New };

@@ -93,6 +93,35 @@ TEST(ActionParser, HotkeysReachNestedActionsAndFollowTableChanges)
     EXPECT_EQ(menus.save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 }
 
+// A tag counts by its presence: an empty value reaches its handler (the main window's recent-projects menu carries
+// its tag so), and the other handlers leave controls with an empty value of their tags as they are.
+TEST(ActionParser, ATagWithAnEmptyValueStillReachesItsHandler)
+{
+    struct Recorder : AbstractActionHandler
+    {
+        Recorder() { m_tags << "recentProjects"; }
+        void handleMenuBar(QMenuBar*) override { }
+        void handleMenu(QMenu* menu) override { menus << menu; }
+        void handleAction(QAction*) override { }
+        void handleButton(QAbstractButton*) override { }
+        QList<QMenu*> menus;
+    };
+    FixtureMenus menus;
+    menus.recent->setProperty("recentProjects", QString());
+    menus.bar.setProperty("platformTag", QString());
+    menus.exit->setProperty("hotkeyTag", QString());
+    menus.exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ActionParser parser(nullptr);
+    auto* recorder = new Recorder;
+    parser.addHandler(recorder);
+    parser.addHandler(new PlatformActionHandler);
+    parser.addHandler(new HotkeyActionHandler);
+    parser.parseMenuBar(&menus.bar);
+    EXPECT_EQ(recorder->menus, QList<QMenu*> { menus.recent });
+    EXPECT_FALSE(menus.bar.testAttribute(Qt::WA_WState_ExplicitShowHide)); // neither shown nor hidden by the handler
+    EXPECT_EQ(menus.exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
 TEST(HotkeyHandler, DefaultTable)
 {
     HotkeyActionHandler handler;
