@@ -395,6 +395,32 @@ TEST(MainWindowDialogs, TheExportDialogOffersTheFolderLeftByThePreferences)
     }
 }
 
+// Several files chosen at once in the Add Media File chooser: every one reaches the timeline, the movies with their
+// picture and sound, the picture and the sound alone.
+TEST(MainWindowDialogs, AddMediaFileWithSeveralChosenFilesPlacesEveryOne)
+{
+    DialogStage stage;
+    QStringList files;
+    for (const char* name : { "add-one.mp4", "add-two.mp4" }) {
+        files << stage.path(name);
+        ASSERT_TRUE(QFile::copy(movie(name, 1), files.back()));
+    }
+    files << QString::fromStdString(
+        MediaFixtures::Generate("add-red.png", { "-f", "lavfi", "-i", "color=red:size=160x120", "-frames:v", "1" }));
+    files << QString::fromStdString(
+        MediaFixtures::Generate("add-tone.wav", { "-f", "lavfi", "-i", "sine=frequency=1000:duration=1" }));
+    stage.choosers.answer(files);
+    ASSERT_TRUE(stage.use(stage.form().actionAddMediaFile));
+    ASSERT_EQ(stage.choosers.calls().size(), 1u);
+    EXPECT_EQ(stage.choosers.calls().front().caption, "Open Media Files");
+    ASSERT_TRUE(runUntil([&] { return stage.timeline().clips.size() == 6; }))
+        << stage.timeline().clips.size() << " clips";
+    std::map<QString, int> clipsOf;
+    for (const auto& entry : stage.timeline().clips)
+        ++clipsOf[entry.first->file && entry.first->file->path ? QString(*entry.first->file->path) : QString()];
+    EXPECT_EQ(clipsOf, (std::map<QString, int> { { files[0], 2 }, { files[1], 2 }, { files[2], 1 }, { files[3], 1 } }));
+}
+
 TEST(MainWindowDialogs, TheSlideshowGivesTheStillsTheirLengthAndTheVideoTrackItsTransitions)
 {
     DialogStage stage;

@@ -88,6 +88,9 @@ ModalScript::Act type(const QString& name)
     return [name](QWidget* dialog) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(nullptr, edit);
+        // As a user types: into the focused name field of the active chooser.
+        QApplication::setActiveWindow(dialog);
+        edit->setFocus(Qt::OtherFocusReason);
         edit->clear();
         QTest::keyClicks(edit, name);
         auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -223,6 +226,29 @@ TEST_F(QtChooser, OpenGivesAbsolutePathsAndTheChosenFilter)
 
     EXPECT_EQ(
         path("sub"), StandardDialogs::getExistingDirectory(nullptr, "Folder", m_dir.path(), QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(script.done());
+}
+
+// Several files of another folder typed as a list of quoted absolute names, as they are pasted into the chooser: every
+// one of them is chosen, in the typed order, whatever folder the chooser started in.
+TEST_F(QtChooser, OpenGivesEveryTypedAbsoluteNameOfAnotherFolder)
+{
+    QDir(m_dir.path()).mkdir("start");
+    QDir(m_dir.path()).mkdir("media");
+    const QStringList files = { path("media/one.mp4"), path("media/two.mp4"), path("media/red.png") };
+    for (const QString& file : files)
+        touch(file);
+    const QString list = "\"" + files.join("\" \"") + "\"";
+    ModalScript script({ type(list), type(list), type("\"" + files.mid(0, 2).join("\" \"") + "\"") });
+    EXPECT_EQ(files,
+        StandardDialogs::getOpenFileNames(nullptr, "Open", path("start"), "All Files (*)", nullptr,
+            QFileDialog::HideNameFilterDetails));
+    EXPECT_EQ(files,
+        StandardDialogs::getOpenFileNames(nullptr, "Open", path("missing"), "All Files (*)", nullptr,
+            QFileDialog::HideNameFilterDetails));
+    EXPECT_EQ(files.mid(0, 2),
+        StandardDialogs::getOpenFileNames(nullptr, "Open", path("media"), "All Files (*)", nullptr,
+            QFileDialog::HideNameFilterDetails));
     EXPECT_TRUE(script.done());
 }
 
