@@ -11,10 +11,14 @@
 #include "PlayerControlPanel.h"
 #include "TimelineWidget.h"
 
+#include "Korrin/Core/Localization.h"
 #include "Korrin/Util/UndoHandlerStack.h"
+#include "logic/Overlay/Registrator.h"
+#include "logic/Transition/Registrator.h"
 
 #include <QAction>
 #include <QDirIterator>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -361,6 +365,44 @@ TEST(MainWindowForm, ShippedCataloguesKeepConditionAndTagValues)
         }
     }
     EXPECT_GT(catalogues, 0);
+}
+
+// With the program's own catalogues, the transition and title collections list their stock categories by name, in
+// the order they were registered.
+TEST(MainWindowForm, TheCollectionsNameTheStockCategories)
+{
+    const auto localization = Korrin::Core::GetLocalizationManager();
+    localization->SetLocalesPath(SPLICERLY_LOCALES_DIR);
+    WindowStage stage;
+    stage.window->show();
+    Transition::Register();
+    Overlay::Register();
+    struct Case
+    {
+        const char* collection;
+        QStringList names;
+    };
+    const Case cases[] = {
+        { "transitionCollection",
+            { "All", "Artistic", "Featured", "Fade", "Cross blur", "Circle", "Blocks", "Geometric", "Ripple", "Warp",
+                "Wipe", "Zoom" } },
+        { "tileCollection", { "All", "Basic", "Artistic" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collection);
+        auto* collection = stage.form().workspaceWidget->findChild<QWidget*>(c.collection);
+        ASSERT_NE(collection, nullptr);
+        auto* categories = collection->findChild<QListWidget*>("categories");
+        ASSERT_NE(categories, nullptr);
+        ASSERT_TRUE(runUntil([&] { return categories->count() == c.names.size(); }, 5000)) << categories->count();
+        QStringList shown;
+        for (int row = 0; row < categories->count(); ++row) {
+            shown << categories->item(row)->text();
+            EXPECT_TRUE(categories->item(row)->data(Qt::UserRole).toString().startsWith("category_"));
+        }
+        EXPECT_EQ(shown.join(", ").toStdString(), c.names.join(", ").toStdString());
+    }
+    localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
 }
 
 TEST(MainWindowForm, UndoGoesToTheTitleEditorWhileItHoldsSteps)

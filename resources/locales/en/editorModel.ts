@@ -1,0 +1,59 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>editorModel</name>
+    <message>
+        <source>category_all</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>category_artistic</source>
+        <translation>Artistic</translation>
+    </message>
+    <message>
+        <source>category_basic</source>
+        <translation>Basic</translation>
+    </message>
+    <message>
+        <source>category_featured</source>
+        <translation>Featured</translation>
+    </message>
+    <message>
+        <source>category_fade</source>
+        <translation>Fade</translation>
+    </message>
+    <message>
+        <source>category_crossblur</source>
+        <translation>Cross blur</translation>
+    </message>
+    <message>
+        <source>category_circle</source>
+        <translation>Circle</translation>
+    </message>
+    <message>
+        <source>category_blocks</source>
+        <translation>Blocks</translation>
+    </message>
+    <message>
+        <source>category_geometric</source>
+        <translation>Geometric</translation>
+    </message>
+    <message>
+        <source>category_ripple</source>
+        <translation>Ripple</translation>
+    </message>
+    <message>
+        <source>category_warp</source>
+        <translation>Warp</translation>
+    </message>
+    <message>
+        <source>category_wipe</source>
+        <translation>Wipe</translation>
+    </message>
+    <message>
+        <source>category_zoom</source>
+        <translation>Zoom</translation>
+    </message>
+</context>
+</TS>
