@@ -12,6 +12,7 @@
 #include "KQt/Scene/Decorator/ResizeDecorator.h"
 #include "KQt/Scene/Decorator/ResizeHandleItem.h"
 #include "KQt/Scene/SceneUtilities.h"
+#include "logic/Overlay/TitleBuilders.h"
 
 #include <QColorDialog>
 #include <QSignalSpy>
@@ -234,6 +235,50 @@ TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
     // Reloading shows what was stored and reports nothing.
     editor.load(stored);
     EXPECT_EQ(changed.count(), 7);
+}
+
+// A longer text typed over a preset's title keeps the title's text width, which only the side handles change: the
+// lines wrap within it, the item grows downwards to hold them all, and the decorator's frame follows. Stored and
+// loaded again, the title lays out the same.
+TEST(TitleEditor, ALongerTextWrapsWithinTheTextWidthAndTheFrameFollows)
+{
+    ScenePlayer player;
+    TitleEditor editor;
+    editor.setSceneHelper(&player.helper);
+    Overlay::Item item;
+    item.type = Overlay::Item::TEXT;
+    item.text = Overlay::createTitleText("TITLE TEXT", Overlay::defaultFont(), 120, 0xFFFFFFFF, 0, 1);
+    item.transform = Overlay::createItemTransform(337, 298, 0.625, 0.625, 0);
+    item.textWidth = 997;
+    editor.edit(&item);
+    TitleItem* title = editor.titleItem();
+    const QRectF before = title->boundingRect();
+    QSignalSpy changed(&editor, &AbstractItemEditor::changed);
+
+    title->setEditable(true, QPointF(5, 5));
+    selectAll(editor);
+    QTest::keyClicks(player.view->viewport(), "Hello Splicerly and friends");
+    title->clearFocus();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(title->toPlainText(), "Hello Splicerly and friends");
+
+    const auto expectWholeText = [&](TitleItem* shown) {
+        EXPECT_EQ(shown->textWidth(), 997);
+        EXPECT_LE(shown->document()->idealWidth(), 997);
+        EXPECT_EQ(shown->boundingRect().size(), shown->document()->size());
+        EXPECT_GT(shown->boundingRect().height(), before.height());
+        const QRectF frame = editor.decorator()->boundingRect();
+        const QRectF text = editor.decorator()->mapRectFromItem(shown, shown->boundingRect());
+        EXPECT_TRUE(frame.contains(text)) << frame.height() << " " << text.height();
+    };
+    expectWholeText(title);
+    const QRectF edited = title->boundingRect();
+
+    const Overlay::Item stored = editor.store();
+    EXPECT_EQ(stored.textWidth, 997);
+    editor.load(stored);
+    expectWholeText(editor.titleItem());
+    EXPECT_EQ(editor.titleItem()->boundingRect(), edited);
 }
 
 struct SpaceCase
