@@ -16,7 +16,17 @@
 #include "Filesystem.h"
 #include "util/Settings.h"
 
+#include "logic/Device/VideoImpl.h"
 #include "logic/Transition/Registrator.h"
+
+#include "PlayerControlPanel.h"
+#include "PlayerView.h"
+#include "Korrin/Player/VideoPlaybackOpenglWindow.h"
+#include "Playback/Object.h"
+#include "Timeline/View.h"
+
+#include <QScreen>
+#include <QWindow>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -419,6 +429,79 @@ TEST(MainWindowDialogs, AddMediaFileWithSeveralChosenFilesPlacesEveryOne)
     for (const auto& entry : stage.timeline().clips)
         ++clipsOf[entry.first->file && entry.first->file->path ? QString(*entry.first->file->path) : QString()];
     EXPECT_EQ(clipsOf, (std::map<QString, int> { { files[0], 2 }, { files[1], 2 }, { files[2], 1 }, { files[3], 1 } }));
+}
+
+// Moves clips as the timeline's drags do: one change of the timeline.
+struct Mover : Timeline::View
+{
+    Mover()
+        : Message::Details::Agent("Mover", false)
+    { }
+    void edit(const Timeline::Object* timeline, const std::function<void(Timeline::Object&)>& change)
+    {
+        auto chain = timelineChange(timeline);
+        change(*chain.value);
+    }
+};
+
+int meanGrey(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    long long sum = 0;
+    long long count = 0;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; y += 4)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; x += 4, ++count)
+            sum += qGray(image.pixel(x, y));
+    return count ? int(sum / count) : -1;
+}
+
+// A clip dragged to the front rebuilds the project's composition; the preview shows the picture at the playhead
+// again, not black.
+TEST(MainWindowDialogs, AfterAClipIsDraggedThePreviewShowsThePictureAtThePlayhead)
+{
+    DialogStage stage;
+    const QString one = stage.path("drag-one.mp4");
+    const QString two = stage.path("drag-two.mp4");
+    ASSERT_TRUE(QFile::copy(movie("drag-one.mp4", 2), one));
+    ASSERT_TRUE(QFile::copy(movie("drag-two.mp4", 1), two));
+    ASSERT_TRUE(stage.addFiles({ one, two }, 4));
+    PlayerControlPanel* panel = stage.form().playerControlPanel;
+    PlayerView* view = stage.form().playerView;
+    const Playback::Object* playback = panel->playback();
+    QWindow* video = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* renderer = stage.controllers.deviceController.video().windowOf(view->videoOutput());
+        video = renderer ? renderer->window() : nullptr;
+        return video != nullptr;
+    }));
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return meanGrey(video->screen()->grabWindow(video->winId()).toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    const auto settled = [&] { return !playback->isBusy && !playback->isWaiting; };
+    panel->seekTo(500);
+    ASSERT_TRUE(runUntil([&] { return settled() && view->currentPage() == PlayerView::VideoPage && shown() > 40; }))
+        << "grey " << shown() << " page " << view->currentPage();
+
+    Mover mover;
+    mover.edit(&stage.timeline(), [&](Timeline::Object& timeline) {
+        for (auto& [clip, timing] : timeline.clips) {
+            const bool second = clip->file && clip->file->path && QString(*clip->file->path) == two;
+            timing.timestamp = second ? timing.timestamp - 2000 : timing.timestamp + 1000;
+        }
+    });
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& [clip, timing] : stage.timeline().clips) {
+            if (timing.track == Timeline::VideoTrack && timing.timestamp == 0)
+                return clip->file && clip->file->path && QString(*clip->file->path) == two;
+        }
+        return false;
+    })) << "the second movie leads";
+    runUntil([] { return false; }, 1500);
+    EXPECT_TRUE(runUntil([&] { return settled() && view->currentPage() == PlayerView::VideoPage; }, 10000))
+        << "page " << view->currentPage();
+    EXPECT_TRUE(runUntil([&] { return shown() > 40; }, 10000)) << "grey " << shown() << " at " << panel->currentPosition();
 }
 
 TEST(MainWindowDialogs, TheSlideshowGivesTheStillsTheirLengthAndTheVideoTrackItsTransitions)

@@ -207,4 +207,70 @@ TEST(PlayerEndToEnd, TransportBarDrivesTheRealPlayback)
     EXPECT_EQ(device->GetVolume(), 37);
 }
 
+// The mean grey of the middle of a picture: about 0 for black.
+int meanGrey(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+    long long sum = 0;
+    for (int y = middle.top(); y <= middle.bottom(); y += 4)
+        for (int x = middle.left(); x <= middle.right(); x += 4)
+            sum += qGray(image.pixel(x, y));
+    const long long count = ((middle.height() + 3) / 4) * ((middle.width() + 3) / 4);
+    return int(sum / std::max(1LL, count));
+}
+
+// A clip moved on the timeline rebuilds the composition; the preview then shows the picture at the playhead again,
+// not black.
+TEST(PlayerEndToEnd, AfterAClipIsMovedThePreviewShowsThePictureAtThePlayhead)
+{
+    PreviewRig::Program program;
+    program.addFile(project4s(), 0);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
+    program.addFile(MediaFixtures::Generate("player-panel-bars-2s.mp4",
+                        { "-f", "lavfi", "-i", "smptebars=s=1280x720:r=25:d=2", "-c:v", "libx264", "-preset",
+                            "ultrafast", "-pix_fmt", "yuv420p" }),
+        -1);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 3; }));
+    const Composition::Object* composition = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        composition = program.timeline->composition;
+        return composition && composition->video && composition->range && composition->range->to > 5000;
+    }));
+
+    Player player;
+    player.panel->setComposition(composition);
+    ASSERT_TRUE(runUntil([&] { return player.settled() && player.view->currentPage() == PlayerView::VideoPage; }));
+    QWindow* video = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* renderer = program.devices.video().windowOf(player.view->videoOutput());
+        video = renderer ? renderer->window() : nullptr;
+        return video != nullptr;
+    }));
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return meanGrey(video->screen()->grabWindow(video->winId()).toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    player.panel->seekTo(1000);
+    ASSERT_TRUE(runUntil([&] { return player.settled() && shown() > 40; })) << "grey " << shown();
+
+    // The bars, last on the video track, dragged to the front: the movie and its sound follow them.
+    const Timeline::Clip* bars = nullptr;
+    for (const auto& [clip, timing] : program.timeline->clips)
+        if (timing.track == Timeline::VideoTrack && timing.timestamp > 0)
+            bars = clip;
+    ASSERT_TRUE(bars);
+    program.editor.edit(program.timeline, [bars](Timeline::Object& timeline) {
+        for (auto& [clip, timing] : timeline.clips)
+            timing.timestamp = clip == bars ? 0 : timing.timestamp + 2000;
+    });
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.at(bars).timestamp == 0; }, 10000));
+    runUntil([] { return false; }, 1000);
+    EXPECT_TRUE(runUntil([&] { return player.settled() && player.view->currentPage() == PlayerView::VideoPage; }));
+    EXPECT_TRUE(runUntil([&] { return shown() > 40; }, 10000)) << "grey " << shown() << " at " << player.position();
+    player.picture(video).save(QStringLiteral(ARTEFACTS_DIR) + "/player-after-move-" + QGuiApplication::platformName()
+        + ".png");
+}
+
 } // namespace
