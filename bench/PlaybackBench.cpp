@@ -1,6 +1,7 @@
 // Preview playback through the whole chain, as the program wires it: two 20 s H.264/AAC clips with a 2 s crossfade,
 // put on a timeline, composed, and played by the playback controller through the device controller's window and
-// audio output (the null device, which keeps real time). Once at 720p25 and once at 1080p25. Counters:
+// audio output (the null device, which keeps real time). Once at 720p25 and once at 1080p25, each in a project of that
+// format. Counters:
 //  - dropped_frames: pictures the player skipped while playing (should be 0);
 //  - max_abs_drift_ms, mean_drift_ms: each shown picture's time minus the sound clock at that moment (|drift| should
 //    stay under 40 ms);
@@ -75,6 +76,11 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
     for (auto _ : state) {
         MeteredCreators creators;
         Program program(&creators);
+        // The project has the clips' format, so that the whole chain composes and shows pictures of that size.
+        program.editor.edit(program.timeline, [&](Timeline::Object& timeline) {
+            timeline.width = width;
+            timeline.height = height;
+        });
         const Types::String firstPath(first);
         program.editor.send(Timeline::FileAddRequest(program.timeline, &firstPath, 0));
         runUntil([&] { return program.timeline->clips.size() == 2; }, 60000);
@@ -92,9 +98,15 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         }
         program.editor.send(Timeline::TransitionAddRequest(program.timeline, opening, new Transition::Crossfade, 2000));
         runUntil([] { return false; }, 500);
+        const Composition::Object* composition = program.timeline->composition;
+        if (!composition || !composition->video || composition->video->width != width
+            || composition->video->height != height) {
+            state.SkipWithError("the project does not compose at the clips' size");
+            return;
+        }
 
         Player player(QSize(960, 540));
-        player.open(program.timeline->composition);
+        player.open(composition);
         if (!runUntil(
                 [&] { return !creators.meter.since(Clock::time_point()).empty() && !player.playback.isBusy; }, 60000)) {
             state.SkipWithError("no picture before playing");
