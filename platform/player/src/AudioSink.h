@@ -23,7 +23,8 @@ public:
     virtual void SetVolume(int percent) = 0;
 };
 
-// Pulls 10 ms every 10 ms of steady time on a thread of its own and drops the sound.
+// Takes the sound in real time, pulling every 10 ms on a thread of its own, and drops it; heard = steady time since
+// Start.
 std::unique_ptr<AudioSink> MakeNullSink();
 // The default output of Qt Multimedia; null when the machine has none.
 std::unique_ptr<AudioSink> MakeQtSink();

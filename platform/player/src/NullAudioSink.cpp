@@ -1,5 +1,6 @@
 #include "AudioSink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -12,9 +13,21 @@ namespace Player {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::chrono::milliseconds kPeriod(10);
+constexpr long long kPeriodUs = 10000;
 constexpr std::size_t kPeriodBytes = kOutputRate / 100 * kOutputBytesPerFrame;
 
+long long BytesFor(long long us)
+{
+    return us * kOutputRate / 1000000 * kOutputBytesPerFrame;
+}
+
+// Plays like a sound card that nobody hears: the sound is taken in real time from Start on, so what is heard is the
+// steady time since Start, and every 10 ms the sink pulls what the card would have taken by then, one period ahead as
+// a card's buffer holds. A pull that comes late takes all it owes at once and the next one keeps the beat, so the
+// time heard never stalls or jumps with the pulling thread.
 class NullAudioSink final : public AudioSink
 {
 public:
@@ -32,8 +45,10 @@ public:
         if (!m_provider)
             return false;
         Stop();
-        m_played = 0;
+        m_heldUs = 0;
         m_stop = false;
+        m_startedAt = Clock::now();
+        m_playing = true;
         m_thread = std::thread([this] { pull(); });
         return true;
     }
@@ -47,25 +62,41 @@ public:
         m_wake.notify_all();
         if (m_thread.joinable())
             m_thread.join();
+        if (m_playing.load()) {
+            m_heldUs = sinceStart();
+            m_playing = false;
+        }
     }
 
-    long long PlayedUs() const override { return m_played.load(); }
+    long long PlayedUs() const override { return m_playing.load() ? sinceStart() : m_heldUs.load(); }
     void SetVolume(int) override { }
 
 private:
+    long long sinceStart() const
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_startedAt.load()).count();
+    }
+
     void pull()
     {
         std::vector<uint8_t> buffer(kPeriodBytes);
-        auto next = std::chrono::steady_clock::now();
+        long long pulled = 0; // bytes
+        auto next = m_startedAt.load();
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
                     return;
             }
-            m_provider->ReadAudio(buffer.data(), buffer.size());
-            m_played += 10000;
-            next += kPeriod;
+            const long long due = BytesFor(sinceStart() + kPeriodUs);
+            while (pulled < due) {
+                const std::size_t bytes = static_cast<std::size_t>(std::min<long long>(due - pulled, kPeriodBytes));
+                m_provider->ReadAudio(buffer.data(), bytes);
+                pulled += static_cast<long long>(bytes);
+            }
+            const auto now = Clock::now();
+            while (next <= now)
+                next += kPeriod;
         }
     }
 
@@ -74,7 +105,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
-    std::atomic<long long> m_played { 0 };
+    std::atomic<Clock::time_point> m_startedAt { Clock::time_point() };
+    std::atomic<bool> m_playing { false };
+    std::atomic<long long> m_heldUs { 0 }; // heard when the sink stopped
 };
 
 } // namespace

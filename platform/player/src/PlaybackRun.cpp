@@ -28,7 +28,7 @@ long long EndOf(Proc::IData& data)
 PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     : m_streams(streams)
     , m_listener(listener)
-    , m_videoEnd(streams.startUs)
+    , m_videoEnd(streams.shownUntil >= 0 ? streams.shownUntil : streams.startUs)
 {
     IAudioRenderer* output = nullptr;
     if (m_streams.audio && m_streams.audioRenderer) {
@@ -45,13 +45,17 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     if (m_streams.audio) {
         m_audioReader = std::thread([this] { readAudio(); });
     }
+    {
+        // The clock starts once the first frame is at hand and the output has sound in its ring, so that neither the
+        // picture nor the output's clock runs ahead of the other at the start.
+        Lock lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::seconds(5), [this, output] {
+            const bool video = !m_streams.video || m_videoRead || !m_frames.empty();
+            const bool audio = !output || m_audioRead || m_ring->Buffered() >= kPrefillBytes;
+            return m_stop || m_failed || (video && audio);
+        });
+    }
     if (output) {
-        // The output starts with sound in the ring, so that its clock does not run ahead on silence.
-        {
-            Lock lock(m_mutex);
-            m_wake.wait_for(lock, std::chrono::seconds(5),
-                [this] { return m_stop || m_failed || m_audioRead || m_ring->Buffered() >= kPrefillBytes; });
-        }
         if (!output->Start()) {
             output = nullptr;
             m_ring->Close(); // the reader goes on at the clock's pace

@@ -32,6 +32,9 @@ public:
         boost::intrusive_ptr<IAudioRenderer> audioRenderer;
         long long startUs = 0;
         unsigned int bufferFrames = 1;
+        // At 0 or later: the picture on show covers the start and ends here, and the video stream reads on after it.
+        // Otherwise the video stream is positioned at the start and the frame covering it is shown first.
+        long long shownUntil = -1;
     };
 
     // What the run tells its core; called on the presenting thread.
@@ -48,7 +51,9 @@ public:
         ~Listener() = default;
     };
 
-    // Both streams are positioned at `startUs`. Returns once the sound output runs.
+    // The streams are positioned at `startUs` (the video after the picture on show, see `shownUntil`). Returns once
+    // the clock runs: when the sound output has some sound and the first frame to show has been read, or either
+    // stream has ended or failed.
     PlaybackRun(const Streams& streams, Listener& listener);
     ~PlaybackRun(); // stops the output and joins the threads; no call to the listener runs after it
 

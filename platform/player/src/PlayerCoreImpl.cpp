@@ -48,7 +48,7 @@ public:
 
     void frameDue(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position) override
     {
-        m_core.show(frame, position);
+        m_core.show(frame, position, false);
     }
 
     void positionReached(long long us) override
@@ -154,13 +154,17 @@ void PlayerCoreImpl::StartSync()
         streams.audioRenderer = m_audioRenderer;
         streams.startUs = m_position;
         streams.bufferFrames = m_bufferSize;
+        // The picture on show covers the start and the stream reads on after it: the run goes on from there.
+        if (m_video && m_image && m_videoAfterImage && m_image->GetTime() <= m_position
+            && m_position < m_image->GetTime() + m_image->GetLength())
+            streams.shownUntil = m_image->GetTime() + m_image->GetLength();
+        m_videoAfterImage = false; // the run reads ahead
     }
     if (!streams.video && !streams.audio) {
         setStatus(Buffering); // nothing to play until streams come
         return;
     }
-    // Playing starts from the position; a frame shown there is read again.
-    if (streams.video)
+    if (streams.video && streams.shownUntil < 0)
         placeVideo(*streams.video, streams.startUs);
     if (streams.audio) {
         streams.audio->RequestSeek(streams.startUs, nullptr);
@@ -188,12 +192,13 @@ long long PlayerCoreImpl::GetPosition() const
     return m_position;
 }
 
-void PlayerCoreImpl::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position)
+void PlayerCoreImpl::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position, bool streamFollows)
 {
     boost::intrusive_ptr<IVideoRenderer> renderer;
     {
         const Lock lock(m_mutex);
         m_image = frame;
+        m_videoAfterImage = streamFollows;
         m_position = position;
         renderer = m_videoRenderer;
     }
@@ -222,6 +227,7 @@ void PlayerCoreImpl::SetPositionSync(long long us)
     {
         const Lock lock(m_mutex);
         m_position = us;
+        m_videoAfterImage = false; // until a frame is read after the seek
         video = m_video;
         audio = m_audio;
     }
@@ -234,7 +240,7 @@ void PlayerCoreImpl::SetPositionSync(long long us)
     video->RequestSeek(us, nullptr);
     video->DoSeek();
     if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
-        show(frame, us);
+        show(frame, us, true);
 }
 
 PlayerCoreImpl::Statuses PlayerCoreImpl::GetStatus() const
@@ -255,12 +261,13 @@ void PlayerCoreImpl::GoToNextFrameSync()
     {
         const Lock lock(m_mutex);
         current = m_image;
+        m_videoAfterImage = false;
     }
     // The frame after the one on show, wherever a run left the stream.
     if (current)
         placeVideo(*video, current->GetTime() + std::max<long long>(current->GetLength(), 1));
     if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
-        show(frame, frame->GetTime());
+        show(frame, frame->GetTime(), true);
 }
 
 void PlayerCoreImpl::GoToPrevFrameSync()
@@ -275,11 +282,12 @@ void PlayerCoreImpl::GoToPrevFrameSync()
     {
         const Lock lock(m_mutex);
         target = std::max<long long>(0, (m_image ? m_image->GetTime() : m_position) - 1);
+        m_videoAfterImage = false;
     }
     video->RequestSeek(target, nullptr);
     video->DoSeek();
     if (const boost::intrusive_ptr<Proc::IDataVideo> frame = video->Read())
-        show(frame, frame->GetTime());
+        show(frame, frame->GetTime(), true);
 }
 
 boost::intrusive_ptr<Proc::IStreamVideo> PlayerCoreImpl::currentVideo() const
@@ -296,6 +304,7 @@ void PlayerCoreImpl::SetStreamsSync(
     const Lock lock(m_mutex);
     m_video = std::move(video);
     m_audio = std::move(audio);
+    m_videoAfterImage = false;
 }
 
 boost::intrusive_ptr<Proc::IDataVideo> PlayerCoreImpl::GetCurrentImage() const
@@ -312,6 +321,7 @@ void PlayerCoreImpl::SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame)
     {
         const Lock lock(m_mutex);
         m_image = frame;
+        m_videoAfterImage = false;
         renderer = m_videoRenderer;
     }
     if (renderer) {

@@ -170,12 +170,68 @@ TEST_F(PlayerCore, PlaysToTheEndOnTheNullDeviceAndReportsTheEndOnce)
     }
     const std::vector<int> numbers = shownNumbers();
     ASSERT_GE(numbers.size(), 2u);
-    EXPECT_EQ(numbers.at(1), 25) << "playing starts at the frame on show";
+    EXPECT_EQ(numbers.at(0), 25);
+    EXPECT_EQ(numbers.at(1), 26) << "playing goes on from the frame on show, which stays on show";
     EXPECT_EQ(numbers.back(), 49) << "and ends with the last";
     EXPECT_FALSE(device->GetRenderer()->IsPlaying()) << "the sound stops at the end";
     core->StopSync();
     EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
     EXPECT_EQ(NumberOf(core->GetCurrentImage()), 49) << "the picture stays";
+}
+
+TEST_F(PlayerCore, StartsAfterThePictureOnShowOrReadsTheFrameCoveringThePositionAgain)
+{
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(10000000, 90);
+    core->SetStreamsSync(video, nullptr);
+    core->SetBufferSize(10);
+    core->SetPositionSync(200999);
+    EXPECT_EQ(video->reads.load(), 1);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 3; }));
+    core->StopSync();
+    {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_EQ(log.positions.at(0), 200999);
+        EXPECT_EQ(log.positions.at(1), 240000) << "the positioned frame is not read or shown again";
+    }
+
+    // Playing read ahead of the picture it stopped at: starting again reads the frame covering the position.
+    const long long stoppedAt = core->GetPosition();
+    std::size_t before = 0;
+    {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        before = log.positions.size();
+    }
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() > before; }));
+    core->StopSync();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.positions.at(before), stoppedAt);
+}
+
+TEST_F(PlayerCore, TheClockStartsWithTheFirstFrameAtHand)
+{
+    const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
+    const boost::intrusive_ptr<Korrin::Player::IAudioRenderer> sound = device->GetRenderer();
+    core->SetAudioRenderer(sound);
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(2000000, 90);
+    core->SetStreamsSync(video, new SyntheticAudio(2000000));
+    core->SetBufferSize(10);
+    std::vector<long long> clockAtFrames;
+    renderer->onFrame = [&](const boost::intrusive_ptr<Korrin::Proc::IDataVideo>&) {
+        clockAtFrames.push_back(sound->GetCurrentPosition());
+    };
+    video->nextReadDelayMs = 300; // the first frame takes long to read
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 2; }));
+    core->StopSync();
+    const std::lock_guard<std::mutex> lock(renderer->mutex);
+    renderer->onFrame = nullptr;
+    ASSERT_FALSE(clockAtFrames.empty());
+    EXPECT_EQ(renderer->frames.front()->GetTime(), 0) << "the first frame is not dropped";
+    EXPECT_LT(clockAtFrames.front(), 100000) << "the sound did not run on while the first frame was read";
 }
 
 TEST_F(PlayerCore, PlaysOnTheSteadyClockWhenTheSoundOutputRefuses)

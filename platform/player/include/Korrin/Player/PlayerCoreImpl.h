@@ -5,7 +5,8 @@
 //
 // Positioning and stepping read and show the frame covering the position; a picture can be put on show without
 // streams. Playing runs on threads of the core (see PlaybackRun): frames are shown when the clock reaches them, the
-// clock being the audio renderer's position while it plays, otherwise the steady clock. When every stream has played
+// clock being the audio renderer's position while it plays, otherwise the steady clock. Playing starts with the frame
+// covering the position: the one on show when positioning or a step has just read it, else it is read again. When every stream has played
 // out the core reports EndReached once and stops; a read that throws is logged and reported as Error, then
 // EndReached. Starting without streams reports Buffering.
 #pragma once
@@ -65,8 +66,9 @@ public:
 
 protected:
     // Shows a frame read from the video stream: the renderer draws it, it becomes the current picture, the position
-    // becomes `position`, and the observers hear of it. Called without the state lock held.
-    void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position);
+    // becomes `position`, and the observers hear of it. `streamFollows`: the stream's next read is the frame after
+    // it. Called without the state lock held.
+    void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, long long position, bool streamFollows);
     boost::intrusive_ptr<Proc::IStreamVideo> currentVideo() const;
     void setStatus(Statuses status);
 
@@ -99,6 +101,7 @@ private:
     boost::intrusive_ptr<Proc::IStreamVideo> m_video;
     boost::intrusive_ptr<Proc::IStreamAudio> m_audio;
     boost::intrusive_ptr<Proc::IDataVideo> m_image;
+    bool m_videoAfterImage = false; // the video stream's next read is the frame after m_image
     long long m_position = 0;
     unsigned int m_bufferSize = 0;
     Statuses m_status = Stopped;
