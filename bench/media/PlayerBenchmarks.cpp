@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPaintDeviceWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -174,8 +175,10 @@ void PlayTwentySeconds(benchmark::State& state, bool nullSink)
         QElapsedTimer timer;
         timer.start();
         core->StartSync();
+        QTimer look; // the GUI thread sleeps between events and looks for the end every 5 ms
+        look.start(5);
         while (!watch.ended && timer.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         core->GetEventSender()->UnregisterObserver(&watch);
         core.reset();
         state.SetIterationTime(timer.elapsed() / 1000.0);

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QSize>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -42,13 +43,16 @@ using State = Playback::Object::State;
 using VideoOutput = Device::Output<Media::Video>;
 using AudioOutput = Device::Output<Media::Audio>;
 
-// Runs the event loop until `done` holds or `ms` have passed; whether it holds.
+// Runs the event loop until `done` holds or `ms` have passed; whether it holds. The thread sleeps between events, as
+// the program's does, and looks at `done` at least every 5 ms.
 inline bool runUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer look;
+    look.start(5);
     while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
