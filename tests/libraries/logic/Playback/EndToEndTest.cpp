@@ -49,10 +49,15 @@ bool runUntil(const std::function<bool()>& done, int ms = 60000)
     return PreviewRig::runUntil(done, ms);
 }
 
-// What the screen shows of the window.
+// What the screen shows of the window once it has painted the last picture it was given. The window asks Qt for a
+// paint, which comes at the screen's next refresh, while the marker moves as soon as its report is handled: a grab
+// taken between the two, as a loaded machine's event loop often does after a wait, would set an older picture beside
+// a newer marker. The paint is done here first.
 QImage grab(QWindow* window)
 {
     QApplication::processEvents();
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &paint);
     return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
