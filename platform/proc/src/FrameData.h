@@ -3,6 +3,7 @@
 
 #include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/OwnedFF.h"
+#include "Korrin/Proc/PicturePool.h"
 #include "Korrin/RefCountedObject.h"
 
 #include <memory>
@@ -48,26 +49,6 @@ private:
     ~DataVideo() override = default;
 
     FramePtr m_frame;
-};
-
-// Writable pictures of one format and size whose memory is used again once every frame over it is gone, so that a
-// stream of pictures does not ask the system for new memory each time. Not shared between threads.
-class PicturePool
-{
-public:
-    // As NewPicture.
-    boost::intrusive_ptr<IDataVideo> Create(AVPixelFormat format, int width, int height, int ratioN, int ratioD);
-
-private:
-    struct PoolFree
-    {
-        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-    };
-
-    std::unique_ptr<AVBufferPool, PoolFree> m_pool; // freed once its last picture is
-    int m_format = -1;
-    int m_width = 0;
-    int m_height = 0;
 };
 
 class DataAudio final : public TimedData<IDataAudio>

@@ -1,12 +1,12 @@
 #include "logic/Composition/GraphicsSceneOverlay.h"
 
-#include "Korrin/Conf/Codes.h"
 #include "Korrin/Core/Statistic.h"
 
 #include <QGraphicsItem>
 #include <QImage>
 #include <QMetaObject>
 
+#include <cstring>
 #include <limits>
 
 namespace Korrin {
@@ -149,12 +149,14 @@ boost::intrusive_ptr<IDataVideo> GraphicsSceneOverlay::GetPicture(
     long long time, const Conf::FrameInfo& frameInfo, CropInfo&)
 {
     Reset();
-    const boost::intrusive_ptr<IDataVideo> picture = DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA,
+    // The memory of pictures the stream has let go is used again: new memory would cost more than the drawing.
+    const boost::intrusive_ptr<IDataVideo> picture = m_pictures.Create(AV_PIX_FMT_BGRA,
         static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height), static_cast<int>(frameInfo.aspectX),
         static_cast<int>(frameInfo.aspectY));
+    const int lineSize = picture->GetLineSize(0);
+    std::memset(picture->GetData(0), 0, static_cast<size_t>(lineSize) * frameInfo.height); // transparent
     QImage image(picture->GetData(0), static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height),
-        static_cast<int>(picture->GetLineSize(0)), QImage::Format_ARGB32);
-    image.fill(QColor(0, 0, 0, 0));
+        lineSize, QImage::Format_ARGB32);
     image.setDotsPerMeterX(DotsPerMetre);
     image.setDotsPerMeterY(DotsPerMetre);
     QMetaObject::invokeMethod(

@@ -12,6 +12,7 @@
 #include "Korrin/IRefCountable.h"
 #include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/PicturePool.h"
 
 #include <QGraphicsScene>
 #include <QList>
@@ -96,6 +97,7 @@ private:
     RefCountImpl m_refCount;
     GraphicsSceneRenderer m_renderer;
     QThread m_thread;
+    PicturePool m_pictures;
     boost::intrusive_ptr<IDataVideo> m_lastPicture;
     long long m_statValue = 0;
     unsigned long long m_pictureCount = 0;
