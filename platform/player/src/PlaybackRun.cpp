@@ -16,11 +16,17 @@ constexpr long long kPaceUs = 40000; // position reports without video
 constexpr long long kAheadUs = 1000000; // sound read ahead of the clock without an output
 constexpr long long kLongestWaitUs = 20000; // the presenter looks again at least this often
 constexpr long long kLateUs = 100000; // a picture out of time by this much means the reading cannot keep up
+constexpr long long kFrameUs = 40000; // the span of a frame that gives none
 constexpr std::size_t kPrefillBytes = AudioRing::kBytesPerSecond / 5;
 
 long long EndOf(Proc::IData& data)
 {
     return data.GetTime() + std::max<long long>(data.GetLength(), 0);
+}
+
+long long spanOf(Proc::IData& frame)
+{
+    return frame.GetLength() > 0 ? frame.GetLength() : kFrameUs;
 }
 
 } // namespace
@@ -198,6 +204,35 @@ bool PlaybackRun::finished(long long now) const
     return videoDone && audioDone;
 }
 
+bool PlaybackRun::late(Proc::IDataVideo& frame, long long now) const
+{
+    // Its successor is due already, or its own span is over: its time passed by a frame or more.
+    if (!m_frames.empty() && m_frames.front()->GetTime() <= now)
+        return true;
+    return now - std::max(frame.GetTime(), m_streams.startUs) >= spanOf(frame);
+}
+
+void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
+{
+    {
+        const Lock lock(m_mutex);
+        m_videoEnd = EndOf(*frame);
+    }
+    if (m_waiting) {
+        m_waiting = false;
+        m_listener.waitingForData(false);
+    }
+    m_listener.frameDue(frame, std::max(frame->GetTime(), m_streams.startUs));
+}
+
+void PlaybackRun::showLate(std::unique_lock<std::mutex>& lock)
+{
+    const boost::intrusive_ptr<Proc::IDataVideo> frame = std::move(m_lateFrame);
+    m_lateFrame.reset();
+    lock.unlock();
+    show(frame);
+}
+
 void PlaybackRun::present()
 {
     long long nextReport = m_streams.startUs;
@@ -217,21 +252,38 @@ void PlaybackRun::present()
         if (!m_frames.empty()) {
             const boost::intrusive_ptr<Proc::IDataVideo> frame = m_frames.front();
             if (frame->GetTime() > now) {
+                if (m_lateFrame) { // a gap in the stream: the late frame is still the one to show
+                    showLate(lock);
+                    continue;
+                }
                 waitFor(lock, frame->GetTime() - now);
                 continue;
             }
             m_frames.pop_front();
             m_wake.notify_all(); // room for the reader
-            // A frame whose successor is due already is late: it is dropped.
-            if (!m_frames.empty() && m_frames.front()->GetTime() <= now)
-                continue;
-            m_videoEnd = EndOf(*frame);
-            lock.unlock();
-            if (m_waiting) {
-                m_waiting = false;
-                m_listener.waitingForData(false);
+            if (m_lateFrame) { // a newer frame came: the one held back is dropped
+                m_lateFrame.reset();
+                ++m_dropped;
             }
-            m_listener.frameDue(frame, std::max(frame->GetTime(), m_streams.startUs));
+            // A late frame is held back: a newer frame may come in time to be shown instead.
+            if (late(*frame, now)) {
+                m_lateFrame = frame;
+                m_lateSince = now;
+                continue;
+            }
+            lock.unlock();
+            show(frame);
+            continue;
+        }
+        // The frame held back is shown when no newer one came within its span (the reading is slower than the clock),
+        // or the stream ended on it.
+        if (m_lateFrame) {
+            const long long span = spanOf(*m_lateFrame);
+            if (m_videoRead || now - m_lateSince >= span) {
+                showLate(lock);
+                continue;
+            }
+            waitFor(lock, m_lateSince + span - now);
             continue;
         }
         if (m_streams.video && !m_videoRead && !m_waiting && now > m_videoEnd + kLateUs) {
@@ -248,6 +300,8 @@ void PlaybackRun::present()
         }
         if (finished(now)) {
             lock.unlock();
+            if (m_dropped > 0)
+                LOG(INFO) << "Playing dropped " << m_dropped << " late frames";
             if (m_streams.audioRenderer)
                 m_streams.audioRenderer->Stop();
             m_listener.runEnded(false);

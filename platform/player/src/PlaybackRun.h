@@ -1,7 +1,11 @@
 // One run of a playing core, from its start to its stop or end: a video reading thread that reads frames ahead, an
 // audio reading thread that fills the sound ring (or, without a playing output, keeps pace with the clock), and a
 // presenting thread that shows each frame when the clock reaches it, reports positions, and ends the run when every
-// stream has played out or a read failed. The run calls out without any lock held; its destructor stops and joins.
+// stream has played out or a read failed. A frame that comes late (the next one is due already, or its own time passed
+// by a frame or more) is held back and dropped when a newer frame comes within its span: so the picture keeps to the
+// clock once the reading catches up after falling behind. It is shown when none comes (the reading is slower than
+// the clock, and a late picture beats a still one) or the stream ended on it. The run calls out without any lock
+// held; its destructor stops and joins.
 #pragma once
 
 #include "AudioRing.h"
@@ -64,6 +68,12 @@ private:
     void fail(const char* what);
     bool waitFor(std::unique_lock<std::mutex>& lock, long long us);
     bool finished(long long now) const;
+    // Whether the frame just taken from the queue is too late to show at `now`. Under the lock.
+    bool late(Proc::IDataVideo& frame, long long now) const;
+    // Shows a frame on the presenting thread, without the lock held.
+    void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
+    // Shows the frame held back, and leaves `lock` unlocked.
+    void showLate(std::unique_lock<std::mutex>& lock);
 
     const Streams m_streams;
     Listener& m_listener;
@@ -79,6 +89,10 @@ private:
     long long m_videoEnd = 0; // end of the last frame shown, or the start
     bool m_audioRead = false;
     long long m_audioEnd = 0; // end of the last sound read
+
+    boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
+    long long m_lateSince = 0; // the clock when it was held back
+    long long m_dropped = 0; // late frames that a newer one replaced
 
     bool m_waiting = false; // the presenter's own: it reported waiting for a frame
 

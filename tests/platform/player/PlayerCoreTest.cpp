@@ -297,7 +297,49 @@ TEST_F(PlayerCore, ReportsWaitingWhileTheNextFrameIsLateAndPlayingWhenItComes)
     EXPECT_EQ(*(waiting + 1), IPlayerControl::Playing) << "playing again once the frame came";
     EXPECT_EQ(log.statuses.front(), IPlayerControl::Playing);
     EXPECT_EQ(log.statuses.back(), IPlayerControl::EndReached);
-    EXPECT_EQ(log.positions.back(), 960000) << "the late frame and the rest were shown";
+    EXPECT_EQ(log.positions.back(), 960000) << "the reading caught up and played to the last frame";
+}
+
+TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCannot)
+{
+    const boost::intrusive_ptr<SetClockAudioRenderer> sound = new SetClockAudioRenderer();
+    core->SetAudioRenderer(sound);
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(2000000, 90);
+    core->SetStreamsSync(video, new SyntheticAudio(2000000));
+    core->SetBufferSize(1); // the next frame is read once the one before is taken: no successor to compare with
+    core->SetPositionSync(0);
+    core->StartSync();
+    const auto shown = [&](long long position) {
+        return std::count(log.positions.begin(), log.positions.end(), position) > 0;
+    };
+    const auto reaches = [&](long long clock, long long position) {
+        sound->position = clock;
+        return log.waitFor([&] { return shown(position); });
+    };
+    // Late by less than a frame: shown.
+    ASSERT_TRUE(reaches(70000, 40000));
+    // The clock jumps ahead, as when the reading fell behind and now reads faster than the clock: the frames it passed
+    // by a frame or more (the one at 360 ms too) are dropped and the one due now is shown.
+    ASSERT_TRUE(reaches(400000, 400000));
+    // The frame after the next takes long to read: the late frame at 440 ms is shown once its span went by on the
+    // clock without a newer frame.
+    video->nextReadDelayMs = 3000;
+    sound->position = 500000;
+    bool lateFrameShown = false;
+    for (int step = 0; step < 50 && !lateFrameShown; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sound->position += 10000;
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        lateFrameShown = shown(440000);
+    }
+    EXPECT_TRUE(lateFrameShown) << "a late picture rather than none while the reading is slower than the clock";
+    // The clock leaves every frame behind: the stream's last one stays on show.
+    ASSERT_TRUE(reaches(10000000, 1960000));
+    core->StopSync();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.positions, (std::vector<long long> { 0, 40000, 400000, 440000, 1960000 }));
+    EXPECT_EQ(renderer->count(), 5u);
 }
 
 TEST_F(PlayerCore, StepsReportSteppingAndAStopReportsStopped)

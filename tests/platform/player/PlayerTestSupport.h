@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -110,6 +111,21 @@ public:
     bool IsPlaying() override { return false; }
     void SetStartingPosition(long long) override { }
     long long GetCurrentPosition() override { return 0; }
+};
+
+// An audio renderer that plays whatever it is given and whose clock the test sets: the core's clock stands still until
+// the test moves it. It pulls no sound.
+class SetClockAudioRenderer : public Korrin::RefCountedObject<Korrin::Player::IAudioRenderer>
+{
+public:
+    bool Initialize(Korrin::Player::IAudioDataProvider*) override { return true; }
+    bool Start() override { return true; }
+    void Stop() override { }
+    bool IsPlaying() override { return true; }
+    void SetStartingPosition(long long us) override { position = us; }
+    long long GetCurrentPosition() override { return position; }
+
+    std::atomic<long long> position { 0 };
 };
 
 // 48 kHz signed 16-bit stereo in 100 ms chunks; sample n of the stream has the value n mod 30000.
