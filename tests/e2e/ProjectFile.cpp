@@ -1,0 +1,113 @@
+#include "ProjectFile.h"
+
+#include "serialize/Bundle.h"
+#include "serialize/ObjectStorage.h"
+
+#include "Timeline/Object.h"
+#include "Types/String.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace EndToEnd {
+
+namespace {
+
+auto key(const ClipRecord& c)
+{
+    return std::tie(c.track, c.start, c.duration, c.transitionDuration, c.file, c.title, c.transition);
+}
+
+// A read timeline holds its clips, files and tracks by plain pointers: they go with it.
+void release(Timeline::Object* timeline)
+{
+    std::set<const Media::File*> files;
+    for (const auto& [clip, timing] : timeline->clips) {
+        if (clip->file)
+            files.insert(clip->file);
+        delete clip->transition;
+        delete clip->overlay;
+        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
+            delete effect;
+        delete clip;
+    }
+    for (const Media::File* file : files) {
+        for (const auto* track : file->videoTracks)
+            delete track;
+        for (const auto* track : file->audioTracks)
+            delete track;
+        delete file;
+    }
+    delete timeline;
+}
+
+} // namespace
+
+bool ClipRecord::operator<(const ClipRecord& other) const
+{
+    return key(*this) < key(other);
+}
+
+bool ClipRecord::operator==(const ClipRecord& other) const
+{
+    return key(*this) == key(other);
+}
+
+bool ProjectRecord::operator==(const ProjectRecord& other) const
+{
+    return read == other.read && width == other.width && height == other.height && clips == other.clips;
+}
+
+int ProjectRecord::count(int track, const QString& file) const
+{
+    return int(std::count_if(
+        clips.begin(), clips.end(), [&](const ClipRecord& c) { return c.track == track && c.file == file; }));
+}
+
+ProjectRecord readProject(const QString& path)
+{
+    ProjectRecord project;
+    Serialize::ObjectStorage storage;
+    Timeline::Object* timeline = State::ReadBundleAs<Timeline::Object>(path, storage);
+    if (!timeline)
+        return project;
+    project.read = true;
+    project.width = timeline->width;
+    project.height = timeline->height;
+    for (const auto& [clip, timing] : timeline->clips) {
+        ClipRecord record;
+        record.track = timing.track;
+        record.start = timing.timestamp;
+        record.duration = timing.duration;
+        record.transitionDuration = timing.transitionDuration;
+        if (clip->file && clip->file->path)
+            record.file = *clip->file->path;
+        record.title = clip->overlay != nullptr;
+        record.transition = clip->transition != nullptr;
+        project.clips.push_back(record);
+    }
+    std::sort(project.clips.begin(), project.clips.end());
+    release(timeline);
+    return project;
+}
+
+std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)
+{
+    if (!project.read)
+        return out << "(no project)";
+    out << project.width << "x" << project.height << ", " << project.clips.size() << " clips:";
+    for (const ClipRecord& c : project.clips) {
+        out << "\n  track " << c.track << " at " << c.start << " for " << c.duration;
+        if (!c.file.isEmpty())
+            out << " of " << c.file.toStdString();
+        if (c.title)
+            out << " (title)";
+        if (c.transition)
+            out << " (transition " << c.transitionDuration << ")";
+    }
+    return out;
+}
+
+} // namespace EndToEnd

@@ -1,0 +1,42 @@
+// What a project bundle written by the program holds, read back with the program's own reader and kept as plain
+// values, so a test can compare two files or check a file against what a step of the session did.
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+#include <vector>
+
+namespace EndToEnd {
+
+struct ClipRecord
+{
+    int track = 0; // Timeline::TrackType
+    long long start = 0;
+    long long duration = 0;
+    long long transitionDuration = 0;
+    QString file; // the media file's path; empty for a title
+    bool title = false;
+    bool transition = false; // into the next clip of the video track
+
+    bool operator<(const ClipRecord& other) const;
+    bool operator==(const ClipRecord& other) const;
+};
+
+struct ProjectRecord
+{
+    bool read = false; // false: no such file, or the program's reader refused it
+    int width = 0;
+    int height = 0;
+    std::vector<ClipRecord> clips; // by track, then start
+
+    bool operator==(const ProjectRecord& other) const;
+    // The clips of one track that use `file`.
+    int count(int track, const QString& file) const;
+};
+
+ProjectRecord readProject(const QString& path);
+
+std::ostream& operator<<(std::ostream& out, const ProjectRecord& project);
+
+} // namespace EndToEnd

@@ -1,0 +1,274 @@
+#include "Session.h"
+
+#include "Korrin/App/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace EndToEnd {
+
+namespace {
+
+// Copies the folder tree `from` into `to`.
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator entries(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString source = entries.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(source, target);
+    }
+}
+
+void write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(content);
+}
+
+// The X server of this test process: an Xvfb that picks a free display itself, so test processes that run side by
+// side never race for one. Every program and every xdotool the tests start talks to it.
+class XServer : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
+        ASSERT_TRUE(server.waitForStarted(30000)) << "Xvfb: " << server.errorString().toStdString();
+        QByteArray display;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                server.waitForReadyRead(100);
+                display += server.readAllStandardOutput();
+                return display.endsWith('\n');
+            },
+            30000))
+            << "Xvfb named no display";
+        qputenv("DISPLAY", ":" + display.trimmed());
+    }
+    void TearDown() override
+    {
+        server.terminate();
+        if (!server.waitForFinished(10000))
+            server.kill();
+        server.waitForFinished(10000);
+    }
+
+private:
+    QProcess server;
+};
+
+const auto* const xServer = ::testing::AddGlobalTestEnvironment(new XServer);
+
+} // namespace
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+Session::Session()
+    : instanceId("splicerly-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    // The program's data folder as the build lays it out: the resources and the export presets beside them.
+    const QString data = QStringLiteral(SPLICERLY_DATA_DIR);
+    copyTree(data + "/resources", root("data/resources"));
+    for (const char* presets : { "Presets-utf8.json", "PresetsOrder-utf8.json" })
+        QFile::copy(data + "/" + presets, root("data/") + presets);
+    QFile customization(root("data/resources/SplicerlyCustom.ini"));
+    customization.open(QIODevice::ReadOnly);
+    QByteArray text = customization.readAll();
+    customization.close();
+    text.replace("SINGLE_INSTANCE_ID=Splicerly", "SINGLE_INSTANCE_ID=" + instanceId.toUtf8());
+    write(root("data/resources/SplicerlyCustom.ini"), text);
+    for (const char* folder : { "home", "config", "run" })
+        QDir().mkpath(root(folder));
+    QFile::setPermissions(root("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+Session::~Session()
+{
+    if (running())
+        kill();
+    // A killed copy leaves its segment behind; taking the id over once removes it.
+    Korrin::App::SingleInstance cleanup(instanceId, nullptr);
+}
+
+QString Session::root(const QString& relative) const
+{
+    return folder.path() + "/" + relative;
+}
+
+QString Session::path(const QString& relative) const
+{
+    const QString path = root("home/" + relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString Session::projectsFolder() const
+{
+    return root("home/Videos/Korrin Splicerly/Projects");
+}
+
+void Session::start(const QStringList& arguments)
+{
+    ASSERT_FALSE(running()) << "one copy per session";
+    program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root("home"));
+    environment.insert("XDG_CONFIG_HOME", root("config"));
+    environment.insert("XDG_DATA_HOME", root("home/.local/share"));
+    environment.insert("XDG_CACHE_HOME", root("home/.cache"));
+    environment.insert("XDG_RUNTIME_DIR", root("run"));
+    environment.insert("SPLICERLY_RESOURCES", root("data"));
+    environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("LSAN_OPTIONS", "suppressions=" SPLICERLY_LSAN_SUPPRESSIONS);
+    program->setProcessEnvironment(environment);
+    program->setWorkingDirectory(root("home"));
+    program->setStandardOutputFile(QProcess::nullDevice());
+    // A file, not a pipe: a pipe nobody reads while the test waits would stop the program once it is full.
+    program->setStandardErrorFile(root("program.log"), QIODevice::Append);
+    program->start(QStringLiteral(SPLICERLY_PROGRAM), arguments);
+    ASSERT_TRUE(program->waitForStarted(30000)) << program->errorString().toStdString();
+}
+
+bool Session::running() const
+{
+    // The end of the process is noticed by the event loop.
+    QCoreApplication::processEvents();
+    return program && program->state() != QProcess::NotRunning;
+}
+
+qint64 Session::processId() const
+{
+    return program ? program->processId() : 0;
+}
+
+void Session::kill()
+{
+    if (!running())
+        return;
+    program->kill();
+    program->waitForFinished(30000);
+}
+
+int Session::waitForExit(int ms)
+{
+    if (!program || !program->waitForFinished(ms) || program->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return program->exitCode();
+}
+
+QString Session::log() const
+{
+    QFile file(root("program.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList Session::windows() const
+{
+    if (!running())
+        return {};
+    const QString found = xdotool({ "search", "--onlyvisible", "--pid", QString::number(processId()), "--name", "." });
+    QStringList result;
+    for (const QString& window : found.split('\n', Qt::SkipEmptyParts))
+        result << window + " " + windowTitle(window);
+    return result;
+}
+
+QString Session::windowTitle(const QString& window) const
+{
+    return xdotool({ "getwindowname", window });
+}
+
+QString Session::waitForWindow(const QString& title, int ms) const
+{
+    QString found;
+    waitFor(
+        [&] {
+            for (const QString& window : windows()) {
+                const int space = window.indexOf(' ');
+                if (window.mid(space + 1).contains(title)) {
+                    found = window.left(space);
+                    return true;
+                }
+            }
+            return !running();
+        },
+        ms);
+    return found;
+}
+
+bool Session::waitForWindowGone(const QString& title, int ms) const
+{
+    return waitFor(
+        [&] {
+            for (const QString& window : windows()) {
+                if (window.mid(window.indexOf(' ') + 1).contains(title))
+                    return false;
+            }
+            return true;
+        },
+        ms);
+}
+
+void Session::keys(const QString& window, const QStringList& keys) const
+{
+    xdotool({ "windowfocus", "--sync", window });
+    for (const QString& key : keys) {
+        xdotool({ "key", "--clearmodifiers", key });
+        QThread::msleep(100);
+    }
+}
+
+void Session::type(const QString& window, const QString& text) const
+{
+    xdotool({ "windowfocus", "--sync", window });
+    xdotool({ "type", "--delay", "15", text });
+}
+
+QStringList Session::recentProjects() const
+{
+    QSettings settings(root("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
+    const QJsonDocument list = QJsonDocument::fromJson(settings.value("recentProjects").toString().toUtf8());
+    QStringList result;
+    for (const QJsonValue& entry : list.object().value("recent").toArray())
+        result << entry.toString();
+    return result;
+}
+
+} // namespace EndToEnd

@@ -1,0 +1,76 @@
+// One user's desk for the real program: the `splicerly` binary started as a child process on the X server of the
+// test (xvfb-run), with a home, settings, run-time and resource folders of its own, driven by real X input through
+// xdotool: keys and text go to the focused window, as a person's typing would. Each session has its own instance
+// id, so sessions of parallel tests never wait for one another.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace EndToEnd {
+
+// How long the program may take to reach a state it will reach: a sanitized build starts in 5-20 s on a loaded
+// machine. The waits end as soon as the state is there.
+constexpr int kReachMs = 90000;
+
+// Polls `done` every 100 ms; false when it still fails after `ms`.
+bool waitFor(const std::function<bool()>& done, int ms = kReachMs);
+
+class Session
+{
+public:
+    Session();
+    // Kills a program still running and frees its instance id.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // A path in the user's home; its folder is made.
+    QString path(const QString& relative) const;
+    // Where the program keeps new projects and their autosave.
+    QString projectsFolder() const;
+
+    // Starts the program with the arguments, as a desktop would: in the home folder.
+    void start(const QStringList& arguments = {});
+    bool running() const;
+    qint64 processId() const;
+    // SIGKILL, then waits for the process to be gone.
+    void kill();
+    // Waits for the program to end by itself; its exit code, or -1 when it did not end in time or crashed.
+    int waitForExit(int ms = kReachMs);
+    // What the program wrote on its error channel so far, over all its starts.
+    QString log() const;
+
+    // The id of a shown window of the program whose title contains `title`; empty when none shows up in time.
+    QString waitForWindow(const QString& title, int ms = kReachMs) const;
+    // The shown windows of the program, by id, with their titles.
+    QStringList windows() const;
+    QString windowTitle(const QString& window) const;
+    // Whether no shown window of the program has `title` in its title any more.
+    bool waitForWindowGone(const QString& title, int ms = kReachMs) const;
+
+    // Gives the window the keyboard focus, then presses the keys in turn (xdotool names: "ctrl+s", "Return").
+    void keys(const QString& window, const QStringList& keys) const;
+    // Gives the window the keyboard focus, then types the text.
+    void type(const QString& window, const QString& text) const;
+
+    // The recent-projects list of the program's settings, most recent first.
+    QStringList recentProjects() const;
+
+private:
+    QString root(const QString& relative) const;
+
+    QTemporaryDir folder;
+    QString instanceId;
+    std::unique_ptr<QProcess> program;
+};
+
+// Runs xdotool with the arguments; its standard output, trimmed. Empty when it failed.
+QString xdotool(const QStringList& arguments);
+
+} // namespace EndToEnd

@@ -1,0 +1,44 @@
+#include "Steps.h"
+
+#include <QFileInfo>
+
+namespace EndToEnd {
+
+ProjectRecord waitForProject(const QString& path, const std::function<bool(const ProjectRecord&)>& holds, int ms)
+{
+    ProjectRecord project;
+    waitFor(
+        [&] {
+            project = readProject(path);
+            return project.read && holds(project);
+        },
+        ms);
+    return project;
+}
+
+bool saveProjectAs(const Session& session, const QString& window, const QString& shortcut, const QString& target)
+{
+    session.keys(window, { shortcut });
+    const QString dialog = session.waitForWindow("Save Project");
+    if (dialog.isEmpty())
+        return false;
+    session.type(dialog, target);
+    session.keys(dialog, { "Return" });
+    const QString name = QFileInfo(target).completeBaseName();
+    return session.waitForWindowGone("Save Project")
+        && waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
+}
+
+bool addFiles(const Session& session, const QString& window, const QStringList& files)
+{
+    session.keys(window, { "ctrl+o" });
+    const QString dialog = session.waitForWindow("Open Media Files");
+    if (dialog.isEmpty())
+        return false;
+    // The file chooser takes several names as a list of quoted names.
+    session.type(dialog, files.size() == 1 ? files.front() : "\"" + files.join("\" \"") + "\"");
+    session.keys(dialog, { "Return" });
+    return session.waitForWindowGone("Open Media Files");
+}
+
+} // namespace EndToEnd
