@@ -6,7 +6,10 @@
 #include "Timeline/Object.h"
 #include "Types/String.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -17,7 +20,8 @@ namespace {
 
 auto key(const ClipRecord& c)
 {
-    return std::tie(c.track, c.start, c.duration, c.transitionDuration, c.file, c.title, c.transition);
+    return std::tie(c.track, c.start, c.duration, c.transitionDuration, c.file, c.title, c.transition, c.transitionKind,
+        c.titleText);
 }
 
 // A read timeline holds its clips, files and tracks by plain pointers: they go with it.
@@ -66,6 +70,14 @@ int ProjectRecord::count(int track, const QString& file) const
         clips.begin(), clips.end(), [&](const ClipRecord& c) { return c.track == track && c.file == file; }));
 }
 
+std::vector<ClipRecord> ProjectRecord::of(int track, const QString& file) const
+{
+    std::vector<ClipRecord> result;
+    std::copy_if(clips.begin(), clips.end(), std::back_inserter(result),
+        [&](const ClipRecord& c) { return c.track == track && c.file == file; });
+    return result;
+}
+
 ProjectRecord readProject(const QString& path)
 {
     ProjectRecord project;
@@ -85,7 +97,15 @@ ProjectRecord readProject(const QString& path)
         if (clip->file && clip->file->path)
             record.file = *clip->file->path;
         record.title = clip->overlay != nullptr;
+        if (clip->overlay) {
+            QStringList texts;
+            for (const Overlay::Item& item : clip->overlay->items)
+                texts << QString::fromStdString(item.text);
+            record.titleText = texts.join('\n');
+        }
         record.transition = clip->transition != nullptr;
+        if (clip->transition)
+            record.transitionKind = QString::fromStdString(clip->transition->GetNameInArchive());
         project.clips.push_back(record);
     }
     std::sort(project.clips.begin(), project.clips.end());
@@ -105,7 +125,7 @@ std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)
         if (c.title)
             out << " (title)";
         if (c.transition)
-            out << " (transition " << c.transitionDuration << ")";
+            out << " (" << c.transitionKind.toStdString() << " " << c.transitionDuration << ")";
     }
     return out;
 }

@@ -18,6 +18,8 @@ struct ClipRecord
     QString file; // the media file's path; empty for a title
     bool title = false;
     bool transition = false; // into the next clip of the video track
+    QString transitionKind; // the transition's archive name
+    QString titleText; // the texts of a title's items, one a line
 
     bool operator<(const ClipRecord& other) const;
     bool operator==(const ClipRecord& other) const;
@@ -33,6 +35,8 @@ struct ProjectRecord
     bool operator==(const ProjectRecord& other) const;
     // The clips of one track that use `file`.
     int count(int track, const QString& file) const;
+    // The clips of one track that use `file`, by start.
+    std::vector<ClipRecord> of(int track, const QString& file) const;
 };
 
 ProjectRecord readProject(const QString& path);

@@ -48,7 +48,8 @@ class XServer : public ::testing::Environment
 public:
     void SetUp() override
     {
-        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
+        const QString screen = QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
+        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
         ASSERT_TRUE(server.waitForStarted(30000)) << "Xvfb: " << server.errorString().toStdString();
         QByteArray display;
         ASSERT_TRUE(waitFor(
@@ -157,6 +158,7 @@ void Session::start(const QStringList& arguments)
     environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("LSAN_OPTIONS", "suppressions=" SPLICERLY_LSAN_SUPPRESSIONS);
+    environment.insert(variables);
     program->setProcessEnvironment(environment);
     program->setWorkingDirectory(root("home"));
     program->setStandardOutputFile(QProcess::nullDevice());
@@ -246,9 +248,18 @@ bool Session::waitForWindowGone(const QString& title, int ms) const
         ms);
 }
 
+void Session::focus(const QString& window) const
+{
+    if (window.isEmpty())
+        return;
+    xdotool({ "windowfocus", "--sync", window });
+    // The window takes keys once the program has seen the focus arrive.
+    QThread::msleep(300);
+}
+
 void Session::keys(const QString& window, const QStringList& keys) const
 {
-    xdotool({ "windowfocus", "--sync", window });
+    focus(window);
     for (const QString& key : keys) {
         xdotool({ "key", "--clearmodifiers", key });
         QThread::msleep(100);
@@ -257,8 +268,48 @@ void Session::keys(const QString& window, const QStringList& keys) const
 
 void Session::type(const QString& window, const QString& text) const
 {
-    xdotool({ "windowfocus", "--sync", window });
+    focus(window);
     xdotool({ "type", "--delay", "15", text });
+}
+
+void Session::click(int x, int y) const
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "click", "1" });
+    QThread::msleep(300);
+}
+
+void Session::doubleClick(int x, int y) const
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "click", "--repeat", "2", "1" });
+    QThread::msleep(1000);
+}
+
+void Session::drag(int x, int y, int toX, int toY) const
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
+    // A drag begins once the pointer has moved a little with the button held.
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        xdotool(
+            { "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y + (toY - y) * i / steps) });
+        QThread::msleep(100);
+    }
+    xdotool({ "mousemove", QString::number(toX + 1), QString::number(toY) });
+    QThread::msleep(300);
+    xdotool({ "mouseup", "1" });
+    QThread::msleep(500);
+}
+
+void Session::screenshot(const QString& name) const
+{
+    const QString folder = QStringLiteral(ARTEFACTS_DIR);
+    QDir().mkpath(folder);
+    QProcess grab;
+    grab.start("ffmpeg",
+        { "-nostdin", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+            QString("%1x%2").arg(kScreenWidth).arg(kScreenHeight), "-i", QString::fromLocal8Bit(qgetenv("DISPLAY")),
+            "-frames:v", "1", folder + "/" + name + ".png" });
+    EXPECT_TRUE(grab.waitForFinished(60000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
 }
 
 QStringList Session::recentProjects() const

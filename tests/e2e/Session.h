@@ -18,6 +18,10 @@ namespace EndToEnd {
 // machine. The waits end as soon as the state is there.
 constexpr int kReachMs = 90000;
 
+// The screen of the test's X server.
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
 // Polls `done` every 100 ms; false when it still fails after `ms`.
 bool waitFor(const std::function<bool()>& done, int ms = kReachMs);
 
@@ -34,6 +38,9 @@ public:
     QString path(const QString& relative) const;
     // Where the program keeps new projects and their autosave.
     QString projectsFolder() const;
+
+    // Sets an environment variable of the program's next starts.
+    void setVariable(const QString& name, const QString& value) { variables.insert(name, value); }
 
     // Starts the program with the arguments, as a desktop would: in the home folder.
     void start(const QStringList& arguments = {});
@@ -54,19 +61,30 @@ public:
     // Whether no shown window of the program has `title` in its title any more.
     bool waitForWindowGone(const QString& title, int ms = kReachMs) const;
 
-    // Gives the window the keyboard focus, then presses the keys in turn (xdotool names: "ctrl+s", "Return").
+    // Gives the window the keyboard focus, then presses the keys in turn (xdotool names: "ctrl+s", "Return"). An empty
+    // window leaves the focus where it is, as on a widget being edited.
     void keys(const QString& window, const QStringList& keys) const;
-    // Gives the window the keyboard focus, then types the text.
+    // Gives the window the keyboard focus (an empty window: leaves it), then types the text.
     void type(const QString& window, const QString& text) const;
+
+    // Presses the left mouse button at (x, y) of the screen and lets it go there.
+    void click(int x, int y) const;
+    void doubleClick(int x, int y) const;
+    // Drags with the left mouse button from (x, y) to (toX, toY) in small steps, as a hand would.
+    void drag(int x, int y, int toX, int toY) const;
+    // Keeps a picture of the screen in the test artefacts as `name`.png.
+    void screenshot(const QString& name) const;
 
     // The recent-projects list of the program's settings, most recent first.
     QStringList recentProjects() const;
 
 private:
+    void focus(const QString& window) const;
     QString root(const QString& relative) const;
 
     QTemporaryDir folder;
     QString instanceId;
+    QProcessEnvironment variables;
     std::unique_ptr<QProcess> program;
 };
 

@@ -29,10 +29,32 @@ bool saveProjectAs(const Session& session, const QString& window, const QString&
         && waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
 }
 
+bool openProject(const Session& session, const QString& window, const QString& project)
+{
+    QString dialog;
+    waitFor([&] {
+        session.keys(window, { "ctrl+f" });
+        dialog = session.waitForWindow("Open Project", 3000);
+        return !dialog.isEmpty();
+    });
+    if (dialog.isEmpty())
+        return false;
+    session.type(dialog, project);
+    session.keys(dialog, { "Return" });
+    const QString name = QFileInfo(project).completeBaseName();
+    return session.waitForWindowGone("Open Project")
+        && waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
+}
+
 bool addFiles(const Session& session, const QString& window, const QStringList& files)
 {
-    session.keys(window, { "ctrl+o" });
-    const QString dialog = session.waitForWindow("Open Media Files");
+    // The action is available once the first project is ready, a moment after the window shows.
+    QString dialog;
+    waitFor([&] {
+        session.keys(window, { "ctrl+o" });
+        dialog = session.waitForWindow("Open Media Files", 3000);
+        return !dialog.isEmpty();
+    });
     if (dialog.isEmpty())
         return false;
     // The file chooser takes several names as a list of quoted names.

@@ -19,6 +19,9 @@ ProjectRecord waitForProject(
 // `target`; true once the main window's title names the file.
 bool saveProjectAs(const Session& session, const QString& window, const QString& shortcut, const QString& target);
 
+// Opens the project through the "Open Project" dialog (ctrl+f); true once the main window's title names it.
+bool openProject(const Session& session, const QString& window, const QString& project);
+
 // Adds the files through the "Add Media File" dialog (ctrl+o); true once the dialog has closed.
 bool addFiles(const Session& session, const QString& window, const QStringList& files);
 
