@@ -170,9 +170,12 @@ struct Desk
     QString movie;
 };
 
+std::unique_ptr<Desk> shared; // made on first use, ended by main once the benchmarks have run
+
 Desk& desk()
 {
-    static Desk* shared = new Desk(); // lives until the process ends; the X server with it
+    if (!shared)
+        shared = std::make_unique<Desk>();
     return *shared;
 }
 
@@ -220,5 +223,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared.reset(); // the X server ends with the desk
     return 0;
 }
