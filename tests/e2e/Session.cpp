@@ -117,6 +117,10 @@ Session::Session()
     for (const char* folder : { "home", "config", "run" })
         QDir().mkpath(root(folder));
     QFile::setPermissions(root("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A user who has ticked "don't show again" in the new project dialog: each new project takes the last-used
+    // formats without asking. Nor is a finished movie handed to the desktop's player.
+    setSetting("dontShowNewProjectDialog", true);
+    setSetting("openOutputAfterExport", false);
 }
 
 Session::~Session()
@@ -130,6 +134,20 @@ Session::~Session()
 QString Session::root(const QString& relative) const
 {
     return folder.path() + "/" + relative;
+}
+
+QString Session::settingsFile() const
+{
+    return root("config/Korrin/Splicerly1.ini");
+}
+
+void Session::setSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    settings.setValue(key, value);
+    settings.sync();
+    ASSERT_EQ(settings.status(), QSettings::NoError) << settingsFile().toStdString();
 }
 
 QString Session::path(const QString& relative) const
@@ -314,7 +332,7 @@ void Session::screenshot(const QString& name) const
 
 QStringList Session::recentProjects() const
 {
-    QSettings settings(root("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
+    QSettings settings(settingsFile(), QSettings::IniFormat);
     const QJsonDocument list = QJsonDocument::fromJson(settings.value("recentProjects").toString().toUtf8());
     QStringList result;
     for (const QJsonValue& entry : list.object().value("recent").toArray())

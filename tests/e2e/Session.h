@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // Where the program keeps new projects and their autosave.
     QString projectsFolder() const;
 
+    // Sets a value in the program's settings file, as the preferences would, for its next starts.
+    void setSetting(const QString& key, const QVariant& value);
     // Sets an environment variable of the program's next starts.
     void setVariable(const QString& name, const QString& value) { variables.insert(name, value); }
 
@@ -81,6 +84,7 @@ public:
 private:
     void focus(const QString& window) const;
     QString root(const QString& relative) const;
+    QString settingsFile() const;
 
     QTemporaryDir folder;
     QString instanceId;
