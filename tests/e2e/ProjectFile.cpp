@@ -4,12 +4,14 @@
 #include "serialize/ObjectStorage.h"
 
 #include "Timeline/Object.h"
+#include "Timeline/TrackType.h"
 #include "Types/String.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -111,6 +113,39 @@ ProjectRecord readProject(const QString& path)
     std::sort(project.clips.begin(), project.clips.end());
     release(timeline);
     return project;
+}
+
+bool writeLongProject(const QString& from, const QString& target, int clips)
+{
+    Serialize::ObjectStorage storage;
+    Timeline::Object* timeline = State::ReadBundleAs<Timeline::Object>(from, storage);
+    if (!timeline)
+        return false;
+    const auto first = std::find_if(timeline->clips.begin(), timeline->clips.end(),
+        [](const auto& entry) { return entry.first->file && entry.second.track == Timeline::VideoTrack; });
+    if (first == timeline->clips.end()) {
+        release(timeline);
+        return false;
+    }
+    const std::map<const Timeline::Clip*, Timeline::ClipTiming> original = timeline->clips;
+    const Timeline::Clip* model = first->first;
+    const Timeline::ClipTiming modelTiming = first->second;
+    // The copies share the model's file and parts, which go with the originals.
+    std::vector<std::unique_ptr<Timeline::Clip>> copies;
+    timeline->clips.clear();
+    timeline->links.clear();
+    for (int i = 0; i < clips; ++i) {
+        copies.push_back(std::make_unique<Timeline::Clip>(*model));
+        Timeline::ClipTiming timing = modelTiming;
+        timing.timestamp = i * 1000LL;
+        timing.duration = 1000;
+        timing.sourcePosition = 0;
+        timeline->clips[copies.back().get()] = timing;
+    }
+    const bool written = State::WriteBundle(target, timeline);
+    timeline->clips = original;
+    release(timeline);
+    return written;
 }
 
 std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)

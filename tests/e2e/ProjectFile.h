@@ -41,6 +41,11 @@ struct ProjectRecord
 
 ProjectRecord readProject(const QString& path);
 
+// Writes at `target` the project at `from` with its clips replaced by `clips` one-second pieces of the media of its
+// first video clip, end to end on the video track; the file records are the ones the program wrote. False when
+// `from` holds no video clip or the write failed.
+bool writeLongProject(const QString& from, const QString& target, int clips);
+
 std::ostream& operator<<(std::ostream& out, const ProjectRecord& project);
 
 } // namespace EndToEnd

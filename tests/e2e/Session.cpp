@@ -48,29 +48,47 @@ class XServer : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // Two servers that start at the same moment may pick the same free display, and one of them then ends: a
+        // server counts once a client has talked to it.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (startServer())
+                return;
+            stopServer();
+        }
+        FAIL() << "no X server of the test's own could be started";
+    }
+    void TearDown() override { stopServer(); }
+
+private:
+    bool startServer()
+    {
         const QString screen = QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
         server.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
-        ASSERT_TRUE(server.waitForStarted(30000)) << "Xvfb: " << server.errorString().toStdString();
+        if (!server.waitForStarted(30000))
+            return false;
         QByteArray display;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                server.waitForReadyRead(100);
-                display += server.readAllStandardOutput();
-                return display.endsWith('\n');
-            },
-            30000))
-            << "Xvfb named no display";
+        if (!waitFor(
+                [&] {
+                    server.waitForReadyRead(100);
+                    display += server.readAllStandardOutput();
+                    return display.endsWith('\n') || server.state() == QProcess::NotRunning;
+                },
+                30000)
+            || !display.endsWith('\n'))
+            return false;
         qputenv("DISPLAY", ":" + display.trimmed());
+        return !xdotool({ "getdisplaygeometry" }).isEmpty() && server.state() == QProcess::Running;
     }
-    void TearDown() override
+    void stopServer()
     {
+        if (server.state() == QProcess::NotRunning)
+            return;
         server.terminate();
         if (!server.waitForFinished(10000))
             server.kill();
         server.waitForFinished(10000);
     }
 
-private:
     QProcess server;
 };
 
@@ -294,6 +312,20 @@ void Session::click(int x, int y) const
 {
     xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "click", "1" });
     QThread::msleep(300);
+}
+
+void Session::clickIn(const QString& window, int x, int y) const
+{
+    // "X=..", "Y=..", as shell assignments.
+    int left = 0;
+    int top = 0;
+    for (const QString& line : xdotool({ "getwindowgeometry", "--shell", window }).split('\n')) {
+        if (line.startsWith("X="))
+            left = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            top = line.mid(2).toInt();
+    }
+    click(left + x, top + y);
 }
 
 void Session::doubleClick(int x, int y) const

@@ -72,6 +72,8 @@ public:
 
     // Presses the left mouse button at (x, y) of the screen and lets it go there.
     void click(int x, int y) const;
+    // Clicks at (x, y) of the window's inside, counted from its top left corner.
+    void clickIn(const QString& window, int x, int y) const;
     void doubleClick(int x, int y) const;
     // Drags with the left mouse button from (x, y) to (toX, toY) in small steps, as a hand would.
     void drag(int x, int y, int toX, int toY) const;

@@ -1,6 +1,9 @@
 #include "Steps.h"
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <utility>
 
 namespace EndToEnd {
 
@@ -61,6 +64,64 @@ bool addFiles(const Session& session, const QString& window, const QStringList& 
     session.type(dialog, files.size() == 1 ? files.front() : "\"" + files.join("\" \"") + "\"");
     session.keys(dialog, { "Return" });
     return session.waitForWindowGone("Open Media Files");
+}
+
+namespace {
+
+// Where things are in the export dialog, from its top left corner: the preset list, the destination folder's field
+// and the name's field.
+struct ExportLayout
+{
+    static constexpr int preset[2] = { 250, 67 };
+    static constexpr int folder[2] = { 230, 217 };
+    static constexpr int name[2] = { 285, 257 };
+};
+
+} // namespace
+
+QString openExportDialog(const Session& session, const QString& window)
+{
+    // The File menu by its mnemonic, then " Save &Movie to Media File".
+    session.keys(window, { "alt+f" });
+    QThread::msleep(500);
+    session.keys(QString(), { "m" });
+    return session.waitForWindow(kExportDialog, 30000);
+}
+
+void startExport(
+    const Session& session, const QString& dialog, const QString& preset, const QString& folder, const QString& name)
+{
+    // The open list finds an entry by the first letters typed.
+    session.clickIn(dialog, ExportLayout::preset[0], ExportLayout::preset[1]);
+    session.type(QString(), preset);
+    session.keys(QString(), { "Return" });
+    for (const auto& field :
+        { std::make_pair(ExportLayout::folder, folder), std::make_pair(ExportLayout::name, name) }) {
+        session.clickIn(dialog, field.first[0], field.first[1]);
+        session.keys(QString(), { "ctrl+a" });
+        session.type(QString(), field.second);
+    }
+    // Start is the dialog's default button.
+    session.keys(QString(), { "Return" });
+}
+
+QString finishExport(const Session& session, int ms)
+{
+    QString found;
+    waitFor(
+        [&] {
+            for (const QString& title : { kExportSucceeded, QStringLiteral("Failure") }) {
+                const QString window = session.waitForWindow(title, 0);
+                if (!window.isEmpty() && session.windowTitle(window) == title) {
+                    found = title;
+                    session.keys(window, { "Return" });
+                    return true;
+                }
+            }
+            return !session.running();
+        },
+        ms);
+    return found;
 }
 
 } // namespace EndToEnd

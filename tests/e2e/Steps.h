@@ -25,4 +25,20 @@ bool openProject(const Session& session, const QString& window, const QString& p
 // Adds the files through the "Add Media File" dialog (ctrl+o); true once the dialog has closed.
 bool addFiles(const Session& session, const QString& window, const QStringList& files);
 
+// The export dialog's title, and the title of the dialog that reports a finished export.
+inline const QString kExportDialog = QStringLiteral("Export");
+inline const QString kExportSucceeded = QStringLiteral("Success");
+
+// Opens the export dialog from the File menu's "Save Movie to Media File"; the dialog's window, or empty.
+QString openExportDialog(const Session& session, const QString& window);
+
+// In the export dialog: chooses the preset shown as `preset` in the preset list of its group, types the folder and
+// the movie's name, and presses Start.
+void startExport(
+    const Session& session, const QString& dialog, const QString& preset, const QString& folder, const QString& name);
+
+// Waits for the dialog that reports the export's end and closes it with its default button; its title ("Success",
+// "Failure"), or empty when none showed up in time.
+QString finishExport(const Session& session, int ms = kReachMs);
+
 } // namespace EndToEnd
