@@ -99,7 +99,7 @@ TEST(CrashSafety, AProgramKilledInTheMiddleOfAnExportKeepsTheSavedProjectAndOffe
     Session session;
     const QString one = session.path("work/one.mp4");
     const QString two = session.path("work/two.mp4");
-    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc-6s.mp4", "testsrc", 6), one));
+    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc-4s.mp4", "testsrc", 4), one));
     ASSERT_TRUE(QFile::copy(movie("e2e-smptebars.mp4", "smptebars", 2), two));
     const QString project = session.path("work/film.zvrj");
 
@@ -131,9 +131,9 @@ TEST(CrashSafety, AProgramKilledInTheMiddleOfAnExportKeepsTheSavedProjectAndOffe
     session.kill();
     EXPECT_EQ(digest(project), savedBytes) << "the kill leaves the saved project as it was";
     EXPECT_EQ(readProject(autosavePath), autosave);
-    // The movie is what the export had written: not a whole movie of the project's 8 s.
+    // The movie is what the export had written: not a whole movie of the project's 6 s.
     const ExportTest::Probe partial = ExportTest::probe(output);
-    EXPECT_TRUE(!partial.ok || partial.duration < 7.5) << partial.duration;
+    EXPECT_TRUE(!partial.ok || partial.duration < 5.5) << partial.duration;
     const QByteArray partialBytes = digest(output);
 
     // The next start restores the autosave and leaves the saved project and the half movie alone.
@@ -153,7 +153,7 @@ TEST(CrashSafety, AProgramKilledInTheMiddleOfAnExportKeepsTheSavedProjectAndOffe
     ASSERT_EQ(finishExport(session), kExportSucceeded) << session.log().toStdString();
     const ExportTest::Probe whole = ExportTest::probe(output);
     ASSERT_TRUE(whole.ok);
-    EXPECT_NEAR(whole.duration, 8.0, 0.1);
+    EXPECT_NEAR(whole.duration, 6.0, 0.1);
     EXPECT_EQ(whole.streams.size(), 2u);
 }
 

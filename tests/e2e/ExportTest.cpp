@@ -7,6 +7,7 @@
 
 #include "Timeline/TrackType.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +15,16 @@
 
 namespace EndToEnd {
 namespace {
+
+// The movies under `folder`, wherever the export put them.
+QStringList written(const QString& folder)
+{
+    QStringList result;
+    QDirIterator entries(folder, { "*.mp4", "*.mov" }, QDir::Files, QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        result << entries.next();
+    return result;
+}
 
 TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
 {
@@ -42,7 +53,8 @@ TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
     session.screenshot("e2e-export");
 
     const QString output = folder + "/holiday movie.mp4";
-    ASSERT_TRUE(QFileInfo::exists(output)) << output.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(output)) << output.toStdString() << " not written; movies in the home folder:\n"
+                                           << written(session.path("")).join('\n').toStdString();
     const ExportTest::Probe probed = ExportTest::probe(output);
     ASSERT_TRUE(probed.ok) << output.toStdString();
     EXPECT_NEAR(probed.duration, 4.0, 0.1);

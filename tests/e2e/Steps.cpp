@@ -91,13 +91,25 @@ QString openExportDialog(const Session& session, const QString& window)
 void startExport(
     const Session& session, const QString& dialog, const QString& preset, const QString& folder, const QString& name)
 {
+    // The dialog fits its size and place to its contents once shown: it is clicked once they hold still.
+    QString geometry = xdotool({ "getwindowgeometry", dialog });
+    waitFor(
+        [&] {
+            QThread::msleep(300);
+            const QString now = xdotool({ "getwindowgeometry", dialog });
+            return std::exchange(geometry, now) == now;
+        },
+        30000);
     // The open list finds an entry by the first letters typed.
     session.clickIn(dialog, ExportLayout::preset[0], ExportLayout::preset[1]);
+    QThread::msleep(500);
     session.type(QString(), preset);
+    QThread::msleep(300);
     session.keys(QString(), { "Return" });
     for (const auto& field :
         { std::make_pair(ExportLayout::folder, folder), std::make_pair(ExportLayout::name, name) }) {
         session.clickIn(dialog, field.first[0], field.first[1]);
+        QThread::msleep(300);
         session.keys(QString(), { "ctrl+a" });
         session.type(QString(), field.second);
     }
