@@ -2,6 +2,13 @@
 // X server, and the same start with a saved project of 1,000 clips named on the command line, to the window titled
 // with that project. The program runs on an Xvfb of the benchmark's own with settings and a home folder of its own;
 // the window is found with xdotool. The machine's load is printed with the figures.
+// Then the export of the reference project (two 20 s 1280 x 720 clips with a 2 s cross-fade) through the whole
+// program, as a user runs it: the project opened, the export dialog on the project-size MP4 preset, Start pressed, to
+// the dialog that reports the end; beside the ffmpeg command doing the same cut, mix and encoding in the same run,
+// with the ratio of their wall times.
+#include "AgainstFFmpeg.h"
+#include "ReferenceClips.h"
+
 #include "Media/File.h"
 #include "Timeline/Object.h"
 #include "Types/String.h"
@@ -14,12 +21,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -125,10 +136,14 @@ struct Desk
         // What the read left is the benchmark's until it ends.
     }
 
-    void startProgram(QProcess& program, const QStringList& arguments)
+    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {})
     {
         QDir(path("home")).removeRecursively();
         QDir(path("config")).removeRecursively();
+        QSettings stored(path("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
+        for (auto setting = settings.begin(); setting != settings.end(); ++setting)
+            stored.setValue(setting.key(), setting.value());
+        stored.sync();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", path("home/x").section('/', 0, -2));
         environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
@@ -214,6 +229,98 @@ void StartWithThousandClipProjectToItsWindow(benchmark::State& state)
     report(state);
 }
 BENCHMARK(StartWithThousandClipProjectToItsWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
+QString waitForWindow(const QProcess& program, const QString& title, int ms = 600000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+        // A search by name may also give a window of another name (a dialog's before its title is set): each is
+        // asked its title.
+        const QString found = run("xdotool",
+            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^" + title + "$" });
+        for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
+            if (run("xdotool", { "getwindowname", window }) == title)
+                return window;
+        }
+        QThread::msleep(5);
+    }
+    return QString();
+}
+
+// The reference project exported by the program, from Start in its export dialog to the dialog that reports the end,
+// and by the ffmpeg command (xfade and acrossfade, H.264 CRF 23 "medium", AAC 192 kbit/s 48 kHz stereo).
+void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
+{
+    Desk& d = desk();
+    const std::string a = ReferenceClip("export-a.mp4", "testsrc2", 440).toStdString();
+    const std::string b = ReferenceClip("export-b.mp4", "smptebars", 880).toStdString();
+    const QString project = d.path("projects/reference.zvrj");
+    if (!QFile::exists(project))
+        AgainstFFmpeg::RunChild({ EXPORT_TOOL, a, b, "2000", "--project", project.toStdString() });
+    const std::string folder = GeneratedMedia::Folder().toStdString();
+    // A user who keeps the project's size in MP4 and has the new project dialog and the finished movie's player off.
+    const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true }, { "openOutputAfterExport", false },
+        { "lastUsedPresetGroup", "tag_video" }, { "lastUsedPresetId", "preset_mp4_h264_project" } };
+    std::vector<AgainstFFmpeg::ChildRun> ours, ffmpeg;
+    for (auto _ : state) {
+        QProcess program;
+        d.startProgram(program, { project }, settings);
+        const QString window = waitForWindow(program, "Splicerly - reference", 120000);
+        QString dialog;
+        // The export action waits for the project's composition, a moment after the window shows.
+        for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
+            run("xdotool", { "windowfocus", "--sync", window });
+            run("xdotool", { "key", "--clearmodifiers", "alt+f" });
+            QThread::msleep(300);
+            run("xdotool", { "key", "--clearmodifiers", "m" });
+            dialog = waitForWindow(program, "Export", 2000);
+        }
+        if (dialog.isEmpty()) {
+            state.SkipWithError("the export dialog did not open");
+            break;
+        }
+        QThread::msleep(500);
+        // Start is the dialog's default button.
+        QElapsedTimer clock;
+        clock.start();
+        run("xdotool", { "key", "--clearmodifiers", "Return" });
+        const QString result = waitForWindow(program, "Success");
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        program.kill();
+        program.waitForFinished(30000);
+        // The movie goes to the default folder under the project's name: 38 s.
+        const QString movie = d.path("home/Videos/Korrin Library/reference.mp4");
+        const double length
+            = run("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", movie })
+                  .toDouble();
+        if (result.isEmpty() || std::abs(length - 38.0) > 0.1) {
+            state.SkipWithError(("the export did not succeed: " + movie + " of " + QString::number(length) + " s")
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
+        ours.push_back({ seconds, 0, 0 });
+        ffmpeg.push_back(AgainstFFmpeg::RunChild({ "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+            "-i", a, "-i", b, "-filter_complex", "[0:v][1:v]xfade=duration=2:offset=18[v];[0:a][1:a]acrossfade=d=2[a]",
+            "-map", "[v]", "-map", "[a]", "-c:v", "libx264", "-crf", "23", "-preset", "medium", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", folder + "/ffmpeg-startup.mp4" }));
+        state.SetIterationTime(seconds);
+    }
+    std::vector<double> oursSeconds, ffmpegSeconds;
+    for (const auto& each : ours)
+        oursSeconds.push_back(each.seconds);
+    for (const auto& each : ffmpeg)
+        ffmpegSeconds.push_back(each.seconds);
+    if (!ours.empty()) {
+        state.counters["program_s"] = AgainstFFmpeg::Median(oursSeconds);
+        state.counters["ffmpeg_s"] = AgainstFFmpeg::Median(ffmpegSeconds);
+        state.counters["ratio"] = AgainstFFmpeg::Median(oursSeconds) / AgainstFFmpeg::Median(ffmpegSeconds);
+    }
+    report(state);
+}
+BENCHMARK(ExportOfTheReferenceProjectAgainstFFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -2,9 +2,13 @@
 // gets a crossfade of the given length, and the transcoder writes the project through the given export preset of the
 // catalogue in SPLICERLY_RESOURCES. The export benchmark runs it as a child process beside the ffmpeg command and
 // melt doing the same cut, mix and encoding.
-// The project has the files' format, 1280 x 720 at 25 fps, 48 kHz stereo.
+// The project has the files' format, 1280 x 720 at 25 fps, 48 kHz stereo. With "--project" in place of a preset id it
+// writes the project as a project bundle instead, for the program itself to open and export.
 // Usage: export_tool <A> <B> <crossfade ms> <preset id> <output>
+//        export_tool <A> <B> <crossfade ms> --project <output.zvrj>
 #include "ReferenceProject.h"
+
+#include "serialize/Bundle.h"
 
 #include "logic/Export/PresetProvider.h"
 #include "logic/Export/Transcoder.h"
@@ -41,7 +45,9 @@ bool choose(Export::PresetProvider& presets, QComboBox& list, const std::string&
 int main(int argc, char* argv[])
 {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: export_tool <A> <B> <crossfade ms> <preset id> <output>\n");
+        std::fprintf(stderr,
+            "usage: export_tool <A> <B> <crossfade ms> <preset id> <output>\n"
+            "       export_tool <A> <B> <crossfade ms> --project <output.zvrj>\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -52,6 +58,8 @@ int main(int argc, char* argv[])
     {
         ReferenceProject reference(argv[1], argv[2], QString(argv[3]).toLongLong(), 48000);
         const Timeline::Object* timeline = reference.timeline;
+        if (QString(argv[4]) == QLatin1String("--project"))
+            return State::WriteBundle(QString::fromLocal8Bit(argv[5]), timeline) ? 0 : 1;
 
         QComboBox list;
         Export::PresetProvider presets;
