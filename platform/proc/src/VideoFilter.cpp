@@ -127,6 +127,7 @@ void VideoFilter::DoSeek()
     m_input->DoSeek();
     m_slot = m_mode == Mode::FrameRate ? m_clock.SlotAt(m_seekTarget) : 0;
     m_next = nullptr;
+    m_resume = false;
     m_covering = nullptr;
     m_following = nullptr;
     m_started = false;
@@ -156,7 +157,13 @@ bool VideoFilter::IsTerminated() const
 
 void VideoFilter::ReleaseInternalData()
 {
-    // The frames read ahead are kept: the input has already moved past them.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // A stream left idle holds no picture: the frame read ahead goes, and the input comes back to it on the next read.
+    if (m_next) {
+        m_resumeAt = m_next->GetTime();
+        m_resume = true;
+        m_next = nullptr;
+    }
     m_input->ReleaseInternalData();
 }
 
@@ -168,6 +175,11 @@ boost::intrusive_ptr<Conf::IFormatCodecVideo> VideoFilter::GetFormatCodec() cons
 
 boost::intrusive_ptr<IDataVideo> VideoFilter::NextNormalised()
 {
+    if (m_resume) {
+        m_resume = false;
+        m_input->RequestSeek(m_resumeAt, nullptr);
+        m_input->DoSeek();
+    }
     boost::intrusive_ptr<IDataVideo> frame = m_next ? m_next : m_input->Read();
     m_next = nullptr;
     if (!frame)

@@ -58,6 +58,9 @@ private:
     FrameClock m_clock; // the frame rate's times
 
     boost::intrusive_ptr<IDataVideo> m_next; // read ahead to know where the current frame ends
+    // Internal data was released while a frame was read ahead: the input goes back to its time before the next read.
+    bool m_resume = false;
+    avTime m_resumeAt = 0;
     avTime m_lastEnd = 0;
     bool m_started = false; // a frame was delivered since the start or the last seek
     // The frame rate: the input frame covering the last slot, the one after it, and the next slot.
