@@ -1,7 +1,7 @@
 // Composing a project against the ffmpeg command: two 20 s 1280 x 720 H.264/AAC clips with a 2 s cross-fade, composed
 // by the program's controllers and read to the end (compose_tool), beside ffmpeg's xfade and acrossfade into the null
 // muxer; both as child processes in the same run: wall time, processor time and peak memory. And the GUI-thread time of
-// a rebuild after one of 1,000 ranges moved.
+// a rebuild after one of 1,000 ranges moved. And a project of 1,000 clips to its first composed picture.
 #include "AgainstFFmpeg.h"
 #include "CompositionWorld.h"
 #include "ReferenceClips.h"
@@ -47,6 +47,21 @@ void BM_ComposeAgainstFFmpeg(benchmark::State& state)
     AgainstFFmpeg::ReportChildren(state, ourRuns, theirRuns);
 }
 BENCHMARK(BM_ComposeAgainstFFmpeg)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A project of 1,000 clips of one file, opened and decoded as the program does, to the composed picture at 0
+// (many_clips_tool, which also prints the time to that picture and the resident memory then): wall time of the
+// whole run and peak memory.
+void BM_ThousandClipsToFirstPicture(benchmark::State& state)
+{
+    const std::string clip = ReferenceClip("compose-a.mp4", "testsrc2", 440).toStdString();
+    for (auto _ : state) {
+        const ChildRun run = RunChild({ MANY_CLIPS_TOOL, clip, "1000" });
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MB"] = run.peakMegabytes;
+        state.counters["cpu_s"] = run.processorSeconds;
+    }
+}
+BENCHMARK(BM_ThousandClipsToFirstPicture)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 QApplication& application()
 {
