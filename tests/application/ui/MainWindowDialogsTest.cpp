@@ -19,10 +19,10 @@
 #include "logic/Device/VideoImpl.h"
 #include "logic/Transition/Registrator.h"
 
-#include "PlayerControlPanel.h"
-#include "PlayerView.h"
 #include "Korrin/Player/VideoPlaybackOpenglWindow.h"
 #include "Playback/Object.h"
+#include "PlayerControlPanel.h"
+#include "PlayerView.h"
 #include "Timeline/View.h"
 
 #include <QScreen>
@@ -501,7 +501,8 @@ TEST(MainWindowDialogs, AfterAClipIsDraggedThePreviewShowsThePictureAtThePlayhea
     runUntil([] { return false; }, 1500);
     EXPECT_TRUE(runUntil([&] { return settled() && view->currentPage() == PlayerView::VideoPage; }, 10000))
         << "page " << view->currentPage();
-    EXPECT_TRUE(runUntil([&] { return shown() > 40; }, 10000)) << "grey " << shown() << " at " << panel->currentPosition();
+    EXPECT_TRUE(runUntil([&] { return shown() > 40; }, 10000))
+        << "grey " << shown() << " at " << panel->currentPosition();
 }
 
 TEST(MainWindowDialogs, TheSlideshowGivesTheStillsTheirLengthAndTheVideoTrackItsTransitions)

@@ -241,14 +241,14 @@ TEST_F(QtChooser, OpenGivesEveryTypedAbsoluteNameOfAnotherFolder)
     const QString list = "\"" + files.join("\" \"") + "\"";
     ModalScript script({ type(list), type(list), type("\"" + files.mid(0, 2).join("\" \"") + "\"") });
     EXPECT_EQ(files,
-        StandardDialogs::getOpenFileNames(nullptr, "Open", path("start"), "All Files (*)", nullptr,
-            QFileDialog::HideNameFilterDetails));
+        StandardDialogs::getOpenFileNames(
+            nullptr, "Open", path("start"), "All Files (*)", nullptr, QFileDialog::HideNameFilterDetails));
     EXPECT_EQ(files,
-        StandardDialogs::getOpenFileNames(nullptr, "Open", path("missing"), "All Files (*)", nullptr,
-            QFileDialog::HideNameFilterDetails));
+        StandardDialogs::getOpenFileNames(
+            nullptr, "Open", path("missing"), "All Files (*)", nullptr, QFileDialog::HideNameFilterDetails));
     EXPECT_EQ(files.mid(0, 2),
-        StandardDialogs::getOpenFileNames(nullptr, "Open", path("media"), "All Files (*)", nullptr,
-            QFileDialog::HideNameFilterDetails));
+        StandardDialogs::getOpenFileNames(
+            nullptr, "Open", path("media"), "All Files (*)", nullptr, QFileDialog::HideNameFilterDetails));
     EXPECT_TRUE(script.done());
 }
 

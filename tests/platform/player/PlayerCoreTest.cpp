@@ -310,9 +310,8 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCann
     core->SetBufferSize(1); // the next frame is read once the one before is taken: no successor to compare with
     core->SetPositionSync(0);
     core->StartSync();
-    const auto shown = [&](long long position) {
-        return std::count(log.positions.begin(), log.positions.end(), position) > 0;
-    };
+    const auto shown
+        = [&](long long position) { return std::count(log.positions.begin(), log.positions.end(), position) > 0; };
     const auto reaches = [&](long long clock, long long position) {
         sound->position = clock;
         return log.waitFor([&] { return shown(position); });

@@ -150,13 +150,13 @@ boost::intrusive_ptr<IDataVideo> GraphicsSceneOverlay::GetPicture(
 {
     Reset();
     // The memory of pictures the stream has let go is used again: new memory would cost more than the drawing.
-    const boost::intrusive_ptr<IDataVideo> picture = m_pictures.Create(AV_PIX_FMT_BGRA,
-        static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height), static_cast<int>(frameInfo.aspectX),
-        static_cast<int>(frameInfo.aspectY));
+    const boost::intrusive_ptr<IDataVideo> picture
+        = m_pictures.Create(AV_PIX_FMT_BGRA, static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height),
+            static_cast<int>(frameInfo.aspectX), static_cast<int>(frameInfo.aspectY));
     const int lineSize = picture->GetLineSize(0);
     std::memset(picture->GetData(0), 0, static_cast<size_t>(lineSize) * frameInfo.height); // transparent
-    QImage image(picture->GetData(0), static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height),
-        lineSize, QImage::Format_ARGB32);
+    QImage image(picture->GetData(0), static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height), lineSize,
+        QImage::Format_ARGB32);
     image.setDotsPerMeterX(DotsPerMetre);
     image.setDotsPerMeterY(DotsPerMetre);
     QMetaObject::invokeMethod(

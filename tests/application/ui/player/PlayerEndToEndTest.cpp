@@ -269,8 +269,8 @@ TEST(PlayerEndToEnd, AfterAClipIsMovedThePreviewShowsThePictureAtThePlayhead)
     runUntil([] { return false; }, 1000);
     EXPECT_TRUE(runUntil([&] { return player.settled() && player.view->currentPage() == PlayerView::VideoPage; }));
     EXPECT_TRUE(runUntil([&] { return shown() > 40; }, 10000)) << "grey " << shown() << " at " << player.position();
-    player.picture(video).save(QStringLiteral(ARTEFACTS_DIR) + "/player-after-move-" + QGuiApplication::platformName()
-        + ".png");
+    player.picture(video).save(
+        QStringLiteral(ARTEFACTS_DIR) + "/player-after-move-" + QGuiApplication::platformName() + ".png");
 }
 
 } // namespace
