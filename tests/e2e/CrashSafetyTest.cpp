@@ -32,51 +32,41 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
-TEST(CrashSafety, AKilledProgramRestoresItsLastAutosaveAndLeavesTheSavedProjectAlone)
+// A project saved with one movie (`first`, of `seconds`), then a second movie added and not saved: what was saved,
+// and the autosave that holds the second movie.
+struct UnsavedEdits
 {
-    Session session;
+    QString window;
+    QString project;
+    ProjectRecord saved;
+    QByteArray savedBytes;
+    QString autosavePath;
+    ProjectRecord autosave;
+};
+
+void makeUnsavedEdits(Session& session, const char* first, int seconds, const QString& name, UnsavedEdits& edits)
+{
     const QString one = session.path("work/one.mp4");
     const QString two = session.path("work/two.mp4");
-    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc.mp4", "testsrc", 2), one));
+    ASSERT_TRUE(QFile::copy(movie(first, "testsrc", seconds), one));
     ASSERT_TRUE(QFile::copy(movie("e2e-smptebars.mp4", "smptebars", 2), two));
-    const QString project = session.path("work/crash.zvrj");
+    edits.project = session.path("work/" + name + ".zvrj");
 
-    // A saved project of one movie, then a second movie added and not saved.
     session.start({ "input_file", one });
-    QString window = session.waitForWindow(kMainWindow);
-    ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
+    edits.window = session.waitForWindow(kMainWindow);
+    ASSERT_FALSE(edits.window.isEmpty()) << session.log().toStdString();
     ASSERT_TRUE(waitForProject(session.projectsFolder() + "/autosave.zvrj", [&](const ProjectRecord& p) {
         return p.count(Timeline::VideoTrack, one) == 1;
     }).read);
-    ASSERT_TRUE(saveProjectAs(session, window, "ctrl+s", project));
-    const ProjectRecord saved = readProject(project);
-    ASSERT_EQ(saved.clips.size(), 2u) << saved;
-    const QByteArray savedBytes = digest(project);
-    ASSERT_TRUE(addFiles(session, window, { two }));
-    const QString autosavePath = session.path("work/crash.autosave.zvrj");
-    const ProjectRecord autosave
-        = waitForProject(autosavePath, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, two) == 1; });
-    ASSERT_EQ(autosave.clips.size(), 4u) << autosave;
-    session.kill();
-    EXPECT_EQ(digest(project), savedBytes) << "the kill leaves the saved project as it was";
-
-    // The next start offers the session back; Yes is the default answer.
-    session.start();
-    const QString question = session.waitForWindow("Recover editing session");
-    ASSERT_FALSE(question.isEmpty()) << session.windows().join('\n').toStdString() << session.log().toStdString();
-    session.keys(question, { "Return" });
-    ASSERT_TRUE(session.waitForWindowGone("Recover editing session"));
-    window = session.waitForWindow(kMainWindow + "crash");
-    ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
-
-    // What was restored comes back in a copy saved from it.
-    const QString restored = session.path("work/restored.zvrj");
-    ASSERT_TRUE(saveProjectAs(session, window, "ctrl+shift+s", restored));
-    EXPECT_EQ(readProject(restored), autosave);
-    EXPECT_EQ(digest(project), savedBytes) << "restoring leaves the saved project as it was";
-    EXPECT_EQ(readProject(project), saved);
-    session.keys(window, { "ctrl+q" });
-    EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+    ASSERT_TRUE(saveProjectAs(session, edits.window, "ctrl+s", edits.project));
+    edits.saved = readProject(edits.project);
+    ASSERT_EQ(edits.saved.clips.size(), 2u) << edits.saved;
+    edits.savedBytes = digest(edits.project);
+    ASSERT_TRUE(addFiles(session, edits.window, { two }));
+    edits.autosavePath = session.path("work/" + name + ".autosave.zvrj");
+    edits.autosave = waitForProject(
+        edits.autosavePath, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, two) == 1; });
+    ASSERT_EQ(edits.autosave.clips.size(), 4u) << edits.autosave;
 }
 
 // After a kill: the next start offers the session back (Yes is the default answer) and the main window names
@@ -94,30 +84,38 @@ ProjectRecord restoreAndSaveCopy(Session& session, const QString& project, const
     return readProject(copy);
 }
 
+TEST(CrashSafety, AKilledProgramRestoresItsLastAutosaveAndLeavesTheSavedProjectAlone)
+{
+    Session session;
+    UnsavedEdits edits;
+    makeUnsavedEdits(session, "e2e-testsrc.mp4", 2, "crash", edits);
+    if (HasFatalFailure())
+        return;
+    session.kill();
+    EXPECT_EQ(digest(edits.project), edits.savedBytes) << "the kill leaves the saved project as it was";
+
+    // What was restored comes back in a copy saved from it.
+    EXPECT_EQ(restoreAndSaveCopy(session, "crash", session.path("work/restored.zvrj")), edits.autosave);
+    EXPECT_EQ(digest(edits.project), edits.savedBytes) << "restoring leaves the saved project as it was";
+    EXPECT_EQ(readProject(edits.project), edits.saved);
+    const QString window = session.waitForWindow(kMainWindow + "restored");
+    session.keys(window, { "ctrl+q" });
+    EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+}
+
 TEST(CrashSafety, AProgramKilledInTheMiddleOfAnExportKeepsTheSavedProjectAndOffersItsAutosave)
 {
     Session session;
-    const QString one = session.path("work/one.mp4");
-    const QString two = session.path("work/two.mp4");
-    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc-4s.mp4", "testsrc", 4), one));
-    ASSERT_TRUE(QFile::copy(movie("e2e-smptebars.mp4", "smptebars", 2), two));
-    const QString project = session.path("work/film.zvrj");
-
-    // A saved project of one movie, then a second movie added and not saved.
-    session.start({ "input_file", one });
-    QString window = session.waitForWindow(kMainWindow);
-    ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
-    ASSERT_TRUE(waitForProject(session.projectsFolder() + "/autosave.zvrj", [&](const ProjectRecord& p) {
-        return p.count(Timeline::VideoTrack, one) == 1;
-    }).read);
-    ASSERT_TRUE(saveProjectAs(session, window, "ctrl+s", project));
-    const ProjectRecord saved = readProject(project);
-    const QByteArray savedBytes = digest(project);
-    ASSERT_TRUE(addFiles(session, window, { two }));
-    const QString autosavePath = session.path("work/film.autosave.zvrj");
-    const ProjectRecord autosave
-        = waitForProject(autosavePath, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, two) == 1; });
-    ASSERT_EQ(autosave.clips.size(), 4u) << autosave;
+    UnsavedEdits edits;
+    makeUnsavedEdits(session, "e2e-testsrc-4s.mp4", 4, "film", edits);
+    if (HasFatalFailure())
+        return;
+    QString window = edits.window;
+    const QString& project = edits.project;
+    const QByteArray& savedBytes = edits.savedBytes;
+    const QString& autosavePath = edits.autosavePath;
+    const ProjectRecord& autosave = edits.autosave;
+    const ProjectRecord& saved = edits.saved;
 
     // Killed while the movie is being written: its progress dialog is up and the file has begun to grow.
     const QString folder = session.path("Movies");
