@@ -5,15 +5,7 @@
 // MANY_CLIPS_EXIT_NOW set it ends right after that line, so that a heap profiler lists what was live at that moment.
 // Usage: many_clips_tool <file> <clips>
 #include "CompositionWorld.h"
-#include "Editor.h"
-
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/EmptyStream.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
-#include "logic/Transition/SettingsFactory.h"
+#include "ProgramControllers.h"
 
 #include "Timeline/Requests.h"
 
@@ -43,19 +35,6 @@ long long statusField(const QByteArray& name)
     return -1;
 }
 
-struct Project
-{
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Media::Controller media { &executors, &executors, &executors };
-    Composition::Controller compositions;
-    Timeline::Controller timelines { std::make_unique<EmptyStream>() };
-    Media::SourceController sources;
-    Transition::SettingsFactory transitions;
-    TimelineTest::Editor editor;
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -72,7 +51,7 @@ int main(int argc, char* argv[])
     const std::size_t clips = QString(argv[2]).toULongLong();
     int result = 1;
     {
-        Project project;
+        ProgramControllers project;
         auto* made = new Timeline::Object();
         made->width = 1280;
         made->height = 720;

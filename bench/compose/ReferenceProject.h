@@ -5,22 +5,15 @@
 #pragma once
 
 #include "CompositionWorld.h"
-#include "Editor.h"
+#include "ProgramControllers.h"
 
-#include "logic/Core/ExecutorFactory.h"
-#include "logic/EmptyStream.h"
-#include "logic/Media/Controller.h"
-#include "logic/Media/SourceController.h"
-#include "logic/Task/Controller.h"
-#include "logic/Timeline/Controller.h"
 #include "logic/Transition/Kinds.h"
-#include "logic/Transition/SettingsFactory.h"
 
 #include "Timeline/Requests.h"
 
 #include <QString>
 
-class ReferenceProject
+class ReferenceProject : private ProgramControllers
 {
 public:
     // `sampleRate` 0 leaves the project's own.
@@ -63,14 +56,4 @@ private:
         }
         return nullptr;
     }
-
-    Connection::Synchronizer synchronizer;
-    Core::ExecutorFactory executors;
-    Task::Controller tasks;
-    Media::Controller media { &executors, &executors, &executors };
-    Composition::Controller compositions;
-    Timeline::Controller timelines { std::make_unique<EmptyStream>() };
-    Media::SourceController sources;
-    Transition::SettingsFactory transitions;
-    TimelineTest::Editor editor;
 };
