@@ -10,17 +10,23 @@
 #include "EditPanel.h"
 #include "PlayerControlPanel.h"
 #include "TimelineWidget.h"
+#include "collection/CollectionItem.h"
+#include "collection/Describers.h"
 
+#include "Effect/AutoEnhance.h"
 #include "Korrin/Core/Localization.h"
 #include "Korrin/Util/UndoHandlerStack.h"
+#include "Translator/Translator.h"
 #include "logic/Overlay/Registrator.h"
 #include "logic/Transition/Registrator.h"
 
 #include <QAction>
 #include <QDirIterator>
+#include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
@@ -402,6 +408,60 @@ TEST(MainWindowForm, TheCollectionsNameTheStockCategories)
         }
         EXPECT_EQ(shown.join(", ").toStdString(), c.names.join(", ").toStdString());
     }
+    localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
+}
+
+// A text that reads as a catalogue key rather than as words: "BarnDoorHorisontal", "Desc Frame", "effect_auto_enhance".
+bool looksLikeAKey(const QString& text)
+{
+    static const QRegularExpression key("[a-z][A-Z]|^Desc |_");
+    return text.isEmpty() || key.match(text).hasMatch();
+}
+
+// The tiles of `collection` (all of its stock items under the first category), each checked for a name and a tooltip
+// written for people; returns how many there are.
+template <class Tile> int checkTilesAreWorded(QWidget* collection)
+{
+    auto* view = collection->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return 0;
+    std::vector<Tile*> tiles;
+    runUntil(
+        [&] {
+            tiles.clear();
+            for (QGraphicsItem* item : view->scene()->items())
+                if (auto* tile = dynamic_cast<Tile*>(item))
+                    tiles.push_back(tile);
+            return !tiles.empty();
+        },
+        5000);
+    for (Tile* tile : tiles) {
+        EXPECT_FALSE(looksLikeAKey(tile->name())) << tile->name().toStdString();
+        EXPECT_FALSE(looksLikeAKey(tile->toolTip()))
+            << tile->name().toStdString() << ": " << tile->toolTip().toStdString();
+    }
+    return int(tiles.size());
+}
+
+// With the program's own catalogues, every stock transition and title shows a name and a description in words, never
+// its key; so does the auto-enhance effect on a clip.
+TEST(MainWindowForm, TheCollectionsWordEveryStockItem)
+{
+    const auto localization = Korrin::Core::GetLocalizationManager();
+    localization->SetLocalesPath(SPLICERLY_LOCALES_DIR);
+    WindowStage stage;
+    stage.window->show();
+    Transition::Register();
+    Overlay::Register();
+    auto* transitions = stage.form().workspaceWidget->findChild<QWidget*>("transitionCollection");
+    auto* titles = stage.form().workspaceWidget->findChild<QWidget*>("tileCollection");
+    ASSERT_NE(transitions, nullptr);
+    ASSERT_NE(titles, nullptr);
+    EXPECT_EQ(
+        (checkTilesAreWorded<EditorCollection::CollectionItem<Transition::Object, TransitionDescriber>>(transitions)),
+        91);
+    EXPECT_EQ((checkTilesAreWorded<EditorCollection::CollectionItem<Overlay::Preset, TitleDescriber>>(titles)), 23);
+    EXPECT_FALSE(looksLikeAKey(Translator::translate(Effect::AutoEnhance().tag)));
     localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
 }
 
