@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFile>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QMenu>
@@ -463,6 +464,37 @@ TEST(MainWindowForm, TheCollectionsWordEveryStockItem)
     EXPECT_EQ((checkTilesAreWorded<EditorCollection::CollectionItem<Overlay::Preset, TitleDescriber>>(titles)), 23);
     EXPECT_FALSE(looksLikeAKey(Translator::translate(Effect::AutoEnhance().tag)));
     localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
+}
+
+// Under the program's own theme every tool button of the window that shows no text shows an icon, and the play
+// button's icon follows what a click on it does.
+TEST(MainWindowForm, TheThemeGivesEveryToolButtonWithoutTextAnIcon)
+{
+    QFile sheet(QStringLiteral(SPLICERLY_SOURCE_DIR "/resources/themes/Default/style.qss"));
+    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    {
+        WindowStage stage;
+        stage.window->show();
+        int checked = 0;
+        for (QToolButton* button : stage.window->findChildren<QToolButton*>()) {
+            if (!button->isVisibleTo(stage.window) || !button->text().isEmpty()
+                || button->objectName().startsWith("qt_") || button->arrowType() != Qt::NoArrow)
+                continue;
+            ++checked;
+            EXPECT_FALSE(button->icon().isNull())
+                << button->objectName().toStdString() << " of " << button->parentWidget()->objectName().toStdString();
+        }
+        EXPECT_GE(checked, 15);
+        QToolButton* play = stage.window->findChild<QToolButton*>("playButton");
+        ASSERT_NE(play, nullptr);
+        const qint64 playing = play->icon().cacheKey();
+        play->setProperty("action", "stop");
+        play->style()->unpolish(play);
+        play->style()->polish(play);
+        EXPECT_NE(play->icon().cacheKey(), playing);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST(MainWindowForm, UndoGoesToTheTitleEditorWhileItHoldsSteps)
