@@ -4,6 +4,10 @@
 #include "Capture/CountDown.h"
 #include "Model/ViewBase.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Capture::Audio>;
+extern template class Message::View<Capture::CountDown>;
+
 namespace Capture {
 
 namespace Details {

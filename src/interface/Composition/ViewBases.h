@@ -3,6 +3,11 @@
 #include "Composition/Object.h"
 #include "Model/ViewBase.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Composition::Object>;
+extern template class Message::View<Composition::Marker>;
+extern template class Message::View<Composition::Range>;
+
 namespace Composition {
 
 namespace Details {

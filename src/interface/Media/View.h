@@ -5,6 +5,11 @@
 #include "Media/Video.h"
 #include "Model/ViewBase.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Media::Video>;
+extern template class Message::View<Media::Audio>;
+extern template class Message::View<Media::File>;
+
 namespace Media {
 
 namespace Details {

@@ -4,6 +4,9 @@
 #include "Model/ViewBase.h"
 #include "Playback/Object.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Playback::Object>;
+
 #include <map>
 
 namespace Playback {

@@ -6,6 +6,13 @@
 #include "State/LoadState.h"
 #include "State/Object.h"
 #include "State/Requests.h"
+#include "Timeline/Object.h"
+
+// The document state of timelines is the only one the program has; its views are compiled once, in the model_views
+// library, not in every file that uses them.
+extern template class Message::View<State::Object<Timeline::Object>>;
+extern template class Message::View<State::LoadState<Timeline::Object>>;
+extern template class Message::View<State::ExportState<Timeline::Object>>;
 
 namespace State {
 

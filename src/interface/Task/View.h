@@ -3,6 +3,9 @@
 #include "Model/ViewBase.h"
 #include "Task/Object.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Task::Object>;
+
 namespace Task {
 
 namespace Details {

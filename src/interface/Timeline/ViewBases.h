@@ -3,6 +3,10 @@
 #include "Model/ViewBase.h"
 #include "Timeline/Object.h"
 
+// Compiled once, in the model_views library, not in every file that uses these views.
+extern template class Message::View<Timeline::Object>;
+extern template class Message::View<Timeline::Clip>;
+
 namespace Timeline::Details {
 
 // The timeline part of a view (see Model/ViewBase.h). timelineChange() on a view that knows no timeline yields a

@@ -10,10 +10,10 @@
 // deletes the stream records it serves: their requesters do. GUI thread only.
 #pragma once
 
+#include "logic/StreamViews.h"
 #include "logic/Timeline/BlankMedia.h"
 
 #include "Media/View.h"
-#include "Stream/View.h"
 
 #include "Korrin/Proc/IStream.h"
 

@@ -5,8 +5,7 @@
 #include "Media/RecordingFactories.h"
 
 #include "logic/EmptyStream.h"
-
-#include "Stream/View.h"
+#include "logic/StreamViews.h"
 
 #include <gtest/gtest.h>
 

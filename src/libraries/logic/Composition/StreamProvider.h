@@ -12,13 +12,13 @@
 #pragma once
 
 #include "logic/Composition/Slave.h"
+#include "logic/StreamViews.h"
 
 #include "Composition/Object.h"
 #include "Composition/Range.h"
 #include "Connection/View.h"
 #include "Media/Source.h"
 #include "Overlay/Preset.h"
-#include "Stream/View.h"
 #include "Transition/Object.h"
 
 #include "Korrin/Util/Scheduler.h"

@@ -5,10 +5,11 @@
 // receiver on the GUI thread gets them directly and in order. After stop() no signal follows. GUI thread otherwise.
 #pragma once
 
+#include "logic/StreamViews.h"
+
 #include "Composition/View.h"
 #include "Media/Audio.h"
 #include "Media/Video.h"
-#include "Stream/View.h"
 
 #include "Korrin/Proc/IStream.h"
 #include "Korrin/Proc/IStreamProcessor.h"

@@ -15,8 +15,7 @@
 #pragma once
 
 #include "logic/Media/BaseProvider.h"
-
-#include "Stream/View.h"
+#include "logic/StreamViews.h"
 
 #include <glog/logging.h>
 

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "logic/Playback/Controller.h"
+#include "logic/StreamViews.h"
 
 #include "Connection/View.h"
 #include "Device/Output.h"
 #include "Device/View.h"
-#include "Stream/View.h"
 
 #include <map>
 

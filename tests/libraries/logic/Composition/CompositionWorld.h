@@ -4,13 +4,13 @@
 #pragma once
 
 #include "logic/Composition/Controller.h"
+#include "logic/StreamViews.h"
 #include "logic/Timeline/Relation.h"
 
 #include "Composition/View.h"
 #include "Connection/Synchronizer.h"
 #include "Media/Source.h"
 #include "Media/View.h"
-#include "Stream/View.h"
 #include "Transition/Object.h"
 
 #include <QCoreApplication>

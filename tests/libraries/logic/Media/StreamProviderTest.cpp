@@ -3,8 +3,7 @@
 #include "MediaWorld.h"
 
 #include "logic/Core/VideoDecoderImpl.h"
-
-#include "Stream/View.h"
+#include "logic/StreamViews.h"
 
 #include <gtest/gtest.h>
 

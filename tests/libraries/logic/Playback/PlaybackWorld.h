@@ -12,13 +12,13 @@
 #include "logic/Playback/Consumers.h"
 #include "logic/Playback/Controller.h"
 #include "logic/Playback/Engine.h"
+#include "logic/StreamViews.h"
 
 #include "Composition/Object.h"
 #include "Connection/Synchronizer.h"
 #include "Connection/View.h"
 #include "Device/View.h"
 #include "Playback/View.h"
-#include "Stream/View.h"
 #include "Task/View.h"
 
 #include "Korrin/Core/CoreManager.h"
