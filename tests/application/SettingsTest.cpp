@@ -135,8 +135,9 @@ TEST_F(SettingsTest, EveryKeyHasItsDefaultAndItsStore)
                     || !app->m_productSettings->GetBytes(row.key, {}).empty(),
                 !inCommon)
                 << row.key << (withCommon ? " with" : " without") << " a common store";
-            if (withCommon)
+            if (withCommon) {
                 EXPECT_EQ(app->m_commonSettings->GetString(row.key, "absent") != "absent", inCommon) << row.key;
+            }
         }
     }
 }

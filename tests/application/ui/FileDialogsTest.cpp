@@ -237,8 +237,9 @@ TEST_F(FileDialogs, SavedProjectsAlwaysEndInTheProjectExtension)
             dialogs.answer({ answer });
         EXPECT_EQ(c.expected, Filesystem::saveProject(QString()));
         ASSERT_EQ(size_t(c.dialogs), dialogs.calls().size());
-        if (c.dialogs == 2)
+        if (c.dialogs == 2) {
             EXPECT_EQ(path("old.ZVRJ.zvrj"), dialogs.calls()[1].dir);
+        }
     }
 }
 

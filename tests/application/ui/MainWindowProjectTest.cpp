@@ -346,8 +346,9 @@ TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
         EXPECT_TRUE(boxes.done());
         ASSERT_EQ(boxes.seen.size(), yes ? 1u : 2u);
         EXPECT_EQ(boxes.seen[0].title, "Recover editing session");
-        if (!yes)
+        if (!yes) {
             EXPECT_EQ(boxes.seen[1].title, "New project");
+        }
         if (yes) {
             EXPECT_EQ(window->projectTimeline()->clips.size(), 2u);
             EXPECT_FALSE(window->project()->isSaved()) << "a restored project is not saved";

@@ -158,8 +158,9 @@ TEST(EditRules, DeletingAVideoClipTakesItsSlavesAndClosesTheGap)
         EXPECT_FALSE(f.has(title));
         EXPECT_EQ(f.at(second).timestamp, 0);
         EXPECT_EQ(f.at(laterTitle).timestamp, 1000) << "slaves follow their video clip";
-        if (alsoAdded != NoTrack)
+        if (alsoAdded != NoTrack) {
             EXPECT_EQ(f.owned.links.at(added).master, second);
+        }
         EXPECT_EQ(f.owned.links.size(), alsoAdded == NoTrack ? 1u : 2u);
         f.expectSound();
     }

@@ -151,11 +151,12 @@ TEST(ShippedPresets, StreamsHoldEveryKeyTheExportReads)
                     || Conf::LayoutRecord::Find(layout).layout != Conf::CH_LAYOUT_UNKNOWN)
                     << id << " layout " << layout;
                 EXPECT_TRUE(IsInt(resample[IFormatCodecAudio::TAG_SAMPLE_RATE])) << id;
-                if (resample.ChildExists(IFormatCodecAudio::TAG_SAMPLE_FORMAT))
+                if (resample.ChildExists(IFormatCodecAudio::TAG_SAMPLE_FORMAT)) {
                     EXPECT_NE(
                         Conf::SampleFmtRecord::Find(resample[IFormatCodecAudio::TAG_SAMPLE_FORMAT].GetString()).format,
                         Conf::SAMPLE_FMT_NONE)
                         << id;
+                }
                 ExpectCodecTree(stream[IPreset::KEY_FILTER_AUDIO_CODEC], id);
             }
         }
