@@ -36,21 +36,6 @@ public:
 // byte could otherwise change what a captured one points at, and the loop would not be vectorised), to inline into
 // WithWideVectors.
 
-// a + (b - a) * w / 256, rounded, for a weight w of 0 to 256: the blend of LerpPixel, as (a * (256 - w) + b * w + 128)
-// / 256, whose sums stay within 16 bits (so a vectorised loop works on twice as many bytes at once).
-__attribute__((always_inline)) inline uint8_t LerpByte(uint8_t a, uint8_t b, uint16_t w)
-{
-    return static_cast<uint8_t>(static_cast<uint16_t>(a * (256 - w) + b * w + 128) >> 8);
-}
-
-// out[i] = LerpByte(a[i], b[i], w) for `count` bytes.
-__attribute__((always_inline)) inline void BlendBytesAt(
-    const uint8_t* a, const uint8_t* b, uint16_t w, uint8_t* out, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        out[i] = LerpByte(a[i], b[i], w);
-}
-
 // out[i] = sums[i] / Taps, rounded, for `count` bytes.
 template <int Taps>
 __attribute__((always_inline)) inline void MeanBytes(const uint16_t* sums, uint8_t* out, size_t count)

@@ -12,14 +12,15 @@ namespace Proc {
 
 namespace {
 
-// Every byte of a run blended at one weight of 1 to 255 (a loop the compiler vectorises), alpha opaque.
+// Every byte of a run blended at one weight of 1 to 255 (a loop the compiler vectorises, on 16-bit lanes), alpha
+// opaque.
 void BlendBytes(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count)
 {
-    const int bytes = count * 4;
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>(a[i] + (((b[i] - a[i]) * w + 128) >> 8));
-    for (int i = 3; i < bytes; i += 4)
-        out[i] = 255;
+    const size_t bytes = static_cast<size_t>(count) * 4;
+    WithWideVectors([&]() __attribute__((always_inline)) {
+        BlendBytesAt(a, b, static_cast<uint16_t>(w), out, bytes);
+        MakeOpaque(out, static_cast<size_t>(count));
+    });
 }
 
 void CopyPixels(const uint8_t* source, uint8_t* out, int count)
@@ -127,11 +128,12 @@ void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weight
 
 void DimRow(const uint8_t* a, int w, uint8_t* out, int count)
 {
-    const int bytes = count * 4;
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>((a[i] * w + 128) >> 8);
-    for (int i = 3; i < bytes; i += 4)
-        out[i] = 255;
+    // a * w + 128 stays within 16 bits for w up to 256: the compiler vectorises the loop on 16-bit lanes.
+    const size_t bytes = static_cast<size_t>(count) * 4;
+    const uint16_t weight = static_cast<uint16_t>(std::clamp(w, 0, 256));
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * weight + 128) >> 8);
+    MakeOpaque(out, static_cast<size_t>(count));
 }
 
 void CopyPicture(const ConstPictureView& source, const PictureView& out)

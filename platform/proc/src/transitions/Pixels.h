@@ -84,6 +84,21 @@ inline void BlendPixel(const uint8_t* a, const uint8_t* b, int w, uint8_t* out)
     out[3] = 255;
 }
 
+// a + (b - a) * w / 256, rounded, for a weight w of 0 to 256: the blend of LerpPixel, as (a * (256 - w) + b * w + 128)
+// / 256, whose sums stay within 16 bits (so a vectorised loop works on twice as many bytes at once).
+__attribute__((always_inline)) inline uint8_t LerpByte(uint8_t a, uint8_t b, uint16_t w)
+{
+    return static_cast<uint8_t>(static_cast<uint16_t>(a * (256 - w) + b * w + 128) >> 8);
+}
+
+// out[i] = LerpByte(a[i], b[i], w) for `count` bytes.
+__attribute__((always_inline)) inline void BlendBytesAt(
+    const uint8_t* a, const uint8_t* b, uint16_t w, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = LerpByte(a[i], b[i], w);
+}
+
 // A row of `count` pixels blended at one weight; a weight of 0 or 256 copies.
 void BlendRow(const uint8_t* a, const uint8_t* b, int w, uint8_t* out, int count);
 // A row of `count` pixels, each blended at its own weight of 0 to 256.
