@@ -12,6 +12,9 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <cstring>
+#include <vector>
+
 namespace Korrin {
 namespace Proc {
 
@@ -95,20 +98,132 @@ private:
     unsigned m_count;
 };
 
+// A part of a picture drawn through a projective map, a row of the output at a time: every output pixel whose centre
+// the map's inverse takes into `part` reads the picture there (bilinear, edge pixels repeated), scaled toward black by
+// `shade` / 256. The places along a row are the inverse's two linear forms over a third.
+class ProjectedPart
+{
+public:
+    ProjectedPart(const ConstPictureView& picture, const QRectF& part, const QTransform& map, int shade, int outWidth)
+        : m_picture(picture)
+        , m_part(part)
+        , m_back(map.inverted(&m_valid))
+        , m_shade(shade)
+    {
+        const QRectF reach = map.mapRect(part);
+        m_begin = std::clamp(static_cast<int>(std::floor(reach.left())), 0, outWidth);
+        m_end = std::clamp(static_cast<int>(std::ceil(reach.right())), m_begin, outWidth);
+        const size_t count = static_cast<size_t>(m_end - m_begin);
+        m_xs.resize(count);
+        m_ys.resize(count);
+        m_samples.resize(count);
+        // Where vertical lines stay vertical the inverse's divisor depends on x alone: its reciprocals are kept.
+        if (m_valid && m_back.m23() == 0.0) {
+            m_reciprocals.resize(count);
+            for (size_t i = 0; i < count; ++i) {
+                const double w = m_back.m13() * (m_begin + i + 0.5) + m_back.m33();
+                m_reciprocals[i] = w > 0 ? 1.0 / w : kBehind;
+            }
+        }
+    }
+
+    // The output columns [begin, end) of row y that the part covers, worked out for Draw; begin == end for none.
+    std::pair<int, int> Place(int y)
+    {
+        m_first = m_last = 0;
+        if (!m_valid || m_begin == m_end)
+            return { m_begin, m_begin };
+        const int count = m_end - m_begin;
+        const double centreY = y + 0.5;
+        const double uAt = m_back.m21() * centreY + m_back.m31();
+        const double vAt = m_back.m22() * centreY + m_back.m32();
+        const double wAt = m_back.m23() * centreY + m_back.m33();
+        const double u0 = m_back.m11(), v0 = m_back.m12(), w0 = m_back.m13();
+        const double start = m_begin + 0.5;
+        double* xs = m_xs.data();
+        double* ys = m_ys.data();
+        // In the sampler's units, pixel i's centre at i; a point behind the eye lands outside the part.
+        if (!m_reciprocals.empty()) {
+            const double* reciprocals = m_reciprocals.data();
+            for (int i = 0; i < count; ++i) {
+                const double x = start + i;
+                xs[i] = (u0 * x + uAt) * reciprocals[i] - 0.5;
+                ys[i] = (v0 * x + vAt) * reciprocals[i] - 0.5;
+            }
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const double x = start + i;
+                const double w = w0 * x + wAt;
+                const double scale = w > 0 ? 1.0 / w : kBehind;
+                xs[i] = (u0 * x + uAt) * scale - 0.5;
+                ys[i] = (v0 * x + vAt) * scale - 0.5;
+            }
+        }
+        const double left = m_part.left() - 0.5, right = m_part.right() - 0.5;
+        const double top = m_part.top() - 0.5, bottom = m_part.bottom() - 0.5;
+        const auto inside = [&](int i) { return xs[i] >= left && xs[i] < right && ys[i] >= top && ys[i] < bottom; };
+        // The part is convex: its pixels along a row make one run.
+        int first = 0;
+        while (first < count && !inside(first))
+            ++first;
+        int last = count;
+        while (last > first && !inside(last - 1))
+            --last;
+        m_first = first;
+        m_last = last;
+        return { m_begin + first, m_begin + last };
+    }
+
+    // Draws the columns the last Place gave into `row`, the row it was worked out for.
+    void Draw(uint8_t* row)
+    {
+        const int count = m_last - m_first;
+        if (count <= 0)
+            return;
+        SampleRow(m_picture, m_xs.data() + m_first, m_ys.data() + m_first, m_samples.data(), count);
+        DimRow(reinterpret_cast<const uint8_t*>(m_samples.data()), m_shade, row + (m_begin + m_first) * 4, count);
+    }
+
+private:
+    // The scale of a point behind the eye: it lands far outside the part.
+    static constexpr double kBehind = -1e9;
+
+    ConstPictureView m_picture;
+    QRectF m_part;
+    bool m_valid = false;
+    QTransform m_back;
+    int m_shade;
+    int m_begin = 0;
+    int m_end = 0;
+    int m_first = 0; // the last placed run, from m_begin
+    int m_last = 0;
+    std::vector<double> m_xs;
+    std::vector<double> m_ys;
+    std::vector<uint32_t> m_samples;
+    std::vector<double> m_reciprocals; // of the divisor at each column, where it depends on x alone
+};
+
+// The weight of 0 to 256 that darkens by `amount` (0 to 1) of black.
+int ShadeWeight(double amount)
+{
+    const int alpha = std::clamp(static_cast<int>(amount * 255 + 0.5), 0, 255);
+    return ((255 - alpha) * 256 + 127) / 255;
+}
+
 // Both halves of the first picture fold back about the vertical centre line, darkening, with the second behind.
 class OrigamiValley final : public TransitionRenderer
 {
 public:
     void Render(const TransitionFrames& frames, double p) const override
     {
-        const QImage first = ImageOf(frames.from);
-        Canvas canvas(frames, frames.to);
         const double w = frames.Width(), h = frames.Height();
         const double angle = p * kPi / 2;
         const double half = w / 2;
         const double width = half * std::cos(angle);
-        if (width < 0.01)
+        if (width < 0.01) {
+            CopyPicture(frames.to, frames.out);
             return;
+        }
         // The outer edge goes away from the viewer and looks shorter.
         const double focal = 2 * w;
         const double shrink = focal / (focal + half * std::sin(angle));
@@ -117,22 +232,33 @@ public:
             { QPointF(half - width, top), QPointF(half, 0), QPointF(half, h), QPointF(half - width, bottom) });
         const QPolygonF right(
             { QPointF(half, 0), QPointF(half + width, top), QPointF(half + width, bottom), QPointF(half, h) });
-        const QPolygonF leftSource({ QPointF(0, 0), QPointF(half, 0), QPointF(half, h), QPointF(0, h) });
-        const QPolygonF rightSource({ QPointF(half, 0), QPointF(w, 0), QPointF(w, h), QPointF(half, h) });
+        const QRectF leftSource(0, 0, half, h);
+        const QRectF rightSource(half, 0, w - half, h);
+        const int shade = ShadeWeight(0.6 * std::sin(angle));
+        std::vector<ProjectedPart> halves;
         for (const auto& [source, target] : { std::pair(leftSource, left), std::pair(rightSource, right) }) {
             QTransform transform;
-            if (!QTransform::quadToQuad(source, target, transform))
-                continue;
-            canvas.painter.save();
-            QPainterPath clip;
-            clip.addPolygon(source);
-            canvas.painter.setTransform(transform);
-            canvas.painter.setClipPath(clip);
-            canvas.painter.drawImage(0, 0, first);
-            canvas.painter.restore();
-            QPainterPath area;
-            area.addPolygon(target);
-            Shade(canvas.painter, area, 0.6 * std::sin(angle));
+            const QPolygonF corners({ source.topLeft(), source.topRight(), source.bottomRight(), source.bottomLeft() });
+            if (QTransform::quadToQuad(corners, target, transform))
+                halves.emplace_back(frames.from, source, transform, shade, frames.Width());
+        }
+        for (int y = 0; y < frames.Height(); ++y) {
+            // The second picture where neither half covers the row, then the halves, the right one over the left.
+            int uncovered = 0;
+            std::pair<int, int> runs[2] = {};
+            for (size_t i = 0; i < halves.size(); ++i)
+                runs[i] = halves[i].Place(y);
+            std::sort(std::begin(runs), std::begin(runs) + halves.size());
+            uint8_t* row = frames.out.Row(y);
+            const uint8_t* behind = frames.to.Row(y);
+            for (size_t i = 0; i < halves.size(); ++i) {
+                if (runs[i].first > uncovered)
+                    std::memcpy(row + uncovered * 4, behind + uncovered * 4, (runs[i].first - uncovered) * 4u);
+                uncovered = std::max(uncovered, runs[i].second);
+            }
+            std::memcpy(row + uncovered * 4, behind + uncovered * 4, (frames.Width() - uncovered) * 4u);
+            for (ProjectedPart& part : halves)
+                part.Draw(row);
         }
     }
 };
