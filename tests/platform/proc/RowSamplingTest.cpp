@@ -1,12 +1,15 @@
 // The renderers' row primitives against the one-pixel rules they speed up: the four-at-a-time sampler gives the bytes
 // the one-by-one sampler gives at every kind of place (outside, on the edges, not a number, between pixels), and a
-// row blended by weights is each pixel's blend, with either picture's pixel copied as it is at the ends.
+// row blended by weights is each pixel's blend, with either picture's pixel copied as it is at the ends; the box blur
+// gives the bytes of its three passes worked out one pixel at a time.
 #include "PixelLoops.h"
 #include "RowSampler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -223,3 +226,78 @@ TEST(RowSampling, SharesOfOneAxisBlendAsEveryPixel)
 }
 
 } // namespace
+
+namespace {
+
+// One pass of a box of `box` pixels each way along the rows (or down the columns), edge pixels repeated, each mean
+// (sum * (65536 / taps) + 32768) >> 16, alpha opaque: a picture of width x height packed pixels.
+std::vector<uint8_t> BoxPassOneByOne(const std::vector<uint8_t>& in, int width, int height, int box, bool down)
+{
+    std::vector<uint8_t> out(in.size());
+    const uint32_t scale = 65536u / static_cast<uint32_t>(2 * box + 1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (int k = -box; k <= box; ++k) {
+                    const int along = std::clamp((down ? y : x) + k, 0, (down ? height : width) - 1);
+                    sum += in[(static_cast<size_t>(down ? along : y) * width + (down ? x : along)) * 4 + c];
+                }
+                out[(static_cast<size_t>(y) * width + x) * 4 + c] = static_cast<uint8_t>((sum * scale + 32768) >> 16);
+            }
+            out[(static_cast<size_t>(y) * width + x) * 4 + 3] = 255;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Three passes of a box along the rows and then down the columns, on sizes that leave every way of the row pass a
+// remainder of rows and pixels, boxes whose sums fit in 16 bits and wider ones, and a box wider than the picture.
+TEST(BoxBlur, GivesTheBytesOfItsPassesOnePixelAtATime)
+{
+    const std::vector<int> boxes { 1, 2, 3, 24, 127, 128, 176, 400 };
+    const struct
+    {
+        int width, height;
+        std::vector<int> boxes;
+    } cases[] = { { 333, 187, { 3, 24 } }, { 45, 23, boxes }, { 7, 5, boxes }, { 1, 1, boxes }, { 2, 3, boxes },
+        { 64, 2, boxes }, { 5, 9, boxes }, { 1, 6, boxes }, { 6, 1, boxes } };
+    for (const auto& size : cases) {
+        const int width = size.width, height = size.height;
+        const Picture source(width, height);
+        for (const int box : size.boxes) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << ", box " << box);
+            const int used = std::min(box, std::max(width, height));
+            std::vector<uint8_t> expected(static_cast<size_t>(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                std::memcpy(expected.data() + static_cast<size_t>(y) * width * 4, source.view.Row(y),
+                    static_cast<size_t>(width) * 4);
+            for (int pass = 0; pass < 3; ++pass)
+                expected = BoxPassOneByOne(BoxPassOneByOne(expected, width, height, used, false), width, height,
+                    used, true);
+
+            Picture out(width, height, 5);
+            const ConstPictureView blurred = BoxBlur(source.view, box * 1.7, PictureView { out.bytes.data(),
+                out.view.stride, width, height });
+            ASSERT_EQ(out.bytes.data(), blurred.data);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(0, std::memcmp(expected.data() + static_cast<size_t>(y) * width * 4, blurred.Row(y),
+                                 static_cast<size_t>(width) * 4))
+                    << "row " << y;
+        }
+    }
+}
+
+// A radius that rounds to no box leaves the picture as it is and the output untouched.
+TEST(BoxBlur, TooSmallARadiusGivesThePictureItself)
+{
+    const Picture source(9, 4);
+    Picture out(9, 4);
+    const std::vector<uint8_t> before = out.bytes;
+    const ConstPictureView blurred
+        = BoxBlur(source.view, 0.8, PictureView { out.bytes.data(), out.view.stride, 9, 4 });
+    EXPECT_EQ(source.view.data, blurred.data);
+    EXPECT_EQ(before, out.bytes);
+}

@@ -12,6 +12,9 @@ namespace Proc {
 
 namespace {
 
+// The largest radius whose box sums of bytes stay within 16 bits.
+constexpr int kNarrowRadius = 127;
+
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) __m128i WidenedPixel(const uint8_t* at)
 {
@@ -66,9 +69,83 @@ __attribute__((target("avx2"))) void RunBoxSumsOfTwo(
                 WidenedPixels(paddedA + 4 + i * 4, paddedB + 4 + i * 4)));
     }
 }
+
+// Four rows' pixels (a 32-bit word each) turned into four registers of one pixel of each row: words[j] holds pixel j
+// of rows 0 to 3.
+__attribute__((target("avx2"))) void Transpose(const __m128i (&rows)[4], __m128i (&words)[4])
+{
+    const __m128i low01 = _mm_unpacklo_epi32(rows[0], rows[1]);
+    const __m128i low23 = _mm_unpacklo_epi32(rows[2], rows[3]);
+    const __m128i high01 = _mm_unpackhi_epi32(rows[0], rows[1]);
+    const __m128i high23 = _mm_unpackhi_epi32(rows[2], rows[3]);
+    words[0] = _mm_unpacklo_epi64(low01, low23);
+    words[1] = _mm_unpackhi_epi64(low01, low23);
+    words[2] = _mm_unpacklo_epi64(high01, high23);
+    words[3] = _mm_unpackhi_epi64(high01, high23);
+}
+
+// The four pixels at `at` of each of four padded rows, turned as Transpose turns them and widened to 16-bit channels.
+__attribute__((target("avx2"))) void WidenedColumns(const uint8_t* const (&padded)[4], int at, __m256i (&columns)[4])
+{
+    const __m128i rows[4] = { _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded[0] + at)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded[1] + at)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded[2] + at)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded[3] + at)) };
+    __m128i words[4];
+    Transpose(rows, words);
+    for (int j = 0; j < 4; ++j)
+        columns[j] = _mm256_cvtepu8_epi16(words[j]);
+}
+
+// RunBoxSums of four rows at once for a radius of at most kNarrowRadius: the sums of one pixel of each row in one
+// register of 16-bit lanes, four pixels along the rows at a time turned across (the mean as BoxColumnsNarrowAvx2 takes
+// it). Each padded row holds at least three pixels more than PaddedRow lays, read but not used.
+__attribute__((target("avx2"))) void RunBoxSumsOfFour(
+    const uint8_t* const (&padded)[4], uint8_t* const (&out)[4], int count, int radius, uint32_t scale)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int j = 1; j <= 2 * radius + 1; ++j) {
+        const __m128i pixels = _mm_setr_epi32(static_cast<int>(LoadPixel(padded[0] + j * 4)),
+            static_cast<int>(LoadPixel(padded[1] + j * 4)), static_cast<int>(LoadPixel(padded[2] + j * 4)),
+            static_cast<int>(LoadPixel(padded[3] + j * 4)));
+        sum = _mm256_add_epi16(sum, _mm256_cvtepu8_epi16(pixels));
+    }
+    const __m256i scales = _mm256_set1_epi16(static_cast<short>(scale));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    // Pixels (i, i + 1) of rows 0, 1, 2, 3 as the 64-bit words of two means packed together.
+    const __m256i byRow = _mm256_setr_epi32(0, 2, 1, 3, 4, 6, 5, 7);
+    const int add = (2 * radius + 2) * 4;
+    for (int i = 0; i < count; i += 4) {
+        __m256i adds[4], drops[4], means[4];
+        WidenedColumns(padded, add + i * 4, adds);
+        WidenedColumns(padded, 4 + i * 4, drops);
+        for (int j = 0; j < 4; ++j) {
+            means[j] = _mm256_add_epi16(
+                _mm256_mulhi_epu16(sum, scales), _mm256_srli_epi16(_mm256_mullo_epi16(sum, scales), 15));
+            sum = _mm256_add_epi16(sum, _mm256_sub_epi16(adds[j], drops[j]));
+        }
+        const __m256i first = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(means[0], means[1]), byRow);
+        const __m256i second = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(means[2], means[3]), byRow);
+        const __m256i rows02 = _mm256_or_si256(_mm256_unpacklo_epi64(first, second), opaque);
+        const __m256i rows13 = _mm256_or_si256(_mm256_unpackhi_epi64(first, second), opaque);
+        const __m128i rows[4] = { _mm256_castsi256_si128(rows02), _mm256_castsi256_si128(rows13),
+            _mm256_extracti128_si256(rows02, 1), _mm256_extracti128_si256(rows13, 1) };
+        const int left = std::min(4, count - i);
+        for (int r = 0; r < 4; ++r) {
+            if (left == 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out[r] + i * 4), rows[r]);
+            } else {
+                alignas(16) uint8_t last[16];
+                _mm_store_si128(reinterpret_cast<__m128i*>(last), rows[r]);
+                std::memcpy(out[r] + i * 4, last, static_cast<size_t>(left) * 4);
+            }
+        }
+    }
+}
 #else
 void RunBoxSums(const uint8_t*, uint8_t*, int, int, uint32_t) { }
 void RunBoxSumsOfTwo(const uint8_t*, const uint8_t*, uint8_t*, uint8_t*, int, int, uint32_t) { }
+void RunBoxSumsOfFour(const uint8_t* const (&)[4], uint8_t* const (&)[4], int, int, uint32_t) { }
 #endif
 
 // Lays a row of `count` pixels into `line` with `radius` + 1 copies of its edge pixels on either side.
@@ -151,9 +228,6 @@ __attribute__((target("avx2"))) void BoxColumnsAvx2(
     BoxColumnsOf(in, out, radius, sums);
 }
 
-// The largest radius whose box sums of bytes stay within 16 bits.
-constexpr int kNarrowRadius = 127;
-
 // BoxColumnsOf with 16-bit sums, sixteen bytes at once, for a radius of at most kNarrowRadius: the mean
 // (sum * scale + 32768) >> 16 is the high half of the product plus the top bit of its low half.
 __attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
@@ -227,8 +301,10 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
     const int box = std::clamp(static_cast<int>(radius / 1.7 + 0.5), 0, std::max(width, height));
     if (box == 0)
         return source;
-    std::vector<uint8_t> line((static_cast<size_t>(width) + 2 * box + 2) * 4);
-    std::vector<uint8_t> otherLine(line.size());
+    // Padded rows, with room for the three pixels more that RunBoxSumsOfFour reads.
+    std::vector<uint8_t> lines[4];
+    for (auto& line : lines)
+        line.resize((static_cast<size_t>(width) + 2 * box + 5) * 4);
     ColumnSums sums;
     ScratchPicture between(width, height);
     // Each pass runs along the rows into one picture and down the columns into the other, ending in `out`.
@@ -238,15 +314,24 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
         const PictureView& down = pass == 1 ? between.view : out;
         int y = 0;
         if (RowSampling::HasAvx2()) {
-            // Two rows at a time.
+            // Four rows at a time where their sums fit in 16 bits, then two.
+            if (box <= kNarrowRadius) {
+                for (; y + 3 < height; y += 4) {
+                    const uint8_t* const padded[4] = { PaddedRow(in.Row(y), width, box, lines[0]),
+                        PaddedRow(in.Row(y + 1), width, box, lines[1]), PaddedRow(in.Row(y + 2), width, box, lines[2]),
+                        PaddedRow(in.Row(y + 3), width, box, lines[3]) };
+                    uint8_t* const rows[4] = { across.Row(y), across.Row(y + 1), across.Row(y + 2), across.Row(y + 3) };
+                    RunBoxSumsOfFour(padded, rows, width, box, BoxScale(box));
+                }
+            }
             for (; y + 1 < height; y += 2) {
-                const uint8_t* first = PaddedRow(in.Row(y), width, box, line);
-                const uint8_t* second = PaddedRow(in.Row(y + 1), width, box, otherLine);
+                const uint8_t* first = PaddedRow(in.Row(y), width, box, lines[0]);
+                const uint8_t* second = PaddedRow(in.Row(y + 1), width, box, lines[1]);
                 RunBoxSumsOfTwo(first, second, across.Row(y), across.Row(y + 1), width, box, BoxScale(box));
             }
         }
         for (; y < height; ++y)
-            BoxRow(in.Row(y), across.Row(y), width, box, line);
+            BoxRow(in.Row(y), across.Row(y), width, box, lines[0]);
         BoxColumns(across, down, box, sums);
     }
     return out;
