@@ -194,16 +194,70 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
     }
 }
 
-// One pass down the columns of `in` into `out` (distinct pictures of one size): a running sum per byte of a row, so
-// the picture is read row after row, edges repeated. Inlined into the two ways below, one vectorised with AVX2.
+// The pass along the rows of one of the blur's passes, run on demand as far down the picture as the pass down the
+// columns has come: the rows it writes are read again while they are still in the cache. `in` and `out` may be one
+// picture, each row being laid into a padded line before it is written.
+class RowPass
+{
+public:
+    RowPass(const ConstPictureView& in, const PictureView& out, int box, std::vector<uint8_t> (&lines)[4])
+        : m_in(in)
+        , m_out(out)
+        , m_box(box)
+        , m_lines(lines)
+    { }
+
+    // Runs the pass over every row up to `row` (within the picture) not yet passed.
+    void Through(int row)
+    {
+        while (m_done <= row)
+            RunMore();
+    }
+
+private:
+    // Four rows at a time where their sums fit in 16 bits, else two, with AVX2; one at a time without it.
+    void RunMore()
+    {
+        const int y = m_done;
+        const int width = m_out.width;
+        if (RowSampling::HasAvx2() && m_box <= kNarrowRadius && y + 3 < m_out.height) {
+            const uint8_t* const padded[4] = { PaddedRow(m_in.Row(y), width, m_box, m_lines[0]),
+                PaddedRow(m_in.Row(y + 1), width, m_box, m_lines[1]),
+                PaddedRow(m_in.Row(y + 2), width, m_box, m_lines[2]),
+                PaddedRow(m_in.Row(y + 3), width, m_box, m_lines[3]) };
+            uint8_t* const rows[4] = { m_out.Row(y), m_out.Row(y + 1), m_out.Row(y + 2), m_out.Row(y + 3) };
+            RunBoxSumsOfFour(padded, rows, width, m_box, BoxScale(m_box));
+            m_done += 4;
+        } else if (RowSampling::HasAvx2() && y + 1 < m_out.height) {
+            const uint8_t* first = PaddedRow(m_in.Row(y), width, m_box, m_lines[0]);
+            const uint8_t* second = PaddedRow(m_in.Row(y + 1), width, m_box, m_lines[1]);
+            RunBoxSumsOfTwo(first, second, m_out.Row(y), m_out.Row(y + 1), width, m_box, BoxScale(m_box));
+            m_done += 2;
+        } else {
+            BoxRow(m_in.Row(y), m_out.Row(y), width, m_box, m_lines[0]);
+            m_done += 1;
+        }
+    }
+
+    ConstPictureView m_in;
+    PictureView m_out;
+    int m_box;
+    std::vector<uint8_t> (&m_lines)[4];
+    int m_done = 0;
+};
+
+// One pass down the columns of the row pass's output into `out` (distinct pictures of one size): a running sum per
+// byte of a row, so the picture is read row after row, edges repeated, each row once the row pass has come to it.
+// Inlined into the two ways below, one vectorised with AVX2.
 inline __attribute__((always_inline)) void BoxColumnsOf(
-    const ConstPictureView& in, const PictureView& out, int radius, std::vector<uint32_t>& sums)
+    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint32_t>& sums)
 {
     const int height = out.height;
     const size_t bytes = static_cast<size_t>(out.width) * 4;
     const uint32_t scale = BoxScale(radius);
     uint32_t* sum = sums.data();
     std::fill(sums.begin(), sums.end(), 0u);
+    rows.Through(std::min(radius, height - 1));
     for (int i = -radius; i <= radius; ++i) {
         const uint8_t* row = in.Row(std::clamp(i, 0, height - 1));
         for (size_t k = 0; k < bytes; ++k)
@@ -214,6 +268,7 @@ inline __attribute__((always_inline)) void BoxColumnsOf(
         for (size_t k = 0; k < bytes; ++k)
             o[k] = static_cast<uint8_t>((sum[k] * scale + 32768) >> 16);
         MakeOpaque(o, static_cast<size_t>(out.width));
+        rows.Through(std::min(y + radius + 1, height - 1));
         const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
         const uint8_t* drop = in.Row(std::max(y - radius, 0));
         for (size_t k = 0; k < bytes; ++k)
@@ -223,15 +278,15 @@ inline __attribute__((always_inline)) void BoxColumnsOf(
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void BoxColumnsAvx2(
-    const ConstPictureView& in, const PictureView& out, int radius, std::vector<uint32_t>& sums)
+    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint32_t>& sums)
 {
-    BoxColumnsOf(in, out, radius, sums);
+    BoxColumnsOf(in, rows, out, radius, sums);
 }
 
 // BoxColumnsOf with 16-bit sums, sixteen bytes at once, for a radius of at most kNarrowRadius: the mean
 // (sum * scale + 32768) >> 16 is the high half of the product plus the top bit of its low half.
 __attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
-    const ConstPictureView& in, const PictureView& out, int radius, std::vector<uint16_t>& sums)
+    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint16_t>& sums)
 {
     const int height = out.height;
     const size_t bytes = static_cast<size_t>(out.width) * 4;
@@ -239,28 +294,36 @@ __attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
     const __m256i scales = _mm256_set1_epi16(static_cast<short>(scale));
     uint16_t* sum = sums.data();
     std::fill(sums.begin(), sums.end(), uint16_t { 0 });
+    rows.Through(std::min(radius, height - 1));
     for (int i = -radius; i <= radius; ++i) {
         const uint8_t* row = in.Row(std::clamp(i, 0, height - 1));
         for (size_t k = 0; k < bytes; ++k)
             sum[k] = static_cast<uint16_t>(sum[k] + row[k]);
     }
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
     for (int y = 0; y < height; ++y) {
         uint8_t* o = out.Row(y);
+        rows.Through(std::min(y + radius + 1, height - 1));
+        const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
+        const uint8_t* drop = in.Row(std::max(y - radius, 0));
+        // Each sixteen bytes' means written and their sums moved on to the next row in one go.
         size_t k = 0;
         for (; k + 16 <= bytes; k += 16) {
             const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
             const __m256i mean = _mm256_add_epi16(
                 _mm256_mulhi_epu16(sixteen, scales), _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
-                _mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)));
+                _mm_or_si128(
+                    _mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)), opaque));
+            const __m256i added = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + k)));
+            const __m256i dropped = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + k)));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i*>(sum + k), _mm256_add_epi16(sixteen, _mm256_sub_epi16(added, dropped)));
         }
-        for (; k < bytes; ++k)
-            o[k] = static_cast<uint8_t>((sum[k] * scale + 32768) >> 16);
-        MakeOpaque(o, static_cast<size_t>(out.width));
-        const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
-        const uint8_t* drop = in.Row(std::max(y - radius, 0));
-        for (size_t k = 0; k < bytes; ++k)
+        for (; k < bytes; ++k) {
+            o[k] = static_cast<uint8_t>(k % 4 == 3 ? 255 : (sum[k] * scale + 32768) >> 16);
             sum[k] = static_cast<uint16_t>(sum[k] + add[k] - drop[k]);
+        }
     }
 }
 #endif
@@ -272,23 +335,26 @@ struct ColumnSums
     std::vector<uint16_t> narrow;
 };
 
-void BoxColumns(const ConstPictureView& in, const PictureView& out, int radius, ColumnSums& sums)
+// One of the blur's passes: along the rows of `in` into `across`, and down the columns of that into `out`.
+void BoxPass(const ConstPictureView& in, const PictureView& across, const PictureView& out, int radius,
+    std::vector<uint8_t> (&lines)[4], ColumnSums& sums)
 {
+    RowPass rows(in, across, radius, lines);
     const size_t bytes = static_cast<size_t>(out.width) * 4;
 #if defined(__x86_64__) || defined(__i386__)
     if (RowSampling::HasAvx2()) {
         if (radius <= kNarrowRadius) {
             sums.narrow.resize(bytes);
-            BoxColumnsNarrowAvx2(in, out, radius, sums.narrow);
+            BoxColumnsNarrowAvx2(across, rows, out, radius, sums.narrow);
         } else {
             sums.wide.resize(bytes);
-            BoxColumnsAvx2(in, out, radius, sums.wide);
+            BoxColumnsAvx2(across, rows, out, radius, sums.wide);
         }
         return;
     }
 #endif
     sums.wide.resize(bytes);
-    BoxColumnsOf(in, out, radius, sums.wide);
+    BoxColumnsOf(across, rows, out, radius, sums.wide);
 }
 
 } // namespace
@@ -312,27 +378,7 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
         const ConstPictureView in = pass == 0 ? source : ConstPictureView(pass == 1 ? out : between.view);
         const PictureView& across = pass == 1 ? out : between.view;
         const PictureView& down = pass == 1 ? between.view : out;
-        int y = 0;
-        if (RowSampling::HasAvx2()) {
-            // Four rows at a time where their sums fit in 16 bits, then two.
-            if (box <= kNarrowRadius) {
-                for (; y + 3 < height; y += 4) {
-                    const uint8_t* const padded[4] = { PaddedRow(in.Row(y), width, box, lines[0]),
-                        PaddedRow(in.Row(y + 1), width, box, lines[1]), PaddedRow(in.Row(y + 2), width, box, lines[2]),
-                        PaddedRow(in.Row(y + 3), width, box, lines[3]) };
-                    uint8_t* const rows[4] = { across.Row(y), across.Row(y + 1), across.Row(y + 2), across.Row(y + 3) };
-                    RunBoxSumsOfFour(padded, rows, width, box, BoxScale(box));
-                }
-            }
-            for (; y + 1 < height; y += 2) {
-                const uint8_t* first = PaddedRow(in.Row(y), width, box, lines[0]);
-                const uint8_t* second = PaddedRow(in.Row(y + 1), width, box, lines[1]);
-                RunBoxSumsOfTwo(first, second, across.Row(y), across.Row(y + 1), width, box, BoxScale(box));
-            }
-        }
-        for (; y < height; ++y)
-            BoxRow(in.Row(y), across.Row(y), width, box, lines[0]);
-        BoxColumns(across, down, box, sums);
+        BoxPass(in, across, down, box, lines, sums);
     }
     return out;
 }
