@@ -275,16 +275,17 @@ TEST(BoxBlur, GivesTheBytesOfItsPassesOnePixelAtATime)
                 std::memcpy(expected.data() + static_cast<size_t>(y) * width * 4, source.view.Row(y),
                     static_cast<size_t>(width) * 4);
             for (int pass = 0; pass < 3; ++pass)
-                expected = BoxPassOneByOne(BoxPassOneByOne(expected, width, height, used, false), width, height,
-                    used, true);
+                expected
+                    = BoxPassOneByOne(BoxPassOneByOne(expected, width, height, used, false), width, height, used, true);
 
             Picture out(width, height, 5);
-            const ConstPictureView blurred = BoxBlur(source.view, box * 1.7, PictureView { out.bytes.data(),
-                out.view.stride, width, height });
+            const ConstPictureView blurred
+                = BoxBlur(source.view, box * 1.7, PictureView { out.bytes.data(), out.view.stride, width, height });
             ASSERT_EQ(out.bytes.data(), blurred.data);
             for (int y = 0; y < height; ++y)
-                ASSERT_EQ(0, std::memcmp(expected.data() + static_cast<size_t>(y) * width * 4, blurred.Row(y),
-                                 static_cast<size_t>(width) * 4))
+                ASSERT_EQ(0,
+                    std::memcmp(expected.data() + static_cast<size_t>(y) * width * 4, blurred.Row(y),
+                        static_cast<size_t>(width) * 4))
                     << "row " << y;
         }
     }
@@ -296,8 +297,7 @@ TEST(BoxBlur, TooSmallARadiusGivesThePictureItself)
     const Picture source(9, 4);
     Picture out(9, 4);
     const std::vector<uint8_t> before = out.bytes;
-    const ConstPictureView blurred
-        = BoxBlur(source.view, 0.8, PictureView { out.bytes.data(), out.view.stride, 9, 4 });
+    const ConstPictureView blurred = BoxBlur(source.view, 0.8, PictureView { out.bytes.data(), out.view.stride, 9, 4 });
     EXPECT_EQ(source.view.data, blurred.data);
     EXPECT_EQ(before, out.bytes);
 }
