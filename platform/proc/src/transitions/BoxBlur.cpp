@@ -194,168 +194,213 @@ void BoxRow(const uint8_t* in, uint8_t* out, int count, int radius, std::vector<
     }
 }
 
-// The pass along the rows of one of the blur's passes, run on demand as far down the picture as the pass down the
-// columns has come: the rows it writes are read again while they are still in the cache. `in` and `out` may be one
-// picture, each row being laid into a padded line before it is written.
-class RowPass
+// Rows of a picture handed out on demand: each pass of the blur reads the rows of the one before as they are made.
+class RowSource
 {
 public:
-    RowPass(const ConstPictureView& in, const PictureView& out, int box, std::vector<uint8_t> (&lines)[4])
-        : m_in(in)
-        , m_out(out)
-        , m_box(box)
-        , m_lines(lines)
-    { }
+    virtual ~RowSource() = default;
+    // Row y, valid until the rows handed out after it move past what the source keeps.
+    virtual const uint8_t* Row(int y) = 0;
+};
 
-    // Runs the pass over every row up to `row` (within the picture) not yet passed.
-    void Through(int row)
+// The rows of a picture in memory.
+class PictureRows final : public RowSource
+{
+public:
+    explicit PictureRows(const ConstPictureView& picture)
+        : m_picture(picture)
+    { }
+    const uint8_t* Row(int y) override { return m_picture.Row(y); }
+
+private:
+    ConstPictureView m_picture;
+};
+
+// A pass along the rows of its input, read in order, made on demand into a ring of rows: the pass down the columns
+// that reads it asks for rows within a window of 2 x box + 2, and rows are made up to three ahead of the last asked.
+class RowPass final : public RowSource
+{
+public:
+    // The rows the ring holds for a picture of `height` rows.
+    static int RingRows(int box, int height) { return std::min(2 * box + 5, height); }
+
+    RowPass(RowSource& input, int width, int height, int box, const PictureView& ring)
+        : m_input(input)
+        , m_width(width)
+        , m_height(height)
+        , m_box(box)
+        , m_ring(ring)
     {
-        while (m_done <= row)
+        // Padded rows, with room for the three pixels more that RunBoxSumsOfFour reads.
+        for (auto& line : m_lines)
+            line.resize((static_cast<size_t>(width) + 2 * box + 5) * 4);
+    }
+
+    const uint8_t* Row(int y) override
+    {
+        while (m_done <= y)
             RunMore();
+        return m_ring.Row(y % m_ring.height);
     }
 
 private:
-    // Four rows at a time where their sums fit in 16 bits, else two, with AVX2; one at a time without it.
+    uint8_t* Slot(int y) const { return m_ring.Row(y % m_ring.height); }
+
+    // Four rows at a time where their sums fit in 16 bits, else two, with AVX2; one at a time without it. Each input
+    // row is laid into its padded line as soon as it is read.
     void RunMore()
     {
         const int y = m_done;
-        const int width = m_out.width;
-        if (RowSampling::HasAvx2() && m_box <= kNarrowRadius && y + 3 < m_out.height) {
-            const uint8_t* const padded[4] = { PaddedRow(m_in.Row(y), width, m_box, m_lines[0]),
-                PaddedRow(m_in.Row(y + 1), width, m_box, m_lines[1]),
-                PaddedRow(m_in.Row(y + 2), width, m_box, m_lines[2]),
-                PaddedRow(m_in.Row(y + 3), width, m_box, m_lines[3]) };
-            uint8_t* const rows[4] = { m_out.Row(y), m_out.Row(y + 1), m_out.Row(y + 2), m_out.Row(y + 3) };
-            RunBoxSumsOfFour(padded, rows, width, m_box, BoxScale(m_box));
+        if (RowSampling::HasAvx2() && m_box <= kNarrowRadius && y + 3 < m_height) {
+            const uint8_t* const padded[4] = { PaddedRow(m_input.Row(y), m_width, m_box, m_lines[0]),
+                PaddedRow(m_input.Row(y + 1), m_width, m_box, m_lines[1]),
+                PaddedRow(m_input.Row(y + 2), m_width, m_box, m_lines[2]),
+                PaddedRow(m_input.Row(y + 3), m_width, m_box, m_lines[3]) };
+            uint8_t* const rows[4] = { Slot(y), Slot(y + 1), Slot(y + 2), Slot(y + 3) };
+            RunBoxSumsOfFour(padded, rows, m_width, m_box, BoxScale(m_box));
             m_done += 4;
-        } else if (RowSampling::HasAvx2() && y + 1 < m_out.height) {
-            const uint8_t* first = PaddedRow(m_in.Row(y), width, m_box, m_lines[0]);
-            const uint8_t* second = PaddedRow(m_in.Row(y + 1), width, m_box, m_lines[1]);
-            RunBoxSumsOfTwo(first, second, m_out.Row(y), m_out.Row(y + 1), width, m_box, BoxScale(m_box));
+        } else if (RowSampling::HasAvx2() && y + 1 < m_height) {
+            const uint8_t* first = PaddedRow(m_input.Row(y), m_width, m_box, m_lines[0]);
+            const uint8_t* second = PaddedRow(m_input.Row(y + 1), m_width, m_box, m_lines[1]);
+            RunBoxSumsOfTwo(first, second, Slot(y), Slot(y + 1), m_width, m_box, BoxScale(m_box));
             m_done += 2;
         } else {
-            BoxRow(m_in.Row(y), m_out.Row(y), width, m_box, m_lines[0]);
+            BoxRow(m_input.Row(y), Slot(y), m_width, m_box, m_lines[0]);
             m_done += 1;
         }
     }
 
-    ConstPictureView m_in;
-    PictureView m_out;
+    RowSource& m_input;
+    int m_width;
+    int m_height;
     int m_box;
-    std::vector<uint8_t> (&m_lines)[4];
+    PictureView m_ring;
+    std::vector<uint8_t> m_lines[4];
     int m_done = 0;
 };
 
-// One pass down the columns of the row pass's output into `out` (distinct pictures of one size): a running sum per
-// byte of a row, so the picture is read row after row, edges repeated, each row once the row pass has come to it.
-// Inlined into the two ways below, one vectorised with AVX2.
-inline __attribute__((always_inline)) void BoxColumnsOf(
-    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint32_t>& sums)
+// A row of the pass down the columns from its running sums (a byte of a row each), and the sums moved on to the next
+// row by the rows entering and leaving the box. Inlined into the two ways below, one vectorised with AVX2.
+inline __attribute__((always_inline)) void ColumnRow(
+    uint32_t* sum, const uint8_t* add, const uint8_t* drop, uint8_t* out, size_t bytes, uint32_t scale)
 {
-    const int height = out.height;
-    const size_t bytes = static_cast<size_t>(out.width) * 4;
-    const uint32_t scale = BoxScale(radius);
-    uint32_t* sum = sums.data();
-    std::fill(sums.begin(), sums.end(), 0u);
-    rows.Through(std::min(radius, height - 1));
-    for (int i = -radius; i <= radius; ++i) {
-        const uint8_t* row = in.Row(std::clamp(i, 0, height - 1));
-        for (size_t k = 0; k < bytes; ++k)
-            sum[k] += row[k];
-    }
-    for (int y = 0; y < height; ++y) {
-        uint8_t* o = out.Row(y);
-        for (size_t k = 0; k < bytes; ++k)
-            o[k] = static_cast<uint8_t>((sum[k] * scale + 32768) >> 16);
-        MakeOpaque(o, static_cast<size_t>(out.width));
-        rows.Through(std::min(y + radius + 1, height - 1));
-        const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
-        const uint8_t* drop = in.Row(std::max(y - radius, 0));
-        for (size_t k = 0; k < bytes; ++k)
-            sum[k] += add[k] - drop[k];
-    }
+    for (size_t k = 0; k < bytes; ++k)
+        out[k] = static_cast<uint8_t>((sum[k] * scale + 32768) >> 16);
+    MakeOpaque(out, bytes / 4);
+    for (size_t k = 0; k < bytes; ++k)
+        sum[k] += add[k] - drop[k];
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void BoxColumnsAvx2(
-    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint32_t>& sums)
+__attribute__((target("avx2"))) void ColumnRowAvx2(
+    uint32_t* sum, const uint8_t* add, const uint8_t* drop, uint8_t* out, size_t bytes, uint32_t scale)
 {
-    BoxColumnsOf(in, rows, out, radius, sums);
+    ColumnRow(sum, add, drop, out, bytes, scale);
 }
 
-// BoxColumnsOf with 16-bit sums, sixteen bytes at once, for a radius of at most kNarrowRadius: the mean
+// ColumnRow with 16-bit sums, sixteen bytes at once, for a radius of at most kNarrowRadius: the mean
 // (sum * scale + 32768) >> 16 is the high half of the product plus the top bit of its low half.
-__attribute__((target("avx2"))) void BoxColumnsNarrowAvx2(
-    const ConstPictureView& in, RowPass& rows, const PictureView& out, int radius, std::vector<uint16_t>& sums)
+__attribute__((target("avx2"))) void NarrowColumnRowAvx2(
+    uint16_t* sum, const uint8_t* add, const uint8_t* drop, uint8_t* out, size_t bytes, uint32_t scale)
 {
-    const int height = out.height;
-    const size_t bytes = static_cast<size_t>(out.width) * 4;
-    const uint32_t scale = BoxScale(radius);
     const __m256i scales = _mm256_set1_epi16(static_cast<short>(scale));
-    uint16_t* sum = sums.data();
-    std::fill(sums.begin(), sums.end(), uint16_t { 0 });
-    rows.Through(std::min(radius, height - 1));
-    for (int i = -radius; i <= radius; ++i) {
-        const uint8_t* row = in.Row(std::clamp(i, 0, height - 1));
-        for (size_t k = 0; k < bytes; ++k)
-            sum[k] = static_cast<uint16_t>(sum[k] + row[k]);
-    }
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    for (int y = 0; y < height; ++y) {
-        uint8_t* o = out.Row(y);
-        rows.Through(std::min(y + radius + 1, height - 1));
-        const uint8_t* add = in.Row(std::min(y + radius + 1, height - 1));
-        const uint8_t* drop = in.Row(std::max(y - radius, 0));
-        // Each sixteen bytes' means written and their sums moved on to the next row in one go.
-        size_t k = 0;
-        for (; k + 16 <= bytes; k += 16) {
-            const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
-            const __m256i mean = _mm256_add_epi16(
-                _mm256_mulhi_epu16(sixteen, scales), _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
-                _mm_or_si128(
-                    _mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)), opaque));
-            const __m256i added = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + k)));
-            const __m256i dropped = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + k)));
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(sum + k), _mm256_add_epi16(sixteen, _mm256_sub_epi16(added, dropped)));
-        }
-        for (; k < bytes; ++k) {
-            o[k] = static_cast<uint8_t>(k % 4 == 3 ? 255 : (sum[k] * scale + 32768) >> 16);
-            sum[k] = static_cast<uint16_t>(sum[k] + add[k] - drop[k]);
-        }
+    // Each sixteen bytes' means written and their sums moved on in one go.
+    size_t k = 0;
+    for (; k + 16 <= bytes; k += 16) {
+        const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + k));
+        const __m256i mean = _mm256_add_epi16(
+            _mm256_mulhi_epu16(sixteen, scales), _mm256_srli_epi16(_mm256_mullo_epi16(sixteen, scales), 15));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+            _mm_or_si128(_mm_packus_epi16(_mm256_castsi256_si128(mean), _mm256_extracti128_si256(mean, 1)), opaque));
+        const __m256i added = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + k)));
+        const __m256i dropped = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + k)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(sum + k), _mm256_add_epi16(sixteen, _mm256_sub_epi16(added, dropped)));
+    }
+    for (; k < bytes; ++k) {
+        out[k] = static_cast<uint8_t>(k % 4 == 3 ? 255 : (sum[k] * scale + 32768) >> 16);
+        sum[k] = static_cast<uint16_t>(sum[k] + add[k] - drop[k]);
     }
 }
 #endif
 
-// The running sums of a pass down the columns, a byte of a row each.
-struct ColumnSums
+// A pass down the columns of its input, a running sum per byte of a row, edges repeated, made a row at a time as
+// asked for, in order: into `out` where given, else into a row of its own.
+class ColumnPass final : public RowSource
 {
-    std::vector<uint32_t> wide;
-    std::vector<uint16_t> narrow;
-};
+public:
+    ColumnPass(RowSource& input, int width, int height, int box, uint8_t* out = nullptr, int outStride = 0)
+        : m_input(input)
+        , m_bytes(static_cast<size_t>(width) * 4)
+        , m_height(height)
+        , m_box(box)
+        , m_scale(BoxScale(box))
+        , m_narrow(RowSampling::HasAvx2() && box <= kNarrowRadius)
+        , m_out(out)
+        , m_outStride(outStride)
+    {
+        if (!m_out)
+            m_row.resize(m_bytes);
+    }
 
-// One of the blur's passes: along the rows of `in` into `across`, and down the columns of that into `out`.
-void BoxPass(const ConstPictureView& in, const PictureView& across, const PictureView& out, int radius,
-    std::vector<uint8_t> (&lines)[4], ColumnSums& sums)
-{
-    RowPass rows(in, across, radius, lines);
-    const size_t bytes = static_cast<size_t>(out.width) * 4;
+    const uint8_t* Row(int y) override
+    {
+        if (y == 0)
+            StartSums();
+        uint8_t* out = m_out ? m_out + static_cast<std::ptrdiff_t>(y) * m_outStride : m_row.data();
+        const uint8_t* add = m_input.Row(std::min(y + m_box + 1, m_height - 1));
+        const uint8_t* drop = m_input.Row(std::max(y - m_box, 0));
 #if defined(__x86_64__) || defined(__i386__)
-    if (RowSampling::HasAvx2()) {
-        if (radius <= kNarrowRadius) {
-            sums.narrow.resize(bytes);
-            BoxColumnsNarrowAvx2(across, rows, out, radius, sums.narrow);
-        } else {
-            sums.wide.resize(bytes);
-            BoxColumnsAvx2(across, rows, out, radius, sums.wide);
+        if (m_narrow) {
+            NarrowColumnRowAvx2(m_narrowSums.data(), add, drop, out, m_bytes, m_scale);
+            return out;
         }
-        return;
-    }
+        if (RowSampling::HasAvx2()) {
+            ColumnRowAvx2(m_wideSums.data(), add, drop, out, m_bytes, m_scale);
+            return out;
+        }
 #endif
-    sums.wide.resize(bytes);
-    BoxColumnsOf(across, rows, out, radius, sums.wide);
-}
+        ColumnRow(m_wideSums.data(), add, drop, out, m_bytes, m_scale);
+        return out;
+    }
+
+private:
+    // The sums of row 0: rows -box to box of the input, the first repeated above it.
+    void StartSums()
+    {
+        std::vector<uint32_t> sums(m_bytes, 0u);
+        for (int i = std::min(m_box, m_height - 1); i >= 0; --i) {
+            const uint8_t* row = m_input.Row(i);
+            const uint32_t times = i == 0 ? static_cast<uint32_t>(m_box + 1) : 1u;
+            for (size_t k = 0; k < m_bytes; ++k)
+                sums[k] += row[k] * times;
+        }
+        // Rows past the last repeat it.
+        if (m_box > m_height - 1) {
+            const uint8_t* last = m_input.Row(m_height - 1);
+            const uint32_t times = static_cast<uint32_t>(m_box - (m_height - 1));
+            for (size_t k = 0; k < m_bytes; ++k)
+                sums[k] += last[k] * times;
+        }
+        if (m_narrow)
+            m_narrowSums.assign(sums.begin(), sums.end());
+        else
+            m_wideSums = std::move(sums);
+    }
+
+    RowSource& m_input;
+    size_t m_bytes;
+    int m_height;
+    int m_box;
+    uint32_t m_scale;
+    bool m_narrow;
+    uint8_t* m_out;
+    int m_outStride;
+    std::vector<uint8_t> m_row;
+    std::vector<uint32_t> m_wideSums;
+    std::vector<uint16_t> m_narrowSums;
+};
 
 } // namespace
 
@@ -367,19 +412,23 @@ ConstPictureView BoxBlur(const ConstPictureView& source, double radius, const Pi
     const int box = std::clamp(static_cast<int>(radius / 1.7 + 0.5), 0, std::max(width, height));
     if (box == 0)
         return source;
-    // Padded rows, with room for the three pixels more that RunBoxSumsOfFour reads.
-    std::vector<uint8_t> lines[4];
-    for (auto& line : lines)
-        line.resize((static_cast<size_t>(width) + 2 * box + 5) * 4);
-    ColumnSums sums;
-    ScratchPicture between(width, height);
-    // Each pass runs along the rows into one picture and down the columns into the other, ending in `out`.
-    for (int pass = 0; pass < 3; ++pass) {
-        const ConstPictureView in = pass == 0 ? source : ConstPictureView(pass == 1 ? out : between.view);
-        const PictureView& across = pass == 1 ? out : between.view;
-        const PictureView& down = pass == 1 ? between.view : out;
-        BoxPass(in, across, down, box, lines, sums);
-    }
+    // Three passes, each along the rows and then down the columns, chained a row at a time: each pass reads the rows
+    // of the one before as they are made, so only the source and `out` are whole pictures in memory; the passes along
+    // the rows keep the rows their passes down the columns still read, in rings of a picture of their own.
+    const int ringRows = RowPass::RingRows(box, height);
+    ScratchPicture rings(width, 3 * ringRows);
+    const auto ring = [&](int i) {
+        return PictureView { rings.view.Row(i * ringRows), rings.view.stride, width, ringRows };
+    };
+    PictureRows input(source);
+    RowPass across1(input, width, height, box, ring(0));
+    ColumnPass down1(across1, width, height, box);
+    RowPass across2(down1, width, height, box, ring(1));
+    ColumnPass down2(across2, width, height, box);
+    RowPass across3(down2, width, height, box, ring(2));
+    ColumnPass down3(across3, width, height, box, out.data, out.stride);
+    for (int y = 0; y < height; ++y)
+        down3.Row(y);
     return out;
 }
 
