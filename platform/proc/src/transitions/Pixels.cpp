@@ -126,14 +126,26 @@ void BlendRowByWeights(const uint8_t* a, const uint8_t* b, const int16_t* weight
     BlendRemainingByWeights(a, b, weights, out, x, count);
 }
 
+namespace {
+
+// out[i] = (a[i] * w + 128) / 256 for `count` bytes: for w up to 256 the sums stay within 16 bits, and the compiler
+// vectorises the loop on 16-bit lanes.
+__attribute__((always_inline)) inline void DimBytesAt(const uint8_t* a, uint16_t w, uint8_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * w + 128) >> 8);
+}
+
+} // namespace
+
 void DimRow(const uint8_t* a, int w, uint8_t* out, int count)
 {
-    // a * w + 128 stays within 16 bits for w up to 256: the compiler vectorises the loop on 16-bit lanes.
     const size_t bytes = static_cast<size_t>(count) * 4;
     const uint16_t weight = static_cast<uint16_t>(std::clamp(w, 0, 256));
-    for (size_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * weight + 128) >> 8);
-    MakeOpaque(out, static_cast<size_t>(count));
+    WithWideVectors([&]() __attribute__((always_inline)) {
+        DimBytesAt(a, weight, out, bytes);
+        MakeOpaque(out, static_cast<size_t>(count));
+    });
 }
 
 void CopyPicture(const ConstPictureView& source, const PictureView& out)
