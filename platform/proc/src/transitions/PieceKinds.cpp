@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace Korrin {
@@ -263,12 +264,28 @@ public:
     }
 };
 
+// How far strip k of `count` has turned at progress p: several strips start within the first half of the span and
+// turn over half of it; a single strip turns over the whole span.
+struct StripTurn
+{
+    StripTurn(int k, int count, double p)
+    {
+        const double stagger = count > 1 ? 0.5 : 0.0;
+        const double start = count > 1 ? stagger * k / (count - 1) : 0.0;
+        turn = Clamp01((p - start) / (1.0 - stagger)) * kPi;
+        back = turn > kPi / 2;
+        face = back ? turn - kPi : turn;
+    }
+    bool Turning() const { return turn > 0 && turn < kPi; }
+
+    double turn; // 0 to pi
+    bool back; // past half-way: the back shows
+    double face; // the turn of the face seen, -pi / 2 to pi / 2
+};
+
 // Strips that turn about their centre lines, the first picture on their front and the second on their back, one
-// after another along the direction (angle in radians, 0 toward +x). Several strips start within the first half of the
-// span and turn over half of it; a single strip turns over the whole span. Behind a turning strip shows black, or
-// with `secondBehind` the second picture.
-void TurnStrips(
-    const TransitionFrames& frames, double p, double direction, int count, bool perspective, bool secondBehind)
+// after another along the direction (angle in radians, 0 toward +x), with black behind a turning strip.
+void TurnStrips(const TransitionFrames& frames, double p, double direction, int count)
 {
     const QImage first = ImageOf(frames.from);
     const QImage second = ImageOf(frames.to);
@@ -280,46 +297,34 @@ void TurnStrips(
     const double strip = 2 * halfAlong / count;
     const QTransform toLocal = QTransform::fromTranslate(-w / 2, -h / 2) * QTransform().rotateRadians(-direction);
     const QTransform fromLocal = QTransform().rotateRadians(direction) * QTransform::fromTranslate(w / 2, h / 2);
-    const double focal = 3 * std::max(w, h);
     for (int k = 0; k < count; ++k) {
-        const double stagger = count > 1 ? 0.5 : 0.0;
-        const double start = count > 1 ? stagger * k / (count - 1) : 0.0;
-        const double turn = Clamp01((p - start) / (1.0 - stagger)) * kPi;
-        const bool back = turn > kPi / 2;
-        const double face = back ? turn - kPi : turn; // the turn of the face we see
+        const StripTurn turn(k, count, p);
         const double middle = -halfAlong + (k + 0.5) * strip;
         // The strip's own frame: x along the direction from its centre line.
         const QTransform toStrip = toLocal * QTransform::fromTranslate(-middle, 0);
         const QTransform fromStrip = QTransform::fromTranslate(middle, 0) * fromLocal;
-        const double c = std::cos(face), s = perspective ? std::sin(face) / focal : 0.0;
-        const QTransform turnIt(c, 0, s, 0, 1, 0, 0, 0, 1);
+        const double c = std::cos(turn.face);
+        const QTransform turnIt(c, 0, 0, 1, 0, 0);
         QPainterPath band;
         band.addPolygon(fromLocal.map(QPolygonF(QRectF(middle - strip / 2, -halfAcross, strip, 2 * halfAcross))));
-        if (turn > 0 && turn < kPi) {
-            if (secondBehind) {
-                canvas.painter.save();
-                canvas.painter.setClipPath(band);
-                canvas.painter.drawImage(0, 0, second);
-                canvas.painter.restore();
-            } else {
-                canvas.painter.fillPath(band, Qt::black);
-            }
-        }
+        if (turn.Turning())
+            canvas.painter.fillPath(band, Qt::black);
         if (std::fabs(c) < 1e-3)
             continue;
         // The strip's own part of the picture, turned: clipped to the turned strip.
         canvas.painter.save();
         canvas.painter.setTransform(toStrip * turnIt * fromStrip);
         canvas.painter.setClipPath(band);
-        canvas.painter.drawImage(0, 0, back ? second : first);
-        if (turn > 0 && turn < kPi)
-            Shade(canvas.painter, band, 0.5 * std::fabs(std::sin(face)));
+        canvas.painter.drawImage(0, 0, turn.back ? second : first);
+        if (turn.Turning())
+            Shade(canvas.painter, band, 0.5 * std::fabs(std::sin(turn.face)));
         canvas.painter.restore();
     }
 }
 
-// `num` flaps side by side turn over one after another from the left, the first picture on their front and the
-// second on their back and behind them.
+// `num` flaps side by side turn over one after another from the left, in perspective, the first picture on their
+// front and the second on their back and behind them. Each flap is its column of the picture drawn through the
+// perspective of its turn, a row at a time.
 class OrigamiFlips final : public TransitionRenderer
 {
 public:
@@ -329,7 +334,50 @@ public:
 
     void Render(const TransitionFrames& frames, double p) const override
     {
-        TurnStrips(frames, p, 0.0, std::min<int>(m_count, frames.Width()), true, true);
+        const int count = std::min<int>(m_count, frames.Width());
+        const double w = frames.Width(), h = frames.Height();
+        const double strip = w / count;
+        const double focal = 3 * std::max(w, h);
+        // Each flap's columns of the second picture behind it while it turns, and its turned picture if it shows.
+        struct Flap
+        {
+            bool behind;
+            int begin, end; // the columns whose centres lie in the flap
+            std::optional<ProjectedPart> face;
+        };
+        std::vector<Flap> flaps;
+        flaps.reserve(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            const StripTurn turn(k, count, p);
+            const double left = k * strip, middle = left + strip / 2;
+            Flap flap { turn.Turning(), std::clamp(static_cast<int>(std::ceil(left - 0.5)), 0, frames.Width()),
+                std::clamp(static_cast<int>(std::ceil(left + strip - 0.5)), 0, frames.Width()), std::nullopt };
+            const double c = std::cos(turn.face), s = std::sin(turn.face) / focal;
+            if (std::fabs(c) >= 1e-3) {
+                // About the flap's centre line: x' = c x / (s x + 1), y' = y / (s x + 1), y from the middle row.
+                const QTransform map = QTransform::fromTranslate(-middle, -h / 2)
+                    * QTransform(c, 0, s, 0, 1, 0, 0, 0, 1) * QTransform::fromTranslate(middle, h / 2);
+                const int shade = turn.Turning() ? ShadeWeight(0.5 * std::fabs(std::sin(turn.face))) : 256;
+                flap.face.emplace(
+                    turn.back ? frames.to : frames.from, QRectF(left, 0, strip, h), map, shade, frames.Width());
+            }
+            flaps.push_back(std::move(flap));
+        }
+        const ConstPictureView& base = p < 0.5 ? frames.from : frames.to;
+        const size_t bytes = static_cast<size_t>(frames.Width()) * 4;
+        for (int y = 0; y < frames.Height(); ++y) {
+            uint8_t* row = frames.out.Row(y);
+            std::memcpy(row, base.Row(y), bytes);
+            for (Flap& flap : flaps) {
+                if (flap.behind && flap.end > flap.begin)
+                    std::memcpy(row + flap.begin * 4, frames.to.Row(y) + flap.begin * 4,
+                        static_cast<size_t>(flap.end - flap.begin) * 4);
+                if (flap.face) {
+                    flap.face->Place(y);
+                    flap.face->Draw(row);
+                }
+            }
+        }
     }
 
 private:
@@ -350,7 +398,7 @@ public:
 
     void Render(const TransitionFrames& frames, double p) const override
     {
-        TurnStrips(frames, p, m_direction, std::min(12, std::max(frames.Width(), frames.Height())), false, false);
+        TurnStrips(frames, p, m_direction, std::min(12, std::max(frames.Width(), frames.Height())));
     }
 
 private:
