@@ -144,6 +144,68 @@ TEST(RowSampling, ColumnsOfARowReadAsOnePixelAtATimeReadsThem)
     }
 }
 
+// Rows of places longer than the runs the four-at-a-time sampler works out at once, a few tenths of a pixel apart or
+// more, as a warp gives them: some fours straddle two rows, and the last places run up to and past the right and
+// bottom edges.
+TEST(RowSampling, NeighbouringPlacesGiveTheBytesOfOneAtATime)
+{
+    for (const auto& [width, height] : { std::pair { 9, 4 }, { 40, 7 }, { 130, 3 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Picture first(width, height);
+        const Picture second(width, height, 5);
+        for (const double step : { 0.0, 0.37, 1.0, 1.9, 2.2 }) {
+            for (const double drift : { 0.0, 0.004, 0.31 }) {
+                SCOPED_TRACE("step " + std::to_string(step) + ", drift " + std::to_string(drift));
+                std::vector<double> xs, ys;
+                for (double y = -0.6; y < height + 0.5; y += 0.45) {
+                    for (int i = 0; i < width + 300; ++i) {
+                        xs.push_back(width - 312.3 + i * step + (i % 3) * 0.01);
+                        ys.push_back(y + i * drift);
+                    }
+                }
+                const int count = static_cast<int>(xs.size());
+                std::vector<uint32_t> one(xs.size()), four(xs.size(), 0xdeadbeef);
+                RowSampling::OneByOne(first.view, xs.data(), ys.data(), one.data(), count);
+                if (!RowSampling::FourByFour(first.view, xs.data(), ys.data(), four.data(), count))
+                    GTEST_SKIP() << "no AVX2 on this processor";
+                for (size_t i = 0; i < xs.size(); ++i)
+                    ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+                RowSampling::BlendedOneByOne(first.view, second.view, xs.data(), ys.data(), 99, one.data(), count);
+                ASSERT_TRUE(RowSampling::BlendedFourByFour(
+                    first.view, second.view, xs.data(), ys.data(), 99, four.data(), count));
+                for (size_t i = 0; i < xs.size(); ++i)
+                    ASSERT_EQ(one[i], four[i]) << "blended at (" << xs[i] << ", " << ys[i] << ")";
+            }
+        }
+    }
+}
+
+// The columns of a zoom into the picture and out of it, to the last column and past it: groups of four read from
+// eight neighbouring pixels at once, with weights that round to the next pixel whole, give each column's blend.
+TEST(RowSampling, ColumnsOfAZoomReadAsOnePixelAtATimeReadsThem)
+{
+    for (int width : { 2, 8, 9, 33 }) {
+        for (const double scale : { 1.0, 1.5, 3.0, 0.7, 0.3 }) {
+            SCOPED_TRACE(std::to_string(width) + " wide, zoom " + std::to_string(scale));
+            const Picture picture(width, 2);
+            std::vector<SampleAxis> columns;
+            for (int x = 0; x < width + 9; ++x) {
+                // Every fifth a hair before the next pixel: a weight of 256.
+                const double at = (x + 0.5) / scale - 0.5;
+                columns.push_back(AxisAt(x % 5 == 0 ? std::floor(at) + 0.999 : at, width));
+            }
+            const ColumnSampler sampler(columns, width);
+            for (int y = 0; y < 2; ++y) {
+                std::vector<uint32_t> expected(columns.size()), out(columns.size());
+                sampler.SampleOneByOne(picture.view.Row(y), expected.data());
+                sampler.Sample(picture.view.Row(y), out.data());
+                for (size_t x = 0; x < columns.size(); ++x)
+                    ASSERT_EQ(expected[x], out[x]) << "column " << x << " of row " << y;
+            }
+        }
+    }
+}
+
 TEST(RowSampling, PicturesOfOnePixelAcrossOrDownTakeTheOneByOneWay)
 {
     const double xs[] = { 0.0, 0.3, 5.0, -1.0, 0.0 };

@@ -1,5 +1,7 @@
 #include "RowSampler.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define SPLICERLY_ROW_SAMPLER_AVX2 1
@@ -33,9 +35,8 @@ namespace {
 // Four places along one axis as fixed-point numbers, 256 to a pixel, rounded as AxisAt rounds its weight: the pixel
 // before the place is the number >> 8 and the weight of the next its low byte. Where AxisAt gives a weight of 256 this
 // gives the next pixel at a weight of 0, which blends to the same value.
-__attribute__((target("avx2,fma"))) __m128i FixedAt(const double* at, int size)
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i FixedAt(const double* at, __m256d last)
 {
-    const __m256d last = _mm256_set1_pd(size - 1);
     // max(NaN, 0) is 0, as AxisAt takes a place that is not a number.
     const __m256d clamped = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(at), _mm256_setzero_pd()), last);
     return _mm256_cvttpd_epi32(_mm256_fmadd_pd(clamped, _mm256_set1_pd(256.0), _mm256_set1_pd(0.5)));
@@ -43,13 +44,13 @@ __attribute__((target("avx2,fma"))) __m128i FixedAt(const double* at, int size)
 
 // a + (((b - a) * w + 128) >> 8) on 16-bit lanes, for w of 0 to 255 given as w << 7: LerpPixel's
 // (a * (256 - w) + b * w + 128) >> 8 in one multiplication.
-__attribute__((target("avx2"))) __m256i LerpScaled(__m256i a, __m256i b, __m256i scaledWeight)
+__attribute__((target("avx2"), always_inline)) inline __m256i LerpScaled(__m256i a, __m256i b, __m256i scaledWeight)
 {
     return _mm256_add_epi16(a, _mm256_mulhrs_epi16(_mm256_sub_epi16(b, a), scaledWeight));
 }
 
 // Each of four 32-bit weights of 0 to 255 as w << 7, repeated over the four channels of its pixel in 16-bit lanes.
-__attribute__((target("avx2"))) __m256i ScaledChannelWeights(__m128i weight)
+__attribute__((target("avx2"), always_inline)) inline __m256i ScaledChannelWeights(__m128i weight)
 {
     const __m256i both = _mm256_broadcastsi128_si256(_mm_slli_epi32(weight, 7));
     return _mm256_shuffle_epi8(both,
@@ -57,66 +58,114 @@ __attribute__((target("avx2"))) __m256i ScaledChannelWeights(__m128i weight)
             0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
 }
 
-// Four places of a row in both axes, as the pixel pairs to read and their weights: a sample reads the pixels (column,
-// column + 1) of the rows `row` and `row` + `below`. At the last column the pair before it is read with its second
-// pixel taken for both, and at the last row the row below is the row itself.
-struct FourPlaces
+// What the places of a picture are worked out against, in registers for the whole row.
+struct Bounds
 {
-    __m256i columns; // 64-bit
-    __m256i rows; // 64-bit
-    __m256i below; // 64-bit: 1 or 0 rows
-    __m256i order; // the pairs' first pixels to the low half, their second ones to the high half
-    __m256i xWeights;
-    __m256i yWeights;
+    __m256d lastX, lastY; // the last column and row as places
+    __m128i lastColumn, lastRow, stride;
 };
 
-__attribute__((target("avx2,fma"))) FourPlaces PlacesAt(const double* xs, const double* ys, int width, int height)
+__attribute__((target("avx2"), always_inline)) inline Bounds BoundsOf(const ConstPictureView& picture)
 {
-    const __m128i x = FixedAt(xs, width);
-    const __m128i y = FixedAt(ys, height);
-    const __m128i column = _mm_srai_epi32(x, 8);
-    const __m128i row = _mm_srai_epi32(y, 8);
-    const __m128i atLastColumn = _mm_cmpeq_epi32(column, _mm_set1_epi32(width - 1));
-    const __m128i atLastRow = _mm_cmpeq_epi32(row, _mm_set1_epi32(height - 1));
-    const __m128i low = _mm_set1_epi32(255);
-    return { _mm256_cvtepi32_epi64(_mm_add_epi32(column, atLastColumn)), _mm256_cvtepi32_epi64(row),
-        _mm256_cvtepi32_epi64(_mm_add_epi32(atLastRow, _mm_set1_epi32(1))),
-        _mm256_sub_epi32(_mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7), _mm256_zextsi128_si256(atLastColumn)),
-        ScaledChannelWeights(_mm_and_si128(x, low)), ScaledChannelWeights(_mm_and_si128(y, low)) };
+    return { _mm256_set1_pd(picture.width - 1), _mm256_set1_pd(picture.height - 1), _mm_set1_epi32(picture.width - 1),
+        _mm_set1_epi32(picture.height - 1), _mm_set1_epi32(picture.stride) };
 }
 
-// The 64-bit words at `base` + each offset: loaded one by one, which is quicker than a gather on many processors.
-__attribute__((target("avx2"))) __m256i WordsAt(const uint8_t* base, __m256i offsets)
+// Whether the byte offsets of every pixel of the picture fit the 32-bit lanes the places are worked out in.
+bool FitsOffsets(const ConstPictureView& picture)
 {
-    const __m128i low = _mm256_castsi256_si128(offsets);
-    const __m128i high = _mm256_extracti128_si256(offsets, 1);
-    const auto word
-        = [base](long long offset) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + offset)); };
-    return _mm256_set_m128i(_mm_unpacklo_epi64(word(_mm_cvtsi128_si64(high)), word(_mm_extract_epi64(high, 1))),
-        _mm_unpacklo_epi64(word(_mm_cvtsi128_si64(low)), word(_mm_extract_epi64(low, 1))));
+    return static_cast<int64_t>(picture.stride) * picture.height <= INT32_MAX;
 }
 
-// Four pixel pairs blended along x.
-__attribute__((target("avx2"))) __m256i BlendPairs(__m256i pairs, const FourPlaces& at)
+// The places of a run of a row, worked out before any of them is read: the reads of a place then wait for nothing but
+// the loads of its offsets, and many are under way at once (rather than each behind the arithmetic of its place). A
+// sample reads the pair of 64 bits at top[i] and the one at bottom[i] (byte offsets into the picture) and blends them
+// by the low bytes of x[i] and y[i]. At the last column the pair before it is read with its second pixel taken for
+// both (lastColumn[i] is -1), and at the last row the row below is the row itself.
+struct Places
 {
-    const __m256i split = _mm256_permutevar8x32_epi32(pairs, at.order);
+    static constexpr int kCount = 256;
+    alignas(16) int32_t top[kCount];
+    alignas(16) int32_t bottom[kCount];
+    alignas(16) int32_t x[kCount];
+    alignas(16) int32_t y[kCount];
+    alignas(16) int32_t lastColumn[kCount];
+};
+
+// The places of `count` (a multiple of four, at most Places::kCount) coordinates.
+__attribute__((target("avx2,fma"))) void PlacesOf(
+    const double* xs, const double* ys, const Bounds& bounds, Places& at, int count)
+{
+    for (int i = 0; i < count; i += 4) {
+        const __m128i x = FixedAt(xs + i, bounds.lastX);
+        const __m128i y = FixedAt(ys + i, bounds.lastY);
+        const __m128i column = _mm_srai_epi32(x, 8);
+        const __m128i row = _mm_srai_epi32(y, 8);
+        const __m128i atLastColumn = _mm_cmpeq_epi32(column, bounds.lastColumn);
+        const __m128i atLastRow = _mm_cmpeq_epi32(row, bounds.lastRow);
+        const __m128i top = _mm_add_epi32(
+            _mm_mullo_epi32(row, bounds.stride), _mm_slli_epi32(_mm_add_epi32(column, atLastColumn), 2));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.top + i), top);
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(at.bottom + i), _mm_add_epi32(top, _mm_andnot_si128(atLastRow, bounds.stride)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.x + i), x);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.y + i), y);
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.lastColumn + i), atLastColumn);
+    }
+}
+
+// The four pairs of 64 bits at `base` + each offset, loaded one by one (quicker than a gather on many processors).
+__attribute__((target("avx2"), always_inline)) inline __m256i WordsAt(const uint8_t* base, const int32_t* offsets)
+{
+    const auto two = [base](int32_t first, int32_t second) {
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + first))),
+                reinterpret_cast<const double*>(base + second)));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(two(offsets[0], offsets[1])), two(offsets[2], offsets[3]), 1);
+}
+
+// Four pixel pairs blended along x: `order` takes the pairs' first pixels to the low half and their second ones to
+// the high half.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendPairs(__m256i pairs, __m256i order, __m256i weights)
+{
+    const __m256i split = _mm256_permutevar8x32_epi32(pairs, order);
     const __m256i firsts = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(split));
     const __m256i seconds = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(split, 1));
-    return LerpScaled(firsts, seconds, at.xWeights);
+    return LerpScaled(firsts, seconds, weights);
 }
 
-// The four samples of `picture` at `at`, as sixteen 16-bit channels (alpha not yet set).
-__attribute__((target("avx2"))) __m256i SampleFour(const ConstPictureView& picture, const FourPlaces& at)
+// The samples of the picture at `data` at the places at + i to i + 3, as sixteen 16-bit channels (alpha not yet set).
+__attribute__((target("avx2"), always_inline)) inline __m256i SampleFour(const uint8_t* data, const Places& at, int i)
 {
-    const __m256i stride = _mm256_set1_epi64x(picture.stride);
-    const __m256i top = _mm256_add_epi64(_mm256_mul_epi32(at.rows, stride), _mm256_slli_epi64(at.columns, 2));
-    const __m256i bottom = _mm256_add_epi64(top, _mm256_mul_epi32(at.below, stride));
-    return LerpScaled(
-        BlendPairs(WordsAt(picture.data, top), at), BlendPairs(WordsAt(picture.data, bottom), at), at.yWeights);
+    const __m128i low = _mm_set1_epi32(255);
+    const __m256i order = _mm256_sub_epi32(_mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7),
+        _mm256_zextsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(at.lastColumn + i))));
+    const __m256i xWeights
+        = ScaledChannelWeights(_mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(at.x + i)), low));
+    const __m256i yWeights
+        = ScaledChannelWeights(_mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(at.y + i)), low));
+    return LerpScaled(BlendPairs(WordsAt(data, at.top + i), order, xWeights),
+        BlendPairs(WordsAt(data, at.bottom + i), order, xWeights), yWeights);
+}
+
+// How many places ahead of the one being read the pixels of a place are asked into the nearest cache: the reads of a
+// warp jump about the picture, and its pixels would else be fetched one read at a time.
+constexpr int kLead = 64;
+
+// Asks for the pixels of the places at + i to i + 3 of the picture at `data` to be brought near, where there are such.
+__attribute__((always_inline)) inline void Prefetch(const uint8_t* data, const Places& at, int i, int run)
+{
+    if (i >= run)
+        return;
+    for (int k = i; k < i + 4; ++k) {
+        _mm_prefetch(reinterpret_cast<const char*>(data + at.top[k]), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(data + at.bottom[k]), _MM_HINT_T0);
+    }
 }
 
 // Four pixels of sixteen 16-bit channels to `out`, alpha opaque.
-__attribute__((target("avx2"))) void StoreFour(__m256i channels, uint32_t* out)
+__attribute__((target("avx2"), always_inline)) inline void StoreFour(__m256i channels, uint32_t* out)
 {
     // Bytes of pixels 0 and 1 in the low half of each lane, 2 and 3 in the high lane: gather them.
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(channels, channels), 0x08);
@@ -125,28 +174,49 @@ __attribute__((target("avx2"))) void StoreFour(__m256i channels, uint32_t* out)
 }
 
 __attribute__((target("avx2,fma"))) void SampleFourByFour(
-    const ConstPictureView& view, const double* xs, const double* ys, uint32_t* out, int count)
+    const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count)
 {
-    // A copy of the loop's own, which its stores cannot be taken to change: its sizes and what is worked out from
-    // them stay in registers.
-    const ConstPictureView picture = view;
+    const Bounds bounds = BoundsOf(picture);
+    const uint8_t* const data = picture.data;
+    Places at;
     int i = 0;
-    for (; i + 4 <= count; i += 4)
-        StoreFour(SampleFour(picture, PlacesAt(xs + i, ys + i, picture.width, picture.height)), out + i);
+    while (i + 4 <= count) {
+        const int run = std::min(Places::kCount, (count - i) & ~3);
+        PlacesOf(xs + i, ys + i, bounds, at, run);
+        for (int k = 0; k < run; k += 4) {
+            Prefetch(data, at, k + kLead, run);
+            StoreFour(SampleFour(data, at, k), out + i + k);
+        }
+        i += run;
+    }
     OneByOne(picture, xs + i, ys + i, out + i, count - i);
 }
 
-__attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPictureView& firstView,
-    const ConstPictureView& secondView, const double* xs, const double* ys, int weight, uint32_t* out, int count)
+__attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPictureView& first,
+    const ConstPictureView& second, const double* xs, const double* ys, int weight, uint32_t* out, int count)
 {
-    // Copies of the loop's own, as in SampleFourByFour.
-    const ConstPictureView first = firstView;
-    const ConstPictureView second = secondView;
+    const Bounds bounds = BoundsOf(first);
+    const Bounds secondBounds = BoundsOf(second);
+    const bool oneStride = first.stride == second.stride; // one place in both pictures is one offset
+    const uint8_t* const firstData = first.data;
+    const uint8_t* const secondData = second.data;
     const __m256i scaledWeight = _mm256_set1_epi16(static_cast<int16_t>(weight << 7));
+    Places at;
+    Places secondAt;
     int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const FourPlaces at = PlacesAt(xs + i, ys + i, first.width, first.height);
-        StoreFour(LerpScaled(SampleFour(first, at), SampleFour(second, at), scaledWeight), out + i);
+    while (i + 4 <= count) {
+        const int run = std::min(Places::kCount, (count - i) & ~3);
+        PlacesOf(xs + i, ys + i, bounds, at, run);
+        if (!oneStride)
+            PlacesOf(xs + i, ys + i, secondBounds, secondAt, run);
+        const Places& inSecond = oneStride ? at : secondAt;
+        for (int k = 0; k < run; k += 4) {
+            Prefetch(firstData, at, k + kLead, run);
+            Prefetch(secondData, inSecond, k + kLead, run);
+            StoreFour(LerpScaled(SampleFour(firstData, at, k), SampleFour(secondData, inSecond, k), scaledWeight),
+                out + i + k);
+        }
+        i += run;
     }
     BlendedOneByOne(first, second, xs + i, ys + i, weight, out + i, count - i);
 }
@@ -177,16 +247,36 @@ __attribute__((target("avx2"))) __m256i BlendPairsByWeights(__m256i pairs, __m25
     return Lerp16(firsts, seconds, weights);
 }
 
-__attribute__((target("avx2"))) void SamplePairsFourByFour(
-    const uint8_t* row, const int32_t* offsets, const int32_t* weights, uint32_t* out, size_t count)
+// Four columns' pixel pairs read pair by pair, blended along x, to out[0..3].
+__attribute__((target("avx2"), always_inline)) inline void SamplePairsOfFour(
+    const uint8_t* row, const int32_t* offsets, const int32_t* weights, uint32_t* out)
+{
+    const auto word = [&](size_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[k])); };
+    const __m256i pairs = _mm256_set_m128i(_mm_unpacklo_epi64(word(2), word(3)), _mm_unpacklo_epi64(word(0), word(1)));
+    const __m256i blended
+        = BlendPairsByWeights(pairs, ChannelWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights))));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+}
+
+// Sample's loop over whole fours of columns: a group of four whose pairs lie within eight pixels of the
+// row is read with one load and its pixels picked from it; the other groups pair by pair.
+__attribute__((target("avx2"))) void SampleWindowsFourByFour(const uint8_t* row, const ColumnSampler::Window* windows,
+    const int32_t* offsets, const int32_t* weights, uint32_t* out, size_t count)
 {
     size_t i = 0;
     for (; i + 4 <= count; i += 4) {
-        const auto word = [&](size_t k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[k])); };
-        const __m256i pairs
-            = _mm256_set_m128i(_mm_unpacklo_epi64(word(i + 2), word(i + 3)), _mm_unpacklo_epi64(word(i), word(i + 1)));
-        const __m256i blended = BlendPairsByWeights(
-            pairs, ChannelWeights(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i))));
+        const ColumnSampler::Window& window = windows[i / 4];
+        if (window.offset < 0) {
+            SamplePairsOfFour(row, offsets + i, weights + i, out + i);
+            continue;
+        }
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + window.offset));
+        const __m256i split
+            = _mm256_permutevar8x32_epi32(pixels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window.order)));
+        const __m256i blended = LerpScaled(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(split)),
+            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(split, 1)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window.scaledWeights)));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(blended, blended), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }
@@ -205,7 +295,7 @@ bool HasAvx2()
 
 bool FourByFour(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count)
 {
-    if (!HasAvx2() || picture.width < 2 || picture.height < 2)
+    if (!HasAvx2() || picture.width < 2 || picture.height < 2 || !FitsOffsets(picture))
         return false;
     SampleFourByFour(picture, xs, ys, out, count);
     return true;
@@ -214,7 +304,8 @@ bool FourByFour(const ConstPictureView& picture, const double* xs, const double*
 bool BlendedFourByFour(const ConstPictureView& first, const ConstPictureView& second, const double* xs,
     const double* ys, int weight, uint32_t* out, int count)
 {
-    if (!HasAvx2() || first.width < 2 || first.height < 2 || weight < 0 || weight > 255)
+    if (!HasAvx2() || first.width < 2 || first.height < 2 || weight < 0 || weight > 255 || !FitsOffsets(first)
+        || !FitsOffsets(second))
         return false;
     SampleBlendedFourByFour(first, second, xs, ys, weight, out, count);
     return true;
@@ -256,13 +347,34 @@ ColumnSampler::ColumnSampler(std::vector<SampleAxis> columns, int pictureWidth)
         m_pairOffsets.push_back((last ? column.first - 1 : column.first) * 4);
         m_pairWeights.push_back(last ? 256 : column.weight);
     }
+    m_windows.resize(m_columns.size() / 4);
+    for (size_t group = 0; group < m_windows.size(); ++group) {
+        Window& window = m_windows[group];
+        const int32_t* offsets = m_pairOffsets.data() + group * 4;
+        const int32_t* weights = m_pairWeights.data() + group * 4;
+        const int32_t start = *std::min_element(offsets, offsets + 4) / 4;
+        const int32_t end = *std::max_element(offsets, offsets + 4) / 4 + 2;
+        if (end - start > 8 || start + 8 > pictureWidth)
+            continue;
+        window.offset = start * 4;
+        for (int k = 0; k < 4; ++k) {
+            // A weight of 256 is the second pixel alone: taken for both at a weight of 0.
+            const int32_t first = offsets[k] / 4 - start;
+            const bool second = weights[k] >= 256;
+            window.order[k] = second ? first + 1 : first;
+            window.order[k + 4] = first + 1;
+            const int16_t scaled = static_cast<int16_t>((second ? 0 : weights[k]) << 7);
+            std::fill(window.scaledWeights + k * 4, window.scaledWeights + k * 4 + 4, scaled);
+        }
+    }
 }
 
 void ColumnSampler::Sample(const uint8_t* row, uint32_t* out) const
 {
 #ifdef SPLICERLY_ROW_SAMPLER_AVX2
     if (!m_pairOffsets.empty() && RowSampling::HasAvx2()) {
-        RowSampling::SamplePairsFourByFour(row, m_pairOffsets.data(), m_pairWeights.data(), out, m_columns.size());
+        RowSampling::SampleWindowsFourByFour(
+            row, m_windows.data(), m_pairOffsets.data(), m_pairWeights.data(), out, m_columns.size());
         return;
     }
 #endif

@@ -32,16 +32,29 @@ public:
 
     size_t Width() const { return m_columns.size(); }
 
+    // A group of four columns whose pixel pairs lie within eight pixels of the row (as for a zoom into the picture):
+    // one load of the eight from `offset` (bytes from the row's start), each column's pair picked from them by `order`
+    // (the first pixels, then the second ones) and blended by its weight, as w << 7 over its four channels. An offset
+    // of -1: the group's pairs are read one by one.
+    struct Window
+    {
+        int32_t offset = -1;
+        int32_t order[8] = {};
+        int16_t scaledWeights[16] = {};
+    };
+
 private:
     std::vector<SampleAxis> m_columns;
     // Each column as the pixel pair (first, first + 1), by the byte offset of its first pixel, and the weight of the
     // second; empty where the picture is one pixel wide.
     std::vector<int32_t> m_pairOffsets;
     std::vector<int32_t> m_pairWeights;
+    std::vector<Window> m_windows; // of each four columns in turn, where the picture is two pixels wide or more
 };
 
 // The two ways SampleRow takes, for checking one against the other: one pixel at a time, and four at a time with
-// AVX2 (false, nothing written, where the processor lacks it or the picture is narrower or lower than two pixels).
+// AVX2 (false, nothing written, where the processor lacks it, the picture is narrower or lower than two pixels, or its
+// bytes are too many to count in 32 bits).
 namespace RowSampling {
 bool HasAvx2();
 void OneByOne(const ConstPictureView& picture, const double* xs, const double* ys, uint32_t* out, int count);
