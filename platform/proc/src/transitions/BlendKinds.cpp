@@ -232,6 +232,75 @@ public:
 
     void Row(int y, uint8_t* out)
     {
+        if (m_taps.size() == 6 && AllCovered(y))
+            CoveredRow<6>(y, out);
+        else if (m_taps.size() == 1 && AllCovered(y))
+            CoveredRow<1>(y, out);
+        else
+            RowWithEdges(y, out);
+    }
+
+private:
+    // Whether every tap's picture covers the whole row y: each tap reads the same columns.
+    bool AllCovered(int y) const
+    {
+        for (const auto& [tap, rows] : m_taps) {
+            if (tap.rows[static_cast<size_t>(y)].cover < 1.0 || tap.covered.first != 0
+                || tap.covered.second != rows.Width())
+                return false;
+        }
+        return true;
+    }
+
+    // A row every tap covers whole: the mean of the taps' blends byte by byte, all taps at once (a loop the compiler
+    // vectorises).
+    template <int Taps> void CoveredRow(int y, uint8_t* out)
+    {
+        const uint8_t* uppers[Taps];
+        const uint8_t* lowers[Taps];
+        uint16_t weights[Taps];
+        for (int t = 0; t < Taps; ++t) {
+            auto& [tap, rows] = m_taps[static_cast<size_t>(t)];
+            const SampleAxis& along = tap.rows[static_cast<size_t>(y)].axis;
+            uppers[t] = reinterpret_cast<const uint8_t*>(rows.Row(along.first));
+            lowers[t] = reinterpret_cast<const uint8_t*>(rows.Row(along.second));
+            weights[t] = static_cast<uint16_t>(along.weight);
+        }
+        const size_t bytes = m_taps.front().second.Width() * 4;
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            MeanOfBlends<Taps>(uppers, lowers, weights, out, bytes);
+            MakeOpaque(out, bytes / 4);
+        });
+    }
+
+    // out[i] = the mean of LerpByte(uppers[t][i], lowers[t][i], weights[t]) over the taps, rounded, for `count` bytes.
+    template <int Taps>
+    __attribute__((always_inline)) static void MeanOfBlends(
+        const uint8_t* const* uppers, const uint8_t* const* lowers, const uint16_t* weights, uint8_t* out, size_t count)
+    {
+        // Copied in, so that the loop's stores cannot be taken for changes of them.
+        const uint8_t* upper[Taps];
+        const uint8_t* lower[Taps];
+        uint16_t weight[Taps];
+        for (int t = 0; t < Taps; ++t) {
+            upper[t] = uppers[t];
+            lower[t] = lowers[t];
+            weight[t] = weights[t];
+        }
+        // The output row is none of the taps' rows.
+#pragma GCC ivdep
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t sum = 0;
+            for (int t = 0; t < Taps; ++t)
+                sum = static_cast<uint16_t>(sum + LerpByte(upper[t][i], lower[t][i], weight[t]));
+            out[i] = static_cast<uint8_t>(static_cast<uint16_t>(sum + Taps / 2) / Taps);
+        }
+    }
+
+    // A row where a tap's picture leaves part of it uncovered: each tap's blend summed in turn, the edges weighed by
+    // their cover.
+    void RowWithEdges(int y, uint8_t* out)
+    {
         const int taps = static_cast<int>(m_taps.size());
         const size_t width = m_taps.front().second.Width();
         m_sums.assign(width * 4, 0);
@@ -273,7 +342,6 @@ public:
             WriteMeans<1>(out, width);
     }
 
-private:
     struct Tap
     {
         std::vector<double> columnCover;
