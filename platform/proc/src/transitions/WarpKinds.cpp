@@ -73,8 +73,7 @@ private:
 };
 
 // Samples both pictures at each pixel moved radially about (cx, cy) by offset(r) pixels and blends them by `share`.
-template <class Offset>
-void Displace(const TransitionFrames& frames, double cx, double cy, const Offset& offset, double share)
+void Displace(const TransitionFrames& frames, double cx, double cy, const RadialTable& offset, double share)
 {
     const int w = Weight256(share);
     const int width = frames.Width();
@@ -88,16 +87,40 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Offset
     const bool mirroredRows = cy == height / 2.0;
     const int movedColumns = mirroredColumns ? (width + 1) / 2 : width;
     double* const move = moves.data();
+    // Each pixel's distance and its place in the table, then the offset there (the lookups alone one by one) and the
+    // move as a share of the distance.
+    std::vector<int32_t> steps(static_cast<size_t>(width));
+    std::vector<double> fractions(static_cast<size_t>(width));
+    std::vector<double> offsets(static_cast<size_t>(width));
     for (int y = 0; y < (mirroredRows ? (height + 1) / 2 : height); ++y) {
         const double dy = y + 0.5 - cy;
         WithWideVectors([&]() __attribute__((always_inline)) {
-            for (int x = 0; x < movedColumns; ++x) {
-                const double dx = x + 0.5 - cx;
-                move[x] = std::sqrt(dx * dx + dy * dy);
+            // Copied in, so that the loop's stores cannot be taken for changes of them.
+            const RadialTable::Values table = offset.Plain();
+            const double centreX = cx, rowDy = dy;
+            const int count = movedColumns;
+            double* __restrict const distance = move;
+            int32_t* __restrict const step = steps.data();
+            double* __restrict const fraction = fractions.data();
+            for (int x = 0; x < count; ++x) {
+                const double dx = x + 0.5 - centreX;
+                distance[x] = std::sqrt(dx * dx + rowDy * rowDy);
+                const RadialTable::Place at = table.PlaceOf(distance[x]);
+                step[x] = at.i;
+                fraction[x] = at.t;
             }
         });
+        const RadialTable::Values table = offset.Plain();
         for (int x = 0; x < movedColumns; ++x)
-            move[x] = move[x] > 0 ? offset(move[x]) / move[x] : 0.0;
+            offsets[static_cast<size_t>(x)]
+                = table({ steps[static_cast<size_t>(x)], fractions[static_cast<size_t>(x)] });
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            const int count = movedColumns;
+            double* __restrict const distance = move;
+            const double* __restrict const moved = offsets.data();
+            for (int x = 0; x < count; ++x)
+                distance[x] = distance[x] > 0 ? moved[x] / distance[x] : 0.0;
+        });
         for (int x = movedColumns; x < width; ++x)
             move[x] = move[width - 1 - x];
         const int rows[2] = { y, height - 1 - y };
@@ -339,15 +362,12 @@ public:
         const double share = SmoothStep(0.4, 0.6, p);
         const double first = 2 * kPi * std::pow(std::min(1.0, 2 * p), 2);
         const double second = 2 * kPi * std::pow(std::min(1.0, 2 * (1 - p)), 2);
-        // The turn depends on the distance alone: its cosine and sine are tabulated by distance.
-        const auto fall = [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); };
-        const RadialTable firstCos(reach, [&](double r) { return std::cos(first * fall(r)); });
-        const RadialTable firstSin(reach, [&](double r) { return std::sin(first * fall(r)); });
-        const RadialTable secondCos(reach, [&](double r) { return std::cos(second * fall(r)); });
-        const RadialTable secondSin(reach, [&](double r) { return -std::sin(second * fall(r)); });
-        const std::vector<double> firstTurns = Interleaved(firstCos, firstSin);
-        const std::vector<double> secondTurns = Interleaved(secondCos, secondSin);
+        // The turn depends on the distance alone: its cosine and sine are tabulated by distance, for each picture
+        // the share shows.
         const int weight = Weight256(share);
+        const RadialTable fall(reach, [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
+        const std::vector<double> firstTurns = weight < 256 ? Turns(fall, first, 1.0) : std::vector<double>();
+        const std::vector<double> secondTurns = weight > 0 ? Turns(fall, second, -1.0) : std::vector<double>();
         // A row's distances and places are worked out before its samples, in loops of their own the compiler can
         // vectorise.
         const int width = frames.Width();
@@ -359,7 +379,7 @@ public:
             const double dy = y + 0.5 - cy;
             WithWideVectors([&]() __attribute__((always_inline)) {
                 // Copied in, so that the loop's stores cannot be taken for changes of them.
-                const RadialTable::Values table = firstCos.Plain();
+                const RadialTable::Values table = fall.Plain();
                 const double centreX = cx, rowDy = dy;
                 const int count = width;
                 int32_t* __restrict const step = steps.data();
@@ -389,14 +409,16 @@ public:
     }
 
 private:
-    // The cosines and sines of the turn, side by side: those of step i of the tables at [2i] and [2i + 1].
-    static std::vector<double> Interleaved(const RadialTable& cosines, const RadialTable& sines)
+    // The cosines and sines of the turns by `angle` times the fall at each step of its table, side by side: those of
+    // step i at [2i] and [2i + 1], the sines times `sign`.
+    static std::vector<double> Turns(const RadialTable& fall, double angle, double sign)
     {
-        std::vector<double> turns(cosines.Size() * 2);
-        const RadialTable::Values cosine = cosines.Plain(), sine = sines.Plain();
-        for (size_t i = 0; i < cosines.Size(); ++i) {
-            turns[2 * i] = cosine.values[i];
-            turns[2 * i + 1] = sine.values[i];
+        std::vector<double> turns(fall.Size() * 2);
+        const RadialTable::Values falls = fall.Plain();
+        for (size_t i = 0; i < fall.Size(); ++i) {
+            const double turn = angle * falls.values[i];
+            turns[2 * i] = std::cos(turn);
+            turns[2 * i + 1] = sign * std::sin(turn);
         }
         return turns;
     }
