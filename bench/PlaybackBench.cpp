@@ -9,6 +9,8 @@
 //    100 ms, of which 40 ms is the picture's own time);
 //  - seek_picture_ms: from a seek while stopped to the picture at the new position (should be under 100 ms);
 //  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
+//  - max_gui_busy_ms: the most processor time the GUI thread spent within one such pause, the program's own share of
+//    it; the rest is the thread waiting for a processor, which a loaded machine makes long;
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
 #include "Playback/PreviewRig.h"
 #include "PlaybackMeter.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -66,6 +69,14 @@ QString clip(int width, int height, int frequency)
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The processor time the calling thread has used, in ms.
+double threadProcessorMs()
+{
+    timespec used {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return used.tv_sec * 1000.0 + used.tv_nsec / 1e6;
 }
 
 void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
@@ -140,16 +151,22 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
 
         // Play to the end, with a timer watching the GUI thread turn.
         Clock::time_point lastTick = Clock::now();
+        double lastUsed = threadProcessorMs();
         double stall = 0;
+        double busy = 0;
         bool watching = false;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(2);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const Clock::time_point now = Clock::now();
-            if (watching)
+            const double used = threadProcessorMs();
+            if (watching) {
                 stall = std::max(stall, msBetween(lastTick, now) - 2.0);
+                busy = std::max(busy, used - lastUsed);
+            }
             lastTick = now;
+            lastUsed = used;
         });
         ticker.start();
         runUntil([] { return false; }, 50);
@@ -191,6 +208,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.counters["first_frame_ms"] = firstFrame;
         state.counters["seek_picture_ms"] = seekPicture;
         state.counters["max_gui_stall_ms"] = stall;
+        state.counters["max_gui_busy_ms"] = busy;
         state.counters["ended"] = creators.meter.ended ? 1 : 0;
         state.counters["load1"] = load[0];
 

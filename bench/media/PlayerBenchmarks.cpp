@@ -2,7 +2,7 @@
 // core into the video window on the offscreen platform, once with the null audio device and once through Qt
 // Multimedia into a pulseaudio null sink of our own. Each run reports the frames it dropped (should be 0) and, at
 // every frame shown, the frame's time minus the audio clock (|drift| should stay under 40 ms). A second benchmark
-// times one paint of a 1080p frame in a 1920 x 1080 window (should stay under 8 ms).
+// times one paint of a 1080p frame in a 1920 x 1080 window (should stay under 8 ms) and in a 960 x 540 one.
 #include "GeneratedMedia.h"
 #include "OffscreenApplication.h"
 #include "PulseNullSink.h"
@@ -200,28 +200,42 @@ void PlayTwentySeconds(benchmark::State& state, bool nullSink)
 BENCHMARK_CAPTURE(PlayTwentySeconds, NullDevice, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(PlayTwentySeconds, PulseNullSink, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// One paint of a 1080p BGRA frame (what the composition hands the player) filling a 1920 x 1080 window.
+// A 1080p BGRA frame (what the composition hands the player) handed to the window and painted, in a window of the
+// frame's size and in the preview's usual half size. Four frames take turns, so that the memory read is not warm
+// from the previous paint, as in playing. gui_ms is the paint's share, the time the GUI thread spends.
 void Paint1080p(benchmark::State& state)
 {
     application();
+    const QSize size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QWidget frame;
-    frame.resize(1920, 1080);
+    frame.resize(size);
     const boost::intrusive_ptr<Player::VideoPlaybackOpenglWindow> window
         = new Player::VideoPlaybackOpenglWindow(&frame);
     QWidget* container = QWidget::createWindowContainer(window->window(), &frame);
-    container->setGeometry(0, 0, 1920, 1080);
+    container->setGeometry(QRect(QPoint(0, 0), size));
     frame.show();
     QApplication::processEvents();
-    const auto picture = Proc::DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, 1920, 1080, 1, 1);
-    picture->Fill(1080, 0, 0, 0, Proc::ColorRGB { 40, 80, 120 });
+    std::vector<boost::intrusive_ptr<Proc::IDataVideo>> pictures;
+    for (int i = 0; i < 4; ++i) {
+        pictures.push_back(Proc::DataVideoFF::Create(Conf::PIXEL_FORMAT_BGRA, 1920, 1080, 1, 1));
+        pictures.back()->Fill(1080, 0, 0, 0, Proc::ColorRGB { uint8_t(40 * i), 80, 120 });
+    }
     auto* paintable = static_cast<QPaintDeviceWindow*>(window->window());
+    QEvent first(QEvent::UpdateRequest); // the window learns its size
+    QCoreApplication::sendEvent(paintable, &first);
+    std::size_t turn = 0;
+    double gui = 0;
     for (auto _ : state) {
-        window->DisplayImage(picture);
+        window->DisplayImage(pictures[turn++ % pictures.size()]);
+        QElapsedTimer painting;
+        painting.start();
         paintable->update();
         QEvent request(QEvent::UpdateRequest); // paints and flushes at once
         QCoreApplication::sendEvent(paintable, &request);
+        gui += painting.nsecsElapsed() / 1e6;
     }
+    state.counters["gui_ms"] = gui / double(state.iterations());
 }
-BENCHMARK(Paint1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paint1080p)->Args({ 1920, 1080 })->Args({ 960, 540 })->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 extern "C" {
@@ -12,6 +13,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace Korrin {
 namespace Player {
@@ -45,6 +48,30 @@ QRectF Aligned(const QRectF& area, const QSizeF& size, int alignment)
     else if (!centred && (alignment & Qt::AlignBottom))
         y = area.bottom() - size.height();
     return QRectF(QPointF(x, y), size);
+}
+
+// The pixels a rectangle of the window takes, its edges rounded to the nearest pixel border.
+QRect Pixels(const QRectF& rect)
+{
+    const int left = qRound(rect.left());
+    const int top = qRound(rect.top());
+    return QRect(left, top, qRound(rect.right()) - left, qRound(rect.bottom()) - top);
+}
+
+// The pixels wholly inside a rectangle.
+QRect Inside(const QRectF& rect)
+{
+    const int left = static_cast<int>(std::ceil(rect.left()));
+    const int top = static_cast<int>(std::ceil(rect.top()));
+    return QRect(left, top, static_cast<int>(std::floor(rect.right())) - left,
+        static_cast<int>(std::floor(rect.bottom())) - top);
+}
+
+// The background around the picture only: the picture covers the rest.
+void FillAround(QPainter& painter, const QRect& window, const QRect& picture, const QColor& background)
+{
+    for (const QRect& part : QRegion(window).subtracted(QRegion(picture)))
+        painter.fillRect(part, background);
 }
 
 } // namespace
@@ -123,6 +150,34 @@ QRectF PlaybackWindow::pictureRect(const QSizeF& area, const QSizeF& picture, Vi
     return QRectF(QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
 }
 
+FittedPicture PlaybackWindow::fit(Proc::IDataVideo& frame, const QSize& area, ViewResizeMode mode, QImage memory)
+{
+    FittedPicture fitted;
+    fitted.area = area;
+    fitted.mode = mode;
+    const int width = static_cast<int>(frame.GetWidth());
+    const int height = static_cast<int>(frame.GetHeight());
+    if (area.isEmpty() || frame.GetPixelFormat() != Conf::PIXEL_FORMAT_BGRA || !frame.GetData(0) || width <= 0
+        || height <= 0)
+        return fitted;
+    const QRect place = Pixels(pictureRect(QSizeF(area), DisplaySize(frame), mode));
+    if (place.isEmpty() || !QRect(QPoint(0, 0), area).contains(place) || place.size() == QSize(width, height))
+        return fitted;
+    if (memory.size() != place.size() || memory.format() != QImage::Format_RGB32 || !memory.isDetached())
+        memory = QImage(place.size(), QImage::Format_RGB32); // the earlier one is still painted, or of another size
+    // Memory that the window painted is drawn into once its painter let go of it: the count's ordered change, read
+    // above, comes after the painter's reads.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const QImage source(frame.GetData(0), width, height, frame.GetLineSize(0), QImage::Format_RGB32);
+    QPainter painter(&memory);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), place.size()), source);
+    painter.end();
+    fitted.picture = std::move(memory);
+    fitted.place = place;
+    return fitted;
+}
+
 QImage PlaybackWindow::imageOf(Proc::IDataVideo& frame, QImage::Format format)
 {
     const int width = static_cast<int>(frame.GetWidth());
@@ -147,27 +202,45 @@ QImage PlaybackWindow::imageOf(Proc::IDataVideo& frame, QImage::Format format)
 void PlaybackWindow::paintEvent(QPaintEvent*)
 {
     boost::intrusive_ptr<Proc::IDataVideo> frame, overlay;
+    FittedPicture fitted;
     int alignment = 36;
     QColor background;
     ViewResizeMode mode = FitWithPadding;
+    // Pictures fitted by other threads are made in device pixels: on a scaled screen every frame is scaled here.
+    const QSize area = devicePixelRatio() == 1.0 ? size() : QSize();
     {
         const std::lock_guard<std::mutex> lock(m_slot->mutex);
         frame = m_slot->frame; // held for the paint: the player may hand over the next one meanwhile
+        fitted = m_slot->fitted;
         overlay = m_slot->overlay;
         alignment = m_slot->alignment;
         background = m_slot->background;
         mode = m_slot->mode;
+        m_slot->area = area;
     }
+    const QRect window(QPoint(0, 0), size());
     QPainter painter(this);
-    painter.fillRect(QRect(QPoint(0, 0), size()), background);
-    if (!frame)
+    if (!frame) {
+        painter.fillRect(window, background);
         return;
-    const QSizeF shown = DisplaySize(*frame);
-    const QRectF target = pictureRect(QSizeF(size()), shown, mode);
-    painter.setClipRect(QRect(QPoint(0, 0), size()));
-    const QImage picture = imageOf(*frame, QImage::Format_RGB32);
-    if (!picture.isNull())
-        painter.drawImage(target, picture);
+    }
+    QRectF target = pictureRect(QSizeF(size()), DisplaySize(*frame), mode);
+    painter.setClipRect(window);
+    if (!fitted.picture.isNull() && fitted.area == area && fitted.mode == mode) {
+        target = QRectF(fitted.place);
+        FillAround(painter, window, fitted.place, background);
+        painter.drawImage(fitted.place.topLeft(), fitted.picture);
+    } else {
+        const QImage picture = imageOf(*frame, QImage::Format_RGB32);
+        const QRect place = Pixels(target);
+        FillAround(painter, window, Inside(target), background);
+        if (picture.isNull())
+            painter.fillRect(Inside(target), background);
+        else if (place.size() == picture.size())
+            painter.drawImage(place.topLeft(), picture); // copied, not scaled
+        else
+            painter.drawImage(target, picture);
+    }
     if (!overlay || overlay->GetPixelFormat() != Conf::PIXEL_FORMAT_BGRA)
         return;
     // Scaled by the frame's own factor, placed in the frame's rectangle.

@@ -58,12 +58,31 @@ void VideoPlaybackOpenglWindow::SetBackgroundColor(uint8_t r, uint8_t g, uint8_t
 
 void VideoPlaybackOpenglWindow::DisplayImage(boost::intrusive_ptr<Proc::IDataVideo> frame)
 {
+    QSize area;
+    ViewResizeMode mode = FitWithPadding;
+    QImage memory;
+    {
+        const Lock lock(m_slot->mutex);
+        if (!m_slot->window)
+            return; // the container went first
+        area = m_slot->area;
+        mode = m_slot->mode;
+        memory = std::move(m_slot->spare);
+    }
+
+    // Scaled here, on the thread that hands the frame over, without the lock: the window paints meanwhile.
+    FittedPicture fitted = frame ? PlaybackWindow::fit(*frame, area, mode, std::move(memory)) : FittedPicture {};
     boost::intrusive_ptr<Proc::IDataVideo> previous;
+    FittedPicture replaced;
     const Lock lock(m_slot->mutex);
     if (!m_slot->window)
-        return; // the container went first
+        return;
     previous.swap(m_slot->frame); // released after the lock, on this thread
     m_slot->frame = std::move(frame);
+    replaced = std::move(m_slot->fitted);
+    m_slot->fitted = std::move(fitted);
+    if (!replaced.picture.isNull())
+        m_slot->spare = std::move(replaced.picture);
     m_slot->requestPaint();
 }
 

@@ -37,6 +37,59 @@ TEST(VideoWindow, FitsAWidePictureWithBarsOfTheBackgroundColour)
     EXPECT_TRUE(Near(cleared.pixel(160, 120), 16, 32, 48)) << "a null frame clears the picture";
 }
 
+// A picture whose left half is one colour and right half another.
+boost::intrusive_ptr<Korrin::Proc::IDataVideo> TwoHalves(int width, int height, QRgb left, QRgb right)
+{
+    const auto frame = Picture(width, height, qRed(left), qGreen(left), qBlue(left));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = frame->GetData(0) + y * frame->GetLineSize(0);
+        for (int x = width / 2; x < width; ++x) {
+            row[4 * x] = uint8_t(qBlue(right));
+            row[4 * x + 1] = uint8_t(qGreen(right));
+            row[4 * x + 2] = uint8_t(qRed(right));
+        }
+    }
+    return frame;
+}
+
+// Frames handed over once the window has painted are scaled to their place by the thread that hands them over; a
+// frame scaled for another size of the window (it was resized since) is scaled while painting. Either way the window
+// shows the same picture in the same place.
+TEST(VideoWindow, ShowsFramesScaledBeforeThePaintLikeFramesScaledByIt)
+{
+    EmbeddedWindow embedded(320, 240);
+    embedded.renderer->SetBackgroundColor(16, 32, 48);
+    const auto shows = [&](int width, int height, QRgb left, QRgb right) {
+        const int top = (height - width * 9 / 16) / 2; // 16:9 across the whole width
+        const QImage shown = GrabWhen(embedded.renderer->window(), [&](const QImage& image) {
+            return image.size() == QSize(width, height)
+                && Near(image.pixel(width / 4, height / 2), qRed(left), qGreen(left), qBlue(left));
+        });
+        EXPECT_EQ(shown.size(), QSize(width, height));
+        EXPECT_TRUE(Near(shown.pixel(width / 4, height / 2), qRed(left), qGreen(left), qBlue(left)));
+        EXPECT_TRUE(Near(shown.pixel(width / 2 - 2, top + 2), qRed(left), qGreen(left), qBlue(left)));
+        EXPECT_TRUE(Near(shown.pixel(width / 2 + 1, height - top - 2), qRed(right), qGreen(right), qBlue(right)));
+        EXPECT_TRUE(Near(shown.pixel(width - 1, height / 2), qRed(right), qGreen(right), qBlue(right)));
+        EXPECT_TRUE(Near(shown.pixel(width / 2, top - 2), 16, 32, 48)) << "top bar";
+        EXPECT_TRUE(Near(shown.pixel(0, height - top + 1), 16, 32, 48)) << "bottom bar";
+    };
+    // The first frame comes before any paint; the second is scaled by this thread, 64 x 36 to 320 x 180.
+    embedded.renderer->DisplayImage(TwoHalves(64, 36, qRgb(200, 0, 0), qRgb(0, 200, 0)));
+    shows(320, 240, qRgb(200, 0, 0), qRgb(0, 200, 0));
+    embedded.renderer->DisplayImage(TwoHalves(64, 36, qRgb(0, 0, 200), qRgb(200, 200, 0)));
+    shows(320, 240, qRgb(0, 0, 200), qRgb(200, 200, 0));
+
+    // Taller: the frame on show was scaled for the former size; the next one for the new size.
+    embedded.container->setGeometry(0, 0, 160, 240);
+    shows(160, 240, qRgb(0, 0, 200), qRgb(200, 200, 0));
+    embedded.renderer->DisplayImage(TwoHalves(64, 36, qRgb(200, 0, 200), qRgb(0, 200, 200)));
+    shows(160, 240, qRgb(200, 0, 200), qRgb(0, 200, 200));
+
+    // A frame of its place's size is shown as it is.
+    embedded.renderer->DisplayImage(TwoHalves(160, 90, qRgb(100, 100, 0), qRgb(0, 100, 100)));
+    shows(160, 240, qRgb(100, 100, 0), qRgb(0, 100, 100));
+}
+
 TEST(VideoWindow, KeepsThePixelAspectAndTakesUnknownAspectsAsSquare)
 {
     EmbeddedWindow embedded(320, 240);
