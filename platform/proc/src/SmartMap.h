@@ -1,5 +1,6 @@
 // What the video and audio smart maps share: the placements and span effects, the handles that keep them, the
-// duration, the gate, seeking, and the questions of which placements and which span cover a time.
+// duration, the gate, seeking, the questions of which placements and which span cover a time, and the opening of a
+// placement ahead of its start on a thread of its own.
 #pragma once
 
 #include "StreamGate.h"
@@ -9,6 +10,8 @@
 #include "Korrin/Proc/SeekableStream.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,11 @@ public:
         avTime position = 0;
         avTime duration = 0;
         std::unique_ptr<Cursor> cursor;
+        bool openedAhead = false; // an opening was started since the last seek
+        bool staleOpening = false; // the cursor is to seek again once the opening is done
+        // While valid, an opening reads the stream and moves the cursor on a thread of its own: neither is touched
+        // elsewhere before Settle(). Declared last, so that a placement going away waits for it first.
+        std::future<void> opening;
 
         avTime End() const { return position + duration; }
         bool Covers(avTime time) const { return position <= time && time < End(); }
@@ -79,15 +87,19 @@ public:
     {
         std::lock_guard<StreamGate> lock(this->m_mutex);
         this->m_terminated = true;
-        for (const auto& placement : m_placements)
+        for (const auto& placement : m_placements) {
+            Settle(*placement);
             placement->stream->Terminate();
+        }
     }
 
     void ReleaseInternalData() override
     {
         std::lock_guard<StreamGate> lock(this->m_mutex);
-        for (const auto& placement : m_placements)
+        for (const auto& placement : m_placements) {
+            Settle(*placement);
             placement->stream->ReleaseInternalData();
+        }
     }
 
     void Lock() override { this->m_mutex.lock(); }
@@ -151,12 +163,53 @@ protected:
         return std::min(next, std::max(time, Duration()));
     }
 
-    // Leaves every placement's cursor to seek again at its next read.
+    // Leaves every placement's cursor to seek again at its next read; an opening under way is not waited for, its
+    // cursor seeks again once it is settled. The placements may be opened ahead again.
     void InvalidateCursors()
     {
-        for (const auto& placement : m_placements)
-            if (placement->cursor)
-                placement->cursor->Invalidate();
+        for (const auto& placement : m_placements) {
+            Invalidate(*placement);
+            placement->openedAhead = false;
+        }
+    }
+
+    // Waits for the placement's opening, if one was started. What it threw is dropped: the cursor seeks again at the
+    // next read, which meets the failure itself.
+    static void Settle(Placement& placement)
+    {
+        if (!placement.opening.valid())
+            return;
+        try {
+            placement.opening.get();
+        } catch (...) {
+            placement.staleOpening = true;
+        }
+        if (placement.staleOpening && placement.cursor)
+            placement.cursor->Invalidate();
+        placement.staleOpening = false;
+    }
+
+    // Opens ahead every placement that starts after `time` and no later than `time + ahead`, has not been opened
+    // ahead since the last seek and `opens`, so that a stream slow to give its first frame (a decoder to open, a
+    // pipeline to fill) has it at hand when the reading reaches it. `job(placement)`, called here, returns what is to
+    // run on a thread of its own, which may use the placement's stream and cursor only.
+    template <class Opens, class Job> void OpenAhead(avTime time, avTime ahead, Opens opens, Job job)
+    {
+        for (const auto& placement : m_placements) {
+            if (placement->position <= time || placement->position > time + ahead)
+                continue;
+            if (placement->opening.valid()) {
+                if (placement->opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                    continue;
+                Settle(*placement);
+            }
+            if (placement->openedAhead)
+                continue;
+            placement->openedAhead = true; // asked once per seek, also when it does not open
+            if (!opens(*placement))
+                continue;
+            placement->opening = std::async(std::launch::async, job(*placement));
+        }
     }
 
     // Runs one composing step of a read. Whatever fails in it leaves the cursors to seek again and reaches the
@@ -248,8 +301,7 @@ private:
         for (const auto& placement : m_placements)
             if (placement->id == id) {
                 placement->position = start;
-                if (placement->cursor)
-                    placement->cursor->Invalidate();
+                Invalidate(*placement);
             }
         Restack(id);
     }
@@ -290,6 +342,14 @@ private:
                 m_spans.erase(found);
             }
         }
+    }
+
+    static void Invalidate(Placement& placement)
+    {
+        if (placement.opening.valid())
+            placement.staleOpening = true;
+        else if (placement.cursor)
+            placement.cursor->Invalidate();
     }
 
     unsigned long long m_lastId = 0;

@@ -14,8 +14,21 @@ namespace Proc {
 
 namespace {
 
+// Whether the stream is a still picture, by its format's flag.
+bool IsStill(IStreamVideo& stream)
+{
+    const boost::intrusive_ptr<Conf::IFormatCodecVideo> format = stream.GetFormatCodec();
+    if (!format)
+        return false;
+    const Core::Property& flag
+        = static_cast<const Conf::IFormatCodecVideo&>(*format).GetProperty()[Conf::IFormatCodecVideo::TAG_IMAGE_FLAG];
+    return flag.GetType() == Core::Property::TypeBool && flag.GetBool();
+}
+
 // A placement read forward further than this is sought instead.
 constexpr avTime kReadAheadLimit = 2000000;
+// A placement that starts within this much after the time read is opened ahead.
+constexpr avTime kOpenAhead = 1500000;
 
 // The reading state of one placement: the frame covering the last time asked for, the frame after it (which tells
 // where the first one ends), and the first one fitted to the output.
@@ -134,6 +147,9 @@ public:
         frame->SetTime(time);
         frame->SetLength(end - time);
         m_position = end;
+        if (m_readOn)
+            OpenUpcoming(time);
+        m_readOn = true;
         return frame;
     }
 
@@ -163,17 +179,40 @@ private:
         return top.frame ? DataFF::ShareVideo(*top.frame) : Black();
     }
 
-    VideoCursor::Picture PictureOf(Placement& placement, avTime time, avTime& end)
+    VideoCursor& CursorOf(Placement& placement)
     {
+        Settle(placement);
         if (!placement.cursor) {
             placement.cursor = std::make_unique<VideoCursor>();
             placement.cursor->Configure(m_fitting);
         }
+        return *placement.cursor;
+    }
+
+    VideoCursor::Picture PictureOf(Placement& placement, avTime time, avTime& end)
+    {
+        CursorOf(placement);
         VideoCursor::Picture picture
             = placement.cursor->At(*placement.stream, time - placement.position, placement.duration);
         if (picture.frame && !m_atRate)
             end = std::min(end, placement.position + picture.end);
         return picture;
+    }
+
+    // While the map is read on from frame to frame, the clips that start soon decode their first frames meanwhile:
+    // opening a decoder and filling its threads' pipeline takes a good part of a second for a large picture, which the
+    // reading would otherwise wait for where the clip starts, in the middle of playing. A single frame read after a
+    // seek (a snapshot) opens nothing. Nor does a still picture: it has no pipeline to fill, and the stream of a still
+    // gives its one frame once, so a frame taken ahead is not always there again when the reading comes to it.
+    void OpenUpcoming(avTime time)
+    {
+        const auto moving = [](Placement& placement) { return !IsStill(*placement.stream); };
+        OpenAhead(time, kOpenAhead, moving, [this](Placement& placement) {
+            VideoCursor* cursor = &CursorOf(placement);
+            const boost::intrusive_ptr<IStreamVideo> stream = placement.stream;
+            const avTime duration = placement.duration;
+            return [cursor, stream, duration] { cursor->At(*stream, 0, duration); };
+        });
     }
 
     // The size and pixel aspect of the output: the settings' target (resize kind 4), else the first placed stream's.
@@ -214,9 +253,11 @@ private:
             && m_fitting.resizeKind == SettingsResizer::KIND_SCALE)
             return;
         m_fitting = fitting;
-        for (const auto& placement : m_placements)
+        for (const auto& placement : m_placements) {
+            Settle(*placement);
             if (placement->cursor)
                 placement->cursor->Configure(m_fitting);
+        }
         m_black = nullptr;
     }
 
@@ -236,6 +277,7 @@ private:
     bool SeekTo(avTime target) override
     {
         InvalidateCursors();
+        m_readOn = false;
         return target < Duration();
     }
 
@@ -245,6 +287,7 @@ private:
     boost::intrusive_ptr<IDataVideo> m_black;
     FrameClock m_clock;
     bool m_atRate = false;
+    bool m_readOn = false; // a frame was read since the last seek
     const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format = Conf::IFormatCodecVideo::Create();
 };
 
