@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -59,19 +60,33 @@ TEST(VideoWindow, ShowsFramesScaledBeforeThePaintLikeFramesScaledByIt)
 {
     EmbeddedWindow embedded(320, 240);
     embedded.renderer->SetBackgroundColor(16, 32, 48);
-    const auto shows = [&](int width, int height, QRgb left, QRgb right) {
+    // What differs from the picture in the middle with bars above and below, "" when nothing does.
+    const auto differences = [](const QImage& image, int width, int height, QRgb left, QRgb right) {
+        if (image.size() != QSize(width, height))
+            return std::string("the window's size");
         const int top = (height - width * 9 / 16) / 2; // 16:9 across the whole width
+        const auto near = [&](int x, int y, QRgb colour) {
+            return Near(image.pixel(x, y), qRed(colour), qGreen(colour), qBlue(colour));
+        };
+        std::string found;
+        if (!near(width / 4, height / 2, left) || !near(width / 2 - 2, top + 2, left))
+            found += " left half";
+        if (!near(width / 2 + 1, height - top - 2, right) || !near(width - 1, height / 2, right))
+            found += " right half";
+        if (!near(width / 2, top - 2, qRgb(16, 32, 48)) || !near(0, height - top + 1, qRgb(16, 32, 48)))
+            found += " bars";
+        return found;
+    };
+    // The window paints when it gets to it, and on an X server may paint once more at its former size before the
+    // resize reaches it: the picture is waited for, and a paint asked again until it shows.
+    const auto shows = [&](int width, int height, QRgb left, QRgb right) {
         const QImage shown = GrabWhen(embedded.renderer->window(), [&](const QImage& image) {
-            return image.size() == QSize(width, height)
-                && Near(image.pixel(width / 4, height / 2), qRed(left), qGreen(left), qBlue(left));
+            if (differences(image, width, height, left, right).empty())
+                return true;
+            embedded.renderer->SetBackgroundColor(16, 32, 48); // asks for a paint
+            return false;
         });
-        EXPECT_EQ(shown.size(), QSize(width, height));
-        EXPECT_TRUE(Near(shown.pixel(width / 4, height / 2), qRed(left), qGreen(left), qBlue(left)));
-        EXPECT_TRUE(Near(shown.pixel(width / 2 - 2, top + 2), qRed(left), qGreen(left), qBlue(left)));
-        EXPECT_TRUE(Near(shown.pixel(width / 2 + 1, height - top - 2), qRed(right), qGreen(right), qBlue(right)));
-        EXPECT_TRUE(Near(shown.pixel(width - 1, height / 2), qRed(right), qGreen(right), qBlue(right)));
-        EXPECT_TRUE(Near(shown.pixel(width / 2, top - 2), 16, 32, 48)) << "top bar";
-        EXPECT_TRUE(Near(shown.pixel(0, height - top + 1), 16, 32, 48)) << "bottom bar";
+        EXPECT_EQ("", differences(shown, width, height, left, right)) << width << " x " << height;
     };
     // The first frame comes before any paint; the second is scaled by this thread, 64 x 36 to 320 x 180.
     embedded.renderer->DisplayImage(TwoHalves(64, 36, qRgb(200, 0, 0), qRgb(0, 200, 0)));
