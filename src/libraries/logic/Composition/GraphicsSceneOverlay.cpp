@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QMetaObject>
 
-#include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace Korrin {
@@ -73,19 +73,30 @@ void GraphicsSceneRenderer::configure(Configurator config)
         config(this);
 }
 
-void GraphicsSceneRenderer::render(avTime timeStamp, QImage* outputImage)
+bool GraphicsSceneRenderer::render(avTime timeStamp, QImage* outputImage)
 {
     if (!m_scene || !outputImage)
-        return;
+        return false;
     if (m_timeline)
         m_timeline->setCurrentTime(toMilliseconds(timeStamp));
     const QRectF target(0, 0, outputImage->width(), outputImage->height());
-    if (!target.intersects(m_scene->itemsBoundingRect()))
-        return;
+    if (!showsIn(target))
+        return false;
+    outputImage->fill(Qt::transparent);
     m_painter.begin(outputImage);
     m_painter.setRenderHints(m_hints);
     m_scene->render(&m_painter, target, target, Qt::KeepAspectRatio);
     m_painter.end();
+    return true;
+}
+
+bool GraphicsSceneRenderer::showsIn(const QRectF& target) const
+{
+    // Titles out of their range are hidden (or faded out) by the time line, not taken out of the scene.
+    const QList<QGraphicsItem*> items = m_scene->items();
+    return std::any_of(items.begin(), items.end(), [&target](const QGraphicsItem* item) {
+        return item->isVisible() && item->effectiveOpacity() > 0 && target.intersects(item->sceneBoundingRect());
+    });
 }
 
 void GraphicsSceneRenderer::clear()
@@ -153,15 +164,16 @@ boost::intrusive_ptr<IDataVideo> GraphicsSceneOverlay::GetPicture(
     const boost::intrusive_ptr<IDataVideo> picture
         = m_pictures.Create(AV_PIX_FMT_BGRA, static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height),
             static_cast<int>(frameInfo.aspectX), static_cast<int>(frameInfo.aspectY));
-    const int lineSize = picture->GetLineSize(0);
-    std::memset(picture->GetData(0), 0, static_cast<size_t>(lineSize) * frameInfo.height); // transparent
-    QImage image(picture->GetData(0), static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height), lineSize,
-        QImage::Format_ARGB32);
+    QImage image(picture->GetData(0), static_cast<int>(frameInfo.width), static_cast<int>(frameInfo.height),
+        picture->GetLineSize(0), QImage::Format_ARGB32);
     image.setDotsPerMeterX(DotsPerMetre);
     image.setDotsPerMeterY(DotsPerMetre);
-    QMetaObject::invokeMethod(
-        &m_renderer, "render", Qt::BlockingQueuedConnection, Q_ARG(avTime, time), Q_ARG(QImage*, &image));
+    bool drawn = false;
+    QMetaObject::invokeMethod(&m_renderer, "render", Qt::BlockingQueuedConnection, Q_RETURN_ARG(bool, drawn),
+        Q_ARG(avTime, time), Q_ARG(QImage*, &image));
     ++m_pictureCount;
+    if (!drawn)
+        return nullptr;
     m_lastPicture = picture;
     return picture;
 }

@@ -55,12 +55,16 @@ public:
 
 public slots:
     void configure(GraphicsSceneRenderer::Configurator config);
-    // Draws the scene at the time (µs) into the image, one scene unit to one pixel; nothing when no item reaches
-    // into the image.
-    void render(avTime timeStamp, QImage* outputImage);
+    // Puts the time line at the time (µs) and, when some item shown then reaches into the image, makes the image
+    // transparent and draws the scene into it, one scene unit to one pixel. False, the image untouched, when
+    // nothing shows in it (no scene, no item there, or its items hidden or wholly transparent at that time).
+    bool render(avTime timeStamp, QImage* outputImage);
     void clear();
 
 private:
+    // Whether some item shown at the time line's time reaches into the target.
+    bool showsIn(const QRectF& target) const;
+
     QPainter m_painter;
     QGraphicsScene* m_scene = nullptr;
     QTimeLine* m_timeline = nullptr;
@@ -88,8 +92,9 @@ public:
     long Release() const override;
     void Reset() override;
     Core::Statistic GetStatistic() const override;
-    // A new BGRA picture (straight alpha) of the frame's size with the scene drawn at `time` µs; transparent where
-    // nothing is drawn. `crop` is left as it is.
+    // A new BGRA picture (straight alpha) of the frame's size with the scene drawn at `time` µs, transparent where
+    // nothing is drawn; null when nothing of the scene shows in the frame then (most frames of a project have no
+    // title over them), so that the frame passes unchanged. `crop` is left as it is.
     boost::intrusive_ptr<IDataVideo> GetPicture(
         long long time, const Conf::FrameInfo& frameInfo, CropInfo& crop) override;
 

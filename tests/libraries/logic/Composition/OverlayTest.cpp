@@ -95,18 +95,10 @@ boost::intrusive_ptr<Korrin::Proc::IDataVideo> pictureOf(GraphicsSceneOverlay& o
     return picture;
 }
 
-TEST(GraphicsSceneOverlay, AFreshOverlayGivesTransparentPicturesOfTheFrameSize)
+TEST(GraphicsSceneOverlay, AFreshOverlayGivesNoPicture)
 {
     const boost::intrusive_ptr<GraphicsSceneOverlay> overlay(new GraphicsSceneOverlay);
-    const auto picture = pictureOf(*overlay, 0, 33, 17);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(33u, picture->GetWidth());
-    EXPECT_EQ(17u, picture->GetHeight());
-    EXPECT_EQ(Korrin::Conf::PIXEL_FORMAT_BGRA, picture->GetPixelFormat());
-    for (int y = 0; y < 17; ++y) {
-        for (int x = 0; x < 33; ++x)
-            ASSERT_EQ(0, pixel(*picture, x, y).a) << x << "," << y;
-    }
+    EXPECT_FALSE(pictureOf(*overlay, 0, 33, 17)) << "nothing to lay over the frame";
 }
 
 TEST(GraphicsSceneOverlay, DrawsTheSceneOneUnitToOnePixelWithTheEnginesHints)
@@ -116,21 +108,87 @@ TEST(GraphicsSceneOverlay, DrawsTheSceneOneUnitToOnePixelWithTheEnginesHints)
     overlay->SetRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     overlay->Configure(sceneWith(QRectF(0, 0, 10, 10), seen));
     const auto picture = pictureOf(*overlay, 40000, 160, 120);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(160u, picture->GetWidth());
+    EXPECT_EQ(120u, picture->GetHeight());
+    EXPECT_EQ(Korrin::Conf::PIXEL_FORMAT_BGRA, picture->GetPixelFormat());
     const Pixel inside = pixel(*picture, 5, 5);
     EXPECT_EQ(255, inside.r);
     EXPECT_EQ(0, inside.b);
     EXPECT_EQ(255, inside.a);
-    EXPECT_EQ(0, pixel(*picture, 20, 20).a);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x)
+            ASSERT_EQ(x < 10 && y < 10 ? 255 : 0, pixel(*picture, x, y).a) << x << "," << y;
+    }
     EXPECT_EQ(1, seen.paints.load());
     EXPECT_EQ(3780, seen.dotsPerMetre.load());
     EXPECT_TRUE(seen.antialiased);
 
-    // An item wholly outside the frame is not drawn at all.
+    // An item wholly outside the frame is not drawn at all: there is no picture.
     Seen outside;
     overlay->Configure(sceneWith(QRectF(500, 500, 10, 10), outside));
-    const auto empty = pictureOf(*overlay, 40000, 160, 120);
+    EXPECT_FALSE(pictureOf(*overlay, 40000, 160, 120));
     EXPECT_EQ(0, outside.paints.load());
-    EXPECT_EQ(0, pixel(*empty, 5, 5).a);
+}
+
+// Titles stay in the scene out of their range: the time line hides them or fades them out.
+TEST(GraphicsSceneOverlay, ItemsHiddenOrWhollyTransparentAtTheFramesTimeGiveNoPicture)
+{
+    const struct
+    {
+        const char* name;
+        void (*atTime)(QGraphicsItem&, int ms); // what the time line does to the item
+    } cases[] = {
+        { "hidden", [](QGraphicsItem& item, int ms) { item.setVisible(ms >= 1000 && ms < 2000); } },
+        { "faded out", [](QGraphicsItem& item, int ms) { item.setOpacity(ms >= 1000 && ms < 2000 ? 0.5 : 0.0); } },
+        { "its parent hidden",
+            [](QGraphicsItem& item, int ms) { item.parentItem()->setVisible(ms >= 1000 && ms < 2000); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        const boost::intrusive_ptr<GraphicsSceneOverlay> overlay(new GraphicsSceneOverlay);
+        overlay->Configure([&seen, atTime = c.atTime](GraphicsSceneRenderer* renderer) {
+            QTimeLine* line = nullptr;
+            sceneWith(QRectF(20, 20, 10, 10), seen, &line)(renderer);
+            QGraphicsItem* item = renderer->scene()->items().first();
+            auto* parent = new QGraphicsRectItem(500, 500, 1, 1); // outside the frame; its child stays in place
+            parent->setPen(Qt::NoPen);
+            renderer->scene()->addItem(parent);
+            item->setParentItem(parent);
+            QObject::connect(line, &QTimeLine::valueChanged, line,
+                [item, line, atTime](qreal) { atTime(*item, line->currentTime()); });
+            atTime(*item, 0);
+        });
+        EXPECT_FALSE(pictureOf(*overlay, 500000, 64, 64)) << "before its range";
+        const auto shown = pictureOf(*overlay, 1500000, 64, 64);
+        ASSERT_TRUE(shown) << "inside its range";
+        EXPECT_LT(0, pixel(*shown, 25, 25).a);
+        EXPECT_FALSE(pictureOf(*overlay, 2000000, 64, 64)) << "at its end";
+        EXPECT_EQ(1, seen.paints.load());
+    }
+}
+
+// Pictures come from a pool: one the stream let go of comes back cleared of its old drawing.
+TEST(GraphicsSceneOverlay, APictureUsedAgainHoldsOnlyTheNewDrawing)
+{
+    Seen seen;
+    const boost::intrusive_ptr<GraphicsSceneOverlay> overlay(new GraphicsSceneOverlay);
+    overlay->Configure([&seen](GraphicsSceneRenderer* renderer) {
+        QTimeLine* line = nullptr;
+        sceneWith(QRectF(0, 0, 10, 10), seen, &line)(renderer);
+        QGraphicsItem* item = renderer->scene()->items().first();
+        QObject::connect(
+            line, &QTimeLine::valueChanged, line, [item, line](qreal) { item->setPos(line->currentTime() / 100, 0); });
+    });
+    for (int ms : { 0, 3000, 0 }) {
+        const auto picture = pictureOf(*overlay, ms * 1000LL, 64, 16);
+        ASSERT_TRUE(picture);
+        const int left = ms / 100;
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(x >= left && x < left + 10 ? 255 : 0, pixel(*picture, x, 4).a) << ms << " ms, x " << x;
+        overlay->Reset(); // the overlay lets go of its last picture as well
+    }
 }
 
 TEST(GraphicsSceneOverlay, FrameTimesReachTheTimeLineInMillisecondsTruncatedTowardZero)
@@ -152,19 +210,21 @@ TEST(GraphicsSceneOverlay, FrameTimesReachTheTimeLineInMillisecondsTruncatedTowa
 
 TEST(GraphicsSceneOverlay, CountsPicturesAndKeepsOnlyTheLast)
 {
+    Seen seen;
     const boost::intrusive_ptr<GraphicsSceneOverlay> overlay(new GraphicsSceneOverlay);
+    overlay->Configure(sceneWith(QRectF(0, 0, 10, 10), seen));
     const auto first = pictureOf(*overlay, 0, 8, 8);
     EXPECT_EQ(2, first->GetRefCount()) << "ours and the overlay's";
     const auto second = pictureOf(*overlay, 40000, 8, 8);
     EXPECT_EQ(1, first->GetRefCount()) << "the overlay let go of the earlier picture";
     EXPECT_EQ(8u, first->GetWidth()) << "a held picture stays valid";
-    pictureOf(*overlay, 80000, 8, 8);
+    overlay->Configure(sceneWith(QRectF(500, 500, 10, 10), seen));
+    EXPECT_FALSE(pictureOf(*overlay, 80000, 8, 8));
+    EXPECT_EQ(1, second->GetRefCount()) << "no picture: the overlay holds none";
     const Korrin::Core::Statistic statistic = overlay->GetStatistic();
     EXPECT_EQ("GetStatistic", statistic.name);
     EXPECT_EQ(0, statistic.value);
-    EXPECT_EQ(3u, statistic.count);
-    overlay->Reset();
-    EXPECT_EQ(1, second->GetRefCount());
+    EXPECT_EQ(3u, statistic.count) << "every picture asked for counts, drawn or not";
 }
 
 TEST(GraphicsSceneOverlay, AnotherConfigurationDeletesTheFirstSceneOnTheRenderThreadFirst)
