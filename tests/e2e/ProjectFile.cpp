@@ -1,5 +1,9 @@
 #include "ProjectFile.h"
 
+#include "logic/State/ProjectCheck.h"
+// The transition kinds register their archive names where they are declared: without them every project that holds a
+// transition would read as no project at all.
+#include "logic/Transition/Kinds.h"
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
 
@@ -7,13 +11,13 @@
 #include "Timeline/TrackType.h"
 #include "Types/String.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <tuple>
 
 namespace EndToEnd {
@@ -24,29 +28,6 @@ auto key(const ClipRecord& c)
 {
     return std::tie(c.track, c.start, c.duration, c.transitionDuration, c.file, c.title, c.transition, c.transitionKind,
         c.titleText);
-}
-
-// A read timeline holds its clips, files and tracks by plain pointers: they go with it.
-void release(Timeline::Object* timeline)
-{
-    std::set<const Media::File*> files;
-    for (const auto& [clip, timing] : timeline->clips) {
-        if (clip->file)
-            files.insert(clip->file);
-        delete clip->transition;
-        delete clip->overlay;
-        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
-            delete effect;
-        delete clip;
-    }
-    for (const Media::File* file : files) {
-        for (const auto* track : file->videoTracks)
-            delete track;
-        for (const auto* track : file->audioTracks)
-            delete track;
-        delete file;
-    }
-    delete timeline;
 }
 
 } // namespace
@@ -85,8 +66,10 @@ ProjectRecord readProject(const QString& path)
     ProjectRecord project;
     Serialize::ObjectStorage storage;
     Timeline::Object* timeline = State::ReadBundleAs<Timeline::Object>(path, storage);
-    if (!timeline)
+    if (!timeline) {
+        project.refused = QFileInfo::exists(path);
         return project;
+    }
     project.read = true;
     project.width = timeline->width;
     project.height = timeline->height;
@@ -111,7 +94,7 @@ ProjectRecord readProject(const QString& path)
         project.clips.push_back(record);
     }
     std::sort(project.clips.begin(), project.clips.end());
-    release(timeline);
+    State::DeleteReadProject(timeline);
     return project;
 }
 
@@ -124,7 +107,7 @@ bool writeLongProject(const QString& from, const QString& target, int clips)
     const auto first = std::find_if(timeline->clips.begin(), timeline->clips.end(),
         [](const auto& entry) { return entry.first->file && entry.second.track == Timeline::VideoTrack; });
     if (first == timeline->clips.end()) {
-        release(timeline);
+        State::DeleteReadProject(timeline);
         return false;
     }
     const std::map<const Timeline::Clip*, Timeline::ClipTiming> original = timeline->clips;
@@ -144,14 +127,14 @@ bool writeLongProject(const QString& from, const QString& target, int clips)
     }
     const bool written = State::WriteBundle(target, timeline);
     timeline->clips = original;
-    release(timeline);
+    State::DeleteReadProject(timeline);
     return written;
 }
 
 std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)
 {
     if (!project.read)
-        return out << "(no project)";
+        return out << (project.refused ? "(a file the program's reader refused)" : "(no project)");
     out << project.width << "x" << project.height << ", " << project.clips.size() << " clips:";
     for (const ClipRecord& c : project.clips) {
         out << "\n  track " << c.track << " at " << c.start << " for " << c.duration;

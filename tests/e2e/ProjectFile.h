@@ -28,6 +28,7 @@ struct ClipRecord
 struct ProjectRecord
 {
     bool read = false; // false: no such file, or the program's reader refused it
+    bool refused = false; // there was a file, and the reader refused it
     int width = 0;
     int height = 0;
     std::vector<ClipRecord> clips; // by track, then start

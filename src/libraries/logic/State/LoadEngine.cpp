@@ -122,30 +122,9 @@ void Controller::LoadEngine::complete()
 
 void Controller::LoadEngine::discard()
 {
-    std::set<const Media::File*> files;
-    for (const auto& [clip, timing] : loadedClips) {
-        if (clip->file)
-            files.insert(clip->file);
-        delete clip->transition;
-        delete clip->overlay;
-        // A clip may list one effect more than once.
-        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
-            delete effect;
-        delete clip;
-    }
-    for (const Media::File* file : files)
-        destroyFile(file);
-    delete loaded;
+    // The clips read are still the ones the read timeline holds: they go with it.
+    DeleteReadProject(loaded);
     loaded = nullptr;
-}
-
-void Controller::LoadEngine::destroyFile(const Media::File* file)
-{
-    for (const auto* track : file->videoTracks)
-        delete track;
-    for (const auto* track : file->audioTracks)
-        delete track;
-    delete file;
 }
 
 } // namespace State

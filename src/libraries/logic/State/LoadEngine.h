@@ -34,7 +34,6 @@ protected:
 private:
     void complete();
     void discard();
-    static void destroyFile(const Media::File* file);
 
     using LoadView = Message::View<State::LoadState<Timeline::Object>>;
 

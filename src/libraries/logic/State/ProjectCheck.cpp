@@ -1,6 +1,11 @@
 #include "logic/State/ProjectCheck.h"
 
+#include "Effect/Object.h"
+#include "Media/File.h"
+#include "Overlay/Preset.h"
+#include "Timeline/Clip.h"
 #include "Timeline/Object.h"
+#include "Transition/Object.h"
 #include "serialize/Predeclarator.h"
 #include "serialize/Resolver.h"
 #include "serialize/SerializerFake.h"
@@ -8,6 +13,7 @@
 #include <glog/logging.h>
 
 #include <cmath>
+#include <set>
 
 namespace State {
 
@@ -213,6 +219,31 @@ bool ProjectCheck::refuse(const char* why)
 {
     m_refusal = why;
     return false;
+}
+
+void DeleteReadProject(Timeline::Object* project)
+{
+    if (!project)
+        return;
+    std::set<const Media::File*> files;
+    for (const auto& [clip, timing] : project->clips) {
+        if (clip->file)
+            files.insert(clip->file);
+        delete clip->transition;
+        delete clip->overlay;
+        // A clip may list one effect more than once.
+        for (const Effect::Object* effect : std::set<const Effect::Object*>(clip->effects.begin(), clip->effects.end()))
+            delete effect;
+        delete clip;
+    }
+    for (const Media::File* file : files) {
+        for (const auto* track : file->videoTracks)
+            delete track;
+        for (const auto* track : file->audioTracks)
+            delete track;
+        delete file;
+    }
+    delete project;
 }
 
 } // namespace State

@@ -70,4 +70,7 @@ private:
     const char* m_refusal = nullptr;
 };
 
+// Deletes a timeline read from a project file and everything it owns by the rules above; null does nothing.
+void DeleteReadProject(Timeline::Object* project);
+
 } // namespace State
