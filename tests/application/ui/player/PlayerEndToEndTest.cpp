@@ -72,6 +72,18 @@ struct Player
     }
     ~Player() { panel->setComposition(nullptr); }
 
+    // The window the program's video device shows the preview in, once there is one; null when none comes.
+    QWindow* videoWindow(PreviewRig::Program& program) const
+    {
+        QWindow* video = nullptr;
+        runUntil([&] {
+            auto* renderer = program.devices.video().windowOf(view->videoOutput());
+            video = renderer ? renderer->window() : nullptr;
+            return video != nullptr;
+        });
+        return video;
+    }
+
     const Playback::Object& playback() const { return *panel->playback(); }
     long long position() const { return panel->currentPosition(); }
     long long led() const { return PlayerTest::readTime(*panel->findChild<QLedMatrix*>("timer"), kActive, kIdle); }
@@ -128,12 +140,8 @@ TEST(PlayerEndToEnd, TransportBarDrivesTheRealPlayback)
     EXPECT_NEAR(
         double(preview.width) / preview.height, double(composition->video->width) / composition->video->height, 0.01);
     ASSERT_TRUE(runUntil([&] { return player.settled() && player.view->currentPage() == PlayerView::VideoPage; }));
-    QWindow* video = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        auto* renderer = program.devices.video().windowOf(player.view->videoOutput());
-        video = renderer ? renderer->window() : nullptr;
-        return video != nullptr;
-    }));
+    QWindow* video = player.videoWindow(program);
+    ASSERT_TRUE(video);
     QApplication::setActiveWindow(&player.window);
 
     // Space plays; the marker advances, the LED shows its time and the ruler follows.
@@ -242,12 +250,8 @@ TEST(PlayerEndToEnd, AfterAClipIsMovedThePreviewShowsThePictureAtThePlayhead)
     Player player;
     player.panel->setComposition(composition);
     ASSERT_TRUE(runUntil([&] { return player.settled() && player.view->currentPage() == PlayerView::VideoPage; }));
-    QWindow* video = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        auto* renderer = program.devices.video().windowOf(player.view->videoOutput());
-        video = renderer ? renderer->window() : nullptr;
-        return video != nullptr;
-    }));
+    QWindow* video = player.videoWindow(program);
+    ASSERT_TRUE(video);
     const auto shown = [&] {
         QApplication::processEvents();
         return meanGrey(video->screen()->grabWindow(video->winId()).toImage().convertToFormat(QImage::Format_RGB32));
