@@ -14,6 +14,8 @@
 TimelineGraphicsView::TimelineGraphicsView(QWidget* parent)
     : QGraphicsView(parent)
 {
+    // The pictures the theme may name, from this static library's own resources.
+    Q_INIT_RESOURCE(timeline);
     viewport()->installEventFilter(new GraphicsViewportMouseGuard(this));
 }
 

@@ -303,6 +303,10 @@ TEST(TimelineGraphicsView, TheShippedThemeGivesEachClipKindItsOwnLook)
         EXPECT_TRUE(colour.isValid());
     EXPECT_EQ(view.multiTrackLevelHeight(), 24);
     EXPECT_GT(view.sceneBeginPadding(), 0);
+    // The trim handles: without a picture a handle has no area, and no clip can be trimmed with the mouse.
+    for (const QPixmap& handle : { view.leftResizeHandle(), view.rightResizeHandle(), view.leftResizeHandleSmall(),
+             view.rightResizeHandleSmall() })
+        EXPECT_FALSE(handle.isNull());
 }
 
 } // namespace
