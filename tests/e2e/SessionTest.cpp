@@ -1,10 +1,14 @@
 // A user's session with the whole program, by mouse and keyboard on the X server: import two movies, a picture and a
 // sound, split a clip at the playhead, put a cross-fade from the transition collection on the timeline, move a clip by
-// dragging it, record a voice-over from the generated audio input, drop a title from the title collection and edit its
-// text over the player, play a second, save, quit, start again and reopen the project it saved. After each step the
-// project, as the program's autosave or saved file holds it, shows what the step did; pictures of the screen after the
-// import and after the title edit go to the test artefacts.
+// dragging it, trim it by its end handle, record a voice-over from the generated audio input, drop a title from the
+// title collection and edit its text over the player, play a second, save, quit, start again, reopen the project it
+// saved and export it through the project-size MP4 preset. After each step the project, as the program's autosave or
+// saved file holds it, shows what the step did; the exported movie is probed for its streams, the cross-fade, the
+// title and the voice-over. Pictures of the screen after the import, the title edit and the export go to the test
+// artefacts.
 #include "Media.h"
+#include "Pictures.h"
+#include "Probe.h"
 #include "Steps.h"
 
 #include "MediaFixtures.h"
@@ -12,11 +16,18 @@
 #include "Timeline/TrackType.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
 
 namespace EndToEnd {
 namespace {
@@ -38,6 +49,9 @@ struct Layout
     // The media page's "Record Audio", and the voice-over page's "Start Recording", which then stops it.
     static constexpr int recordAudio[2] = { 281, 129 };
     static constexpr int startRecording[2] = { 164, 240 };
+    static constexpr int stopRecording[2] = { 140, 240 };
+    // The timeline's horizontal scroll bar, on its handle while the view shows time 0.
+    static constexpr int scrollBar[2] = { 46, 616 };
     // Once a title is on the timeline: its track, above the video track; in the title editor over the player, the
     // first text of the first title preset, and the editor's Apply button.
     static constexpr int titleTrack = 414;
@@ -90,9 +104,174 @@ bool edited(const ProjectRecord& project)
         [](const ClipRecord& c) { return c.title && c.titleText.contains("Hello Splicerly"); });
 }
 
-// Disabled: it does not pass yet. Under load the project reads back empty after the cross-fade's drop, which is not
-// understood yet; the steps before it pass.
-TEST(Session, DISABLED_FromImportToReopeningTheSavedProject)
+// The movie's sound, mono 16-bit at 44.1 kHz as the ffmpeg command decodes it; empty when it cannot.
+std::vector<qint16> decodedSound(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+        { "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100", "-f", "s16le", "-" });
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    std::vector<qint16> samples(size_t(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+// The share of the sound's power in the 100 ms from `ms` that lies at `hz` (a multiple of 10): 1 for that tone
+// alone, 0 where it is missing (the Goertzel filter over whole periods).
+double toneShare(const std::vector<qint16>& sound, long long ms, int hz)
+{
+    const size_t length = 4410;
+    const size_t from = size_t(ms * 441 / 10);
+    if (from + length > sound.size())
+        return 0;
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / 44100.0);
+    double previous = 0;
+    double beforePrevious = 0;
+    double energy = 0;
+    for (size_t i = from; i < from + length; ++i) {
+        const double x = sound[i];
+        energy += x * x;
+        const double next = x + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = next;
+    }
+    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    return energy > 0 ? 2 * power / (double(length) * energy) : 0;
+}
+
+// The picture with each pixel halfway between those of `a` and `b`.
+QImage mean(const QImage& a, const QImage& b)
+{
+    QImage result = a.convertToFormat(QImage::Format_RGB888);
+    const QImage other = b.convertToFormat(QImage::Format_RGB888);
+    for (int row = 0; row < result.height(); ++row) {
+        uchar* p = result.scanLine(row);
+        const uchar* q = other.constScanLine(row);
+        for (int i = 0; i < result.width() * 3; ++i)
+            p[i] = uchar((int(p[i]) + int(q[i]) + 1) / 2);
+    }
+    return result;
+}
+
+// The mean colour of the pixels far from the picture's most common colour (its background).
+QRgb standingOut(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xFFE0E0E0];
+    const QRgb background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    })->first;
+    long long sums[3] = {};
+    long long count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
+                    + std::abs(qBlue(p) - qBlue(background))
+                > 150) {
+                sums[0] += qRed(p);
+                sums[1] += qGreen(p);
+                sums[2] += qBlue(p);
+                ++count;
+            }
+        }
+    return count == 0 ? background : qRgb(int(sums[0] / count), int(sums[1] / count), int(sums[2] / count));
+}
+
+// The share of the picture's pixels near `colour`.
+double share(const QImage& image, QRgb colour)
+{
+    long long near = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            near += std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour))
+                    + std::abs(qBlue(p) - qBlue(colour))
+                < 60;
+        }
+    return double(near) / (double(image.width()) * image.height());
+}
+
+// The end of the project's last clip, in ms.
+long long lengthOf(const ProjectRecord& project)
+{
+    long long end = 0;
+    for (const ClipRecord& c : project.clips)
+        end = std::max(end, c.start + c.duration);
+    return end;
+}
+
+// Checks the movie exported from `project`: its length, streams and codecs as the project-size MP4 preset says, a
+// picture inside the cross-fade a blend of the pictures on its two sides, the title over its range only, and the
+// voice-over's tone in the sound where it was recorded.
+void checkMovie(const QString& path, const ProjectRecord& project, const QString& picture)
+{
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    const ExportTest::Probe probed = ExportTest::probe(path);
+    ASSERT_TRUE(probed.ok) << path.toStdString();
+    const double seconds = lengthOf(project) / 1000.0;
+    EXPECT_NEAR(probed.duration, seconds, 0.15) << project;
+    ASSERT_EQ(probed.streams.size(), 2u);
+    const ExportTest::ProbedStream* video = probed.stream("video");
+    const ExportTest::ProbedStream* audio = probed.stream("audio");
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(video->width, project.width);
+    EXPECT_EQ(video->height, project.height);
+    EXPECT_EQ(audio->codec, "aac");
+    EXPECT_NEAR(audio->duration, seconds, 0.15);
+
+    // The cross-fade: the picture halfway through it against those just before and after it.
+    const ClipRecord* faded = nullptr;
+    for (const ClipRecord& c : project.clips)
+        if (c.track == Timeline::VideoTrack && c.transition)
+            faded = &c;
+    ASSERT_TRUE(faded) << project;
+    const long long fadeEnd = faded->start + faded->duration;
+    const long long fadeStart = fadeEnd - faded->transitionDuration;
+    // The title, and the picture before it.
+    const auto title = std::find_if(
+        project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+    ASSERT_NE(title, project.clips.end()) << project;
+    const std::vector<ClipRecord> pictures = project.of(Timeline::VideoTrack, picture);
+    ASSERT_EQ(pictures.size(), 1u) << project;
+    ASSERT_LE(pictures.front().start + pictures.front().duration, title->start) << project;
+    const QSize size(320, 180);
+    ASSERT_LT(title->start + title->duration, fadeStart - 200) << project;
+    // In time order: the picture, the title, before, inside and after the cross-fade.
+    const std::vector<long long> times = { pictures.front().start + 500, title->start + title->duration / 2,
+        fadeStart - 200, (fadeStart + fadeEnd) / 2, fadeEnd + 200 };
+    const std::vector<QImage> frames = ExportTest::decodedPictures(path, times, size);
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_FALSE(frames[i].isNull()) << "no picture at " << times[i];
+    const double toBlend = ExportTest::psnr(frames[3], mean(frames[2], frames[4]));
+    EXPECT_GT(toBlend, ExportTest::psnr(frames[3], frames[2]) + 3) << "at " << times[3];
+    EXPECT_GT(toBlend, ExportTest::psnr(frames[3], frames[4]) + 3) << "at " << times[3];
+
+    // The title's colour: what stands out of its picture's background, and nowhere in the picture before it.
+    const QRgb text = standingOut(frames[1]);
+    EXPECT_GT(share(frames[1], text), 0.002) << "title " << std::hex << text;
+    EXPECT_LT(share(frames[0], text), 0.0005) << "title " << std::hex << text;
+
+    // The voice-over's tone, within the recording and not before it.
+    const std::vector<qint16> sound = decodedSound(path);
+    const ClipRecord* voice = nullptr;
+    for (const ClipRecord& c : project.clips)
+        if (c.file.contains("/Recorded Audio/"))
+            voice = &c;
+    ASSERT_TRUE(voice) << project;
+    double strongest = 0;
+    for (long long ms = voice->start; ms + 100 <= voice->start + voice->duration; ms += 100)
+        strongest = std::max(strongest, toneShare(sound, ms, 880));
+    EXPECT_GT(strongest, 0.2);
+    EXPECT_LT(toneShare(sound, 500, 880), 0.05);
+}
+
+TEST(Session, FromImportToExportingTheReopenedProject)
 {
     Session session;
     session.setVariable("SPLICERLY_AUDIO_INPUT", sound("e2e-voice.wav", 880, 8));
@@ -109,8 +288,8 @@ TEST(Session, DISABLED_FromImportToReopeningTheSavedProject)
     session.start();
     QString window = session.waitForWindow(kMainWindow + "New Project");
     ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
-    // The first project is made a moment after the window first paints; files added before it may be lost.
-    QThread::sleep(5);
+    // The first project is made half a second after the window first paints: meanwhile the first Add Media dialog
+    // is open, and the files come after it.
 
     // Import: each movie's picture and sound, the picture and the sound on the timeline.
     // One at a time: of several files chosen at once in the dialog, the first does not reach the timeline.
@@ -157,12 +336,24 @@ TEST(Session, DISABLED_FromImportToReopeningTheSavedProject)
     EXPECT_GE(startOf(project, red), 0) << project;
     EXPECT_LT(startOf(project, red), pictureStart) << project;
 
+    // Trim: the picture, selected by a click, shortened by a second by dragging its end handle to the left.
+    const long long pictureLength = project.of(Timeline::VideoTrack, red).front().duration;
+    const double pictureEnd = (startOf(project, red) + pictureLength) / 1000.0;
+    session.click(Layout::x(pictureEnd - 0.5), Layout::videoTrack);
+    session.drag(Layout::x(pictureEnd) - 1, Layout::videoTrack, Layout::x(pictureEnd - 1.0) - 1, Layout::videoTrack);
+    project = waitForProject(autosave, [&](const ProjectRecord& p) {
+        const std::vector<ClipRecord> pictures = p.of(Timeline::VideoTrack, red);
+        return !pictures.empty() && pictures.front().duration < pictureLength - 500;
+    });
+    ASSERT_EQ(project.count(Timeline::VideoTrack, red), 1) << project;
+    EXPECT_NEAR(project.of(Timeline::VideoTrack, red).front().duration, pictureLength - 1000, 150) << project;
+
     // Voice-over: two seconds recorded from the generated input (the tone) after the three-second count-down.
     session.click(Layout::mediaPage[0], Layout::mediaPage[1]);
     session.click(Layout::recordAudio[0], Layout::recordAudio[1]);
     session.click(Layout::startRecording[0], Layout::startRecording[1]);
     QThread::msleep(5000);
-    session.click(Layout::startRecording[0], Layout::startRecording[1]);
+    session.click(Layout::stopRecording[0], Layout::stopRecording[1]);
     project = waitForProject(autosave, recorded);
     ASSERT_TRUE(recorded(project)) << project;
 
@@ -174,7 +365,12 @@ TEST(Session, DISABLED_FromImportToReopeningTheSavedProject)
 
     // Title text: a double click on the title opens its editor over the player, a double click on its first text
     // edits that text, and Apply puts it in the project.
-    session.doubleClick(Layout::x(4.0), Layout::titleTrack);
+    session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
+    {
+        const auto title = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+        session.doubleClick(Layout::x(title->start / 1000.0 + 1.0), Layout::titleTrack);
+    }
+
     session.doubleClick(Layout::firstTitleText[0], Layout::firstTitleText[1]);
     session.keys(QString(), { "ctrl+a" });
     session.type(QString(), "Hello Splicerly");
@@ -207,8 +403,20 @@ TEST(Session, DISABLED_FromImportToReopeningTheSavedProject)
     ASSERT_TRUE(openProject(session, window, saved)) << session.windows().join('\n').toStdString();
     ASSERT_TRUE(saveProjectAs(session, window, "ctrl+shift+s", session.path("work/reopened.zvrj")));
     EXPECT_EQ(readProject(session.path("work/reopened.zvrj")), savedProject);
+
+    // Export: the reopened project through the project-size MP4 preset.
+    const QString dialog = openExportDialog(session, window);
+    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
+    const QString folder = session.path("Movies");
+    startExport(session, dialog, "MP4 (H.264, AAC), project size", folder, "session");
+    ASSERT_EQ(finishExport(session), kExportSucceeded)
+        << session.windows().join('\n').toStdString() << session.log().toStdString();
+    EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();
+    session.screenshot("e2e-session-export");
     session.keys(window, { "ctrl+q" });
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+
+    checkMovie(folder + "/session.mp4", savedProject, red);
 }
 
 } // namespace
