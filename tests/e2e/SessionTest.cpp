@@ -137,7 +137,8 @@ double toneShare(const std::vector<qint16>& sound, long long ms, int hz)
         beforePrevious = previous;
         previous = next;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power
+        = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return energy > 0 ? 2 * power / (double(length) * energy) : 0;
 }
 
@@ -234,8 +235,8 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     const long long fadeEnd = faded->start + faded->duration;
     const long long fadeStart = fadeEnd - faded->transitionDuration;
     // The title, and the picture before it.
-    const auto title = std::find_if(
-        project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+    const auto title
+        = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
     ASSERT_NE(title, project.clips.end()) << project;
     const std::vector<ClipRecord> pictures = project.of(Timeline::VideoTrack, picture);
     ASSERT_EQ(pictures.size(), 1u) << project;
@@ -367,7 +368,8 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     // edits that text, and Apply puts it in the project.
     session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
     {
-        const auto title = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+        const auto title
+            = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
         session.doubleClick(Layout::x(title->start / 1000.0 + 1.0), Layout::titleTrack);
     }
 
