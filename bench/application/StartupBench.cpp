@@ -1,7 +1,10 @@
 // The whole program's start, as a user sees it: from starting the `splicerly` binary to its main window shown on the
-// X server, and the same start with a saved project of 1,000 clips named on the command line, to the window titled
-// with that project. The program runs on an Xvfb of the benchmark's own with settings and a home folder of its own;
-// the window is found with xdotool. The machine's load is printed with the figures.
+// X server. Then a saved project of 1,000 clips: opened from the running program's Open Project dialog, and named on
+// the command line of a start, each timed to the first paint of the timeline that shows its clips (the program
+// reports that paint on stderr when SPLICERLY_REPORT_TIMELINE_PAINT is set). The program runs on an Xvfb of the
+// benchmark's own with settings and a home folder of its own; windows are found and keys typed with xdotool. The
+// machine's load is printed with the figures. With STARTUP_BENCH_DEBUG set, the program's stderr lines are echoed
+// while a paint is awaited, and the benchmark's folder (media, project, settings) is kept.
 // Then the export of the reference project (two 20 s 1280 x 720 clips with a 2 s cross-fade) through the whole
 // program, as a user runs it: the project opened, the export dialog on the project-size MP4 preset, Start pressed, to
 // the dialog that reports the end; beside the ffmpeg command doing the same cut, mix and encoding in the same run,
@@ -51,6 +54,7 @@ struct Desk
 {
     Desk()
     {
+        folder.setAutoRemove(!qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"));
         server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
         server.waitForStarted();
         QByteArray display;
@@ -101,7 +105,8 @@ struct Desk
     void writeThousandClips(const QString& target)
     {
         QProcess program;
-        startProgram(program, { "input_file", movie });
+        // No new project dialog: the file lands on the project the start makes.
+        startProgram(program, { "input_file", movie }, { { "dontShowNewProjectDialog", true } });
         const QString autosave = path("home/Videos/Korrin Splicerly/Projects/autosave.zvrj");
         Serialize::ObjectStorage storage;
         Timeline::Object* made = nullptr;
@@ -136,7 +141,10 @@ struct Desk
         // What the read left is the benchmark's until it ends.
     }
 
-    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {})
+    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
+    // first paint that shows clips there); otherwise both outputs are dropped.
+    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
+        bool reportPaint = false)
     {
         QDir(path("home")).removeRecursively();
         QDir(path("config")).removeRecursively();
@@ -150,9 +158,14 @@ struct Desk
         environment.insert("SPLICERLY_RESOURCES", path("data"));
         environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        if (reportPaint)
+            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
         program.setProcessEnvironment(environment);
         program.setStandardOutputFile(QProcess::nullDevice());
-        program.setStandardErrorFile(QProcess::nullDevice());
+        if (reportPaint)
+            program.setReadChannel(QProcess::StandardError);
+        else
+            program.setStandardErrorFile(QProcess::nullDevice());
         program.start(QStringLiteral(SPLICERLY_PROGRAM), arguments);
         program.waitForStarted();
     }
@@ -178,6 +191,25 @@ struct Desk
         program.kill();
         program.waitForFinished(30000);
         return found;
+    }
+
+    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
+    // The number of clips painted, or -1.
+    static int waitForPaintedTimeline(QProcess& program, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+            while (program.canReadLine()) {
+                const QByteArray line = program.readLine().trimmed();
+                if (qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"))
+                    std::fprintf(stderr, "%lld: %s\n", clock.elapsed(), line.constData());
+                if (line.startsWith("timeline painted: "))
+                    return line.mid(18).split(' ').first().toInt();
+            }
+            program.waitForReadyRead(5);
+        }
+        return -1;
     }
 
     QProcess server;
@@ -214,24 +246,75 @@ void StartToFirstShownMainWindow(benchmark::State& state)
 }
 BENCHMARK(StartToFirstShownMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The project's title shows once the load has put its clips on the timeline, which paints in the same pass.
-void StartWithThousandClipProjectToItsWindow(benchmark::State& state)
+// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
+QString waitForWindow(const QProcess& program, const QString& title, int ms = 600000);
+
+// The project named on the command line of a start, from the start to the timeline's first paint with its clips.
+void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
 {
     Desk& d = desk();
     for (auto _ : state) {
-        const double ms = d.timeToWindow({ d.path("projects/thousand.zvrj") }, "Splicerly - thousand");
-        if (ms < 0) {
-            state.SkipWithError("the project did not open");
+        QProcess program;
+        QElapsedTimer clock;
+        clock.start();
+        d.startProgram(program, { d.path("projects/thousand.zvrj") }, {}, true);
+        const int clips = Desk::waitForPaintedTimeline(program, 120000);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        program.kill();
+        program.waitForFinished(30000);
+        if (clips < 1000) {
+            state.SkipWithError("the project's clips were not painted");
             break;
         }
         state.SetIterationTime(ms / 1000.0);
     }
     report(state);
 }
-BENCHMARK(StartWithThousandClipProjectToItsWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartWithThousandClipProjectToPaintedTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
-QString waitForWindow(const QProcess& program, const QString& title, int ms = 600000)
+// The project opened in the running program as a user does: Open Project (Ctrl+F) on an empty project, its path
+// typed into the dialog, timed from the Return that opens it to the timeline's first paint with its clips.
+void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
+{
+    Desk& d = desk();
+    const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true } };
+    for (auto _ : state) {
+        QProcess program;
+        d.startProgram(program, {}, settings, true);
+        const QString window = waitForWindow(program, "Splicerly - New Project", 120000);
+        QString dialog;
+        for (int attempt = 0; attempt < 20 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
+            run("xdotool", { "windowfocus", "--sync", window });
+            run("xdotool", { "key", "--clearmodifiers", "ctrl+f" });
+            dialog = waitForWindow(program, "Open Project", 2000);
+        }
+        if (dialog.isEmpty()) {
+            state.SkipWithError("the Open Project dialog did not open");
+            break;
+        }
+        // A dialog just shown may drop the first keys it is sent: it settles first.
+        QThread::msleep(1000);
+        run("xdotool", { "windowfocus", "--sync", dialog });
+        run("xdotool", { "type", "--delay", "5", d.path("projects/thousand.zvrj") });
+        QThread::msleep(500);
+        QElapsedTimer clock;
+        clock.start();
+        run("xdotool", { "key", "--clearmodifiers", "Return" });
+        const int clips = Desk::waitForPaintedTimeline(program, 120000);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        program.kill();
+        program.waitForFinished(30000);
+        if (clips < 1000) {
+            state.SkipWithError("the project's clips were not painted");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    report(state);
+}
+BENCHMARK(OpenThousandClipProjectToPaintedTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QString waitForWindow(const QProcess& program, const QString& title, int ms)
 {
     QElapsedTimer clock;
     clock.start();
