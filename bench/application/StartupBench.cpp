@@ -249,6 +249,22 @@ BENCHMARK(StartToFirstShownMainWindow)->UseManualTime()->Unit(benchmark::kMillis
 // The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
 QString waitForWindow(const QProcess& program, const QString& title, int ms = 600000);
 
+// Waits for the timeline's first paint with the project's clips, times it by `clock` and ends the program; false, with
+// the run skipped, when the clips were not painted.
+bool timePaintedTimeline(benchmark::State& state, QProcess& program, const QElapsedTimer& clock)
+{
+    const int clips = Desk::waitForPaintedTimeline(program, 120000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    program.kill();
+    program.waitForFinished(30000);
+    if (clips < 1000) {
+        state.SkipWithError("the project's clips were not painted");
+        return false;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    return true;
+}
+
 // The project named on the command line of a start, from the start to the timeline's first paint with its clips.
 void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
 {
@@ -258,15 +274,8 @@ void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         d.startProgram(program, { d.path("projects/thousand.zvrj") }, {}, true);
-        const int clips = Desk::waitForPaintedTimeline(program, 120000);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        program.kill();
-        program.waitForFinished(30000);
-        if (clips < 1000) {
-            state.SkipWithError("the project's clips were not painted");
+        if (!timePaintedTimeline(state, program, clock))
             break;
-        }
-        state.SetIterationTime(ms / 1000.0);
     }
     report(state);
 }
@@ -300,15 +309,8 @@ void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         run("xdotool", { "key", "--clearmodifiers", "Return" });
-        const int clips = Desk::waitForPaintedTimeline(program, 120000);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        program.kill();
-        program.waitForFinished(30000);
-        if (clips < 1000) {
-            state.SkipWithError("the project's clips were not painted");
+        if (!timePaintedTimeline(state, program, clock))
             break;
-        }
-        state.SetIterationTime(ms / 1000.0);
     }
     report(state);
 }

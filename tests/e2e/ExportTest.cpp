@@ -42,15 +42,9 @@ TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
         [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, holiday) == 1; });
     ASSERT_EQ(project.count(Timeline::VideoTrack, holiday), 1) << project;
 
-    const QString dialog = openExportDialog(session, window);
-    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
     const QString folder = session.path("Movies/summer");
-    startExport(session, dialog, "MP4 (H.264, AAC), project size", folder, "holiday movie");
-    ASSERT_EQ(finishExport(session), kExportSucceeded)
-        << session.windows().join('\n').toStdString() << session.log().toStdString();
-    // A successful export closes the export dialog.
-    EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();
-    session.screenshot("e2e-export");
+    ASSERT_NO_FATAL_FAILURE(
+        exportThroughDialog(session, window, "MP4 (H.264, AAC), project size", folder, "holiday movie", "e2e-export"));
 
     const QString output = folder + "/holiday movie.mp4";
     ASSERT_TRUE(QFileInfo::exists(output)) << output.toStdString() << " not written; movies in the home folder:\n"

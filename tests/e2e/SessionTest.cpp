@@ -407,14 +407,9 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     EXPECT_EQ(readProject(session.path("work/reopened.zvrj")), savedProject);
 
     // Export: the reopened project through the project-size MP4 preset.
-    const QString dialog = openExportDialog(session, window);
-    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
     const QString folder = session.path("Movies");
-    startExport(session, dialog, "MP4 (H.264, AAC), project size", folder, "session");
-    ASSERT_EQ(finishExport(session), kExportSucceeded)
-        << session.windows().join('\n').toStdString() << session.log().toStdString();
-    EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();
-    session.screenshot("e2e-session-export");
+    ASSERT_NO_FATAL_FAILURE(exportThroughDialog(
+        session, window, "MP4 (H.264, AAC), project size", folder, "session", "e2e-session-export"));
     session.keys(window, { "ctrl+q" });
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 

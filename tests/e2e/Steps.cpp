@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 namespace EndToEnd {
@@ -134,6 +136,19 @@ QString finishExport(const Session& session, int ms)
         },
         ms);
     return found;
+}
+
+void exportThroughDialog(const Session& session, const QString& window, const QString& preset, const QString& folder,
+    const QString& name, const QString& screenshot)
+{
+    const QString dialog = openExportDialog(session, window);
+    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
+    startExport(session, dialog, preset, folder, name);
+    ASSERT_EQ(finishExport(session), kExportSucceeded)
+        << session.windows().join('\n').toStdString() << session.log().toStdString();
+    // A successful export closes the export dialog.
+    EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();
+    session.screenshot(screenshot);
 }
 
 } // namespace EndToEnd

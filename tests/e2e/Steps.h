@@ -41,4 +41,10 @@ void startExport(
 // "Failure"), or empty when none showed up in time.
 QString finishExport(const Session& session, int ms = kReachMs);
 
+// A whole export as a user makes it: the export dialog opened, the preset, folder and name chosen, Start, the report of
+// success closed, the export dialog gone; then a picture of the screen for the artefacts, named `screenshot`. Its
+// expectations fail the test where a step does not happen (call it inside ASSERT_NO_FATAL_FAILURE).
+void exportThroughDialog(const Session& session, const QString& window, const QString& preset, const QString& folder,
+    const QString& name, const QString& screenshot);
+
 } // namespace EndToEnd

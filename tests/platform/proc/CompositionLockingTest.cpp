@@ -21,11 +21,6 @@ using namespace CompositionTestSupport;
 
 namespace {
 
-boost::intrusive_ptr<ISmartMapVideo> NewMap()
-{
-    return Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapVideo(ImplNames::DEFAULT);
-}
-
 // A thread that reads one frame from a stream once started, and says what it got.
 struct Reader
 {

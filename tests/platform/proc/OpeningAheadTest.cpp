@@ -23,11 +23,6 @@ using namespace CompositionTestSupport;
 
 namespace {
 
-boost::intrusive_ptr<ISmartMapVideo> NewMap()
-{
-    return Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapVideo(ImplNames::DEFAULT);
-}
-
 bool WaitFor(const std::function<bool()>& done)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -25,11 +25,6 @@ boost::intrusive_ptr<IStreamVideo> Blue()
     return DecodedVideo(SolidClip("blue", 160, 90, 6));
 }
 
-boost::intrusive_ptr<ISmartMapVideo> NewMap()
-{
-    return Filters().CreateSmartMapVideo(ImplNames::DEFAULT);
-}
-
 boost::intrusive_ptr<IMappedStreamVideo> Place(
     ISmartMapVideo& map, boost::intrusive_ptr<IStreamVideo> stream, avTime at)
 {

@@ -3,7 +3,11 @@
 #pragma once
 
 #include "Korrin/Conf/Codes.h"
+#include "Korrin/Core/CoreManager.h"
 #include "Korrin/Proc/FilterException.h"
+#include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/ISmartMap.h"
+#include "Korrin/Proc/ImplNames.h"
 #include "Korrin/Proc/SeekableStream.h"
 
 #include <algorithm>
@@ -93,5 +97,12 @@ private:
     const int m_width;
     const int m_height;
 };
+
+// A video smart map of the default kind, as the program makes one.
+inline boost::intrusive_ptr<Korrin::Proc::ISmartMapVideo> NewMap()
+{
+    return Korrin::Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapVideo(
+        Korrin::Proc::ImplNames::DEFAULT);
+}
 
 } // namespace CompositionTestSupport
