@@ -124,7 +124,9 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     PreviewRig::Program program;
     program.addFile(numberedClip("first", 0, 3, 440), 0);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
-    program.addFile(numberedClip("second", kSecondClipFirstNumber, 3, 880), -1);
+    // The second clip runs on well past where the play is stopped, so that a slow screen check still stops it before
+    // the end of the movie.
+    program.addFile(numberedClip("second", kSecondClipFirstNumber, 6, 880), -1);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 4; }));
     const Timeline::Clip* first = program.videoClip(true);
     ASSERT_TRUE(first);
