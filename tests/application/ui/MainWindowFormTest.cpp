@@ -374,12 +374,23 @@ TEST(MainWindowForm, ShippedCataloguesKeepConditionAndTagValues)
     EXPECT_GT(catalogues, 0);
 }
 
+// The program's own translation catalogues in place of the test shell's for as long as it lives, also when an
+// assertion ends the test early.
+struct ProgramCatalogues
+{
+    ProgramCatalogues() { Korrin::Core::GetLocalizationManager()->SetLocalesPath(SPLICERLY_LOCALES_DIR); }
+    ~ProgramCatalogues()
+    {
+        Korrin::Core::GetLocalizationManager()->SetLocalesPath(
+            (ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
+    }
+};
+
 // With the program's own catalogues, the transition and title collections list their stock categories by name, in
 // the order they were registered.
 TEST(MainWindowForm, TheCollectionsNameTheStockCategories)
 {
-    const auto localization = Korrin::Core::GetLocalizationManager();
-    localization->SetLocalesPath(SPLICERLY_LOCALES_DIR);
+    const ProgramCatalogues catalogues;
     WindowStage stage;
     stage.window->show();
     Transition::Register();
@@ -409,7 +420,6 @@ TEST(MainWindowForm, TheCollectionsNameTheStockCategories)
         }
         EXPECT_EQ(shown.join(", ").toStdString(), c.names.join(", ").toStdString());
     }
-    localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
 }
 
 // A text that reads as a catalogue key rather than as words: "BarnDoorHorisontal", "Desc Frame", "effect_auto_enhance".
@@ -448,8 +458,7 @@ template <class Tile> int checkTilesAreWorded(QWidget* collection)
 // its key; so does the auto-enhance effect on a clip.
 TEST(MainWindowForm, TheCollectionsWordEveryStockItem)
 {
-    const auto localization = Korrin::Core::GetLocalizationManager();
-    localization->SetLocalesPath(SPLICERLY_LOCALES_DIR);
+    const ProgramCatalogues catalogues;
     WindowStage stage;
     stage.window->show();
     Transition::Register();
@@ -463,7 +472,6 @@ TEST(MainWindowForm, TheCollectionsWordEveryStockItem)
         91);
     EXPECT_EQ((checkTilesAreWorded<EditorCollection::CollectionItem<Overlay::Preset, TitleDescriber>>(titles)), 23);
     EXPECT_FALSE(looksLikeAKey(Translator::translate(Effect::AutoEnhance().tag)));
-    localization->SetLocalesPath((ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
 }
 
 // Under the program's own theme every tool button of the window that shows no text shows an icon, and the play
