@@ -210,28 +210,10 @@ public:
         std::vector<SampleAxis> places(map.size());
         for (size_t i = 0; i < map.size(); ++i)
             places[i] = AxisAt(map[i].at - 0.5, length);
-        for (int y = 0; y < frames.Height(); ++y) {
-            uint8_t* row = frames.out.Row(y);
-            for (int x = 0; x < frames.Width(); ++x) {
-                const size_t i = static_cast<size_t>(across ? x : y);
-                const Source& s = map[i];
-                const SampleAxis& place = places[i];
-                const ConstPictureView& picture = s.picture == 0 ? flat : under;
-                uint32_t pixel;
-                if (across) {
-                    const uint8_t* line = picture.Row(y);
-                    pixel = LerpPixel(
-                        LoadPixel(line + place.first * 4), LoadPixel(line + place.second * 4), place.weight);
-                } else {
-                    pixel = LerpPixel(LoadPixel(picture.Row(place.first) + x * 4),
-                        LoadPixel(picture.Row(place.second) + x * 4), place.weight);
-                }
-                if (s.shade < 256)
-                    pixel = LerpPixel(0, pixel, static_cast<uint32_t>(s.shade));
-                StorePixel(pixel, row + x * 4);
-                row[x * 4 + 3] = 255;
-            }
-        }
+        if (across)
+            RenderAcross(frames, map, places, flat, under);
+        else
+            RenderAlong(frames, map, places, flat, under);
     }
 
 private:
@@ -241,6 +223,78 @@ private:
         double at = 0; // where along the movement it is read
         int shade = 256;
     };
+
+    // Whether the place i along the movement reads its own pixel unshaded: a pixel of either picture as it lies.
+    static bool AsItLies(const Source& s, const SampleAxis& place, int i)
+    {
+        return s.shade >= 256 && place.first == i && place.weight == 0;
+    }
+
+    // The cylinder moves along x: every row has the same columns, which run of columns of either picture as it lies
+    // (copied) and of the roll's pixels between them.
+    static void RenderAcross(const TransitionFrames& frames, const std::vector<Source>& map,
+        const std::vector<SampleAxis>& places, const ConstPictureView& flat, const ConstPictureView& under)
+    {
+        struct Run
+        {
+            int begin, end;
+            int picture; // as it lies, or -1: the roll's pixels one by one
+        };
+        std::vector<Run> runs;
+        const int width = frames.Width();
+        for (int x = 0; x < width;) {
+            const auto kind = [&](int i) {
+                const size_t at = static_cast<size_t>(i);
+                return AsItLies(map[at], places[at], i) ? map[at].picture : -1;
+            };
+            const int picture = kind(x);
+            int end = x + 1;
+            while (end < width && kind(end) == picture)
+                ++end;
+            runs.push_back({ x, end, picture });
+            x = end;
+        }
+        for (int y = 0; y < frames.Height(); ++y) {
+            uint8_t* row = frames.out.Row(y);
+            for (const Run& run : runs) {
+                uint8_t* out = row + run.begin * 4;
+                const size_t count = static_cast<size_t>(run.end - run.begin);
+                if (run.picture >= 0) {
+                    std::memcpy(out, (run.picture == 0 ? flat : under).Row(y) + run.begin * 4, count * 4);
+                    MakeOpaque(out, count);
+                    continue;
+                }
+                for (int x = run.begin; x < run.end; ++x) {
+                    const Source& s = map[static_cast<size_t>(x)];
+                    const SampleAxis& place = places[static_cast<size_t>(x)];
+                    const uint8_t* line = (s.picture == 0 ? flat : under).Row(y);
+                    uint32_t pixel = LerpPixel(
+                        LoadPixel(line + place.first * 4), LoadPixel(line + place.second * 4), place.weight);
+                    if (s.shade < 256)
+                        pixel = LerpPixel(0, pixel, static_cast<uint32_t>(s.shade));
+                    StorePixel(pixel | 0xff000000u, row + x * 4);
+                }
+            }
+        }
+    }
+
+    // The cylinder moves along y: each row is the blend of two rows of one picture at one weight, shaded.
+    static void RenderAlong(const TransitionFrames& frames, const std::vector<Source>& map,
+        const std::vector<SampleAxis>& places, const ConstPictureView& flat, const ConstPictureView& under)
+    {
+        const int width = frames.Width();
+        for (int y = 0; y < frames.Height(); ++y) {
+            uint8_t* row = frames.out.Row(y);
+            const Source& s = map[static_cast<size_t>(y)];
+            const SampleAxis& place = places[static_cast<size_t>(y)];
+            const ConstPictureView& picture = s.picture == 0 ? flat : under;
+            BlendRow(picture.Row(place.first), picture.Row(place.second), place.weight, row, width);
+            if (s.shade < 256)
+                DimRow(row, s.shade, row, width);
+            else
+                MakeOpaque(row, static_cast<size_t>(width));
+        }
+    }
 
     unsigned m_percent;
     int m_direction;
