@@ -87,32 +87,36 @@ TEST(RowSampling, TwoPicturesReadAtOnePlaceBlendAsTheirSamples)
 {
     std::mt19937 random(11);
     for (const auto& [width, height] : { std::pair { 1, 1 }, { 2, 2 }, { 5, 3 }, { 64, 2 }, { 3, 40 } }) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        // Rows of different lengths in memory: each picture is read by its own.
-        const Picture first(width, height);
-        const Picture second(width, height, 8);
-        const std::vector<double> xs = Places(width, random);
-        std::vector<double> ys = Places(height, random);
-        std::shuffle(ys.begin(), ys.end(), random);
-        ys.resize(xs.size(), 0.75);
-        const int count = static_cast<int>(xs.size());
-        std::vector<uint32_t> a(xs.size()), b(xs.size());
-        RowSampling::OneByOne(first.view, xs.data(), ys.data(), a.data(), count);
-        RowSampling::OneByOne(second.view, xs.data(), ys.data(), b.data(), count);
-        for (int weight : { 0, 1, 77, 128, 255 }) {
-            SCOPED_TRACE(weight);
-            std::vector<uint32_t> one(xs.size()), four(xs.size(), 0xdeadbeef), out(xs.size());
-            RowSampling::BlendedOneByOne(first.view, second.view, xs.data(), ys.data(), weight, one.data(), count);
-            const bool fourByFour = RowSampling::BlendedFourByFour(
-                first.view, second.view, xs.data(), ys.data(), weight, four.data(), count);
-            EXPECT_EQ(fourByFour, RowSampling::HasAvx2() && width > 1 && height > 1);
-            SampleRowsBlended(first.view, second.view, xs.data(), ys.data(), weight, out.data(), count);
-            for (size_t i = 0; i < xs.size(); ++i) {
-                ASSERT_EQ(BlendOfOne(a[i], b[i], weight), one[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
-                if (fourByFour) {
-                    ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+        // Rows of different lengths in memory, each picture read by its own, and rows of one length, whose places
+        // serve both.
+        for (const int padding : { 8, 3 }) {
+            SCOPED_TRACE(
+                std::to_string(width) + "x" + std::to_string(height) + " padded by " + std::to_string(padding));
+            const Picture first(width, height);
+            const Picture second(width, height, padding);
+            const std::vector<double> xs = Places(width, random);
+            std::vector<double> ys = Places(height, random);
+            std::shuffle(ys.begin(), ys.end(), random);
+            ys.resize(xs.size(), 0.75);
+            const int count = static_cast<int>(xs.size());
+            std::vector<uint32_t> a(xs.size()), b(xs.size());
+            RowSampling::OneByOne(first.view, xs.data(), ys.data(), a.data(), count);
+            RowSampling::OneByOne(second.view, xs.data(), ys.data(), b.data(), count);
+            for (int weight : { 0, 1, 77, 128, 255 }) {
+                SCOPED_TRACE(weight);
+                std::vector<uint32_t> one(xs.size()), four(xs.size(), 0xdeadbeef), out(xs.size());
+                RowSampling::BlendedOneByOne(first.view, second.view, xs.data(), ys.data(), weight, one.data(), count);
+                const bool fourByFour = RowSampling::BlendedFourByFour(
+                    first.view, second.view, xs.data(), ys.data(), weight, four.data(), count);
+                EXPECT_EQ(fourByFour, RowSampling::HasAvx2() && width > 1 && height > 1);
+                SampleRowsBlended(first.view, second.view, xs.data(), ys.data(), weight, out.data(), count);
+                for (size_t i = 0; i < xs.size(); ++i) {
+                    ASSERT_EQ(BlendOfOne(a[i], b[i], weight), one[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+                    if (fourByFour) {
+                        ASSERT_EQ(one[i], four[i]) << "at (" << xs[i] << ", " << ys[i] << ")";
+                    }
+                    ASSERT_EQ(one[i], out[i]);
                 }
-                ASSERT_EQ(one[i], out[i]);
             }
         }
     }

@@ -192,6 +192,20 @@ __attribute__((target("avx2,fma"))) void SampleFourByFour(
     OneByOne(picture, xs + i, ys + i, out + i, count - i);
 }
 
+// The blends of a run of places read in two pictures, `inFirst` and `inSecond` the places in each: where these are one,
+// their offsets are loaded once for both.
+__attribute__((target("avx2"), always_inline)) inline void BlendedRun(const uint8_t* firstData,
+    const uint8_t* secondData, const Places& inFirst, const Places& inSecond, __m256i scaledWeight, uint32_t* out,
+    int run)
+{
+    for (int k = 0; k < run; k += 4) {
+        Prefetch(firstData, inFirst, k + kLead, run);
+        Prefetch(secondData, inSecond, k + kLead, run);
+        StoreFour(
+            LerpScaled(SampleFour(firstData, inFirst, k), SampleFour(secondData, inSecond, k), scaledWeight), out + k);
+    }
+}
+
 __attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPictureView& first,
     const ConstPictureView& second, const double* xs, const double* ys, int weight, uint32_t* out, int count)
 {
@@ -209,13 +223,10 @@ __attribute__((target("avx2,fma"))) void SampleBlendedFourByFour(const ConstPict
         PlacesOf(xs + i, ys + i, bounds, at, run);
         if (!oneStride)
             PlacesOf(xs + i, ys + i, secondBounds, secondAt, run);
-        const Places& inSecond = oneStride ? at : secondAt;
-        for (int k = 0; k < run; k += 4) {
-            Prefetch(firstData, at, k + kLead, run);
-            Prefetch(secondData, inSecond, k + kLead, run);
-            StoreFour(LerpScaled(SampleFour(firstData, at, k), SampleFour(secondData, inSecond, k), scaledWeight),
-                out + i + k);
-        }
+        if (oneStride)
+            BlendedRun(firstData, secondData, at, at, scaledWeight, out + i, run);
+        else
+            BlendedRun(firstData, secondData, at, secondAt, scaledWeight, out + i, run);
         i += run;
     }
     BlendedOneByOne(first, second, xs + i, ys + i, weight, out + i, count - i);
