@@ -72,6 +72,31 @@ private:
     std::vector<uint32_t> m_second;
 };
 
+#ifdef SPLICERLY_WARP_AVX2
+// The moves of `count` pixels four at a time, as Displace works them out one by one: the table's value at each pixel's
+// place (steps and fractions) over its distance (in `move`, which takes the moves), 0 at a distance of 0. Returns the
+// pixels done.
+__attribute__((target("avx2"))) int MovesFourByFour(
+    const RadialTable::Values& table, const int32_t* steps, const double* fractions, double* move, int count)
+{
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        // The table's values at each pixel's step and the next.
+        const __m128d p0 = _mm_loadu_pd(table.values + steps[x]);
+        const __m128d p1 = _mm_loadu_pd(table.values + steps[x + 1]);
+        const __m128d p2 = _mm_loadu_pd(table.values + steps[x + 2]);
+        const __m128d p3 = _mm_loadu_pd(table.values + steps[x + 3]);
+        const __m256d at = _mm256_set_m128d(_mm_unpacklo_pd(p2, p3), _mm_unpacklo_pd(p0, p1));
+        const __m256d next = _mm256_set_m128d(_mm_unpackhi_pd(p2, p3), _mm_unpackhi_pd(p0, p1));
+        const __m256d shift = _mm256_add_pd(at, _mm256_mul_pd(_mm256_sub_pd(next, at), _mm256_loadu_pd(fractions + x)));
+        const __m256d distance = _mm256_loadu_pd(move + x);
+        const __m256d outward = _mm256_cmp_pd(distance, _mm256_setzero_pd(), _CMP_GT_OQ);
+        _mm256_storeu_pd(move + x, _mm256_and_pd(outward, _mm256_div_pd(shift, distance)));
+    }
+    return x;
+}
+#endif
+
 // Samples both pictures at each pixel moved radially about (cx, cy) by offset(r) pixels and blends them by `share`.
 void Displace(const TransitionFrames& frames, double cx, double cy, const RadialTable& offset, double share)
 {
@@ -87,11 +112,9 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Radial
     const bool mirroredRows = cy == height / 2.0;
     const int movedColumns = mirroredColumns ? (width + 1) / 2 : width;
     double* const move = moves.data();
-    // Each pixel's distance and its place in the table, then the offset there (the lookups alone one by one) and the
-    // move as a share of the distance.
+    // Each pixel's distance and its place in the table, then the offset there and the move as a share of the distance.
     std::vector<int32_t> steps(static_cast<size_t>(width));
     std::vector<double> fractions(static_cast<size_t>(width));
-    std::vector<double> offsets(static_cast<size_t>(width));
     for (int y = 0; y < (mirroredRows ? (height + 1) / 2 : height); ++y) {
         const double dy = y + 0.5 - cy;
         WithWideVectors([&]() __attribute__((always_inline)) {
@@ -111,30 +134,32 @@ void Displace(const TransitionFrames& frames, double cx, double cy, const Radial
             }
         });
         const RadialTable::Values table = offset.Plain();
-        for (int x = 0; x < movedColumns; ++x)
-            offsets[static_cast<size_t>(x)]
-                = table({ steps[static_cast<size_t>(x)], fractions[static_cast<size_t>(x)] });
-        WithWideVectors([&]() __attribute__((always_inline)) {
-            const int count = movedColumns;
-            double* __restrict const distance = move;
-            const double* __restrict const moved = offsets.data();
-            for (int x = 0; x < count; ++x)
-                distance[x] = distance[x] > 0 ? moved[x] / distance[x] : 0.0;
-        });
+        int moved = 0;
+#ifdef SPLICERLY_WARP_AVX2
+        if (RowSampling::HasAvx2())
+            moved = MovesFourByFour(table, steps.data(), fractions.data(), move, movedColumns);
+#endif
+        for (int x = moved; x < movedColumns; ++x) {
+            const double distance = move[x];
+            const double shift = table({ steps[static_cast<size_t>(x)], fractions[static_cast<size_t>(x)] });
+            move[x] = distance > 0 ? shift / distance : 0.0;
+        }
         for (int x = movedColumns; x < width; ++x)
             move[x] = move[width - 1 - x];
+        // The places along x are those of the mirrored row as well.
+        double* const xs = places.xs.data();
+        double* const ys = places.ys.data();
+        WithWideVectors([&]() __attribute__((always_inline)) {
+            for (int x = 0; x < width; ++x)
+                xs[x] = x + 0.5 + (x + 0.5 - cx) * move[x] - 0.5;
+        });
         const int rows[2] = { y, height - 1 - y };
         for (int r = 0; r < (mirroredRows && rows[1] != y ? 2 : 1); ++r) {
             const int row = rows[r];
             const double rowDy = row + 0.5 - cy;
-            double* const xs = places.xs.data();
-            double* const ys = places.ys.data();
             WithWideVectors([&]() __attribute__((always_inline)) {
-                for (int x = 0; x < width; ++x) {
-                    const double dx = x + 0.5 - cx;
-                    xs[x] = x + 0.5 + dx * move[x] - 0.5;
+                for (int x = 0; x < width; ++x)
                     ys[x] = row + 0.5 + rowDy * move[x] - 0.5;
-                }
             });
             places.Blend(frames.from, frames.to, w, frames.out.Row(row));
         }
