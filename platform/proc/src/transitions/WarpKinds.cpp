@@ -391,8 +391,8 @@ public:
         // the share shows.
         const int weight = Weight256(share);
         const RadialTable fall(reach, [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
-        const std::vector<double> firstTurns = weight < 256 ? Turns(fall, first, 1.0) : std::vector<double>();
-        const std::vector<double> secondTurns = weight > 0 ? Turns(fall, second, -1.0) : std::vector<double>();
+        const std::vector<TurnStep> firstTurns = weight < 256 ? Turns(fall, first, 1.0) : std::vector<TurnStep>();
+        const std::vector<TurnStep> secondTurns = weight > 0 ? Turns(fall, second, -1.0) : std::vector<TurnStep>();
         // A row's distances and places are worked out before its samples, in loops of their own the compiler can
         // vectorise.
         const int width = frames.Width();
@@ -434,24 +434,33 @@ public:
     }
 
 private:
-    // The cosines and sines of the turns by `angle` times the fall at each step of its table, side by side: those of
-    // step i at [2i] and [2i + 1], the sines times `sign`.
-    static std::vector<double> Turns(const RadialTable& fall, double angle, double sign)
+    // The cosine and sine of the turn at a step of the fall's table, and how much each grows to the next step: one
+    // load of a step's four numbers serves a pixel's interpolation.
+    struct alignas(32) TurnStep
     {
-        std::vector<double> turns(fall.Size() * 2);
+        double cosine, sine, cosineGrowth, sineGrowth;
+    };
+
+    // The turns by `angle` times the fall at each step of its table but the last, the sines times `sign`.
+    static std::vector<TurnStep> Turns(const RadialTable& fall, double angle, double sign)
+    {
+        std::vector<double> cosines(fall.Size()), sines(fall.Size());
         const RadialTable::Values falls = fall.Plain();
         for (size_t i = 0; i < fall.Size(); ++i) {
             const double turn = angle * falls.values[i];
-            turns[2 * i] = std::cos(turn);
-            turns[2 * i + 1] = sign * std::sin(turn);
+            cosines[i] = std::cos(turn);
+            sines[i] = sign * std::sin(turn);
         }
+        std::vector<TurnStep> turns(fall.Size() - 1);
+        for (size_t i = 0; i < turns.size(); ++i)
+            turns[i] = { cosines[i], sines[i], cosines[i + 1] - cosines[i], sines[i + 1] - sines[i] };
         return turns;
     }
 
     // The places of a row turned about (cx, cy) by the angles at the row's distances, given as their places in the
     // tables: the tables' interpolation, four pixels at a time with AVX2 where the processor has it.
     static void Turn(RowOfPlaces& places, double cx, double cy, double dy, const std::vector<int32_t>& steps,
-        const std::vector<double>& fractions, const std::vector<double>& turns)
+        const std::vector<double>& fractions, const std::vector<TurnStep>& turns)
     {
         const int count = static_cast<int>(steps.size());
         double* const xs = places.xs.data();
@@ -464,9 +473,9 @@ private:
         for (; x < count; ++x) {
             const double dx = x + 0.5 - cx;
             const double t = fractions[static_cast<size_t>(x)];
-            const double* const turn = turns.data() + 2 * steps[static_cast<size_t>(x)];
-            const double c = turn[0] + (turn[2] - turn[0]) * t;
-            const double s = turn[1] + (turn[3] - turn[1]) * t;
+            const TurnStep& turn = turns[static_cast<size_t>(steps[static_cast<size_t>(x)])];
+            const double c = turn.cosine + turn.cosineGrowth * t;
+            const double s = turn.sine + turn.sineGrowth * t;
             xs[x] = cx + dx * c - dy * s - 0.5;
             ys[x] = cy + dx * s + dy * c - 0.5;
         }
@@ -474,29 +483,30 @@ private:
 
 #ifdef SPLICERLY_WARP_AVX2
     // Turn's loop over whole fours of pixels, the same arithmetic in the same order; returns the pixels done.
-    __attribute__((target("avx2"))) static int TurnFourByFour(const double* turns, const int32_t* steps,
+    __attribute__((target("avx2"))) static int TurnFourByFour(const TurnStep* turns, const int32_t* steps,
         const double* fractions, double cx, double cy, double dy, double* xs, double* ys, int count)
     {
         const __m256d centreX = _mm256_set1_pd(cx), centreY = _mm256_set1_pd(cy), rowDy = _mm256_set1_pd(dy);
         const __m256d half = _mm256_set1_pd(0.5);
+        // The four pixels' centres, x + 0.5 and on: whole numbers and halves, counted on exactly.
+        __m256d centres = _mm256_set_pd(3.5, 2.5, 1.5, 0.5);
         int x = 0;
-        for (; x + 4 <= count; x += 4) {
-            // Each pixel's (cos, sin) at its step and the next, turned into the four pixels' values at each.
-            const __m256d p0 = _mm256_loadu_pd(turns + 2 * steps[x]);
-            const __m256d p1 = _mm256_loadu_pd(turns + 2 * steps[x + 1]);
-            const __m256d p2 = _mm256_loadu_pd(turns + 2 * steps[x + 2]);
-            const __m256d p3 = _mm256_loadu_pd(turns + 2 * steps[x + 3]);
+        for (; x + 4 <= count; x += 4, centres = _mm256_add_pd(centres, _mm256_set1_pd(4.0))) {
+            // Each pixel's step, turned into the four pixels' cosines, sines and their growths.
+            const __m256d p0 = _mm256_load_pd(&turns[steps[x]].cosine);
+            const __m256d p1 = _mm256_load_pd(&turns[steps[x + 1]].cosine);
+            const __m256d p2 = _mm256_load_pd(&turns[steps[x + 2]].cosine);
+            const __m256d p3 = _mm256_load_pd(&turns[steps[x + 3]].cosine);
             const __m256d cosines01 = _mm256_unpacklo_pd(p0, p1), sines01 = _mm256_unpackhi_pd(p0, p1);
             const __m256d cosines23 = _mm256_unpacklo_pd(p2, p3), sines23 = _mm256_unpackhi_pd(p2, p3);
             const __m256d cosineAt = _mm256_permute2f128_pd(cosines01, cosines23, 0x20);
-            const __m256d cosineNext = _mm256_permute2f128_pd(cosines01, cosines23, 0x31);
+            const __m256d cosineGrowth = _mm256_permute2f128_pd(cosines01, cosines23, 0x31);
             const __m256d sineAt = _mm256_permute2f128_pd(sines01, sines23, 0x20);
-            const __m256d sineNext = _mm256_permute2f128_pd(sines01, sines23, 0x31);
+            const __m256d sineGrowth = _mm256_permute2f128_pd(sines01, sines23, 0x31);
             const __m256d t = _mm256_loadu_pd(fractions + x);
-            const __m256d c = _mm256_add_pd(cosineAt, _mm256_mul_pd(_mm256_sub_pd(cosineNext, cosineAt), t));
-            const __m256d s = _mm256_add_pd(sineAt, _mm256_mul_pd(_mm256_sub_pd(sineNext, sineAt), t));
-            const __m256d dx = _mm256_sub_pd(
-                _mm256_add_pd(_mm256_cvtepi32_pd(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half), centreX);
+            const __m256d c = _mm256_add_pd(cosineAt, _mm256_mul_pd(cosineGrowth, t));
+            const __m256d s = _mm256_add_pd(sineAt, _mm256_mul_pd(sineGrowth, t));
+            const __m256d dx = _mm256_sub_pd(centres, centreX);
             _mm256_storeu_pd(xs + x,
                 _mm256_sub_pd(
                     _mm256_sub_pd(_mm256_add_pd(centreX, _mm256_mul_pd(dx, c)), _mm256_mul_pd(rowDy, s)), half));
