@@ -203,30 +203,31 @@ ZoomTap ZoomTapAt(double at, int size)
 // `picture` zoomed by `scale` about its centre, blurred along the rays from the centre by `streak` (a share of the
 // distance), black where a picture smaller than the frame leaves it, a row at a time from the top. Each tap of the blur
 // is itself a zoom about the centre (by scale / f), so its sample places are worked out once per column and row, and
-// each source row is resampled once per tap.
+// each source row is resampled once per tap. The view is made once and set up again for each frame, keeping its memory.
 class RadialZoomView
 {
 public:
-    RadialZoomView(const ConstPictureView& picture, double scale, double streak, int width, int height)
+    void Assign(const ConstPictureView& picture, double scale, double streak, int width, int height)
     {
         const int taps = streak * std::max(width, height) > 1.0 ? 6 : 1;
         const double cx = width / 2.0;
         const double cy = height / 2.0;
+        m_taps.resize(static_cast<size_t>(taps));
+        m_columns.resize(static_cast<size_t>(width));
         for (int t = 0; t < taps; ++t) {
             const double f = (1.0 - streak * t / std::max(1, taps - 1)) / scale;
-            std::vector<SampleAxis> columns(static_cast<size_t>(width));
-            Tap tap;
+            auto& [tap, rows] = m_taps[static_cast<size_t>(t)];
             tap.columnCover.resize(static_cast<size_t>(width));
             tap.rows.resize(static_cast<size_t>(height));
             for (int x = 0; x < width; ++x) {
                 const ZoomTap at = ZoomTapAt(cx + (x + 0.5 - cx) * f, picture.width);
-                columns[static_cast<size_t>(x)] = at.axis;
+                m_columns[static_cast<size_t>(x)] = at.axis;
                 tap.columnCover[static_cast<size_t>(x)] = at.cover;
             }
             for (int y = 0; y < height; ++y)
                 tap.rows[static_cast<size_t>(y)] = ZoomTapAt(cy + (y + 0.5 - cy) * f, picture.height);
             tap.covered = Covered(tap.columnCover);
-            m_taps.emplace_back(std::move(tap), ResampledRows(picture, std::move(columns)));
+            rows.Assign(picture, m_columns);
         }
     }
 
@@ -380,6 +381,7 @@ private:
     }
 
     std::vector<std::pair<Tap, ResampledRows>> m_taps;
+    std::vector<SampleAxis> m_columns; // a tap's column places while it is set up
     std::vector<uint16_t> m_sums; // the taps' sums of a row, a byte each (at most 6 x 255)
 };
 
@@ -404,15 +406,23 @@ public:
         const double secondScale
             = m_type == SettingsTransitionZoom::TYPE_IN ? std::pow(large, back) : std::pow(small, back);
         const double streak = 0.15 * std::sin(kPi * p);
-        RadialZoomView first(frames.from, firstScale, streak, frames.Width(), frames.Height());
-        RadialZoomView second(frames.to, secondScale, streak, frames.Width(), frames.Height());
-        BlendRowsOf(
-            frames.out, share, [&](int y, uint8_t* row) { first.Row(y, row); },
-            [&](int y, uint8_t* row) { second.Row(y, row); });
+        m_views.With([&](Views& views) {
+            views.first.Assign(frames.from, firstScale, streak, frames.Width(), frames.Height());
+            views.second.Assign(frames.to, secondScale, streak, frames.Width(), frames.Height());
+            BlendRowsOf(
+                frames.out, share, [&](int y, uint8_t* row) { views.first.Row(y, row); },
+                [&](int y, uint8_t* row) { views.second.Row(y, row); });
+        });
     }
 
 private:
+    struct Views
+    {
+        RadialZoomView first, second;
+    };
+
     SettingsTransitionZoom::Type m_type;
+    KeptBetweenFrames<Views> m_views;
 };
 
 // A soft front moves along the direction; the pictures smear along it, most at the front.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Korrin {
@@ -176,6 +177,28 @@ inline double WipeShare(double progress, double distance, double total, double s
     return Clamp01((progress * (total + soft) - distance) / soft);
 }
 
+// What a renderer keeps from one frame to the next so that it does not allocate its memory again each frame: a
+// frame's worth freed is given back to the system, and its pages fault in again on the next frame. One render at a
+// time uses the kept object; a render on another thread meanwhile uses one of its own.
+template <class Kept> class KeptBetweenFrames
+{
+public:
+    template <class Use> void With(Use use) const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+        if (lock.owns_lock()) {
+            use(m_kept);
+            return;
+        }
+        Kept own;
+        use(own);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable Kept m_kept;
+};
+
 // A picture the renderer draws into, of the frames' size, for the kinds that work on a changed copy of an input. Its
 // bytes start undefined: a full frame is written before it is read. The memory is kept for the next picture drawn on
 // the same thread (up to three at a time, grown to the largest frame seen): a fresh frame's worth costs more in
@@ -200,11 +223,23 @@ private:
 class ResampledRows
 {
 public:
+    ResampledRows() = default;
     ResampledRows(const ConstPictureView& picture, std::vector<SampleAxis> columns)
         : m_picture(picture)
         , m_columns(std::move(columns), picture.width)
         , m_rows { std::vector<uint32_t>(m_columns.Width()), std::vector<uint32_t>(m_columns.Width()) }
     { }
+
+    // Resamples another picture by other columns from now on, keeping the memory.
+    void Assign(const ConstPictureView& picture, const std::vector<SampleAxis>& columns)
+    {
+        m_picture = picture;
+        m_columns.Assign(columns, picture.width);
+        for (std::vector<uint32_t>& row : m_rows)
+            row.resize(m_columns.Width());
+        m_index[0] = m_index[1] = -1;
+        m_recent = 0;
+    }
 
     // Valid until the second call after it: the two rows of one sample are both at hand.
     const uint32_t* Row(int sourceRow)

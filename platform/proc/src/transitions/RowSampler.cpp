@@ -347,6 +347,20 @@ bool BlendedFourByFour(
 ColumnSampler::ColumnSampler(std::vector<SampleAxis> columns, int pictureWidth)
     : m_columns(std::move(columns))
 {
+    Prepare(pictureWidth);
+}
+
+void ColumnSampler::Assign(const std::vector<SampleAxis>& columns, int pictureWidth)
+{
+    m_columns.assign(columns.begin(), columns.end());
+    Prepare(pictureWidth);
+}
+
+void ColumnSampler::Prepare(int pictureWidth)
+{
+    m_pairOffsets.clear();
+    m_pairWeights.clear();
+    m_windows.clear();
     if (pictureWidth < 2)
         return;
     m_pairOffsets.reserve(m_columns.size());

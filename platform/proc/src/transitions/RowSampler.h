@@ -23,7 +23,11 @@ void SampleRowsBlended(const ConstPictureView& first, const ConstPictureView& se
 class ColumnSampler
 {
 public:
+    ColumnSampler() = default;
     ColumnSampler(std::vector<SampleAxis> columns, int pictureWidth);
+
+    // Prepares the sampler for other columns, keeping its memory.
+    void Assign(const std::vector<SampleAxis>& columns, int pictureWidth);
 
     // out[x] = LerpPixel(row[columns[x].first], row[columns[x].second], columns[x].weight) for every column.
     void Sample(const uint8_t* row, uint32_t* out) const;
@@ -44,6 +48,9 @@ public:
     };
 
 private:
+    // Works out the pairs and windows of the columns.
+    void Prepare(int pictureWidth);
+
     std::vector<SampleAxis> m_columns;
     // Each column as the pixel pair (first, first + 1), by the byte offset of its first pixel, and the weight of the
     // second; empty where the picture is one pixel wide.
