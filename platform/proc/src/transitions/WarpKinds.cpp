@@ -7,6 +7,7 @@
 #include "Korrin/Proc/SettingsTransitions.h"
 
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -23,12 +24,17 @@ namespace {
 class RowOfPlaces
 {
 public:
-    explicit RowOfPlaces(int width)
-        : xs(static_cast<size_t>(width))
-        , ys(static_cast<size_t>(width))
-        , m_first(static_cast<size_t>(width))
-        , m_second(static_cast<size_t>(width))
-    { }
+    RowOfPlaces() = default;
+    explicit RowOfPlaces(int width) { Resize(width); }
+
+    // Rows of `width` places from now on, keeping the memory.
+    void Resize(int width)
+    {
+        for (std::vector<double>* places : { &xs, &ys })
+            places->resize(static_cast<size_t>(width));
+        for (std::vector<uint32_t>* samples : { &m_first, &m_second })
+            samples->resize(static_cast<size_t>(width));
+    }
 
     std::vector<double> xs; // pixel-centre units, as AxisAt takes them
     std::vector<double> ys;
@@ -390,15 +396,54 @@ public:
         // The turn depends on the distance alone: its cosine and sine are tabulated by distance, for each picture
         // the share shows.
         const int weight = Weight256(share);
-        const RadialTable fall(reach, [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
-        const std::vector<TurnStep> firstTurns = weight < 256 ? Turns(fall, first, 1.0) : std::vector<TurnStep>();
-        const std::vector<TurnStep> secondTurns = weight > 0 ? Turns(fall, second, -1.0) : std::vector<TurnStep>();
+        m_kept.With([&](Kept& kept) {
+            if (!kept.fall || kept.reach != reach) {
+                kept.fall.emplace(reach, [reach](double r) { return std::pow(std::max(0.0, 1.0 - r / reach), 2); });
+                kept.reach = reach;
+            }
+            if (weight < 256)
+                Turns(*kept.fall, first, 1.0, kept.firstTurns);
+            if (weight > 0)
+                Turns(*kept.fall, second, -1.0, kept.secondTurns);
+            kept.steps.resize(static_cast<size_t>(frames.Width()));
+            kept.fractions.resize(static_cast<size_t>(frames.Width()));
+            kept.places.Resize(frames.Width());
+            TurnedFrame(frames, cx, cy, weight, kept);
+        });
+    }
+
+private:
+    // The cosine and sine of the turn at a step of the fall's table, and how much each grows to the next step: one
+    // load of a step's four numbers serves a pixel's interpolation.
+    struct alignas(32) TurnStep
+    {
+        double cosine, sine, cosineGrowth, sineGrowth;
+    };
+
+    // What a frame is worked out in, kept for the next: the fall's table (of the reach it was made for) and the turns
+    // and a row's distances and places.
+    struct Kept
+    {
+        double reach = 0;
+        std::optional<RadialTable> fall;
+        std::vector<TurnStep> firstTurns, secondTurns;
+        std::vector<int32_t> steps;
+        std::vector<double> fractions;
+        RowOfPlaces places;
+    };
+
+    // The frame turned about (cx, cy), the turns of each picture the weight shows in `kept`.
+    static void TurnedFrame(const TransitionFrames& frames, double cx, double cy, int weight, Kept& kept)
+    {
+        const RadialTable& fall = *kept.fall;
+        const std::vector<TurnStep>& firstTurns = kept.firstTurns;
+        const std::vector<TurnStep>& secondTurns = kept.secondTurns;
+        std::vector<int32_t>& steps = kept.steps;
+        std::vector<double>& fractions = kept.fractions;
+        RowOfPlaces& places = kept.places;
         // A row's distances and places are worked out before its samples, in loops of their own the compiler can
         // vectorise.
         const int width = frames.Width();
-        std::vector<int32_t> steps(static_cast<size_t>(width));
-        std::vector<double> fractions(static_cast<size_t>(width));
-        RowOfPlaces places(width);
         for (int y = 0; y < frames.Height(); ++y) {
             uint8_t* row = frames.out.Row(y);
             const double dy = y + 0.5 - cy;
@@ -433,28 +478,22 @@ public:
         }
     }
 
-private:
-    // The cosine and sine of the turn at a step of the fall's table, and how much each grows to the next step: one
-    // load of a step's four numbers serves a pixel's interpolation.
-    struct alignas(32) TurnStep
+    // The turns by `angle` times the fall at each step of its table but the last, the sines times `sign`, into
+    // `turns`.
+    static void Turns(const RadialTable& fall, double angle, double sign, std::vector<TurnStep>& turns)
     {
-        double cosine, sine, cosineGrowth, sineGrowth;
-    };
-
-    // The turns by `angle` times the fall at each step of its table but the last, the sines times `sign`.
-    static std::vector<TurnStep> Turns(const RadialTable& fall, double angle, double sign)
-    {
-        std::vector<double> cosines(fall.Size()), sines(fall.Size());
         const RadialTable::Values falls = fall.Plain();
-        for (size_t i = 0; i < fall.Size(); ++i) {
-            const double turn = angle * falls.values[i];
-            cosines[i] = std::cos(turn);
-            sines[i] = sign * std::sin(turn);
+        turns.resize(fall.Size() - 1);
+        double cosine = std::cos(angle * falls.values[0]);
+        double sine = sign * std::sin(angle * falls.values[0]);
+        for (size_t i = 0; i < turns.size(); ++i) {
+            const double turn = angle * falls.values[i + 1];
+            const double nextCosine = std::cos(turn);
+            const double nextSine = sign * std::sin(turn);
+            turns[i] = { cosine, sine, nextCosine - cosine, nextSine - sine };
+            cosine = nextCosine;
+            sine = nextSine;
         }
-        std::vector<TurnStep> turns(fall.Size() - 1);
-        for (size_t i = 0; i < turns.size(); ++i)
-            turns[i] = { cosines[i], sines[i], cosines[i + 1] - cosines[i], sines[i + 1] - sines[i] };
-        return turns;
     }
 
     // The places of a row turned about (cx, cy) by the angles at the row's distances, given as their places in the
@@ -519,6 +558,7 @@ private:
 #endif
 
     SettingsTransitionSpiral::Type m_type;
+    KeptBetweenFrames<Kept> m_kept;
 };
 
 } // namespace
