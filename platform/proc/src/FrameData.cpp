@@ -6,17 +6,84 @@
 #include "Korrin/Conf/Codes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixdesc.h>
 }
 
 namespace Korrin {
 namespace Proc {
+
+namespace {
+
+// The memory of the pictures of every pool, kept for the next picture of its size once its picture is gone.
+class PictureMemory
+{
+public:
+    // Never destroyed: pictures may outlive every static object.
+    static PictureMemory& Instance()
+    {
+        static PictureMemory* const memory = new PictureMemory;
+        return *memory;
+    }
+
+    AVBufferRef* Take(std::size_t size)
+    {
+        uint8_t* data = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<uint8_t*>& kept = m_kept[size];
+            if (!kept.empty()) {
+                data = kept.back();
+                kept.pop_back();
+                m_keptBytes -= size;
+            }
+        }
+        if (!data) {
+            data = static_cast<uint8_t*>(av_malloc(size));
+            if (!data)
+                return nullptr;
+        }
+        AVBufferRef* buffer
+            = av_buffer_create(data, size, &PictureMemory::Give, reinterpret_cast<void*>(std::uintptr_t(size)), 0);
+        if (!buffer)
+            Give(reinterpret_cast<void*>(std::uintptr_t(size)), data);
+        return buffer;
+    }
+
+private:
+    // Called by the last frame over the memory, on whichever thread lets it go.
+    static void Give(void* opaque, uint8_t* data)
+    {
+        const std::size_t size = reinterpret_cast<std::uintptr_t>(opaque);
+        PictureMemory& memory = Instance();
+        {
+            const std::lock_guard<std::mutex> lock(memory.m_mutex);
+            if (memory.m_keptBytes + size <= PicturePool::kKeptBytes) {
+                memory.m_kept[size].push_back(data);
+                memory.m_keptBytes += size;
+                return;
+            }
+        }
+        av_free(data);
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::size_t, std::vector<uint8_t*>> m_kept; // by size
+    std::size_t m_keptBytes = 0;
+};
+
+} // namespace
 
 DataVideo::DataVideo(FramePtr frame)
     : m_frame(std::move(frame))
@@ -156,17 +223,9 @@ boost::intrusive_ptr<IDataVideo> PicturePool::Create(
 {
     if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
         throw std::invalid_argument("DataVideoFF: bad frame size");
-    if (!m_pool || m_format != format || m_width != width || m_height != height) {
-        const int size = av_image_get_buffer_size(format, width, height, 32);
-        if (size < 0)
-            throw std::invalid_argument("DataVideoFF: bad frame size");
-        m_pool.reset(av_buffer_pool_init(static_cast<size_t>(size) + 64, nullptr));
-        if (!m_pool)
-            throw std::bad_alloc();
-        m_format = format;
-        m_width = width;
-        m_height = height;
-    }
+    const int size = av_image_get_buffer_size(format, width, height, 32);
+    if (size < 0)
+        throw std::invalid_argument("DataVideoFF: bad frame size");
     FramePtr frame(av_frame_alloc());
     if (!frame)
         throw std::bad_alloc();
@@ -174,7 +233,7 @@ boost::intrusive_ptr<IDataVideo> PicturePool::Create(
     frame->width = width;
     frame->height = height;
     frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
-    frame->buf[0] = av_buffer_pool_get(m_pool.get());
+    frame->buf[0] = PictureMemory::Instance().Take(static_cast<std::size_t>(size) + 64);
     if (!frame->buf[0]
         || av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, width, height, 32) < 0)
         throw std::bad_alloc();

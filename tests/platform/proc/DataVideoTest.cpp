@@ -1,5 +1,6 @@
 #include "Korrin/Proc/FilterException.h"
 #include "Korrin/Proc/IData.h"
+#include "Korrin/Proc/PicturePool.h"
 
 #include <boost/exception/get_error_info.hpp>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 using namespace Korrin::Proc;
@@ -46,6 +49,30 @@ TEST(DataVideoFF, RejectsUnknownCodesAndSizes)
     EXPECT_THROW(DataVideoFF::Create(30, 4, -1, 1, 1), std::invalid_argument);
     EXPECT_EQ(2, DataVideoFF::Create(2, 3, 3, 1, 1)->GetPixelFormat());
     EXPECT_EQ(0, DataVideoFF::Create(0, 3, 3, 1, 1)->GetPixelFormat());
+}
+
+// The memory of a picture gone serves the next picture of its size from any pool, never a picture still held; a
+// picture outlives its pool. The sizes are odd ones, which no other test makes.
+TEST(PicturePool, MemoryOfAPictureGoneServesTheNextPictureOfItsSizeFromAnyPool)
+{
+    auto first = std::make_unique<PicturePool>();
+    boost::intrusive_ptr<IDataVideo> held = first->Create(AV_PIX_FMT_BGRA, 37, 23, 1, 1);
+    boost::intrusive_ptr<IDataVideo> gone = first->Create(AV_PIX_FMT_BGRA, 37, 23, 1, 1);
+    EXPECT_NE(held->GetData(0), gone->GetData(0));
+    const uint8_t* memory = gone->GetData(0);
+    gone.reset();
+    first.reset(); // `held` stays usable without its pool
+    std::memset(held->GetData(0), 7, static_cast<size_t>(held->GetLineSize(0)) * 23);
+
+    PicturePool second;
+    const boost::intrusive_ptr<IDataVideo> other = second.Create(AV_PIX_FMT_BGRA, 41, 23, 1, 1);
+    EXPECT_NE(memory, other->GetData(0)); // another size
+    const boost::intrusive_ptr<IDataVideo> again = second.Create(AV_PIX_FMT_BGRA, 37, 23, 2, 3);
+    EXPECT_EQ(memory, again->GetData(0));
+    EXPECT_NE(held->GetData(0), again->GetData(0));
+    EXPECT_EQ(2, again->GetRawFrame()->sample_aspect_ratio.num);
+    EXPECT_TRUE(av_frame_is_writable(again->GetRawFrame()));
+    EXPECT_EQ(7, held->GetData(0)[0]);
 }
 
 TEST(FilterException, CarriesDescriptionCodeAndStack)

@@ -5,35 +5,28 @@
 
 #include <boost/intrusive_ptr.hpp>
 
-#include <memory>
+#include <cstddef>
 
 extern "C" {
-#include <libavutil/buffer.h>
 #include <libavutil/pixfmt.h>
 }
 
 namespace Korrin {
 namespace Proc {
 
-// Writable pictures of one format and size whose memory is used again once every frame over it is gone, so that a
-// stream of pictures does not ask the system for new memory each time. Not shared between threads.
+// Writable pictures whose memory is used again once every frame over it is gone, so that a stream of pictures does not
+// ask the system for new memory each time: new memory costs a page fault for every page of it, which for a large
+// picture is more than a whole conversion into it. The memory of a picture gone is kept for the next picture of the
+// same byte size made by any pool, up to kKeptBytes in all, so that the memory one stream lets go (a clip that ends)
+// serves the next (the transition and the clip that follow). A pool may be used on several threads at once.
 class PicturePool
 {
 public:
+    static constexpr std::size_t kKeptBytes = std::size_t(256) << 20;
+
     // A writable picture (frame time and length 0), its contents left as they are; a 0 aspect part becomes 1:1.
     // Throws std::invalid_argument for a bad size, std::bad_alloc without memory.
     boost::intrusive_ptr<IDataVideo> Create(AVPixelFormat format, int width, int height, int ratioN, int ratioD);
-
-private:
-    struct PoolFree
-    {
-        void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-    };
-
-    std::unique_ptr<AVBufferPool, PoolFree> m_pool; // freed once its last picture is
-    int m_format = -1;
-    int m_width = 0;
-    int m_height = 0;
 };
 
 } // namespace Proc
