@@ -49,9 +49,12 @@ public:
         m_fitted = nullptr;
     }
 
-    // The frame covering the stream's time `local`, fitted to the output.
+    // The frame covering the stream's time `local`, fitted to the output. After a seek the frame at hand is kept when
+    // it covers the time, as the stream reads on after it: playing from the picture on show seeks nothing.
     Picture At(IStreamVideo& stream, avTime local, avTime duration)
     {
+        if (!m_positioned && m_current && m_next && m_current->GetTime() <= local && local < m_next->GetTime())
+            m_positioned = true;
         const bool behind = m_current && local < m_current->GetTime();
         const bool farAhead = m_next && m_next->GetTime() <= local && local - m_next->GetTime() > kReadAheadLimit;
         if (!m_positioned || behind || farAhead) {

@@ -285,6 +285,32 @@ TEST(SmartMapVideo, AFailingPlacedStreamGivesAFilterExceptionAndTheMapWorksAgain
     EXPECT_EQ(25, left) << "the rest of the stream";
 }
 
+// Playing from the picture on show seeks the map to the frame it read last: the placed stream reads on from where it
+// stands. A seek anywhere else seeks the placed stream.
+TEST(SmartMapVideo, ASeekWithinTheFrameAtHandReadsOnWithoutSeekingThePlacedStream)
+{
+    const auto map = NewMap();
+    boost::intrusive_ptr<SyntheticVideo> stream(new SyntheticVideo(2 * kSecond, 200));
+    const auto handle = Place(*map, stream, 0);
+    ASSERT_TRUE(map->Read());
+    EXPECT_EQ(2, stream->reads) << "the frame and the one after it, which tells where the first ends";
+    Seek(*map, 20000);
+    auto frame = map->Read();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(20000, frame->GetTime());
+    EXPECT_EQ(2, stream->reads);
+    frame = map->Read();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(40000, frame->GetTime());
+    EXPECT_EQ(3, stream->reads);
+    Seek(*map, kSecond);
+    frame = map->Read();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(kSecond, frame->GetTime());
+    EXPECT_TRUE(Near(Centre(*frame), 200, 200, 200, 0));
+    EXPECT_EQ(5, stream->reads);
+}
+
 TEST(SmartMapVideo, FramesOfTheMapAreItsOwnEvenWhereTheyShowAPlacedFrame)
 {
     // A one-frame picture placed twice: the map stamps its own frames and never changes the placed one.
