@@ -87,11 +87,12 @@ public:
         if (picture->GetPixelFormat() != Conf::PIXEL_FORMAT_BGRA)
             KORRIN_THROW_FILTER("Overlay filter: the overlay picture is not BGRA", ERROR_OTHER);
         // The frame may share its picture with others (a repeated or black frame): blend into a copy of our own,
-        // made only when the picture covers some of the frame (most frames of a project have no title over them).
+        // made only when the picture covers some of the frame (most frames of a project have no title over them). A
+        // frame in another format (as decoded) is converted only then, too.
+        if (!Covers(*picture, *frame))
+            return frame;
         boost::intrusive_ptr<IDataVideo> target
             = frame->GetPixelFormat() == Conf::PIXEL_FORMAT_BGRA ? DataFF::ShareVideo(*frame) : m_toBgra.Resize(*frame);
-        if (!Covers(*picture, *target))
-            return target;
         if (av_frame_make_writable(target->GetRawFrame()) < 0)
             KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
         Blend(*picture, *target);

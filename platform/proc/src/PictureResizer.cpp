@@ -44,6 +44,13 @@ void PlanePointers(AVFrame* frame, const Rect& rect, uint8_t* pointers[4])
     }
 }
 
+// How the settings' quality hint scales and converts.
+int ScalerFlags(const SettingsResizer& settings)
+{
+    return settings.qualityHint == SettingsResizer::QUALITY_STILL ? SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
+                                                                  : SWS_BICUBIC;
+}
+
 } // namespace
 
 Conf::FrameInfo FrameInfoOf(IDataVideo& frame)
@@ -107,9 +114,19 @@ SwsContext& PictureResizer::Scaler(const ScalerKey& key)
 
 bool PictureResizer::Keeps(IDataVideo& input) const
 {
+    return input.GetRawFrame()->format == m_outputFormat && KeepsSize(input);
+}
+
+bool PictureResizer::OnlyConverts(IDataVideo& input) const
+{
+    return ScalerFlags(m_settings) == ScalerFlags(SettingsResizer {}) && KeepsSize(input);
+}
+
+bool PictureResizer::KeepsSize(IDataVideo& input) const
+{
     const Conf::FrameInfo in = FrameInfoOf(input);
     const Conf::FrameInfo out = m_settings.GetOutputFrameSize(in);
-    return input.GetRawFrame()->format == m_outputFormat && in.width == out.width && in.height == out.height
+    return in.width == out.width && in.height == out.height
         && static_cast<uint64_t>(in.aspectX) * out.aspectY == static_cast<uint64_t>(in.aspectY) * out.aspectX;
 }
 
@@ -158,11 +175,8 @@ boost::intrusive_ptr<IDataVideo> PictureResizer::Resize(IDataVideo& input)
         }
     }
 
-    const int flags = m_settings.qualityHint == SettingsResizer::QUALITY_STILL
-        ? SWS_LANCZOS | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT
-        : SWS_BICUBIC;
-    const ScalerKey key { from.width, from.height, source->format, to.width, to.height, m_outputFormat, flags,
-        source->colorspace, source->color_range };
+    const ScalerKey key { from.width, from.height, source->format, to.width, to.height, m_outputFormat,
+        ScalerFlags(m_settings), source->colorspace, source->color_range };
     SwsContext& scaler = Scaler(key);
     uint8_t* sourcePlanes[4];
     uint8_t* targetPlanes[4];

@@ -25,6 +25,9 @@ public:
     boost::intrusive_ptr<IDataVideo> Resize(IDataVideo& input);
     // Whether the picture already is in the output format and size, so that resizing it would only copy it.
     bool Keeps(IDataVideo& input) const;
+    // Whether resizing the picture would only change its pixel format, exactly as a resizer with default settings
+    // converts it: the picture has the output size and pixel aspect, and the quality hint scales as the default's.
+    bool OnlyConverts(IDataVideo& input) const;
 
 private:
     // Everything a conversion depends on: a change makes a new scaler.
@@ -37,6 +40,8 @@ private:
     // A scaler for the key, made the way FFmpeg's scale filter makes it: the picture's own colour matrix (BT.601
     // when it names none) and its range when it states one.
     SwsContext& Scaler(const ScalerKey& key);
+    // Whether the picture has the output size and pixel aspect.
+    bool KeepsSize(IDataVideo& input) const;
 
     SettingsResizer m_settings;
     int m_outputCode = 30;

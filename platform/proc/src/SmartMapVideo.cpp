@@ -1,4 +1,5 @@
-// The video smart map: composes its placements into BGRA frames of the output size.
+// The video smart map: composes its placements into BGRA frames of the output size; with the decoded pass-through on,
+// a frame that needs no composing keeps the placed stream's own pixel format.
 #include "Composition.h"
 #include "FrameClock.h"
 #include "SmartMap.h"
@@ -31,7 +32,7 @@ constexpr avTime kReadAheadLimit = 2000000;
 constexpr avTime kOpenAhead = 1500000;
 
 // The reading state of one placement: the frame covering the last time asked for, the frame after it (which tells
-// where the first one ends), and the first one fitted to the output.
+// where the first one ends), and the first one fitted to the output (made only when it is shown fitted).
 class VideoCursor
 {
 public:
@@ -49,9 +50,10 @@ public:
         m_fitted = nullptr;
     }
 
-    // The frame covering the stream's time `local`, fitted to the output. After a seek the frame at hand is kept when
-    // it covers the time, as the stream reads on after it: playing from the picture on show seeks nothing.
-    Picture At(IStreamVideo& stream, avTime local, avTime duration)
+    // The frame covering the stream's time `local`, fitted to the output; with `asDecoded`, the stream's own frame
+    // where fitting would only convert its pixel format. After a seek the frame at hand is kept when it covers the
+    // time, as the stream reads on after it: playing from the picture on show seeks nothing.
+    Picture At(IStreamVideo& stream, avTime local, avTime duration, bool asDecoded = false)
     {
         if (!m_positioned && m_current && m_next && m_current->GetTime() <= local && local < m_next->GetTime())
             m_positioned = true;
@@ -76,11 +78,13 @@ public:
         }
         if (!m_current)
             return Picture {};
-        if (!m_fitted)
-            m_fitted = m_fitter.Keeps(*m_current) ? m_current : m_fitter.Resize(*m_current);
         avTime end = m_next ? m_next->GetTime() : duration;
         if (end <= local)
             end = std::max(duration, local + 1); // the stream ended early: its last frame stays
+        if (asDecoded && m_fitter.OnlyConverts(*m_current))
+            return Picture { m_current, end };
+        if (!m_fitted)
+            m_fitted = m_fitter.Keeps(*m_current) ? m_current : m_fitter.Resize(*m_current);
         return Picture { m_fitted, end };
     }
 
@@ -125,6 +129,12 @@ public:
         m_clock.SetRate(rate);
         m_atRate = true;
         m_format->SetFrameRate(num, den);
+    }
+
+    void SetDecodedPassThrough(bool on) override
+    {
+        std::lock_guard<StreamGate> lock(m_mutex);
+        m_passThrough = on;
     }
 
     boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
@@ -178,7 +188,7 @@ private:
         }
         if (covering.empty())
             return Black();
-        const VideoCursor::Picture top = PictureOf(*covering.back(), time, end);
+        const VideoCursor::Picture top = PictureOf(*covering.back(), time, end, m_passThrough);
         return top.frame ? DataFF::ShareVideo(*top.frame) : Black();
     }
 
@@ -192,11 +202,11 @@ private:
         return *placement.cursor;
     }
 
-    VideoCursor::Picture PictureOf(Placement& placement, avTime time, avTime& end)
+    VideoCursor::Picture PictureOf(Placement& placement, avTime time, avTime& end, bool asDecoded = false)
     {
         CursorOf(placement);
         VideoCursor::Picture picture
-            = placement.cursor->At(*placement.stream, time - placement.position, placement.duration);
+            = placement.cursor->At(*placement.stream, time - placement.position, placement.duration, asDecoded);
         if (picture.frame && !m_atRate)
             end = std::min(end, placement.position + picture.end);
         return picture;
@@ -291,6 +301,7 @@ private:
     FrameClock m_clock;
     bool m_atRate = false;
     bool m_readOn = false; // a frame was read since the last seek
+    bool m_passThrough = false; // frames that need no composing keep their decoded format
     const boost::intrusive_ptr<Conf::IFormatCodecVideo> m_format = Conf::IFormatCodecVideo::Create();
 };
 

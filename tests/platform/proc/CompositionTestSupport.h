@@ -102,6 +102,33 @@ template <class Stream> auto FrameAt(Stream& stream, avTime time)
     return stream.Read();
 }
 
+// The frame as BGRA: itself when it is, else converted by the colour space converter.
+inline boost::intrusive_ptr<Korrin::Proc::IDataVideo> AsBgra(boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame)
+{
+    using namespace Korrin::Proc;
+    if (frame->GetPixelFormat() == Korrin::Conf::PIXEL_FORMAT_BGRA)
+        return frame;
+    const auto converter = boost::dynamic_pointer_cast<IOneInputEffectVideo>(
+        Korrin::Core::CoreManager::Instance()->GetEffectFactory()->CreateEffect(
+            IColorSpaceConverter::CLASS_ID, ImplNames::DEFAULT));
+    converter->Initialize(IColorSpaceConverter::MakeSettings({ Korrin::Conf::PIXEL_FORMAT_BGRA }));
+    converter->Process(frame);
+    return frame;
+}
+
+// Whether two BGRA frames have the same size and every byte of every pixel the same.
+inline bool SamePixels(Korrin::Proc::IDataVideo& a, Korrin::Proc::IDataVideo& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (uint32_t y = 0; y < a.GetHeight(); ++y)
+        if (!std::equal(a.GetData(0) + static_cast<ptrdiff_t>(y) * a.GetLineSize(0),
+                a.GetData(0) + static_cast<ptrdiff_t>(y) * a.GetLineSize(0) + 4 * a.GetWidth(),
+                b.GetData(0) + static_cast<ptrdiff_t>(y) * b.GetLineSize(0)))
+            return false;
+    return true;
+}
+
 // The test transition: paints the progress as grey, round(255 p), over the whole picture.
 class GreyProgressEffect final : public Korrin::RefCountedObject<Korrin::Proc::ITransitionEffectVideo>
 {

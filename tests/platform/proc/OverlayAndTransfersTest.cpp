@@ -125,6 +125,34 @@ TEST(OverlayFilter, BlendsAStraightAlphaPictureAndPassesFramesWithoutAProvider)
     EXPECT_THROW(Filters().CreateOverlayFilter(nullptr, ImplNames::DEFAULT), std::invalid_argument);
 }
 
+// A title over a frame that the map passed on as decoded looks exactly as over the same frame composed; a picture that
+// covers nothing leaves the decoded frame as it came.
+TEST(OverlayFilter, BlendsOverADecodedFrameAsOverTheComposedOne)
+{
+    const std::string red = SolidClip("red", 160, 90, 6);
+    const auto overlaid = [&red](bool passThrough, boost::intrusive_ptr<FixedPicture> provider) {
+        const auto map = Filters().CreateSmartMapVideo(ImplNames::DEFAULT);
+        map->SetDecodedPassThrough(passThrough);
+        const auto clip = map->AddStream(DecodedVideo(red));
+        const auto filter = Filters().CreateOverlayFilter(map, ImplNames::DEFAULT);
+        filter->SetOverlayProvider(provider.get());
+        return FrameAt(*filter, kSecond);
+    };
+    boost::intrusive_ptr<FixedPicture> title(new FixedPicture(Picture(100, 60, 40, 150)));
+    const auto composed = overlaid(false, title);
+    const auto passed = overlaid(true, title);
+    ASSERT_TRUE(composed && passed);
+    EXPECT_EQ(Conf::PIXEL_FORMAT_BGRA, passed->GetPixelFormat());
+    EXPECT_TRUE(SamePixels(*composed, *passed));
+    EXPECT_FALSE(Near(PixelAt(*passed, 50, 30), 255, 0, 0)) << "the title shows";
+
+    boost::intrusive_ptr<FixedPicture> clear(new FixedPicture(Picture(160, 90, 255, 0)));
+    const auto untitled = overlaid(true, clear);
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(Conf::PIXEL_FORMAT_YUV420P, untitled->GetPixelFormat());
+    EXPECT_TRUE(SamePixels(*overlaid(false, clear), *AsBgra(untitled)));
+}
+
 TEST(FrameTransfers, TheUploaderPassesFramesPositionsAndSeeks)
 {
     BlackMap black;

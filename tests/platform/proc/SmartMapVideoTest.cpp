@@ -239,6 +239,64 @@ TEST(SmartMapVideo, FramesOfAnotherShapeAreFittedByTheOutputsResizeMethod)
     }
 }
 
+// With the decoded pass-through on, the frames that need no composing come as decoded and show, converted, exactly the
+// composed frame's picture; the frames of a transition, of a placement of another size and the black ones stay
+// composed, and so does every frame when the fitting is not the default conversion.
+TEST(SmartMapVideo, ThePassThroughGivesDecodedFramesOnlyWhereNothingIsComposed)
+{
+    // Red from 0 s, blue from 5 s with a transition over [5, 6), nothing over [11, 12), a 4:3 green clip from 12 s.
+    struct Project
+    {
+        explicit Project(bool passThrough, int quality)
+        {
+            SettingsResizer settings;
+            settings.resizeKind = SettingsResizer::KIND_SCALE;
+            settings.resizeMethod = SettingsResizer::METHOD_LETTERBOX;
+            settings.outputWidth = 160;
+            settings.outputHeight = 90;
+            settings.qualityHint = quality;
+            map->SetOutputSettings(settings);
+            map->SetOutputFrameRate(25, 1);
+            map->SetDecodedPassThrough(passThrough);
+        }
+        const boost::intrusive_ptr<ISmartMapVideo> map = NewMap();
+        const boost::intrusive_ptr<IMappedStreamVideo> red = Place(*map, Red(), 0);
+        const boost::intrusive_ptr<IMappedStreamVideo> blue = Place(*map, Blue(), 5 * kSecond);
+        const boost::intrusive_ptr<IMappedEffect> span
+            = map->AddEffect(new GreyProgressEffect, 5 * kSecond, 6 * kSecond);
+        const boost::intrusive_ptr<IMappedStreamVideo> green
+            = Place(*map, DecodedVideo(SolidClip("green", 160, 120, 1)), 12 * kSecond);
+    };
+    const struct
+    {
+        int quality;
+        bool passes; // where nothing is composed
+    } cases[] = { { SettingsResizer::QUALITY_MOVING, true }, { SettingsResizer::QUALITY_STILL, false } };
+    for (const auto& probe : cases) {
+        const Project composed(false, probe.quality);
+        const Project passed(true, probe.quality);
+        int frames = 0;
+        int decoded = 0;
+        while (const auto frame = passed.map->Read()) {
+            const auto reference = composed.map->Read();
+            ASSERT_TRUE(reference);
+            const avTime time = frame->GetTime();
+            ASSERT_EQ(reference->GetTime(), time);
+            EXPECT_EQ(reference->GetLength(), frame->GetLength()) << time;
+            const bool uncomposed = time < 5 * kSecond || (6 * kSecond <= time && time < 11 * kSecond);
+            EXPECT_EQ(probe.passes && uncomposed ? Conf::PIXEL_FORMAT_YUV420P : Conf::PIXEL_FORMAT_BGRA,
+                frame->GetPixelFormat())
+                << "at " << time << " quality " << probe.quality;
+            EXPECT_TRUE(SamePixels(*reference, *AsBgra(frame))) << "at " << time << " quality " << probe.quality;
+            decoded += frame->GetPixelFormat() == Conf::PIXEL_FORMAT_YUV420P;
+            ++frames;
+        }
+        EXPECT_EQ(13 * 25, frames);
+        EXPECT_EQ(probe.passes ? 250 : 0, decoded);
+        EXPECT_FALSE(composed.map->Read());
+    }
+}
+
 TEST(SmartMapVideo, NullInputsThrowAndLeaveTheMapAsItWas)
 {
     const auto map = NewMap();

@@ -20,8 +20,11 @@ EngineVideo::EngineVideo(const ::Stream::Object<Media::Video, Korrin::Proc::IStr
     , map(filters()->CreateSmartMapVideo(Korrin::Proc::ImplNames::DEFAULT))
 {
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> chain = map;
-    // An export reads frames in memory; every other consumer hands them to a video output.
-    if (!stream->source || !stream->source->forExport) {
+    // An export reads frames in memory, and its encoder takes a frame that needs no composing as it was decoded;
+    // every other consumer hands BGRA frames to a video output.
+    if (stream->source && stream->source->forExport) {
+        map->SetDecodedPassThrough(true);
+    } else {
         uploader = filters()->CreateVideoFilter(
             chain, Korrin::Proc::SettingsFrameUploader(), Korrin::Proc::ImplNames::DEFAULT);
         chain = uploader;

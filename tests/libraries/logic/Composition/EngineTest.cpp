@@ -3,7 +3,10 @@
 
 #include "CaseName.h"
 
+#include "Korrin/Conf/Codes.h"
+#include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/IFilter.h"
+#include "Korrin/Proc/StreamOneFrameVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,18 @@ TEST(EngineVideo, ThePreviewChainHasAnUploaderTheExportChainNone)
         EXPECT_TRUE(engine->impl());
         EXPECT_EQ(engine->impl(), engine->impl());
         EXPECT_EQ(engine->lockable, engine->impl());
+    }
+
+    // A frame that needs no composing reaches the export's encoder as it was decoded; the preview gets BGRA.
+    const auto decoded = Korrin::Proc::DataVideoFF::Create(Korrin::Conf::PIXEL_FORMAT_YUV420P, 32, 24, 1, 1);
+    decoded->Fill(24, 0, 0, 0, Korrin::Proc::ColorRGB { 200, 100, 50 });
+    decoded->SetLength(1000000);
+    for (Composition::EngineVideo* engine : { &forPreview, &forExport }) {
+        const auto placed = engine->map->AddStream(Korrin::Proc::StreamOneFrameVideo::Create(decoded));
+        const auto frame = engine->impl()->Read();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(engine == &forExport ? Korrin::Conf::PIXEL_FORMAT_YUV420P : Korrin::Conf::PIXEL_FORMAT_BGRA,
+            frame->GetPixelFormat());
     }
 }
 

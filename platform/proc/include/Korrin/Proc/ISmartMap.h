@@ -39,11 +39,11 @@ public:
     virtual avTime GetDuration() const = 0;
 };
 
-// Every frame is BGRA at the output size, opaque. The duration is the largest end of a placement (0 without one).
-// Where placements overlap, the one that starts later shows (of equal starts, the one placed later), unless a
-// transition effect covers the time: then the effect renders the two topmost placements. Where nothing is placed
-// the frames are black. Without an output frame rate each frame lasts until the earliest end among the frames it
-// is made of or until the placements change; with one, frames come at that rate from 0 to the duration.
+// Every frame is BGRA at the output size, opaque (but see SetDecodedPassThrough). The duration is the largest end of a
+// placement (0 without one). Where placements overlap, the one that starts later shows (of equal starts, the one placed
+// later), unless a transition effect covers the time: then the effect renders the two topmost placements. Where nothing
+// is placed the frames are black. Without an output frame rate each frame lasts until the earliest end among the frames
+// it is made of or until the placements change; with one, frames come at that rate from 0 to the duration.
 class ISmartMapVideo : public IStreamVideo
 {
 public:
@@ -60,6 +60,11 @@ public:
     // Frames at t_k = k * den / num s; {0, 0} lets the frames follow the placed streams. Any other rate with a part at
     // or below 0 throws std::invalid_argument.
     virtual void SetOutputFrameRate(long long num, long long den) = 0;
+    // On, a frame that needs no composing (no effect covers its time, and the topmost placement's frame already has
+    // the output size and pixel aspect and would be fitted at moving-picture quality) comes in the placed stream's own
+    // pixel format, unconverted, for a reader that converts at most once (an encoder); every other frame stays BGRA.
+    // Off at first.
+    virtual void SetDecodedPassThrough(bool on) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0; // std::logic_error on a thread that does not hold the lock
 };
