@@ -1,11 +1,11 @@
 // A user's session with the whole program, by mouse and keyboard on the X server: import two movies, a picture and a
-// sound, split a clip at the playhead, put a cross-fade from the transition collection on the timeline, move a clip by
-// dragging it, trim it by its end handle, record a voice-over from the generated audio input, drop a title from the
-// title collection and edit its text over the player, play a second, save, quit, start again, reopen the project it
-// saved and export it through the project-size MP4 preset. After each step the project, as the program's autosave or
-// saved file holds it, shows what the step did; the exported movie is probed for its streams, the cross-fade, the
-// title and the voice-over. Pictures of the screen after the import, the title edit and the export go to the test
-// artefacts.
+// sound, chosen at once, split a clip at the playhead, put a cross-fade from the transition collection on the timeline,
+// move a clip by dragging it, trim it by its end handle, record a voice-over from the generated audio input, drop a
+// title from the title collection and edit its text over the player, play a second, save, quit, start again, reopen the
+// project it saved and export it through the project-size MP4 preset. After each step the project, as the program's
+// autosave or saved file holds it, shows what the step did; the exported movie is probed for its streams, the
+// cross-fade, the title and the voice-over. Pictures of the screen after the import, the title edit and the export go
+// to the test artefacts.
 #include "Media.h"
 #include "Pictures.h"
 #include "Probe.h"
@@ -293,9 +293,8 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     // is open, and the files come after it.
 
     // Import: each movie's picture and sound, the picture and the sound on the timeline.
-    // One at a time: of several files chosen at once in the dialog, the first does not reach the timeline.
-    for (const QString& file : { one, two, red, tone })
-        ASSERT_TRUE(addFiles(session, window, { file })) << file.toStdString();
+    // All four chosen at once in the dialog.
+    ASSERT_TRUE(addFiles(session, window, { one, two, red, tone }));
     ProjectRecord project = waitForProject(autosave, [&](const ProjectRecord& p) {
         return p.count(Timeline::VideoTrack, one) == 1 && p.count(Timeline::VideoAudioTrack, one) == 1
             && p.count(Timeline::VideoTrack, two) == 1 && p.count(Timeline::VideoAudioTrack, two) == 1

@@ -1,5 +1,8 @@
 #include "Korrin/Gui/StandardDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 namespace Korrin {
@@ -66,7 +69,35 @@ private:
             return QStringList();
         if (selectedFilter && !filter.isEmpty())
             *selectedFilter = chosen;
+        if (mode == QFileDialog::ExistingFiles) {
+            const QStringList named = namedFiles(dialog);
+            if (!named.isEmpty())
+                return named;
+        }
         return dialog.selectedFiles();
+    }
+
+    // The files that the name field lists as quoted names ("a.mp4" "/b/c.png"), each relative to the dialog's folder
+    // unless absolute; empty when it lists no such names or one of them is not a file. The field holds what the user
+    // chose last, typed or picked in the list: the dialog itself reports the names it managed to select in its list
+    // while they were typed, which misses those typed before their folder was read.
+    static QStringList namedFiles(const QFileDialog& dialog)
+    {
+        const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!field || !field->text().contains(QLatin1Char('"')))
+            return QStringList();
+        const QStringList parts = field->text().split(QLatin1Char('"'));
+        const QDir folder = dialog.directory();
+        QStringList files;
+        for (int i = 1; i < parts.size(); i += 2) {
+            if (parts[i].isEmpty())
+                continue;
+            const QFileInfo file(folder, parts[i]);
+            if (!file.isFile())
+                return QStringList();
+            files << QDir::cleanPath(file.absoluteFilePath());
+        }
+        return files;
     }
 
     // The entry of `entries` shown as `shown`, in full ("Project files (*.zvrj)") or without its patterns
