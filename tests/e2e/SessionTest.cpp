@@ -1,11 +1,11 @@
 // A user's session with the whole program, by mouse and keyboard on the X server: import two movies, a picture and a
-// sound, chosen at once, split a clip at the playhead, put a cross-fade from the transition collection on the timeline,
-// move a clip by dragging it, trim it by its end handle, record a voice-over from the generated audio input, drop a
-// title from the title collection and edit its text over the player, play a second, save, quit, start again, reopen the
-// project it saved and export it through the project-size MP4 preset. After each step the project, as the program's
-// autosave or saved file holds it, shows what the step did; the exported movie is probed for its streams, the
-// cross-fade, the title and the voice-over. Pictures of the screen after the import, the title edit and the export go
-// to the test artefacts.
+// sound, chosen at once, split a clip at the playhead, put a cross-fade from the transition collection on the
+// timeline, move a clip by dragging it, trim it by its end handle, record a voice-over from the generated audio input,
+// drop a title from the title collection, edit its text over the player and shorten it by its end handle, play a
+// second, save, quit, start again, reopen the project it saved from the recent projects and export it through the
+// project-size MP4 preset. After the steps the project, as the program's autosave or saved file holds it, shows what
+// they did; the exported movie is probed for its streams, the cross-fade, the title and the voice-over. Pictures of
+// the screen after the import, the title edit and the export go to the test artefacts.
 #include "Media.h"
 #include "Pictures.h"
 #include "Probe.h"
@@ -86,9 +86,17 @@ long long startOf(const ProjectRecord& project, const QString& file)
     return clips.empty() ? -1 : clips.front().start;
 }
 
+// The project's first title clip; null when there is none.
+const ClipRecord* titleOf(const ProjectRecord& project)
+{
+    const auto title
+        = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+    return title == project.clips.end() ? nullptr : &*title;
+}
+
 bool hasTitle(const ProjectRecord& project)
 {
-    return std::any_of(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
+    return titleOf(project) != nullptr;
 }
 
 bool recorded(const ProjectRecord& project)
@@ -235,9 +243,8 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     const long long fadeEnd = faded->start + faded->duration;
     const long long fadeStart = fadeEnd - faded->transitionDuration;
     // The title, and the picture before it.
-    const auto title
-        = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
-    ASSERT_NE(title, project.clips.end()) << project;
+    const ClipRecord* title = titleOf(project);
+    ASSERT_TRUE(title) << project;
     const std::vector<ClipRecord> pictures = project.of(Timeline::VideoTrack, picture);
     ASSERT_EQ(pictures.size(), 1u) << project;
     ASSERT_LE(pictures.front().start + pictures.front().duration, title->start) << project;
@@ -309,20 +316,20 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     // Split: a click on the first movie a second into it selects it and puts the playhead there; the split cuts it.
     session.click(Layout::x(1.0), Layout::videoTrack);
     session.keys(window, { "ctrl+b" });
-    project = waitForProject(autosave, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, one) == 2; });
+
+    // Cross-fade: from the fade category of the transition collection onto the cut between the first and the
+    // second movie. One autosave shows both the split and the cross-fade.
+    session.click(Layout::transitionsPage[0], Layout::transitionsPage[1]);
+    session.click(Layout::fadeCategory[0], Layout::fadeCategory[1]);
+    session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(2.0), Layout::videoTrack);
+    project = waitForProject(autosave,
+        [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, one) == 2 && hasKind(p, "Crossfade"); });
     ASSERT_EQ(project.count(Timeline::VideoTrack, one), 2) << project;
     {
         const std::vector<ClipRecord> pieces = project.of(Timeline::VideoTrack, one);
         EXPECT_NEAR(pieces[1].start, 1000, 400) << project;
         EXPECT_NEAR(pieces[0].duration + pieces[1].duration, 2000, 100) << project;
     }
-
-    // Cross-fade: from the fade category of the transition collection onto the cut between the first and the
-    // second movie.
-    session.click(Layout::transitionsPage[0], Layout::transitionsPage[1]);
-    session.click(Layout::fadeCategory[0], Layout::fadeCategory[1]);
-    session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(2.0), Layout::videoTrack);
-    project = waitForProject(autosave, [&](const ProjectRecord& p) { return hasKind(p, "Crossfade"); });
     ASSERT_TRUE(hasKind(project, "Crossfade")) << project;
 
     // Move: the picture, last on the video track, dragged to the front.
@@ -341,12 +348,10 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     const double pictureEnd = (startOf(project, red) + pictureLength) / 1000.0;
     session.click(Layout::x(pictureEnd - 0.5), Layout::videoTrack);
     session.drag(Layout::x(pictureEnd) - 1, Layout::videoTrack, Layout::x(pictureEnd - 1.0) - 1, Layout::videoTrack);
-    project = waitForProject(autosave, [&](const ProjectRecord& p) {
+    const auto trimmed = [&](const ProjectRecord& p) {
         const std::vector<ClipRecord> pictures = p.of(Timeline::VideoTrack, red);
         return !pictures.empty() && pictures.front().duration < pictureLength - 500;
-    });
-    ASSERT_EQ(project.count(Timeline::VideoTrack, red), 1) << project;
-    EXPECT_NEAR(project.of(Timeline::VideoTrack, red).front().duration, pictureLength - 1000, 150) << project;
+    };
 
     // Voice-over: two seconds recorded from the generated input (the tone) after the three-second count-down.
     session.click(Layout::mediaPage[0], Layout::mediaPage[1]);
@@ -354,7 +359,10 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     session.click(Layout::startRecording[0], Layout::startRecording[1]);
     QThread::msleep(5000);
     session.click(Layout::stopRecording[0], Layout::stopRecording[1]);
-    project = waitForProject(autosave, recorded);
+    // One autosave shows both the trim and the recording.
+    project = waitForProject(autosave, [&](const ProjectRecord& p) { return trimmed(p) && recorded(p); });
+    ASSERT_EQ(project.count(Timeline::VideoTrack, red), 1) << project;
+    EXPECT_NEAR(project.of(Timeline::VideoTrack, red).front().duration, pictureLength - 1000, 150) << project;
     ASSERT_TRUE(recorded(project)) << project;
 
     // Title: the first preset of the title collection dropped on the video track.
@@ -366,18 +374,24 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     // Title text: a double click on the title opens its editor over the player, a double click on its first text
     // edits that text, and Apply puts it in the project.
     session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
-    {
-        const auto title
-            = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
-        session.doubleClick(Layout::x(title->start / 1000.0 + 1.0), Layout::titleTrack);
-    }
+    const double titleStart = titleOf(project)->start / 1000.0;
+    const long long titleLength = titleOf(project)->duration;
+    session.doubleClick(Layout::x(titleStart + 1.0), Layout::titleTrack);
 
     session.doubleClick(Layout::firstTitleText[0], Layout::firstTitleText[1]);
     session.keys(QString(), { "ctrl+a" });
     session.type(QString(), "Hello Splicerly");
     session.click(Layout::applyTitle[0], Layout::applyTitle[1]);
-    project = waitForProject(autosave, edited);
+
+    // Title length: the title, selected by a click, shortened to two seconds by dragging its end handle to the left.
+    // One autosave shows both the text and the length.
+    const double titleEnd = titleStart + titleLength / 1000.0;
+    session.click(Layout::x(titleEnd - 0.5), Layout::titleTrack);
+    session.drag(Layout::x(titleEnd) - 1, Layout::titleTrack, Layout::x(titleStart + 2.0) - 1, Layout::titleTrack);
+    project = waitForProject(
+        autosave, [&](const ProjectRecord& p) { return edited(p) && titleOf(p)->duration < titleLength - 500; });
     ASSERT_TRUE(edited(project)) << project;
+    EXPECT_NEAR(titleOf(project)->duration, 2000, 150) << project;
     session.screenshot("e2e-session-title");
 
     // Play a second, then save through the save dialog: the saved project is the last autosave.
@@ -395,13 +409,13 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     session.keys(window, { "ctrl+q" });
     ASSERT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 
-    // Start again: a new project; the recent list holds the session, which opens as it was saved. It opens through
-    // the Open Project dialog: the File menu's Recent Projects stays disabled after a start with saved settings.
+    // Start again: a new project; the recent list holds the session, which opens as it was saved from the File
+    // menu's Recent Projects.
     session.start();
     window = session.waitForWindow(kMainWindow + "New Project");
     ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
     EXPECT_EQ(session.recentProjects(), QStringList { saved });
-    ASSERT_TRUE(openProject(session, window, saved)) << session.windows().join('\n').toStdString();
+    ASSERT_TRUE(openRecentProject(session, window, saved)) << session.windows().join('\n').toStdString();
     ASSERT_TRUE(saveProjectAs(session, window, "ctrl+shift+s", session.path("work/reopened.zvrj")));
     EXPECT_EQ(readProject(session.path("work/reopened.zvrj")), savedProject);
 

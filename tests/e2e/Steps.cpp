@@ -34,21 +34,16 @@ bool saveProjectAs(const Session& session, const QString& window, const QString&
         && waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
 }
 
-bool openProject(const Session& session, const QString& window, const QString& project)
+bool openRecentProject(const Session& session, const QString& window, const QString& project)
 {
-    QString dialog;
-    waitFor([&] {
-        session.keys(window, { "ctrl+f" });
-        dialog = session.waitForWindow("Open Project", 3000);
-        return !dialog.isEmpty();
-    });
-    if (dialog.isEmpty())
-        return false;
-    session.type(dialog, project);
-    session.keys(dialog, { "Return" });
+    // The File menu by its mnemonic, then " &Recent Projects", whose first entry is the latest project.
+    session.keys(window, { "alt+f" });
+    QThread::msleep(500);
+    session.keys(QString(), { "r" });
+    QThread::msleep(500);
+    session.keys(QString(), { "Return" });
     const QString name = QFileInfo(project).completeBaseName();
-    return session.waitForWindowGone("Open Project")
-        && waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
+    return waitFor([&] { return session.windowTitle(window).startsWith(kMainWindow + name); });
 }
 
 bool addFiles(const Session& session, const QString& window, const QStringList& files)

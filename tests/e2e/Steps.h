@@ -19,8 +19,8 @@ ProjectRecord waitForProject(
 // `target`; true once the main window's title names the file.
 bool saveProjectAs(const Session& session, const QString& window, const QString& shortcut, const QString& target);
 
-// Opens the project through the "Open Project" dialog (ctrl+f); true once the main window's title names it.
-bool openProject(const Session& session, const QString& window, const QString& project);
+// Opens the project, the first of the File menu's Recent Projects; true once the main window's title names it.
+bool openRecentProject(const Session& session, const QString& window, const QString& project);
 
 // Adds the files through the "Add Media File" dialog (ctrl+o); true once the dialog has closed.
 bool addFiles(const Session& session, const QString& window, const QStringList& files);
