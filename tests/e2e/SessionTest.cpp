@@ -371,23 +371,21 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     project = waitForProject(autosave, hasTitle);
     ASSERT_TRUE(hasTitle(project)) << project;
 
-    // Title text: a double click on the title opens its editor over the player, a double click on its first text
-    // edits that text, and Apply puts it in the project.
+    // Title length: the title, selected by a click, shortened to two seconds by dragging its end handle to the left.
     session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
     const double titleStart = titleOf(project)->start / 1000.0;
     const long long titleLength = titleOf(project)->duration;
-    session.doubleClick(Layout::x(titleStart + 1.0), Layout::titleTrack);
+    const double titleEnd = titleStart + titleLength / 1000.0;
+    session.click(Layout::x(titleEnd - 0.5), Layout::titleTrack);
+    session.drag(Layout::x(titleEnd) - 1, Layout::titleTrack, Layout::x(titleStart + 2.0) - 1, Layout::titleTrack);
 
+    // Title text: a double click on the title opens its editor over the player, a double click on its first text
+    // edits that text, and Apply puts it in the project. One autosave shows both the length and the text.
+    session.doubleClick(Layout::x(titleStart + 1.0), Layout::titleTrack);
     session.doubleClick(Layout::firstTitleText[0], Layout::firstTitleText[1]);
     session.keys(QString(), { "ctrl+a" });
     session.type(QString(), "Hello Splicerly");
     session.click(Layout::applyTitle[0], Layout::applyTitle[1]);
-
-    // Title length: the title, selected by a click, shortened to two seconds by dragging its end handle to the left.
-    // One autosave shows both the text and the length.
-    const double titleEnd = titleStart + titleLength / 1000.0;
-    session.click(Layout::x(titleEnd - 0.5), Layout::titleTrack);
-    session.drag(Layout::x(titleEnd) - 1, Layout::titleTrack, Layout::x(titleStart + 2.0) - 1, Layout::titleTrack);
     project = waitForProject(
         autosave, [&](const ProjectRecord& p) { return edited(p) && titleOf(p)->duration < titleLength - 500; });
     ASSERT_TRUE(edited(project)) << project;
