@@ -122,7 +122,7 @@ struct Sight
 TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
 {
     PreviewRig::Program program;
-    program.addFile(numberedClip("first", 0, 3, 440), 0);
+    program.addFile(numberedClip("first", 0, 4, 440), 0);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
     // The second clip runs on well past where the play is stopped, so that a slow screen check still stops it before
     // the end of the movie.
@@ -130,7 +130,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 4; }));
     const Timeline::Clip* first = program.videoClip(true);
     ASSERT_TRUE(first);
-    program.editor.send(Timeline::TransitionAddRequest(program.timeline, first, new Transition::Crossfade, 1000));
+    program.editor.send(Timeline::TransitionAddRequest(program.timeline, first, new Transition::Crossfade, 2000));
     const Timeline::Clip* second = nullptr;
     ASSERT_TRUE(runUntil([&] {
         second = program.videoClip(false);
@@ -138,7 +138,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     }));
     const long long overlapStart = program.timeline->clips.at(second).timestamp;
     const long long overlapEnd = program.timeline->clips.at(first).duration;
-    ASSERT_NEAR(1000, overlapEnd - overlapStart, 50);
+    ASSERT_NEAR(2000, overlapEnd - overlapStart, 50);
     const Composition::Object* composition = program.timeline->composition;
     ASSERT_TRUE(composition && composition->video && composition->audio && composition->range);
 
@@ -175,10 +175,10 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
                                      lastPosition = player.marker.position;
                                      standing.restart();
                                  }
-                                 return player.marker.position > overlapEnd + 800 || standing.elapsed() > 20000;
+                                 return player.marker.position > overlapEnd + 1600 || standing.elapsed() > 20000;
                              },
                              240000)
-        && player.marker.position > overlapEnd + 800;
+        && player.marker.position > overlapEnd + 1600;
     std::string seen;
     for (const Sight& sight : sights)
         seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
