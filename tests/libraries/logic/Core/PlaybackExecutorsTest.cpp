@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,11 +122,18 @@ public:
     long AddRef() const override { return count.AddRef(); }
     long GetRefCount() const override { return count.GetRefCount(); }
     long Release() const override { return count.Release(); } // lives on the test's stack
-    void HandlePosChange(long long us) override { positions.push_back(us); }
+    // Only what the test's own thread is told: the updater's reports. A started core reports the frames it shows from
+    // its presenting thread meanwhile, whenever the machine lets it.
+    void HandlePosChange(long long us) override
+    {
+        if (std::this_thread::get_id() == testThread)
+            positions.push_back(us);
+    }
     void HandleStatusChange(Korrin::Player::IPlayerControl::Statuses) override { }
     void blockVideoRenderer() override { }
     void unblockVideoRenderer() override { ++unblocked; }
 
+    const std::thread::id testThread = std::this_thread::get_id();
     std::vector<long long> positions;
     int unblocked = 0;
 
