@@ -216,7 +216,6 @@ void Controller::customEvent(QEvent* event)
     if (event->type() != Engine::FinishedEventType)
         return;
     Engine* engine = static_cast<Engine::FinishedEvent*>(event)->engine;
-    engine->waitForRelease();
     if (isProgress(engine->progress()))
         engineReported(engine);
     engineFinished(engine);

@@ -46,11 +46,6 @@ double Controller::Engine::progress()
     return progressValue;
 }
 
-void Controller::Engine::waitForRelease()
-{
-    QMutexLocker lock(&mutex);
-}
-
 void Controller::Engine::customEvent(QEvent*)
 {
     bool skip = false;
@@ -60,10 +55,9 @@ void Controller::Engine::customEvent(QEvent*)
     }
     if (!skip && runExecutor)
         run();
-    // The engine ends on the GUI thread, where it was made: hand it back before the end becomes visible.
+    // The engine ends on the GUI thread, where it was made: hand it back before the end becomes visible. Once the end
+    // is posted the controller may delete the engine at any moment: nothing of it is touched after.
     moveToThread(controller.thread());
-    QMutexLocker lock(&mutex);
-    finished = true;
     QCoreApplication::postEvent(&controller, new FinishedEvent(this));
 }
 

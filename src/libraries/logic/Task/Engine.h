@@ -3,9 +3,10 @@
 // Created by the controller on the GUI thread and moved to the worker thread with its start wake-up queued. On the
 // worker it runs the executor (unless cancelled first), passing itself as the reporter; progress goes back to the GUI
 // thread through its scheduler, which folds any number of reports into one call. The end is a distinct wake-up posted
-// to the controller while the engine's mutex is held; the controller ends and deletes the engine only on that
-// wake-up, after taking the mutex once more, so the worker has let go of the engine before it is deleted.
-// The mutex guards the cancelled and finished flags and the progress; no other lock is taken while it is held.
+// to the controller as the worker's last touch of the engine, after it has let go of the mutex; the controller ends
+// and deletes the engine only on that wake-up, so it never waits for the worker (which may be descheduled right after
+// waking the GUI thread) and the worker never touches a deleted engine.
+// The mutex guards the cancelled flag and the progress; no other lock is taken while it is held.
 #pragma once
 
 #include "logic/Task/Controller.h"
@@ -43,8 +44,6 @@ public:
         { }
         Engine* const engine;
     };
-    // GUI thread: waits until the worker has let go of the mutex it posted the end under.
-    void waitForRelease();
 
 protected:
     // Worker thread: the start wake-up.
@@ -59,7 +58,6 @@ private:
     Korrin::Util::Scheduler<Engine> scheduler;
     QMutex mutex;
     bool cancelled = false;
-    bool finished = false;
     double progressValue = 0.0;
 };
 
