@@ -76,13 +76,62 @@ void FillAround(QPainter& painter, const QRect& window, const QRect& picture, co
 
 } // namespace
 
-void PictureSlot::requestPaint()
+// Takes a slot's paint requests on the GUI thread and hands them to its window. Unlike the window, which the GUI
+// thread may delete at any moment, it stays as long as the slot, so a request can be posted to it without the slot's
+// mutex held.
+class PaintRequests final : public QObject
+{
+public:
+    explicit PaintRequests(std::weak_ptr<PictureSlot> slot)
+        : m_slot(std::move(slot))
+    { }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        const std::shared_ptr<PictureSlot> slot = m_slot.lock();
+        if (!slot)
+            return;
+        PlaybackWindow* window = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(slot->mutex);
+            slot->updatePosted = false;
+            window = slot->window;
+        }
+        if (window) // deleted on this thread only, so not before the call
+            window->update();
+    }
+
+private:
+    const std::weak_ptr<PictureSlot> m_slot;
+};
+
+std::shared_ptr<PictureSlot> PictureSlot::Make()
+{
+    const std::shared_ptr<PictureSlot> slot = std::make_shared<PictureSlot>();
+    slot->requests = new PaintRequests(slot);
+    return slot;
+}
+
+PictureSlot::~PictureSlot()
+{
+    if (QCoreApplication::instance())
+        requests->deleteLater(); // on the GUI thread, after the requests posted before
+    else
+        delete requests; // the application, with every event still posted, is gone
+}
+
+bool PictureSlot::paintRequestDue()
 {
     if (!window || updatePosted)
-        return;
+        return false;
     updatePosted = true;
-    // Posted to the window on the GUI thread; a window deleted first takes its posted events with it.
-    QCoreApplication::postEvent(window, new QEvent(kPaintAsked));
+    return true;
+}
+
+void PictureSlot::postPaintRequest()
+{
+    QCoreApplication::postEvent(requests, new QEvent(kPaintAsked));
 }
 
 PlaybackWindow::PlaybackWindow(std::shared_ptr<PictureSlot> slot, QWidget* frame)
@@ -125,19 +174,6 @@ void PlaybackWindow::dispose()
         m_container->deleteLater();
     else
         deleteLater();
-}
-
-bool PlaybackWindow::event(QEvent* event)
-{
-    if (event->type() == kPaintAsked) {
-        {
-            const std::lock_guard<std::mutex> lock(m_slot->mutex);
-            m_slot->updatePosted = false;
-        }
-        update();
-        return true;
-    }
-    return QRasterWindow::event(event);
 }
 
 QRectF PlaybackWindow::pictureRect(const QSizeF& area, const QSizeF& picture, ViewResizeMode mode)

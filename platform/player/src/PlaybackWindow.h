@@ -32,9 +32,15 @@ struct FittedPicture
     int mode = -1;
 };
 
+class PaintRequests;
+
 // Shared by the renderer and its window, so whichever goes first leaves the other a valid slot.
 struct PictureSlot
 {
+    // A slot made on the GUI thread, with the object that takes its paint requests there.
+    static std::shared_ptr<PictureSlot> Make();
+    ~PictureSlot();
+
     std::mutex mutex; // every field below
     boost::intrusive_ptr<Proc::IDataVideo> frame;
     FittedPicture fitted; // of `frame`
@@ -46,9 +52,14 @@ struct PictureSlot
     ViewResizeMode mode = FitWithPadding;
     class PlaybackWindow* window = nullptr; // null once the window is gone
     bool updatePosted = false;
+    PaintRequests* requests = nullptr; // set by Make; lives on the GUI thread for as long as the slot
 
-    // Asks the window for a repaint, once until it has painted; with the mutex held.
-    void requestPaint();
+    // With the mutex held: whether the window is to be asked for a repaint (once until the request has arrived),
+    // which the caller does with postPaintRequest() once it has let go of the mutex.
+    bool paintRequestDue();
+    // Without the mutex held: the GUI thread takes the mutex as soon as the request arrives, and must not find it held
+    // by the thread that has just woken it, which may lose its processor right after the post.
+    void postPaintRequest();
 };
 
 class PlaybackWindow final : public QRasterWindow
@@ -70,7 +81,6 @@ public:
     static FittedPicture fit(Proc::IDataVideo& frame, const QSize& area, ViewResizeMode mode, QImage memory);
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,8 +9,25 @@ namespace Player {
 
 using Lock = std::lock_guard<std::mutex>;
 
+namespace {
+
+// Changes the slot under its mutex (`change` is false when it changed nothing) and then, once the mutex is let go,
+// asks the window for a repaint when one is due.
+template <class Change> void ChangeSlot(PictureSlot& slot, Change change)
+{
+    bool paint = false;
+    {
+        const Lock lock(slot.mutex);
+        paint = change() && slot.paintRequestDue();
+    }
+    if (paint)
+        slot.postPaintRequest();
+}
+
+} // namespace
+
 VideoPlaybackOpenglWindow::VideoPlaybackOpenglWindow(QWidget* parent)
-    : m_slot(std::make_shared<PictureSlot>())
+    : m_slot(PictureSlot::Make())
 {
     new PlaybackWindow(m_slot, parent); // registers itself in the slot; the container or dispose() deletes it
 }
@@ -20,11 +37,15 @@ VideoPlaybackOpenglWindow::~VideoPlaybackOpenglWindow()
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
-    // The window lives on the GUI thread; it goes there, if it is still there by then.
-    const std::shared_ptr<PictureSlot> slot = m_slot;
+    // The window lives on the GUI thread; it goes there, if it is still there by then. The window holds the slot as
+    // long as it is there, so the call needs no hold of its own: a call dropped unrun never ends the slot.
+    const std::weak_ptr<PictureSlot> target = m_slot;
     QMetaObject::invokeMethod(
         application,
-        [slot] {
+        [target] {
+            const std::shared_ptr<PictureSlot> slot = target.lock();
+            if (!slot)
+                return;
             PlaybackWindow* window = nullptr;
             {
                 const Lock lock(slot->mutex);
@@ -44,16 +65,18 @@ QWindow* VideoPlaybackOpenglWindow::window() const
 
 void VideoPlaybackOpenglWindow::SetResizeMode(ViewResizeMode mode)
 {
-    const Lock lock(m_slot->mutex);
-    m_slot->mode = mode;
-    m_slot->requestPaint();
+    ChangeSlot(*m_slot, [&] {
+        m_slot->mode = mode;
+        return true;
+    });
 }
 
 void VideoPlaybackOpenglWindow::SetBackgroundColor(uint8_t r, uint8_t g, uint8_t b)
 {
-    const Lock lock(m_slot->mutex);
-    m_slot->background = QColor(r, g, b);
-    m_slot->requestPaint();
+    ChangeSlot(*m_slot, [&] {
+        m_slot->background = QColor(r, g, b);
+        return true;
+    });
 }
 
 void VideoPlaybackOpenglWindow::DisplayImage(boost::intrusive_ptr<Proc::IDataVideo> frame)
@@ -72,29 +95,31 @@ void VideoPlaybackOpenglWindow::DisplayImage(boost::intrusive_ptr<Proc::IDataVid
 
     // Scaled here, on the thread that hands the frame over, without the lock: the window paints meanwhile.
     FittedPicture fitted = frame ? PlaybackWindow::fit(*frame, area, mode, std::move(memory)) : FittedPicture {};
-    boost::intrusive_ptr<Proc::IDataVideo> previous;
+    boost::intrusive_ptr<Proc::IDataVideo> previous; // released after the lock, on this thread
     FittedPicture replaced;
-    const Lock lock(m_slot->mutex);
-    if (!m_slot->window)
-        return;
-    previous.swap(m_slot->frame); // released after the lock, on this thread
-    m_slot->frame = std::move(frame);
-    replaced = std::move(m_slot->fitted);
-    m_slot->fitted = std::move(fitted);
-    if (!replaced.picture.isNull())
-        m_slot->spare = std::move(replaced.picture);
-    m_slot->requestPaint();
+    ChangeSlot(*m_slot, [&] {
+        if (!m_slot->window)
+            return false;
+        previous.swap(m_slot->frame);
+        m_slot->frame = std::move(frame);
+        replaced = std::move(m_slot->fitted);
+        m_slot->fitted = std::move(fitted);
+        if (!replaced.picture.isNull())
+            m_slot->spare = std::move(replaced.picture);
+        return true;
+    });
 }
 
 void VideoPlaybackOpenglWindow::DisplayOverlayImage(
     boost::intrusive_ptr<Proc::IDataVideo> frame, AlignmentFlag alignment)
 {
-    const Lock lock(m_slot->mutex);
-    if (!m_slot->window)
-        return;
-    m_slot->overlay = std::move(frame);
-    m_slot->alignment = alignment;
-    m_slot->requestPaint();
+    ChangeSlot(*m_slot, [&] {
+        if (!m_slot->window)
+            return false;
+        m_slot->overlay = std::move(frame);
+        m_slot->alignment = alignment;
+        return true;
+    });
 }
 
 void VideoPlaybackOpenglWindow::PrepareForRender(unsigned int, unsigned int)
