@@ -34,15 +34,21 @@ void Controller::Engine::shutDown()
 
 void Controller::Engine::HandlePosChange(long long positionUs)
 {
-    QMutexLocker lock(&positionMutex);
-    position = endBound != 0 && endBound < positionUs ? endBound : positionUs;
+    {
+        QMutexLocker lock(&positionMutex);
+        position = endBound != 0 && endBound < positionUs ? endBound : positionUs;
+    }
+    // Woken once the mutex is let go: the GUI thread takes it as soon as it wakes, and would otherwise wait for this
+    // thread, which the wake-up often takes the processor from.
     scheduler.post();
 }
 
 void Controller::Engine::HandleStatusChange(Korrin::Player::IPlayerControl::Statuses reported)
 {
-    QMutexLocker lock(&positionMutex);
-    status = reported;
+    {
+        QMutexLocker lock(&positionMutex);
+        status = reported;
+    }
     scheduler.post();
 }
 

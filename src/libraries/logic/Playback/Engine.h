@@ -3,8 +3,8 @@
 //
 // The player core is always built with the engine as its renderers and observer:
 //  - reports of position and status are kept under positionMutex (the position no further than the composition's
-//    end) and wake the GUI thread through a zero-interval scheduler, so that any number of reports between two
-//    passes of the event loop make one playerChanged() call;
+//    end) and, once it is let go, wake the GUI thread through a zero-interval scheduler, so that any number of
+//    reports between two passes of the event loop make one playerChanged() call;
 //  - every renderer call is forwarded to the real renderer of the output device under rendererMutex, or dropped when
 //    there is none; the controller installs and drops the real renderers under the same mutex, so once it has
 //    dropped one no call into it is running or can start;
