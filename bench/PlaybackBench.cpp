@@ -11,6 +11,8 @@
 //  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
 //  - max_gui_busy_ms: the most processor time the GUI thread spent within one such pause, the program's own share of
 //    it; the rest is the thread waiting for a processor, which a loaded machine makes long;
+//  - max_idle_thread_stall_ms: the same watch, in the same run, on a thread that does nothing else: how long the
+//    machine itself keeps a waiting thread from its processor, the floor under max_gui_stall_ms;
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
 #include "Playback/PreviewRig.h"
 #include "PlaybackMeter.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -78,6 +81,38 @@ double threadProcessorMs()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
     return used.tv_sec * 1000.0 + used.tv_nsec / 1e6;
 }
+
+// A 2 ms precise timer on a thread of its own with nothing else to do: the longest gap between two of its turns
+// while watching is what the machine alone costs a thread that waits in an event loop.
+class IdleWatch : public QThread
+{
+public:
+    ~IdleWatch() override
+    {
+        quit();
+        wait();
+    }
+
+    std::atomic<bool> watching { false };
+    std::atomic<double> stall { 0 };
+
+protected:
+    void run() override
+    {
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(2);
+        Clock::time_point last = Clock::now();
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            if (watching)
+                stall = std::max(stall.load(), msBetween(last, now) - 2.0);
+            last = now;
+        });
+        ticker.start();
+        exec();
+    }
+};
 
 void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
 {
@@ -169,15 +204,19 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
             lastUsed = used;
         });
         ticker.start();
+        IdleWatch idle;
+        idle.start();
         runUntil([] { return false; }, 50);
         creators.meter.ended = false;
         const Clock::time_point playAt = Clock::now();
         watching = true;
+        idle.watching = true;
         player.setState(State::Playing);
         QElapsedTimer timer;
         timer.start();
         runUntil([&] { return creators.meter.ended.load(); }, 120000);
         watching = false;
+        idle.watching = false;
         state.SetIterationTime(timer.elapsed() / 1000.0);
 
         const std::vector<Meter::Shown> shown = creators.meter.since(playAt);
@@ -209,6 +248,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.counters["seek_picture_ms"] = seekPicture;
         state.counters["max_gui_stall_ms"] = stall;
         state.counters["max_gui_busy_ms"] = busy;
+        state.counters["max_idle_thread_stall_ms"] = idle.stall.load();
         state.counters["ended"] = creators.meter.ended ? 1 : 0;
         state.counters["load1"] = load[0];
 
