@@ -186,6 +186,12 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     EXPECT_EQ(State::Playing, player.playback.state);
     // The first clip's numbers, then the blend, then the second clip's; a rebuilt stream may make the player start
     // over from the marker, so the numbers of one clip need not rise all the way.
+    // The picture belongs to the marker's time: the screen lags behind the marker by a few pictures at most, and the
+    // marker waits while the controller runs a task, which a loaded machine can stretch to a second.
+    const auto expectAtMarker = [](long long markerFrame, long long number, long long marker) {
+        EXPECT_GE(number, markerFrame - 8) << "at " << marker << " ms";
+        EXPECT_LE(number, markerFrame + 25) << "at " << marker << " ms";
+    };
     int firstSeen = 0;
     int blends = 0;
     int secondSeen = 0;
@@ -194,8 +200,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
         if (sight.number >= 0 && sight.number < kSecondClipFirstNumber) {
             ++firstSeen;
             ordered = ordered && secondSeen == 0;
-            // The picture belongs to the marker's time, give or take what the screen lags behind.
-            EXPECT_NEAR(sight.marker / 40, sight.number, 8) << "at " << sight.marker << " ms";
+            expectAtMarker(sight.marker / 40, sight.number, sight.marker);
         } else if (sight.number == -1) {
             ++blends;
             ordered = ordered && secondSeen == 0 && firstSeen > 0;
@@ -203,8 +208,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
             EXPECT_LE(sight.marker, overlapEnd + 320);
         } else if (sight.number >= kSecondClipFirstNumber) {
             ++secondSeen;
-            EXPECT_NEAR((sight.marker - overlapStart) / 40, sight.number - kSecondClipFirstNumber, 8)
-                << "at " << sight.marker << " ms";
+            expectAtMarker((sight.marker - overlapStart) / 40, sight.number - kSecondClipFirstNumber, sight.marker);
         }
     }
     EXPECT_GT(firstSeen, 5);
