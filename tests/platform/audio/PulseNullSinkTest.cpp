@@ -95,12 +95,16 @@ TEST_F(NullSink, ATonePlayedIntoTheSinkIsHeardOnTheMonitor)
     }
     EXPECT_GE(after, before + 500000);
 
+    // After Stop the monitor falls silent and stays so. What the sink took before the stop may still reach the
+    // monitor's reader late on a loaded machine, so silence is awaited, then held for three takes in a row.
     renderer->Stop();
-    manager->GetInputPeakValue(monitor().id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    manager->GetInputPeakValue(monitor().id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(manager->GetInputPeakValue(monitor().id), 0.01f) << "silent after Stop";
+    const SteadyTime stopped = SteadyTime::Now();
+    int silentTakes = 0;
+    while (silentTakes < 3 && (SteadyTime::Now() - stopped).Milliseconds() < 15000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        silentTakes = manager->GetInputPeakValue(monitor().id) < 0.01f ? silentTakes + 1 : 0;
+    }
+    EXPECT_EQ(silentTakes, 3) << "silent after Stop";
     manager->StopGrabbing();
 }
 
