@@ -8,11 +8,13 @@
 //  - first_frame_ms: from the play request to the first new picture the running player shows (should be under
 //    100 ms, of which 40 ms is the picture's own time);
 //  - seek_picture_ms: from a seek while stopped to the picture at the new position (should be under 100 ms);
-//  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms);
+//  - max_gui_stall_ms: the longest the GUI thread did not turn while playing (should stay under 16 ms), and
+//    gui_stalls_over_16ms how many of its pauses were longer than that;
 //  - max_gui_busy_ms: the most processor time the GUI thread spent within one such pause, the program's own share of
 //    it; the rest is the thread waiting for a processor, which a loaded machine makes long;
-//  - max_idle_thread_stall_ms: the same watch, in the same run, on a thread that does nothing else: how long the
-//    machine itself keeps a waiting thread from its processor, the floor under max_gui_stall_ms;
+//  - max_idle_thread_stall_ms, idle_thread_stalls_over_16ms: the same watch, in the same run, on a thread that does
+//    nothing else: how long and how often the machine itself keeps a waiting thread from its processor, the floor
+//    under the GUI thread's figures;
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
 #include "Playback/PreviewRig.h"
 #include "PlaybackMeter.h"
@@ -82,8 +84,53 @@ double threadProcessorMs()
     return used.tv_sec * 1000.0 + used.tv_nsec / 1e6;
 }
 
-// A 2 ms precise timer on a thread of its own with nothing else to do: the longest gap between two of its turns
-// while watching is what the machine alone costs a thread that waits in an event loop.
+// What a watch saw of a thread's turns. Written by the watched thread, read once the watching has stopped.
+struct Turns
+{
+    std::atomic<bool> watching { false };
+    std::atomic<double> longestPause { 0 }; // ms beyond the tick's interval
+    std::atomic<double> busiestPause { 0 }; // processor ms the thread used within one pause
+    std::atomic<int> pausesOver16ms { 0 };
+};
+
+// A 2 ms precise timer on the thread it is made on: each tick notes in turns how late it came while watching.
+class TurnWatch
+{
+public:
+    explicit TurnWatch(Turns& turns)
+        : m_turns(turns)
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(kIntervalMs);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+        m_ticker.start();
+    }
+
+private:
+    static constexpr int kIntervalMs = 2;
+
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        const double used = threadProcessorMs();
+        if (m_turns.watching) {
+            const double pause = msBetween(m_last, now) - kIntervalMs;
+            m_turns.longestPause = std::max(m_turns.longestPause.load(), pause);
+            m_turns.busiestPause = std::max(m_turns.busiestPause.load(), used - m_lastUsed);
+            if (pause > 16)
+                ++m_turns.pausesOver16ms;
+        }
+        m_last = now;
+        m_lastUsed = used;
+    }
+
+    Turns& m_turns;
+    QTimer m_ticker;
+    Clock::time_point m_last = Clock::now();
+    double m_lastUsed = threadProcessorMs();
+};
+
+// A thread with nothing to do but the watch: what the machine alone costs a thread that waits in an event loop.
 class IdleWatch : public QThread
 {
 public:
@@ -93,23 +140,12 @@ public:
         wait();
     }
 
-    std::atomic<bool> watching { false };
-    std::atomic<double> stall { 0 };
+    Turns turns;
 
 protected:
     void run() override
     {
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(2);
-        Clock::time_point last = Clock::now();
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            if (watching)
-                stall = std::max(stall.load(), msBetween(last, now) - 2.0);
-            last = now;
-        });
-        ticker.start();
+        TurnWatch watch(turns);
         exec();
     }
 };
@@ -185,38 +221,21 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         runUntil([&] { return !player.playback.isBusy; }, 10000);
 
         // Play to the end, with a timer watching the GUI thread turn.
-        Clock::time_point lastTick = Clock::now();
-        double lastUsed = threadProcessorMs();
-        double stall = 0;
-        double busy = 0;
-        bool watching = false;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(2);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const Clock::time_point now = Clock::now();
-            const double used = threadProcessorMs();
-            if (watching) {
-                stall = std::max(stall, msBetween(lastTick, now) - 2.0);
-                busy = std::max(busy, used - lastUsed);
-            }
-            lastTick = now;
-            lastUsed = used;
-        });
-        ticker.start();
+        Turns gui;
+        TurnWatch guiWatch(gui);
         IdleWatch idle;
         idle.start();
         runUntil([] { return false; }, 50);
         creators.meter.ended = false;
         const Clock::time_point playAt = Clock::now();
-        watching = true;
-        idle.watching = true;
+        gui.watching = true;
+        idle.turns.watching = true;
         player.setState(State::Playing);
         QElapsedTimer timer;
         timer.start();
         runUntil([&] { return creators.meter.ended.load(); }, 120000);
-        watching = false;
-        idle.watching = false;
+        gui.watching = false;
+        idle.turns.watching = false;
         state.SetIterationTime(timer.elapsed() / 1000.0);
 
         const std::vector<Meter::Shown> shown = creators.meter.since(playAt);
@@ -246,9 +265,11 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.counters["mean_drift_ms"] = frames ? sum / frames / 1000.0 : 0;
         state.counters["first_frame_ms"] = firstFrame;
         state.counters["seek_picture_ms"] = seekPicture;
-        state.counters["max_gui_stall_ms"] = stall;
-        state.counters["max_gui_busy_ms"] = busy;
-        state.counters["max_idle_thread_stall_ms"] = idle.stall.load();
+        state.counters["max_gui_stall_ms"] = gui.longestPause.load();
+        state.counters["gui_stalls_over_16ms"] = gui.pausesOver16ms.load();
+        state.counters["max_gui_busy_ms"] = gui.busiestPause.load();
+        state.counters["max_idle_thread_stall_ms"] = idle.turns.longestPause.load();
+        state.counters["idle_thread_stalls_over_16ms"] = idle.turns.pausesOver16ms.load();
         state.counters["ended"] = creators.meter.ended ? 1 : 0;
         state.counters["load1"] = load[0];
 
