@@ -18,12 +18,12 @@
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -411,7 +411,10 @@ BENCHMARK(ExportOfTheReferenceProjectAgainstFFmpeg)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The project bundles it reads hold pictures, which need a GUI application; it draws nothing itself.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
