@@ -29,15 +29,16 @@ using PreviewRig::State;
 constexpr int kBits = 12;
 constexpr int kSecondClipFirstNumber = 500;
 
-// `seconds` of 1280 x 720 at 25 fps whose frame n carries the number n + `offset`, with a tone, H.264 and AAC.
+// `seconds` of 1280 x 720 at 25 fps whose frame n carries the number n + `offset`, with a tone, H.264 and AAC. The
+// blocks are drawn one pixel each and scaled up, which keeps making a long clip cheap.
 std::string numberedClip(const std::string& name, int offset, int seconds, int frequency)
 {
-    const QString graph
-        = QString("color=c=gray:s=1280x720:r=25:d=%1,format=yuv420p,"
-                  "geq=lum='if(mod(floor((N+%2)/pow(2\\,floor(X*%3/W)))\\,2)\\,235\\,16)':cb=128:cr=128")
-              .arg(seconds)
-              .arg(offset)
-              .arg(kBits);
+    const QString graph = QString("color=c=gray:s=%3x2:r=25:d=%1,format=yuv420p,"
+                                  "geq=lum='if(mod(floor((N+%2)/pow(2\\,X))\\,2)\\,235\\,16)':cb=128:cr=128,"
+                                  "scale=1280:720:flags=neighbor")
+                              .arg(seconds)
+                              .arg(offset)
+                              .arg(kBits);
     return MediaFixtures::Generate("playback-e2e-" + name + ".mp4",
         { "-f", "lavfi", "-i", graph, "-f", "lavfi", "-i",
             QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(frequency).arg(seconds), "-c:v", "libx264",
@@ -124,9 +125,9 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     PreviewRig::Program program;
     program.addFile(numberedClip("first", 0, 4, 440), 0);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
-    // The second clip runs on well past where the play is stopped, so that a slow screen check still stops it before
-    // the end of the movie.
-    program.addFile(numberedClip("second", kSecondClipFirstNumber, 6, 880), -1);
+    // The second clip runs on well past where the play is stopped (10 s), so that a screen check that a loaded machine
+    // stretches to seconds still stops it before the end of the movie.
+    program.addFile(numberedClip("second", kSecondClipFirstNumber, 16, 880), -1);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 4; }));
     const Timeline::Clip* first = program.videoClip(true);
     ASSERT_TRUE(first);
