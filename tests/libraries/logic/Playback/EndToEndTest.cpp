@@ -125,7 +125,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     PreviewRig::Program program;
     program.addFile(numberedClip("first", 0, 4, 440), 0);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
-    // The second clip runs on well past where the play is stopped (10 s), so that a screen check that a loaded machine
+    // The second clip runs on for 12 s past where the play is stopped, so that a screen check that a loaded machine
     // stretches to seconds still stops it before the end of the movie.
     program.addFile(numberedClip("second", kSecondClipFirstNumber, 16, 880), -1);
     ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 4; }));
