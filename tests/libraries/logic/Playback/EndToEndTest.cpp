@@ -35,7 +35,7 @@ std::string numberedClip(const std::string& name, int offset, int seconds, int f
 {
     const QString graph = QString("color=c=gray:s=%3x2:r=25:d=%1,format=yuv420p,"
                                   "geq=lum='if(mod(floor((N+%2)/pow(2\\,X))\\,2)\\,235\\,16)':cb=128:cr=128,"
-                                  "scale=1280:720:flags=neighbor")
+                                  "scale=1280:720:flags=neighbor,setsar=1")
                               .arg(seconds)
                               .arg(offset)
                               .arg(kBits);
