@@ -6,6 +6,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 extern "C" {
@@ -71,6 +72,7 @@ AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     m_stampTolerance = 2 * std::max(1LL, tick) + 2;
     // Stamps that name every sample need no grid.
     m_gridLearned = timeBase.den > 0 && static_cast<long long>(timeBase.num) * m_sampleRate <= timeBase.den;
+    m_stamps = FrameStamps(timeBase, m_sampleRate, m_raw->GetCodecParameters()->frame_size);
 }
 
 PacketDecoder& AudioDecoder::Decoder()
@@ -107,22 +109,32 @@ FramePtr AudioDecoder::DecodeNext(long long& position)
     FramePtr frame = Decoder().Next();
     if (!frame)
         return nullptr;
+    const int64_t stamp = m_decoder->FrameStamp(frame.get());
     const long long stamped = StampedPosition(frame.get(), m_counting ? m_nextPosition : 0);
-    if (!m_counting) {
+    const std::optional<long long> counted
+        = m_counting || m_framesSinceStart >= 0 ? std::nullopt : m_stamps.CountedPosition(stamp);
+    if (counted) {
+        position = *counted; // stamps that count frames name the frame, not its first sample
+    } else if (!m_counting) {
         position = stamped;
         // The frame's end goes on the grid: a fresh decoder may have cut the start of its first frame (its priming).
         const long long end = stamped + frame->nb_samples;
         if (m_framesSinceStart < 0 && m_gridStep > 0 && end >= m_gridOrigin - m_gridStep / 2)
             position
                 = m_gridOrigin + (end - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep - frame->nb_samples;
-    } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance) {
+    } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance
+        && !m_stamps.Follows(m_lastStamp, m_lastSamples, stamp)) {
         position = stamped; // the file's own times jump: a gap or an overlap
     } else {
         position = m_nextPosition;
     }
     m_nextPosition = position + frame->nb_samples;
     m_counting = true;
+    m_lastStamp = stamp;
+    m_lastSamples = frame->nb_samples;
 
+    if (m_framesSinceStart >= 0)
+        m_stamps.Learn(m_framesSinceStart, stamp, frame->nb_samples, position);
     if (m_framesSinceStart >= 0 && !m_gridLearned) {
         if (m_framesSinceStart == 1) {
             m_gridOrigin = position;
@@ -142,10 +154,11 @@ void AudioDecoder::LearnGrid()
 {
     Restart(0);
     long long position = 0;
-    for (int i = 0; i < 3 && !m_gridLearned; ++i)
+    while (!m_gridLearned || !m_stamps.Learned())
         if (!DecodeNext(position))
             break;
     m_gridLearned = true;
+    m_stamps.StopLearning();
 }
 
 bool AudioDecoder::SeekTo(avTime target)
@@ -160,7 +173,7 @@ bool AudioDecoder::SeekTo(avTime target)
     m_atEnd = target >= m_duration && m_duration > 0;
     if (m_atEnd)
         return false;
-    if (!m_gridLearned && target - m_preRoll > 0)
+    if ((!m_gridLearned || !m_stamps.Learned()) && target - m_preRoll > 0)
         LearnGrid();
     // The first frame must start far enough before the target for the codec to settle.
     const long long latestStart = av_rescale(target - m_preRoll / 2, m_sampleRate, AV_TIME_BASE);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Decoding.h"
+#include "FrameStamps.h"
 
 #include "Korrin/Proc/SeekableStream.h"
 
@@ -38,7 +39,8 @@ private:
     FramePtr DecodeNext(long long& position);
     // The track sample of a frame by its time stamp, or `fallback` when it has none.
     long long StampedPosition(const AVFrame* frame, long long fallback) const;
-    // Learns the frame grid of a track whose time stamps are coarser than a sample, by decoding its first frames.
+    // Learns the frame grid of a track whose time stamps are coarser than a sample, and whether its stamps are
+    // counted up from rounded frame lengths, by decoding its first frames.
     void LearnGrid();
     // Makes sure m_frame holds samples not yet handed out (or silence is due before it); false at the end.
     bool FillFrame();
@@ -57,6 +59,8 @@ private:
     int m_frameOffset = 0;
     long long m_silence = 0; // samples of silence before m_frame: the track starts later than the time sought
     long long m_nextPosition = 0; // the track sample of the next decoded frame, by counting
+    int64_t m_lastStamp = 0; // the stamp (in ticks) and length of the last decoded frame
+    int m_lastSamples = 0;
     bool m_counting = false; // m_nextPosition is known: a frame was decoded since the last restart
     int m_framesSinceStart = -1; // frames decoded since a restart at the start; -1 after a restart elsewhere
 
@@ -65,6 +69,7 @@ private:
     bool m_gridLearned = false;
     long long m_gridOrigin = 0; // the second frame from the start (the first may be cut by the codec's delay)
     int m_gridStep = 0; // 0: no fixed frame size
+    FrameStamps m_stamps { AVRational { 0, 1 }, 0, 0 };
 
     avTime m_clockBase = 0; // time of sample 0 of the clock
     long long m_clockSample = 0; // the track sample handed out at m_clockBase

@@ -118,9 +118,14 @@ void PacketDecoder::Flush()
     m_drained = false;
 }
 
+int64_t PacketDecoder::FrameStamp(const AVFrame* frame) const
+{
+    return frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+}
+
 avTime PacketDecoder::FrameTime(const AVFrame* frame) const
 {
-    const int64_t stamp = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    const int64_t stamp = FrameStamp(frame);
     if (stamp == AV_NOPTS_VALUE)
         return AV_NOPTS_VALUE;
     return av_rescale_q(stamp, m_raw.GetTimeBase(), kMicroseconds) - m_raw.GetTimeOffset();

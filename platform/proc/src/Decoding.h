@@ -35,6 +35,8 @@ public:
     void SkipUnreferencedBefore(avTime time) { m_skipBefore = time; }
     const AVCodecContext* Context() const { return m_context.get(); }
     bool AtEnd() const { return m_drained; } // every packet was sent
+    // Ticks of the track's time base as the container stamps them, or AV_NOPTS_VALUE.
+    int64_t FrameStamp(const AVFrame* frame) const;
     // Microseconds on the source's time line, or AV_NOPTS_VALUE.
     avTime FrameTime(const AVFrame* frame) const;
     avTime FrameDuration(const AVFrame* frame) const;

@@ -116,6 +116,26 @@ std::vector<float> DecodeFromStart(Proc::IStreamAudio& audio)
     return samples;
 }
 
+// The command writes the track's samples alone; the stream puts them on the source's time line, after the silence
+// of a track that starts late (no more than a time stamp's rounding here).
+::testing::AssertionResult SamplesOfTheCommand(
+    const std::vector<float>& ours, const std::vector<float>& theirs, int channels, int rate)
+{
+    if (ours.size() < theirs.size())
+        return ::testing::AssertionFailure() << "missing " << (theirs.size() - ours.size()) / channels << " samples";
+    const std::size_t lead = ours.size() - theirs.size();
+    if (lead > static_cast<std::size_t>(channels * rate / 100))
+        return ::testing::AssertionFailure() << lead / channels << " samples of silence first, more than 10 ms";
+    for (std::size_t i = 0; i < lead; ++i)
+        if (ours[i] != 0.0f)
+            return ::testing::AssertionFailure() << "sound in the silence before the track, value " << i;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+        if (theirs[i] != ours[lead + i])
+            return ::testing::AssertionFailure()
+                << "sample " << i / channels << ": " << ours[lead + i] << " where the command has " << theirs[i];
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
 {
     const FileCase& c = GetParam();
@@ -132,15 +152,7 @@ TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
     const std::vector<float> theirs = ReferenceDecode::FFmpegSamples(path);
     const int channels = 2;
 
-    // The command writes the track's samples alone; the stream puts them on the source's time line, after the
-    // silence of a track that starts late (no more than a time stamp's rounding here).
-    ASSERT_GE(ours.size(), theirs.size());
-    const std::size_t lead = ours.size() - theirs.size();
-    EXPECT_LE(lead, static_cast<std::size_t>(channels * rate / 100)) << "more than 10 ms of silence first";
-    for (std::size_t i = 0; i < lead; ++i)
-        ASSERT_EQ(0.0f, ours[i]) << i;
-    for (std::size_t i = 0; i < theirs.size(); ++i)
-        ASSERT_EQ(theirs[i], ours[lead + i]) << "sample " << i / channels;
+    ASSERT_TRUE(SamplesOfTheCommand(ours, theirs, channels, rate));
 
     if (c.sampleTolerance < 0)
         return;
@@ -167,5 +179,76 @@ TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
 
 INSTANTIATE_TEST_SUITE_P(Files, AgainstFFmpeg, ::testing::ValuesIn(kFiles),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// Twelve seconds of two rising tones at 44.1 kHz: no stretch of it repeats another, so a seek that lands a few
+// samples off reads sound that differs from the sound at its target.
+QStringList Chirp()
+{
+    return { "-f", "lavfi", "-i", "aevalsrc=exprs=0.4*sin(2*PI*(200+75*t)*t)|0.3*sin(2*PI*(300+40*t)*t):s=44100:d=12" };
+}
+
+struct SoundCase
+{
+    const char* name;
+    const char* file;
+    QStringList coding;
+};
+
+// Raw streams store no times: the reader counts them up from each frame's length rounded to its time base, which for
+// AC-3 at 44.1 kHz (1536 samples, 3134.69 ticks of 1/90000 s) falls behind by a third of a sample every frame. The
+// transport stream and the wave file hold times of their own.
+const SoundCase kSounds[] = {
+    { "raw_ac3", "chirp.ac3", { "-c:a", "ac3" } },
+    { "raw_eac3", "chirp.eac3", { "-c:a", "eac3" } },
+    { "raw_adts_aac", "chirp.aac", { "-c:a", "aac", "-f", "adts" } },
+    { "raw_mp2", "chirp.mp2", { "-c:a", "mp2" } },
+    { "ac3_in_ts", "chirp-ac3.ts", { "-c:a", "ac3" } },
+    { "pcm_wav", "chirp.wav", { "-c:a", "pcm_s16le" } },
+};
+
+class SoundAgainstFFmpeg : public ::testing::TestWithParam<SoundCase>
+{
+};
+
+TEST_P(SoundAgainstFFmpeg, EverySampleAndEverySeekTargetEqualTheCommands)
+{
+    const SoundCase& c = GetParam();
+    const std::string path = Generate(c.file, QStringList(Chirp()) << c.coding);
+    const auto audio = Audio(path);
+    constexpr int rate = 44100;
+    constexpr int channels = 2;
+    const std::vector<float> ours = DecodeFromStart(*audio);
+    const std::vector<float> theirs = ReferenceDecode::FFmpegSamples(path);
+    ASSERT_TRUE(SamplesOfTheCommand(ours, theirs, channels, rate));
+
+    // Frame edges (1536 samples for AC-3, 1152 for MP2, 1024 for AAC) and points far into the file, where counted
+    // times have fallen furthest behind.
+    for (const long long sample : { 0LL, 1LL, 1023LL, 1024LL, 1151LL, 1535LL, 1536LL, 1537LL, 4413LL, 20479LL, 132301LL,
+             321045LL, 486099LL, 520000LL }) {
+        SCOPED_TRACE(sample);
+        const avTime target = av_rescale(sample, 1000000, rate);
+        Seek(*audio, target);
+        const auto chunk = audio->Read();
+        ASSERT_TRUE(chunk);
+        ASSERT_EQ(target, chunk->GetTime());
+        std::vector<float> got;
+        ReferenceDecode::AppendSamples(*chunk, got);
+        if (const auto next = audio->Read()) { // and the next chunk joins on
+            ASSERT_EQ(chunk->GetTime() + chunk->GetLength(), next->GetTime());
+            ReferenceDecode::AppendSamples(*next, got);
+        }
+        // Against our decode from the start, checked against the command's above. A fresh decoder settles within
+        // the pre-roll to a few hundred-thousandths; a sample off, the tones differ by more than a hundredth.
+        const std::size_t at = static_cast<std::size_t>(sample * channels);
+        ASSERT_LE(at + got.size(), ours.size());
+        float worst = 0;
+        for (std::size_t j = 0; j < got.size(); ++j)
+            worst = std::max(worst, std::fabs(got[j] - ours[at + j]));
+        ASSERT_LE(worst, 1e-4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoundAgainstFFmpeg, ::testing::ValuesIn(kSounds),
+    [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 } // namespace
