@@ -155,10 +155,11 @@ void AudioDecoder::LearnGrid()
     Restart(0);
     long long position = 0;
     while (!m_gridLearned || !m_stamps.Learned())
-        if (!DecodeNext(position))
+        if (!DecodeNext(position)) {
+            m_stamps.ReachedTheEnd();
             break;
+        }
     m_gridLearned = true;
-    m_stamps.StopLearning();
 }
 
 bool AudioDecoder::SeekTo(avTime target)

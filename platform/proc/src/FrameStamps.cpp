@@ -11,12 +11,13 @@ namespace Proc {
 
 namespace {
 
-// A container that states times may leave the frames of one packet unstamped (a transport stream packs three AC-3
-// frames into one) and states the next packet's time exactly: counted times only drift further than a few ticks.
-constexpr int64_t kCountedDriftTicks = 8;
-// Stamps that fall behind by less than that within so many frames are taken as stated: seeks into them are off by
-// the drift, which grows so slowly.
-constexpr int kMostFramesLearned = 64;
+// Counted stamps fall behind the samples steadily; stamps rounded one by one never by more than the rounding of two.
+constexpr int64_t kCountedDriftTicks = 2;
+// A container may leave frames unstamped and count them on from the last stated time, as a transport stream does
+// within a packet: it must state a time at least every 0.7 s.
+constexpr int kLeastCountedSeconds = 1;
+// Stamps that fall behind so slowly are taken as stated: seeks far into them may land a sample or so off.
+constexpr int kMostLearnedSeconds = 4;
 
 } // namespace
 
@@ -60,7 +61,7 @@ void FrameStamps::Learn(int index, int64_t stamp, int samples, long long positio
         return;
     }
     if (index == 0) {
-        m_drift = 0;
+        m_step = 0;
     } else if (index == 1) {
         m_originStamp = stamp;
         m_originPosition = position;
@@ -78,17 +79,19 @@ void FrameStamps::Learn(int index, int64_t stamp, int samples, long long positio
     m_lastStamp = stamp;
     if (index < 2)
         return;
-    m_drift += Deviation(m_step, m_frameSamples);
-    if (std::llabs(m_drift) >= kCountedDriftTicks * Tick())
+    const long long span = static_cast<long long>(index - 1) * m_frameSamples; // since the origin
+    const int64_t drift = std::llabs((index - 1) * Deviation(m_step, m_frameSamples));
+    if (span >= static_cast<long long>(kLeastCountedSeconds) * m_sampleRate && drift >= kCountedDriftTicks * Tick())
         m_kind = Kind::Counted;
-    else if (index >= kMostFramesLearned)
+    else if (span >= static_cast<long long>(kMostLearnedSeconds) * m_sampleRate)
         m_kind = Kind::Stated;
 }
 
-void FrameStamps::StopLearning()
+void FrameStamps::ReachedTheEnd()
 {
+    // No time was stated after the first: frames are where their count puts them, all through the track.
     if (m_kind == Kind::Learning)
-        m_kind = Kind::Stated;
+        m_kind = m_step != 0 ? Kind::Counted : Kind::Stated;
 }
 
 std::optional<long long> FrameStamps::CountedPosition(int64_t stamp) const

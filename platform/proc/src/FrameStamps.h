@@ -29,8 +29,8 @@ public:
     // Learns from the frames of a decode from the start, taken in order (`index` 0 is the first frame; it starts
     // learning anew), whether the track's stamps are counted up from rounded frame lengths.
     void Learn(int index, int64_t stamp, int samples, long long position);
-    // The decode from the start ended before the stamps told: they are taken as stated.
-    void StopLearning();
+    // The decode from the start that Learn() was given reached the track's end.
+    void ReachedTheEnd();
     bool Learned() const { return m_kind != Kind::Learning; }
 
     // The track sample of the frame stamped `stamp` by the number of frames before it, for counted stamps; nothing
@@ -52,8 +52,7 @@ private:
     int64_t m_originStamp = 0; // the second frame from the start: the first may be cut by the codec's delay
     long long m_originPosition = 0;
     int m_frameSamples = 0;
-    int64_t m_step = 0; // ticks per frame, as counted
-    int64_t m_drift = 0; // how far the counted stamps fell behind the samples since the origin, in Deviation() units
+    int64_t m_step = 0; // ticks per frame, as counted; 0 until known
 };
 
 } // namespace Proc

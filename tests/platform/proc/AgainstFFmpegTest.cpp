@@ -136,6 +136,34 @@ std::vector<float> DecodeFromStart(Proc::IStreamAudio& audio)
     return ::testing::AssertionSuccess();
 }
 
+// After a seek to `target`, the chunk read there starts at it, `chunks` - 1 more join on, and their samples differ
+// from our decode from the start (two channels) by no more than `tolerance`.
+::testing::AssertionResult SeekLandsOnItsSamples(Proc::IStreamAudio& audio, avTime target, int rate,
+    const std::vector<float>& fromStart, int chunks, double tolerance)
+{
+    Seek(audio, target);
+    std::vector<float> got;
+    avTime time = target;
+    for (int i = 0; i < chunks; ++i) {
+        const auto chunk = audio.Read();
+        if (!chunk)
+            return i == 0 ? ::testing::AssertionFailure() << "nothing read" : ::testing::AssertionSuccess();
+        if (chunk->GetTime() != time)
+            return ::testing::AssertionFailure() << "chunk " << i << " at " << chunk->GetTime() << " us, not " << time;
+        ReferenceDecode::AppendSamples(*chunk, got);
+        time += chunk->GetLength();
+    }
+    const std::size_t at = static_cast<std::size_t>(av_rescale(target, rate, 1000000)) * 2;
+    if (at + got.size() > fromStart.size())
+        return ::testing::AssertionFailure() << "past the end of the decode from the start";
+    float worst = 0;
+    for (std::size_t j = 0; j < got.size(); ++j)
+        worst = std::max(worst, std::fabs(got[j] - fromStart[at + j]));
+    if (worst > tolerance)
+        return ::testing::AssertionFailure() << "samples differ by up to " << worst;
+    return ::testing::AssertionSuccess();
+}
+
 TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
 {
     const FileCase& c = GetParam();
@@ -162,18 +190,7 @@ TEST_P(AgainstFFmpeg, SamplesEqualTheCommandsAndSeeksLandOnThem)
     for (int i = 0; i < 200; ++i) {
         const avTime target = anyTime(random);
         SCOPED_TRACE(target);
-        Seek(*audio, target);
-        const auto chunk = audio->Read();
-        ASSERT_TRUE(chunk);
-        ASSERT_EQ(target, chunk->GetTime());
-        std::vector<float> got;
-        ReferenceDecode::AppendSamples(*chunk, got);
-        const std::size_t at = static_cast<std::size_t>(av_rescale(target, rate, 1000000)) * channels;
-        ASSERT_LE(at + got.size(), ours.size());
-        float worst = 0;
-        for (std::size_t j = 0; j < got.size(); ++j)
-            worst = std::max(worst, std::fabs(got[j] - ours[at + j]));
-        ASSERT_LE(worst, c.sampleTolerance);
+        ASSERT_TRUE(SeekLandsOnItsSamples(*audio, target, rate, ours, 1, c.sampleTolerance));
     }
 }
 
@@ -192,17 +209,24 @@ struct SoundCase
     const char* name;
     const char* file;
     QStringList coding;
+    // Of the samples after a seek against the decode from the start: a fresh decoder settles within the pre-roll to
+    // a few hundred-thousandths. A sample off, the tones differ by more than a hundredth.
+    double seekTolerance = 1e-4;
 };
 
 // Raw streams store no times: the reader counts them up from each frame's length rounded to its time base, which for
 // AC-3 at 44.1 kHz (1536 samples, 3134.69 ticks of 1/90000 s) falls behind by a third of a sample every frame. The
-// transport stream and the wave file hold times of their own.
+// transport streams and the wave file hold times of their own.
 const SoundCase kSounds[] = {
     { "raw_ac3", "chirp.ac3", { "-c:a", "ac3" } },
     { "raw_eac3", "chirp.eac3", { "-c:a", "eac3" } },
     { "raw_adts_aac", "chirp.aac", { "-c:a", "aac", "-f", "adts" } },
     { "raw_mp2", "chirp.mp2", { "-c:a", "mp2" } },
     { "ac3_in_ts", "chirp-ac3.ts", { "-c:a", "ac3" } },
+    // Ten frames to a packet: the reader counts the times of nine from the packet's, and they fall behind as far as
+    // 6 ticks before the next packet's time corrects them. AC-3 fills the values it spends no bits on with noise,
+    // which a fresh decoder draws anew; at 64 kb/s there are many.
+    { "ac3_in_ts_ten_to_a_packet", "chirp-ac3-64k.ts", { "-c:a", "ac3", "-b:a", "64k" }, 2e-3 },
     { "pcm_wav", "chirp.wav", { "-c:a", "pcm_s16le" } },
 };
 
@@ -226,25 +250,7 @@ TEST_P(SoundAgainstFFmpeg, EverySampleAndEverySeekTargetEqualTheCommands)
     for (const long long sample : { 0LL, 1LL, 1023LL, 1024LL, 1151LL, 1535LL, 1536LL, 1537LL, 4413LL, 20479LL, 132301LL,
              321045LL, 486099LL, 520000LL }) {
         SCOPED_TRACE(sample);
-        const avTime target = av_rescale(sample, 1000000, rate);
-        Seek(*audio, target);
-        const auto chunk = audio->Read();
-        ASSERT_TRUE(chunk);
-        ASSERT_EQ(target, chunk->GetTime());
-        std::vector<float> got;
-        ReferenceDecode::AppendSamples(*chunk, got);
-        if (const auto next = audio->Read()) { // and the next chunk joins on
-            ASSERT_EQ(chunk->GetTime() + chunk->GetLength(), next->GetTime());
-            ReferenceDecode::AppendSamples(*next, got);
-        }
-        // Against our decode from the start, checked against the command's above. A fresh decoder settles within
-        // the pre-roll to a few hundred-thousandths; a sample off, the tones differ by more than a hundredth.
-        const std::size_t at = static_cast<std::size_t>(sample * channels);
-        ASSERT_LE(at + got.size(), ours.size());
-        float worst = 0;
-        for (std::size_t j = 0; j < got.size(); ++j)
-            worst = std::max(worst, std::fabs(got[j] - ours[at + j]));
-        ASSERT_LE(worst, 1e-4);
+        ASSERT_TRUE(SeekLandsOnItsSamples(*audio, av_rescale(sample, 1000000, rate), rate, ours, 2, c.seekTolerance));
     }
 }
 
