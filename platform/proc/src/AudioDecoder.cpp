@@ -124,7 +124,7 @@ FramePtr AudioDecoder::DecodeNext(long long& position)
                 = m_gridOrigin + (end - m_gridOrigin + m_gridStep / 2) / m_gridStep * m_gridStep - frame->nb_samples;
     } else if (std::llabs(stamped - m_nextPosition) > m_stampTolerance
         && !m_stamps.Follows(m_lastStamp, m_lastSamples, stamp)) {
-        position = stamped; // the file's own times jump: a gap or an overlap
+        position = stamped; // the file's own times jump by more than their rounding: a gap or an overlap
     } else {
         position = m_nextPosition;
     }

@@ -16,7 +16,8 @@ constexpr int64_t kCountedDriftTicks = 2;
 // A container may leave frames unstamped and count them on from the last stated time, as a transport stream does
 // within a packet: it must state a time at least every 0.7 s.
 constexpr int kLeastCountedSeconds = 1;
-// Stamps that fall behind so slowly are taken as stated: seeks far into them may land a sample or so off.
+// Stamps that fall behind by less in so long are taken as stated, and seeks land by them (no raw format rounds its
+// frames' lengths so finely).
 constexpr int kMostLearnedSeconds = 4;
 
 } // namespace
