@@ -21,6 +21,12 @@ if(SPLICERLY_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(SPLICERLY_SANITIZE OR SPLICERLY_TSAN)
+    # Every case of the suite runs in a process of its own, and a test program that loads the media libraries for
+    # nothing spends a third of its start-up in the dynamic loader (157 libraries instead of 41 for the model
+    # tests): link only the shared libraries a program uses.
+    add_link_options(-Wl,--as-needed)
+endif()
 if(SPLICERLY_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=thread)
