@@ -15,13 +15,20 @@ endif()
 
 if(SPLICERLY_SANITIZE)
     # -O1 keeps the sanitized test build fast enough to run the whole suite.
-    # Without variable tracking the debug information still names every file and line of a report,
-    # and the optimised compile takes much less time.
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g -fno-var-tracking)
+    # The sanitizers' reports need only functions, files and lines (inlined frames included), which -g1 keeps:
+    # the descriptions of types and variables that -g adds cost about a fifth of the processor time of a compile.
+    # It comes after the build type's -g, and the last level given is the one that counts.
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
 endif()
+if(SPLICERLY_SANITIZE OR SPLICERLY_TSAN)
+    # Every case of the suite runs in a process of its own, and a test program that loads the media libraries for
+    # nothing spends a third of its start-up in the dynamic loader (157 libraries instead of 41 for the model
+    # tests): link only the shared libraries a program uses.
+    add_link_options(-Wl,--as-needed)
+endif()
 if(SPLICERLY_TSAN)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=thread)
 endif()
 
