@@ -1,9 +1,10 @@
-// A file that cannot be opened, imported beside a good movie as a user picks them in the add dialog: the program says
+// Files that cannot be opened, imported beside a good movie as a user picks them in the add dialog: the program says
 // that some of the files can't be opened, makes clips of the good movie only, and still ends at once when the user
 // leaves by File > Exit.
 #include "Media.h"
 #include "Steps.h"
 
+#include "MediaFixtures.h"
 #include "Timeline/TrackType.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The first `bytes` bytes of a picture, as a download that broke off leaves it.
+QByteArray pictureCutShort(int bytes)
+{
+    QFile whole(QString::fromStdString(MediaFixtures::Generate(
+        "e2e-testsrc-picture.png", { "-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1" })));
+    if (!whole.open(QIODevice::ReadOnly) || whole.size() <= bytes)
+        return QByteArray();
+    return whole.read(bytes);
 }
 
 // Imports `good` and `bad` together through the add dialog of a first start; the report of the files that can't be
@@ -81,6 +92,24 @@ TEST(UnreadableMedia, AFileThatCannotBeOpenedBesideAGoodOneLetsFileExitEndThePro
     EXPECT_EQ(session.waitForExit(10000), 0) << session.log().toStdString();
     std::cout << "the program ended " << clock.elapsed() << " ms after File > Exit" << std::endl;
     EXPECT_FALSE(session.log().contains("Waiting for Media::Controller")) << session.log().toStdString();
+}
+
+TEST(UnreadableMedia, APictureCutShortIsRefusedAndMakesNoClip)
+{
+    Session session;
+    const QString good = session.path("work/good.mp4");
+    const QString cut = session.path("work/cut.png");
+    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc.mp4", "testsrc", 2), good));
+    const QByteArray bytes = pictureCutShort(606);
+    ASSERT_EQ(bytes.size(), 606);
+    ASSERT_TRUE(writeFile(cut, bytes));
+    if (importBesideAGoodMovie(session, good, cut).isEmpty())
+        return;
+    const ProjectRecord project = projectWith(session, good);
+    EXPECT_EQ(project.clips.size(), 2u) << "the good movie's picture and sound, nothing of the picture\n" << project;
+    for (int track :
+        { Timeline::VideoTrack, Timeline::VideoAudioTrack, Timeline::LinkedAudioTrack, Timeline::FreeAudioTrack })
+        EXPECT_EQ(project.count(track, cut), 0) << project;
 }
 
 } // namespace
