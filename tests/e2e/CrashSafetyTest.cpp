@@ -1,7 +1,8 @@
 // The program killed (SIGKILL) while it holds unsaved edits, in the middle of an export and in the middle of writing
-// its autosave: the next start asks whether to restore the session, the restored project is the last autosave
-// written whole, and the project file saved before the edits is left as it was. A movie whose export was killed is
-// left half-written where it was; exporting again over it asks first and writes the whole movie.
+// its autosave: the next start, with or without the project named on its command line, asks whether to restore the
+// session, the restored project is the last autosave written whole, and the project file saved before the edits is
+// left as it was. A movie whose export was killed is left half-written where it was; exporting again over it asks
+// first and writes the whole movie.
 #include "Media.h"
 #include "Probe.h"
 #include "Steps.h"
@@ -69,13 +70,16 @@ void makeUnsavedEdits(Session& session, const char* first, int seconds, const QS
     ASSERT_EQ(edits.autosave.clips.size(), 4u) << edits.autosave;
 }
 
-// After a kill: the next start offers the session back (Yes is the default answer) and the main window names
-// `project`; a copy saved from it at `copy` holds what was restored.
-ProjectRecord restoreAndSaveCopy(Session& session, const QString& project, const QString& copy)
+// After a kill: the next start, with `arguments`, offers the session back (Yes is the default answer) and the main
+// window names `project`; a copy saved from it at `copy` holds what was restored.
+ProjectRecord restoreAndSaveCopy(
+    Session& session, const QString& project, const QString& copy, const QStringList& arguments = {})
 {
-    session.start();
+    session.start(arguments);
     const QString question = session.waitForWindow("Recover editing session");
     EXPECT_FALSE(question.isEmpty()) << session.windows().join('\n').toStdString() << session.log().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(session.path("work/" + project + ".autosave.zvrj")))
+        << "the autosave stays until the question is answered";
     session.keys(question, { "Return" });
     EXPECT_TRUE(session.waitForWindowGone("Recover editing session"));
     const QString window = session.waitForWindow(kMainWindow + project);
@@ -84,23 +88,37 @@ ProjectRecord restoreAndSaveCopy(Session& session, const QString& project, const
     return readProject(copy);
 }
 
-TEST(CrashSafety, AKilledProgramRestoresItsLastAutosaveAndLeavesTheSavedProjectAlone)
+// Unsaved edits of the project `name`, the program killed, then started again bare or, when `projectNamed`, with the
+// project named on its command line, as a file manager or the README's command starts it: either way the session is
+// offered back, the project comes back as its autosave holds it, and the saved project is left as it was.
+void killThenRestore(const QString& name, bool projectNamed)
 {
     Session session;
     UnsavedEdits edits;
-    makeUnsavedEdits(session, "e2e-testsrc.mp4", 2, "crash", edits);
-    if (HasFatalFailure())
+    makeUnsavedEdits(session, "e2e-testsrc.mp4", 2, name, edits);
+    if (testing::Test::HasFatalFailure())
         return;
     session.kill();
     EXPECT_EQ(digest(edits.project), edits.savedBytes) << "the kill leaves the saved project as it was";
 
     // What was restored comes back in a copy saved from it.
-    EXPECT_EQ(restoreAndSaveCopy(session, "crash", session.path("work/restored.zvrj")), edits.autosave);
+    const QStringList arguments = projectNamed ? QStringList { edits.project } : QStringList();
+    EXPECT_EQ(restoreAndSaveCopy(session, name, session.path("work/restored.zvrj"), arguments), edits.autosave);
     EXPECT_EQ(digest(edits.project), edits.savedBytes) << "restoring leaves the saved project as it was";
     EXPECT_EQ(readProject(edits.project), edits.saved);
     const QString window = session.waitForWindow(kMainWindow + "restored");
     session.keys(window, { "ctrl+q" });
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+}
+
+TEST(CrashSafety, AKilledProgramRestoresItsLastAutosaveAndLeavesTheSavedProjectAlone)
+{
+    killThenRestore("crash", false);
+}
+
+TEST(CrashSafety, AKilledProgramStartedWithItsProjectNamedAsksAndRestoresTheAutosave)
+{
+    killThenRestore("named", true);
 }
 
 TEST(CrashSafety, AProgramKilledInTheMiddleOfAnExportKeepsTheSavedProjectAndOffersItsAutosave)

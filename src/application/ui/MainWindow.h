@@ -145,6 +145,9 @@ private:
     void loadProject(QString path);
     // Keeps an open request for when the road that asks the user something has ended; false when none asks.
     bool deferOpen(const QString& path);
+    // Keeps an open request that comes before the start has offered back the session a run that ended badly left
+    // (its autosave): opening first would drop that autosave unasked. False when there is nothing to offer.
+    bool holdForRestore(const QString& path);
     void editOverlay(const Timeline::Clip* clip);
     // The player and the availability controller follow `composition`.
     void showComposition(const Composition::Object* composition, bool editing);
@@ -173,6 +176,8 @@ private:
     ClipPropertiesInspector* inspector = nullptr;
     std::function<void()> lastPage;
     QPointer<Waiter> waiter;
+    bool sessionOffered = false; // the start has asked about the session left behind, or found none
+    QStringList heldOpens; // open requests kept for that question's answer
     int roads = 0;
     bool deleteWhenIdle = false;
 };

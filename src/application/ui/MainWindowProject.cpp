@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using SaveLoad = State::SaveLoad<Timeline::Object>;
@@ -56,6 +59,14 @@ bool MainWindow::deferOpen(const QString& path)
     return true;
 }
 
+bool MainWindow::holdForRestore(const QString& path)
+{
+    if (sessionOffered || timelineProvider->autoSavePath().isEmpty())
+        return false;
+    heldOpens.append(path);
+    return true;
+}
+
 bool MainWindow::settleModifiedProject(bool* saved)
 {
     *saved = false;
@@ -78,6 +89,7 @@ void MainWindow::start()
 {
     Road road(this);
     QPointer<MainWindow> self(this);
+    sessionOffered = true;
     if (!timelineProvider->autoSavePath().isEmpty())
         restoreProject();
     else if (!timelineProvider->savePath().isEmpty())
@@ -92,14 +104,31 @@ void MainWindow::restoreProject()
 {
     Road road(this);
     QPointer<MainWindow> self(this);
+    sessionOffered = true;
+    const QStringList held = std::exchange(heldOpens, QStringList());
     Waiter local;
     waiter = &local;
-    if (Dialog::alertRestoreSession()) {
-        if (self)
-            timelineProvider->loadAutoSave();
-    } else if (self) {
-        newProject();
+    const bool restore = Dialog::alertRestoreSession();
+    if (!self)
+        return;
+    if (restore)
+        timelineProvider->loadAutoSave();
+    else if (held.isEmpty())
+        newProject(); // a project asked for meanwhile opens in its place
+    if (!self)
+        return;
+    // The projects asked for before the question open once it is answered, ahead of those asked for during it; the
+    // restored project itself is not opened again, since its autosave holds its latest state.
+    const QString restored = restore ? Filesystem::cleanPath(timelineProvider->savePath()) : QString();
+    QList<std::function<void()>> opens;
+    for (const QString& path : held) {
+        if (restored.isEmpty() || Filesystem::cleanPath(path) != restored)
+            opens.append([self, path] {
+                if (self)
+                    self->openProject(path);
+            });
     }
+    local.callbacks = opens + local.callbacks;
 }
 
 void MainWindow::newProject()
@@ -148,7 +177,7 @@ void MainWindow::newProject()
 void MainWindow::openProject(QString path)
 {
     // A request that arrives while a road asks the user something waits for that road, question included.
-    if (!path.isEmpty() && deferOpen(path))
+    if (!path.isEmpty() && (deferOpen(path) || holdForRestore(path)))
         return;
     Road road(this);
     QPointer<MainWindow> self(this);

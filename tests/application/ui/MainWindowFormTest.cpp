@@ -8,6 +8,7 @@
 
 #include "Action/ControlAvailabilityController.h"
 #include "EditPanel.h"
+#include "Filesystem.h"
 #include "PlayerControlPanel.h"
 #include "TimelineWidget.h"
 #include "collection/CollectionItem.h"
@@ -385,6 +386,27 @@ struct ProgramCatalogues
             (ShellFixture::resourcesRoot() + "/resources/locales").toStdString());
     }
 };
+
+// With the program's own catalogues, the type filters of the media file choosers name each group of media in words,
+// never by its key ("group_all_video").
+TEST(MainWindowForm, TheFileChoosersNameTheMediaGroups)
+{
+    const ProgramCatalogues catalogues;
+    DialogTest::RecordingDialogs choosers;
+    Filesystem::openFiles();
+    Filesystem::openStockedAudioFiles(QString());
+    ASSERT_EQ(choosers.calls().size(), 2u);
+    const auto labels = [](const QString& filter) {
+        QStringList shown;
+        for (const QString& entry : filter.split(";;"))
+            shown << entry.left(entry.indexOf(" ("));
+        return shown.join(", ").toStdString();
+    };
+    EXPECT_EQ(labels(choosers.calls()[0].filter), "Media Files, Video files, Still images, Audio files, All Files");
+    EXPECT_EQ(labels(choosers.calls()[1].filter), "Audio files, All Files");
+    EXPECT_TRUE(choosers.calls()[0].selectedFilter.startsWith("Video files (*.mp4 "))
+        << choosers.calls()[0].selectedFilter.toStdString();
+}
 
 // With the program's own catalogues, the transition and title collections list their stock categories by name, in
 // the order they were registered.

@@ -362,6 +362,64 @@ TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
     }
 }
 
+// A project opened through the operating system, or named on the command line, reaches the window before its start
+// has asked about the session a run that ended badly left behind. The autosave stays until the question is answered:
+// Yes brings back the autosave of that very project, No opens the project as it was saved and drops the autosave.
+TEST(MainWindowProject, AProjectOpenedBeforeTheStartWaitsForTheRestoreQuestion)
+{
+    for (const bool yes : { true, false }) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QTemporaryDir folder;
+        const QString last = folder.path() + "/last.zvrj";
+        const QString autosave = folder.path() + "/last.autosave.zvrj";
+        {
+            // Saved with one movie; the autosave holds a second one added after the save.
+            WindowStage first;
+            QStringList media;
+            for (const char* name : { "held-one.mp4", "held-two.mp4" }) {
+                media << folder.path() + "/" + name;
+                ASSERT_TRUE(QFile::copy(movie(name, 1), media.back()));
+            }
+            ASSERT_TRUE(first.saveProjectOf({ media[0] }, 2, last));
+            ASSERT_TRUE(first.saveProjectOf({ media[1] }, 4, folder.path() + "/later.zvrj"));
+            ASSERT_TRUE(QFile::copy(folder.path() + "/later.zvrj", autosave));
+        }
+        installSamples();
+        Controllers controllers(folder.path(), last);
+        QPointer<MainWindow> window = new MainWindow(nullptr);
+        ASSERT_EQ(window->project()->autoSavePath(), autosave);
+
+        window->openProject(last);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QFile::exists(autosave)) << "nothing is dropped before the question";
+        EXPECT_TRUE(window->projectTimeline()->clips.empty()) << "the open waits for the question";
+
+        bool autosaveWhileAsked = false;
+        BoxScript boxes;
+        boxes.then([&](QDialog* dialog) {
+            autosaveWhileAsked = QFile::exists(autosave);
+            BoxScript::clicking(yes ? "&Yes" : "&No")(dialog);
+        });
+        window->start();
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.seen.size(), 1u) << "one question, no new-project dialog and no save question";
+        EXPECT_EQ(boxes.seen[0].title, "Recover editing session");
+        EXPECT_TRUE(autosaveWhileAsked);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->project()->savePath(), last);
+        if (yes) {
+            EXPECT_EQ(window->projectTimeline()->clips.size(), 4u) << "the autosave's content";
+            EXPECT_FALSE(window->project()->isSaved());
+        } else {
+            EXPECT_EQ(window->projectTimeline()->clips.size(), 2u) << "the project as it was saved";
+            EXPECT_TRUE(window->project()->isSaved());
+            EXPECT_FALSE(QFile::exists(autosave)) << "the session the user declined goes";
+        }
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST(MainWindowProject, AnOpenRequestDuringTheNewProjectQuestionWaitsForIt)
 {
     WindowStage stage;

@@ -245,6 +245,24 @@ TEST_F(FileAddTest, AFailedFileAddsNothingAndDoesNotHoldUpTheOthers)
     expectSound();
 }
 
+// The media side counts every file it holds as work until the file is handed back: a file that failed, and so made
+// no clip, goes back with its timeline like the others, or the program's quit would wait for it for ever.
+TEST_F(FileAddTest, RemovingTheTimelineHandsBackTheFilesThatFailedToo)
+{
+    const Media::File* good = request("/media/good.mp4", -1);
+    const Media::File* broken = request("/media/broken.mp4", -1);
+    media.open(good, 1000, 1000);
+    media.fail(broken);
+    settle();
+    ASSERT_EQ(clipsOf(good).size(), 2u);
+    EXPECT_EQ(media.files().size(), 2u) << "the failed file stays with the media side while its timeline lives";
+    editor.remove(timeline);
+    timeline = nullptr;
+    settle();
+    EXPECT_TRUE(media.files().empty());
+    EXPECT_EQ(media.removed, 2);
+}
+
 TEST_F(FileAddTest, CancelDropsEveryPendingFile)
 {
     const Media::File* a = request("/media/a.mp4", -1);

@@ -102,17 +102,21 @@ void FileOpenerImpl::extractVideoTrack(int index, const boost::intrusive_ptr<ISt
     const std::string codecId = tree[IFormatCodec::TAG_CODEC_ID].GetString();
     if (codecId == IFormatCodecVideo::CODEC_ID_VP6F || codecId == IFormatCodecVideo::CODEC_ID_ANSI)
         return;
-    if (codecId == IFormatCodecVideo::CODEC_ID_JPEG2000 && !decodesAFrame(stream))
-        return;
     auto video = boost::dynamic_pointer_cast<IFormatCodecVideo>(codec);
     if (!video)
         throw std::runtime_error("A video track without a video format");
     const Korrin::Conf::FrameInfo frame = video->GetFrameInfo();
+    const bool isImage = tree[IFormatCodecVideo::TAG_IMAGE_FLAG].GetBool();
+    // A picture is all in its one frame: one that has no size or gives no frame (a file cut short) shows nothing.
+    if (isImage && (frame.width == 0 || frame.height == 0))
+        return;
+    if ((isImage || codecId == IFormatCodecVideo::CODEC_ID_JPEG2000) && !decodesAFrame(stream))
+        return;
 
     ::Media::File::Track::Video track;
     track.file = nullptr;
     track.index = index;
-    track.isImage = tree[IFormatCodecVideo::TAG_IMAGE_FLAG].GetBool();
+    track.isImage = isImage;
     track.length = track.isImage ? 0 : length;
     track.codecId = codecId;
     track.bitrate = clampBitrate(tree[IFormatCodec::TAG_BITRATE].GetInt64());

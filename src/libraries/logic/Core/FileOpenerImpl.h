@@ -3,7 +3,8 @@
 //
 // A whole-file run (track index -1) reads the container's name, size and length, appends one record per usable
 // video and audio track in file order and keeps the raw stream of the first video track (else of the first audio
-// track). Tracks without a codec id, VP6F and ANSI tracks, and JPEG 2000 tracks that give no frame get no record.
+// track). Tracks without a codec id, VP6F and ANSI tracks, and JPEG 2000 tracks and still pictures that give no
+// frame get no record.
 // A whole-file run that fails half-way, or finds no usable track, keeps no raw stream, so its file fails; an encrypted
 // file gives nothing. A run for one track fills name, size, length and that track's raw stream only.
 // Runs once on a worker thread and touches only its own members; read on the GUI thread after its task finished.

@@ -40,10 +40,11 @@ void Controller::FileEngine::fileOpened(const Media::File*)
 
 void Controller::FileEngine::fileFailed(const Media::File* file)
 {
+    // The file yields no clip but stays recorded for its timeline, whose removal hands it back: the media side keeps
+    // every file it holds, and counts it as work, until then.
     if (controller.pendingFiles.removeAll(file) != 0) {
         controller.filePositions.remove(file);
         controller.fileTracks.remove(file);
-        fileTimelines.remove(file);
     }
     controller.clipAddScheduler.post();
 }

@@ -67,6 +67,12 @@ inline Track video(
     t.aspectY = ay;
     return t;
 }
+inline Track picture(unsigned w = 320, unsigned h = 240)
+{
+    Track t = video("png", w, h);
+    t.image = true;
+    return t;
+}
 inline Track audio(const std::string& codec = "aac")
 {
     return Track { Track::Audio, codec };

@@ -18,7 +18,7 @@ namespace {
 using namespace OpenerTest;
 using Core::FileOpenerImpl;
 
-// A stream whose first read gives `frames` frames, to stand for a JPEG 2000 decoder.
+// A stream whose first read gives a frame or none, to stand for the decoder of a JPEG 2000 track or a picture.
 class CannedDecoder : public RefCountedObject<Proc::IStreamVideo>
 {
 public:
@@ -59,7 +59,7 @@ struct CannedCase
     int rawIndex; // -1: no raw stream
     avTime duration = 10000000;
     bool encrypted = false;
-    bool jpeg2000Frame = false;
+    bool decodes = false; // whether a test decoding gives a frame
 };
 
 std::unique_ptr<FileOpenerImpl> runCanned(const CannedCase& c)
@@ -71,7 +71,7 @@ std::unique_ptr<FileOpenerImpl> runCanned(const CannedCase& c)
     sources.openSource = [tracks, duration, encrypted](const Korrin::ioPath&) {
         return boost::intrusive_ptr<ClientAPI::IMediaSource>(new FakeSource(tracks, duration, encrypted));
     };
-    const bool frame = c.jpeg2000Frame;
+    const bool frame = c.decodes;
     sources.decodeVideo = [frame](boost::intrusive_ptr<Proc::IStreamRaw>) {
         return boost::intrusive_ptr<Proc::IStreamVideo>(new CannedDecoder(frame));
     };
@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Rules, OpenerOnCannedSource,
         CannedCase { "Vp6fWithAudio", { video("vp6f"), audio() }, -1, 0, 1, 0 },
         CannedCase { "Jpeg2000WithoutFrame", { video("jpeg2000") }, -1, 0, 0, -1 },
         CannedCase { "Jpeg2000WithFrame", { video("jpeg2000") }, -1, 1, 0, 0, 10000000, false, true },
+        CannedCase { "PictureWithoutFrame", { picture() }, -1, 0, 0, -1 },
+        CannedCase { "PictureWithFrame", { picture() }, -1, 1, 0, 0, 10000000, false, true },
+        CannedCase { "PictureOfNoSize", { picture(0, 0) }, -1, 0, 0, -1, 10000000, false, true },
+        CannedCase { "PictureWithoutFrameBesideAudio", { picture(), audio() }, -1, 0, 1, 0 },
         CannedCase { "NoTracks", {}, -1, 0, 0, -1 },
         CannedCase { "Encrypted", { video(), audio() }, -1, 0, 0, -1, 10000000, true },
         CannedCase { "OneTrackAsked", { video(), audio(), video(), audio() }, 3, 0, 0, 3 },
@@ -128,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, OpenerOnCannedSource,
 
 TEST(OpenerRecords, TrackFieldsFollowTheSource)
 {
-    Track still = video("png");
-    still.image = true;
+    GeneratedMedia::initialiseCore(); // the picture's test decoding asks for the media core
     Track fast = audio("pcm_s16le");
     fast.bitrate = 3000000000LL;
-    const auto opener = runCanned({ "Fields", { video("h264", 1920, 1080), still, fast }, -1, 2, 1, 0, 1999 });
+    const auto opener
+        = runCanned({ "Fields", { video("h264", 1920, 1080), picture(), fast }, -1, 2, 1, 0, 1999, false, true });
     const auto videos = opener->videoTracks();
     ASSERT_EQ(videos.size(), 2);
     EXPECT_EQ(opener->fileLength(), 1) << "1999 microseconds are 1 ms";
@@ -298,6 +302,14 @@ std::string truncatedMp4(const std::string& folder)
     return writeFile(folder + "/cut.mp4", source.read(source.size() / 3));
 }
 
+// A picture cut short, as a broken download leaves it: its header and the first of its data.
+std::string truncatedPng(const std::string& folder)
+{
+    QFile source(QString::fromStdString(GeneratedMedia::png()));
+    source.open(QIODevice::ReadOnly);
+    return writeFile(folder + "/cut.png", source.read(606));
+}
+
 TEST_P(OpenerOnBadInput, GivesNothing)
 {
     const std::string path = GetParam().make(MediaFixtures::TempFolder());
@@ -314,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenerOnBadInput,
         BadCase { "ZeroBytes", [](const std::string& folder) { return writeFile(folder + "/empty.mp4", {}); } },
         BadCase { "TextRenamed",
             [](const std::string& folder) { return writeFile(folder + "/notes.mp4", "just some words\n"); } },
-        BadCase { "TruncatedMp4", truncatedMp4 }, BadCase { "Vp6fOnly", GeneratedMedia::vp6fOnly }),
+        BadCase { "TruncatedMp4", truncatedMp4 }, BadCase { "TruncatedPng", truncatedPng },
+        BadCase { "Vp6fOnly", GeneratedMedia::vp6fOnly }),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "Connection/Synchronizer.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +67,34 @@ TEST(TimelineFiles, RequestedFileOpensForRealAndBecomesClips)
     EXPECT_NE(std::find(closed, events.end(), "removed"), events.end())
         << "the media side deletes the file it took over: " << testing::PrintToString(events);
     EXPECT_EQ(world.media.mediaSignals.back(), "idle");
+}
+
+// The media side counts every file it holds as work, and the program's quit waits until it has none. A file that
+// could not be opened, added beside a good one, makes no clip; it is handed back with its timeline all the same.
+TEST(TimelineFiles, AFileThatFailedIsHandedBackWithItsTimelineAndTheMediaSideGoesIdle)
+{
+    TimelineWithRealMedia world;
+    const std::string broken = MediaFixtures::TempFolder() + "/timeline-files-broken.mp4";
+    {
+        QFile file(QString::fromStdString(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    for (const std::string& path : { GeneratedMedia::mp4(), broken }) {
+        const Types::String text(QString::fromStdString(path));
+        world.editor.send(Timeline::FileAddRequest(world.timeline, &text, -1));
+    }
+    ASSERT_TRUE(TaskTest::waitUntil([&] { return world.timeline->clips.size() == 2; }));
+    ASSERT_TRUE(world.media.drain());
+    EXPECT_EQ(std::count(world.media.watcher.events.begin(), world.media.watcher.events.end(), "failed"), 1);
+    ASSERT_FALSE(world.media.mediaSignals.empty());
+    ASSERT_EQ(world.media.mediaSignals.back(), "busy");
+
+    world.editor.remove(world.timeline);
+    world.timeline = nullptr;
+    EXPECT_TRUE(TaskTest::waitUntil([&] { return world.media.mediaSignals.back() == "idle"; }))
+        << testing::PrintToString(world.media.mediaSignals);
+    EXPECT_EQ(std::count(world.media.watcher.events.begin(), world.media.watcher.events.end(), "removed"), 2);
 }
 
 } // namespace
