@@ -636,6 +636,45 @@ TEST_F(TitleEditing, EveryUserActionIsOneUndoStepInsideTheEdit)
     EXPECT_EQ(plain(editor.store()->items.at(1).text), "Splicerly");
 }
 
+// Undo pressed while a text is still being typed takes back that text, as the last edit, and nothing more; the next
+// press takes back the step before it. The edit goes on all the while.
+TEST_F(TitleEditing, UndoDuringATextEditTakesBackThatEditAlone)
+{
+    const Timeline::Clip* clip = stage.addTitle(textAndBadge(), 0, 4000);
+    ASSERT_NE(clip, nullptr);
+    OverlayPresetEditor& editor = *stage.editor;
+    editor.edit(clip);
+    QUndoStack* undo = editor.undoStack();
+    const auto title = [&editor] { return textEditorOf(editor, 1)->titleItem(); };
+    const QPointF start = title()->scenePos();
+
+    const QPointF from = title()->mapToScene(QPointF(60, 20));
+    stage.player.drag(from, from + QPointF(40, -30));
+    waitForUndoStep(undo, 1);
+    ASSERT_EQ(undo->count(), 1);
+    const QPointF moved = title()->scenePos();
+    ASSERT_NE(moved, start);
+
+    stage.player.doubleClick(centreOf(title()));
+    ASSERT_TRUE(title()->isEditable());
+    QTest::keyClick(stage.player.view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(stage.player.view, " 2026");
+    ASSERT_EQ(title()->toPlainText(), "Splicerly 2026");
+    QTest::mouseClick(editor.form().pushButtonUndo, Qt::LeftButton);
+    EXPECT_TRUE(editor.editInProgress());
+    EXPECT_EQ(title()->toPlainText(), "Splicerly") << "the text typed is taken back";
+    EXPECT_EQ(title()->scenePos(), moved) << "the move before it stays";
+    EXPECT_TRUE(editor.form().pushButtonUndo->isEnabled());
+    QTest::qWait(250);
+    EXPECT_EQ(undo->index(), 1) << "no step is recorded after the undo";
+
+    QTest::mouseClick(editor.form().pushButtonUndo, Qt::LeftButton);
+    EXPECT_TRUE(editor.editInProgress());
+    EXPECT_EQ(title()->toPlainText(), "Splicerly");
+    EXPECT_EQ(title()->scenePos(), start) << "then the move";
+    EXPECT_FALSE(editor.form().pushButtonUndo->isEnabled());
+}
+
 TEST_F(TitleEditing, ScreenshotOfATextAndAnSvgItem)
 {
     stage.snapshots.color = QColor(30, 60, 90);
