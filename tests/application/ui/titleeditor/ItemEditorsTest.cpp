@@ -176,13 +176,23 @@ void selectAll(TitleEditor& editor)
     editor.titleItem()->setTextCursor(all);
 }
 
-TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
+// A text item editor with its item built in a shown view of the player's scene.
+struct EditedText
 {
+    explicit EditedText(const Overlay::Item& item)
+    {
+        editor.setSceneHelper(&player.helper);
+        editor.edit(&item);
+    }
+
     ScenePlayer player;
     TitleEditor editor;
-    editor.setSceneHelper(&player.helper);
-    Overlay::Item item = textItem("Title", { 100, 100 });
-    editor.edit(&item);
+};
+
+TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
+{
+    EditedText edited(textItem("Title", { 100, 100 }));
+    TitleEditor& editor = edited.editor;
     QSignalSpy changed(&editor, &AbstractItemEditor::changed);
     selectAll(editor);
     const Ui_TitleTextPanel& text = editor.textPanel();
@@ -261,11 +271,8 @@ std::vector<std::tuple<QString, qreal, QColor>> formatsOf(TitleItem* item)
 // selection, only what is selected. Either way the controls then show what the text has.
 TEST(TitleEditor, ControlsFormatTheSelectionOrElseTheWholeTitle)
 {
-    ScenePlayer player;
-    TitleEditor editor;
-    editor.setSceneHelper(&player.helper);
-    Overlay::Item item = textItem("Title", { 100, 100 });
-    editor.edit(&item);
+    EditedText edited(textItem("Title", { 100, 100 }));
+    TitleEditor& editor = edited.editor;
     const Ui_TitleTextPanel& text = editor.textPanel();
     const Ui_TitleColorPanel& colors = editor.colorPanel();
     TitleItem* title = editor.titleItem();

@@ -144,6 +144,15 @@ ResizeHandleItem* extremeHandle(QGraphicsItem* parent, const std::function<doubl
 class TitleEditing : public ::testing::Test
 {
 protected:
+    // Adds a title clip of the preset at 0 for 4 s and starts editing it; false when no clip came.
+    bool editNewTitle(const Overlay::Preset& preset)
+    {
+        const Timeline::Clip* clip = stage.addTitle(preset, 0, 4000);
+        if (clip)
+            stage.editor->edit(clip);
+        return clip != nullptr;
+    }
+
     EditorStage stage;
 };
 
@@ -518,10 +527,8 @@ struct UndoRow
 
 TEST_F(TitleEditing, EveryUserActionIsOneUndoStepInsideTheEdit)
 {
-    const Timeline::Clip* clip = stage.addTitle(textAndBadge(), 0, 4000);
-    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(editNewTitle(textAndBadge()));
     OverlayPresetEditor& editor = *stage.editor;
-    editor.edit(clip);
     QUndoStack* undo = editor.undoStack();
     EXPECT_FALSE(editor.form().pushButtonUndo->isEnabled()) << "nothing to undo at the start";
     EXPECT_FALSE(stage.handlers.canUndo());
@@ -640,10 +647,8 @@ TEST_F(TitleEditing, EveryUserActionIsOneUndoStepInsideTheEdit)
 // press takes back the step before it. The edit goes on all the while.
 TEST_F(TitleEditing, UndoDuringATextEditTakesBackThatEditAlone)
 {
-    const Timeline::Clip* clip = stage.addTitle(textAndBadge(), 0, 4000);
-    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(editNewTitle(textAndBadge()));
     OverlayPresetEditor& editor = *stage.editor;
-    editor.edit(clip);
     QUndoStack* undo = editor.undoStack();
     const auto title = [&editor] { return textEditorOf(editor, 1)->titleItem(); };
     const QPointF start = title()->scenePos();
