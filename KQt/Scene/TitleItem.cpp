@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@ void TitleItem::setEditable(bool editable, QPointF pos)
 {
     if (!editable) {
         setTextInteractionFlags(Qt::NoTextInteraction);
+        dropSelection();
         clearFocus();
         reportEditEnd();
         return;
@@ -68,6 +70,15 @@ void TitleItem::setHighlight(bool value)
 {
     m_highlighted = value;
     update();
+}
+
+void TitleItem::dropSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    setTextCursor(cursor);
 }
 
 void TitleItem::reportEditEnd()
@@ -131,6 +142,10 @@ void TitleItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 void TitleItem::focusOutEvent(QFocusEvent* event)
 {
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // Focus that moves on within the picture leaves the text; focus that goes to the controls around the picture
+    // keeps the selection, which they then format.
+    if (scene() && scene()->hasFocus())
+        dropSelection();
     clearFocus();
     reportEditEnd();
     QGraphicsTextItem::focusOutEvent(event);
@@ -138,7 +153,10 @@ void TitleItem::focusOutEvent(QFocusEvent* event)
 
 void TitleItem::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_acceptRichText && isEditable() && event->matches(QKeySequence::Paste))
+    if (isEditable() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        setEditable(false);
+    } else if (!m_acceptRichText && isEditable() && event->matches(QKeySequence::Paste))
         pastePlainText(event);
     else
         QGraphicsTextItem::keyPressEvent(event);

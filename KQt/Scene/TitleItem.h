@@ -11,8 +11,9 @@ class QTextDocument;
 Q_DECLARE_METATYPE(QTextCharFormat)
 
 // The rich-text title: a text item of a fixed text width, edited in place over the player picture. Idle until a
-// double click or setEditable turns editing on; reports the end of an edit once, when the text changed; keeps one
-// remembered character format for new and replaced text; and can refuse rich text on paste.
+// double click or setEditable turns editing on, and again after Escape or the loss of focus; reports the end of an edit
+// once, when the text changed; keeps one remembered character format for new and replaced text; and can refuse rich
+// text on paste.
 class KQTSCENE_EXPORT TitleItem : public QGraphicsTextItem
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ private slots:
 
 private:
     void reportEditEnd();
+    // Keeps the cursor where it is; a selection would stay highlighted on the picture after the edit.
+    void dropSelection();
     void relayout();
     void pastePlainText(QKeyEvent* event);
 

@@ -78,6 +78,8 @@ MainWindow::MainWindow(QWidget* parent)
     auto* sceneHelper = new SceneHelper(new QGraphicsScene(), this);
     PlayerSceneView* sceneView = ui->playerView->sceneView();
     sceneView->setSceneHelper(sceneHelper);
+    // The view's style sheet gives the frames and handles of the edited title items their pens.
+    sceneHelper->setStylingObject(sceneView);
     ui->playerView->overlayEditor()->setSceneHelper(sceneHelper);
     ui->playerView->overlayEditor()->setUndoHandlerStack(undoHandlerStack.get());
 

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -79,6 +83,52 @@ TEST_F(TitleItemTest, EndOfEditIsReportedOnceAndOnlyAfterAChange)
     item->setEditable(false);
     EXPECT_EQ(edited.count(), 1);
     EXPECT_TRUE(item->toPlainText().contains("xy"));
+}
+
+// A selection made while editing is highlighted for as long as the cursor holds it: leaving the text on the picture
+// drops it, leaving it for the controls around the picture keeps it for them to format.
+TEST_F(TitleItemTest, LeavingTheTextOnThePictureDropsTheSelection)
+{
+    struct Row
+    {
+        const char* how;
+        std::function<void()> leave;
+        bool kept;
+    };
+    QLineEdit control;
+    const std::vector<Row> rows = {
+        { "a click elsewhere on the picture",
+            [this] {
+                stage.drag({ 560, 380 }, { 560, 380 });
+            },
+            false },
+        { "Escape", [this] { key(Qt::Key_Escape); }, false },
+        { "editing turned off", [this] { item->setEditable(false); }, false },
+        { "a control takes the focus",
+            [&control] {
+                control.show();
+                QApplication::setActiveWindow(&control);
+                control.setFocus();
+            },
+            true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        QApplication::setActiveWindow(&stage.view);
+        stage.view.setFocus();
+        QSignalSpy edited(item, &TitleItem::contentEdited);
+        stage.doubleClick(onCharacter(14)); // selects "world"
+        ASSERT_TRUE(item->isEditable());
+        ASSERT_EQ(item->textCursor().selectedText(), "world");
+        type("earth");
+        key(Qt::Key_Left, Qt::ShiftModifier); // selects the "h"
+        row.leave();
+        EXPECT_FALSE(item->isEditable());
+        EXPECT_EQ(edited.count(), 1);
+        EXPECT_EQ(item->textCursor().hasSelection(), row.kept);
+        EXPECT_EQ(item->toPlainText(), "Hello bold earth");
+        item->setHtml("<p>Hello <b>bold</b> world</p>");
+    }
 }
 
 TEST_F(TitleItemTest, FormatChangesAreSignalled)

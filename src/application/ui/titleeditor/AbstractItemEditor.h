@@ -42,6 +42,8 @@ public:
     virtual QWidget* textSettingsPage() const = 0;
     virtual QWidget* colorSettingsPage() const = 0;
     virtual void reset() = 0;
+    // Ends an edit made in place on the item, such as typing into it, so that it is reported as a change now.
+    virtual void finishInPlaceEdit() { }
 
 public slots:
     // Reports a change by the user, unless the load guard is held.

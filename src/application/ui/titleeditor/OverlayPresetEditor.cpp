@@ -54,7 +54,7 @@ OverlayPresetEditor::OverlayPresetEditor(QWidget* parent)
     connect(form.animationSpeed, &QSlider::valueChanged, this,
         [this](int value) { m_form->animationSpeed->setToolTip(tr("%1x").arg(value / 100.0, 0, 'f', 2)); });
     connect(form.pushButtonApply, &QToolButton::clicked, this, &OverlayPresetEditor::onApply);
-    connect(form.pushButtonUndo, &QToolButton::clicked, m_undoStack, &QUndoStack::undo);
+    connect(form.pushButtonUndo, &QToolButton::clicked, this, &OverlayPresetEditor::undoStep);
     connect(m_undoStack, &QUndoStack::canUndoChanged, form.pushButtonUndo, &QToolButton::setEnabled);
     form.pushButtonUndo->setEnabled(false);
     setEnabled(false);
@@ -173,6 +173,7 @@ void OverlayPresetEditor::edit(const Timeline::Clip* overlayClip)
 void OverlayPresetEditor::finishEdit(bool writeBackEdit)
 {
     m_undoStack->clear();
+    m_undoPending = false;
     if (m_undoHandlers)
         m_undoHandlers->pop();
     const State state = store();
@@ -366,16 +367,29 @@ void OverlayPresetEditor::scheduleUndo()
     if (m_guard.isSet())
         return;
     LoadGuard::Scope hold(m_guard);
+    m_undoPending = true;
     m_undoScheduler.post();
 }
 
 void OverlayPresetEditor::pushUndo()
 {
-    if (!m_clip || m_guard.isSet())
+    // Also reached by the scheduler after undoStep has recorded the changes it was asked for.
+    if (!m_clip || m_guard.isSet() || !m_undoPending)
         return;
+    m_undoPending = false;
     LoadGuard::Scope hold(m_guard);
     const State state = store();
     m_undoStack->push(new OverlayStateCommand(m_states, state, [this](const State&, const State& to) { load(to); }));
+}
+
+void OverlayPresetEditor::undoStep()
+{
+    // A text still being typed, or a change not recorded yet, is the last edit: it becomes a step of its own first,
+    // so that Undo takes back exactly that one.
+    for (const auto& [number, editor] : m_editorsByNumber)
+        editor->finishInPlaceEdit();
+    pushUndo();
+    m_undoStack->undo();
 }
 
 void OverlayPresetEditor::onApply()

@@ -76,6 +76,8 @@ public slots:
     void onFocusItemChanged(QGraphicsItem* newFocus, QGraphicsItem* oldFocus, Qt::FocusReason reason);
     void scheduleUndo();
     void pushUndo();
+    // The Undo button: takes back the last edit, one being typed included.
+    void undoStep();
     void onApply();
     void updateZOrder();
 
@@ -114,5 +116,6 @@ private:
     QMetaObject::Connection m_sceneRectConnection;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_sceneGoneConnection;
+    bool m_undoPending = false; // a change asked for a step that is not recorded yet
     Korrin::Util::Scheduler<OverlayPresetEditor> m_undoScheduler;
 };

@@ -32,6 +32,15 @@ int drawnWidth(const QPen& pen)
     return pen.style() != Qt::NoPen && pen.width() != 0 && pen.color().alpha() != 0 ? pen.width() : 0;
 }
 
+// The family a format names: its own, else the first of its list, else the one the document falls back on.
+QString familyOf(const QTextCharFormat& format, const QFont& fallback)
+{
+    if (!format.fontFamily().isEmpty())
+        return format.fontFamily();
+    const QStringList families = format.fontFamilies().toStringList();
+    return families.isEmpty() ? fallback.family() : families.first();
+}
+
 } // namespace
 
 TitleEditor::TitleEditor(QObject* parent)
@@ -141,9 +150,16 @@ void TitleEditor::editAtCursor(const boost::function<void(QTextCursor&)>& op, bo
     if (m_guard.isSet() || !m_titleItem)
         return;
     QTextCursor cursor = m_titleItem->textCursor();
-    Korrin::Util::EditBlock(m_titleItem->document(), cursor, op);
-    // Without a selection the format lives in the cursor and applies to the text typed next, so it goes back.
-    m_titleItem->setTextCursor(cursor);
+    if (cursor.hasSelection()) {
+        Korrin::Util::EditBlock(m_titleItem->document(), cursor, op);
+        m_titleItem->setTextCursor(cursor);
+    } else {
+        // Nothing selected: the whole title. A format kept in the cursor for the text typed next would show in the
+        // controls while the title itself kept its old look.
+        Korrin::Util::EditAll(m_titleItem->document(), op);
+    }
+    // The controls show what the text now has.
+    updatePanel();
     if (report)
         sendChanged();
 }
@@ -179,6 +195,12 @@ void TitleEditor::reset()
         delete m_decorator.data();
     m_decorator = nullptr;
     m_titleItem = nullptr;
+}
+
+void TitleEditor::finishInPlaceEdit()
+{
+    if (m_titleItem && m_titleItem->isEditable())
+        m_titleItem->setEditable(false);
 }
 
 void TitleEditor::load(const Overlay::Item& item)
@@ -229,7 +251,15 @@ void TitleEditor::updatePanel()
     Ui_TitleTextPanel& text = *m_textForm;
     Ui_TitleColorPanel& colors = *m_colorForm;
 
-    text.fontFamily->setCurrentIndex(text.fontFamily->findText(format.fontFamily(), Qt::MatchFixedString));
+    // A family the system lacks is still the title's own (it draws with a substitute): it is shown, as a size
+    // missing from the list is.
+    const QString family = familyOf(format, m_titleItem->document()->defaultFont());
+    int familyIndex = text.fontFamily->findText(family, Qt::MatchFixedString);
+    if (familyIndex < 0 && !family.isEmpty()) {
+        text.fontFamily->addItem(family);
+        familyIndex = text.fontFamily->count() - 1;
+    }
+    text.fontFamily->setCurrentIndex(familyIndex);
     const QString size = QString::number(format.fontPointSize(), 'g', 6);
     int sizeIndex = text.fontSize->findText(size, Qt::MatchFixedString);
     if (sizeIndex < 0) {

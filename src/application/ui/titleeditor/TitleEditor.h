@@ -19,7 +19,8 @@ class Ui_TitleTextPanel;
 // The item editor of rich-text title items (type 1): an editable text item in the player's scene, in a resize
 // decorator with left and right handles (they change the text width) and a rotate decorator. Its text page sets font
 // family, size, alignment and style, its colour page the text colour and the outline; every control acts on the text
-// at the title item's cursor, and the pages follow the format at the cursor.
+// selected in the title item, or on the whole title when nothing is selected, and the pages follow the format at the
+// cursor.
 class TitleEditor : public AbstractItemEditor
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ public:
     QWidget* textSettingsPage() const override { return m_textPage; }
     QWidget* colorSettingsPage() const override { return m_colorPage; }
     void reset() override;
+    void finishInPlaceEdit() override;
 
     TitleItem* titleItem() const { return m_titleItem; }
     Ui_TitleTextPanel& textPanel() const { return *m_textForm; }
@@ -48,8 +50,8 @@ public slots:
 
 private:
     void connectControls();
-    // Applies `op` to the title item's cursor as one edit, unless the guard is held; then reports the change when
-    // asked.
+    // Applies `op` as one edit to the selected text, or to the whole title without a selection, unless the guard is
+    // held; then shows the result in the pages and reports the change when asked.
     void editAtCursor(const boost::function<void(QTextCursor&)>& op, bool report);
     void mergeFormat(const QTextCharFormat& format, bool report);
     // The outline of width `width` (an entry's item data) in `color`, or in the outline's own colour when invalid.

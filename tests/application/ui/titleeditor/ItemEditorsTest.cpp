@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using namespace TitleEditorTest;
@@ -144,12 +147,16 @@ TEST(TitleEditor, BuildsTheDecoratedTextItemAndFillsThePages)
     const QString family = editor.titleItem()->currentCharFormat().fontFamily();
     EXPECT_EQ(text.fontFamily->currentIndex(), text.fontFamily->findText(family, Qt::MatchFixedString));
 
-    // A family the system lacks has no entry; choosing one then applies it.
+    // A family the system lacks is still the title's: it is shown, appended as a missing size is, and only once.
+    const int families = text.fontFamily->count();
     Overlay::Item missing = item;
     missing.text = textItemHtml("Hello", 18, "No Such Family Anywhere");
     editor.load(missing);
-    EXPECT_EQ(text.fontFamily->currentIndex(), -1);
-    ASSERT_GT(text.fontFamily->count(), 0);
+    EXPECT_EQ(text.fontFamily->currentText(), "No Such Family Anywhere");
+    EXPECT_EQ(text.fontFamily->count(), families + 1);
+    editor.load(missing);
+    EXPECT_EQ(text.fontFamily->count(), families + 1);
+    // Choosing another one then applies it.
     QTextCursor all(editor.titleItem()->document());
     all.select(QTextCursor::Document);
     editor.titleItem()->setTextCursor(all);
@@ -169,13 +176,23 @@ void selectAll(TitleEditor& editor)
     editor.titleItem()->setTextCursor(all);
 }
 
-TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
+// A text item editor with its item built in a shown view of the player's scene.
+struct EditedText
 {
+    explicit EditedText(const Overlay::Item& item)
+    {
+        editor.setSceneHelper(&player.helper);
+        editor.edit(&item);
+    }
+
     ScenePlayer player;
     TitleEditor editor;
-    editor.setSceneHelper(&player.helper);
-    Overlay::Item item = textItem("Title", { 100, 100 });
-    editor.edit(&item);
+};
+
+TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
+{
+    EditedText edited(textItem("Title", { 100, 100 }));
+    TitleEditor& editor = edited.editor;
     QSignalSpy changed(&editor, &AbstractItemEditor::changed);
     selectAll(editor);
     const Ui_TitleTextPanel& text = editor.textPanel();
@@ -235,6 +252,66 @@ TEST(TitleEditor, ControlsChangeTheTextAndReportWhenFinished)
     // Reloading shows what was stored and reports nothing.
     editor.load(stored);
     EXPECT_EQ(changed.count(), 7);
+}
+
+// Each character's family, size and colour, in order.
+std::vector<std::tuple<QString, qreal, QColor>> formatsOf(TitleItem* item)
+{
+    std::vector<std::tuple<QString, qreal, QColor>> formats;
+    QTextCursor cursor(item->document());
+    while (!cursor.atEnd()) {
+        cursor.movePosition(QTextCursor::NextCharacter);
+        const QTextCharFormat format = cursor.charFormat();
+        formats.emplace_back(format.fontFamily(), format.fontPointSize(), format.foreground().color());
+    }
+    return formats;
+}
+
+// With nothing selected, as when the title is only chosen on the picture, a control formats the whole title; with a
+// selection, only what is selected. Either way the controls then show what the text has.
+TEST(TitleEditor, ControlsFormatTheSelectionOrElseTheWholeTitle)
+{
+    EditedText edited(textItem("Title", { 100, 100 }));
+    TitleEditor& editor = edited.editor;
+    const Ui_TitleTextPanel& text = editor.textPanel();
+    const Ui_TitleColorPanel& colors = editor.colorPanel();
+    TitleItem* title = editor.titleItem();
+    ASSERT_FALSE(title->textCursor().hasSelection());
+    ASSERT_FALSE(title->isEditable());
+
+    const int other = text.fontFamily->currentIndex() == 0 ? 1 : 0;
+    const QString family = text.fontFamily->itemText(other);
+    text.fontFamily->setCurrentIndex(other);
+    text.fontSize->setCurrentIndex(text.fontSize->findText("72"));
+    QTest::mouseClick(colors.fontColorPicker, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    ASSERT_NE(colors.fontColorPicker->dialog(), nullptr);
+    colors.fontColorPicker->dialog()->setCurrentColor(QColor(250, 20, 20));
+    colors.fontColorPicker->dialog()->accept();
+    for (const auto& [shownFamily, size, colour] : formatsOf(title)) {
+        EXPECT_EQ(shownFamily, family);
+        EXPECT_EQ(size, 72);
+        EXPECT_EQ(colour, QColor(250, 20, 20));
+    }
+    EXPECT_EQ(text.fontFamily->currentText(), family);
+    EXPECT_EQ(text.fontSize->currentText(), "72");
+    EXPECT_EQ(colors.fontColorPicker->color(), QColor(250, 20, 20));
+    // Stored and built again, the title keeps it.
+    editor.load(editor.store());
+    EXPECT_EQ(formatsOf(editor.titleItem()).front(), std::make_tuple(family, qreal(72), QColor(250, 20, 20)));
+    title = editor.titleItem();
+
+    // "it" of "Title" selected: only those two characters change.
+    QTextCursor part(title->document());
+    part.setPosition(1);
+    part.setPosition(3, QTextCursor::KeepAnchor);
+    title->setTextCursor(part);
+    text.fontSize->setCurrentIndex(text.fontSize->findText("20"));
+    const auto formats = formatsOf(title);
+    ASSERT_EQ(formats.size(), 5u);
+    const std::vector<qreal> sizes = { 72, 20, 20, 72, 72 };
+    for (size_t i = 0; i < formats.size(); ++i)
+        EXPECT_EQ(std::get<1>(formats[i]), sizes[i]) << "character " << i;
+    EXPECT_EQ(text.fontSize->currentText(), "20");
 }
 
 // A longer text typed over a preset's title keeps the title's text width, which only the side handles change: the

@@ -144,6 +144,15 @@ ResizeHandleItem* extremeHandle(QGraphicsItem* parent, const std::function<doubl
 class TitleEditing : public ::testing::Test
 {
 protected:
+    // Adds a title clip of the preset at 0 for 4 s and starts editing it; false when no clip came.
+    bool editNewTitle(const Overlay::Preset& preset)
+    {
+        const Timeline::Clip* clip = stage.addTitle(preset, 0, 4000);
+        if (clip)
+            stage.editor->edit(clip);
+        return clip != nullptr;
+    }
+
     EditorStage stage;
 };
 
@@ -518,10 +527,8 @@ struct UndoRow
 
 TEST_F(TitleEditing, EveryUserActionIsOneUndoStepInsideTheEdit)
 {
-    const Timeline::Clip* clip = stage.addTitle(textAndBadge(), 0, 4000);
-    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(editNewTitle(textAndBadge()));
     OverlayPresetEditor& editor = *stage.editor;
-    editor.edit(clip);
     QUndoStack* undo = editor.undoStack();
     EXPECT_FALSE(editor.form().pushButtonUndo->isEnabled()) << "nothing to undo at the start";
     EXPECT_FALSE(stage.handlers.canUndo());
@@ -634,6 +641,43 @@ TEST_F(TitleEditing, EveryUserActionIsOneUndoStepInsideTheEdit)
     EXPECT_FALSE(editor.form().pushButtonUndo->isEnabled()) << "down to the initial state";
     EXPECT_EQ(editor.states().size(), 1);
     EXPECT_EQ(plain(editor.store()->items.at(1).text), "Splicerly");
+}
+
+// Undo pressed while a text is still being typed takes back that text, as the last edit, and nothing more; the next
+// press takes back the step before it. The edit goes on all the while.
+TEST_F(TitleEditing, UndoDuringATextEditTakesBackThatEditAlone)
+{
+    ASSERT_TRUE(editNewTitle(textAndBadge()));
+    OverlayPresetEditor& editor = *stage.editor;
+    QUndoStack* undo = editor.undoStack();
+    const auto title = [&editor] { return textEditorOf(editor, 1)->titleItem(); };
+    const QPointF start = title()->scenePos();
+
+    const QPointF from = title()->mapToScene(QPointF(60, 20));
+    stage.player.drag(from, from + QPointF(40, -30));
+    waitForUndoStep(undo, 1);
+    ASSERT_EQ(undo->count(), 1);
+    const QPointF moved = title()->scenePos();
+    ASSERT_NE(moved, start);
+
+    stage.player.doubleClick(centreOf(title()));
+    ASSERT_TRUE(title()->isEditable());
+    QTest::keyClick(stage.player.view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(stage.player.view, " 2026");
+    ASSERT_EQ(title()->toPlainText(), "Splicerly 2026");
+    QTest::mouseClick(editor.form().pushButtonUndo, Qt::LeftButton);
+    EXPECT_TRUE(editor.editInProgress());
+    EXPECT_EQ(title()->toPlainText(), "Splicerly") << "the text typed is taken back";
+    EXPECT_EQ(title()->scenePos(), moved) << "the move before it stays";
+    EXPECT_TRUE(editor.form().pushButtonUndo->isEnabled());
+    QTest::qWait(250);
+    EXPECT_EQ(undo->index(), 1) << "no step is recorded after the undo";
+
+    QTest::mouseClick(editor.form().pushButtonUndo, Qt::LeftButton);
+    EXPECT_TRUE(editor.editInProgress());
+    EXPECT_EQ(title()->toPlainText(), "Splicerly");
+    EXPECT_EQ(title()->scenePos(), start) << "then the move";
+    EXPECT_FALSE(editor.form().pushButtonUndo->isEnabled());
 }
 
 TEST_F(TitleEditing, ScreenshotOfATextAndAnSvgItem)
