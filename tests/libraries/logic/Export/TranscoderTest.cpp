@@ -23,9 +23,6 @@ namespace {
 using CompositionTest::runUntil;
 using Export::Transcoder;
 
-const QString kSupportText = "An unknown error has occurred while exporting the file.\nYou can contact support for "
-                             "help at <a href='mailto:help@example.org'>help@example.org</a>";
-
 QString outputPath(const QString& name)
 {
     return QString::fromStdString(MediaFixtures::TempFolder()) + "/" + name;
@@ -297,7 +294,7 @@ TEST_F(TranscoderTest, EveryExportOfASessionCarriesTheProjectsSound)
     }
 }
 
-TEST_F(TranscoderTest, AWriteFailureEndsTheRunAsFailedWithTheSupportText)
+TEST_F(TranscoderTest, AFullDiskEndsTheRunAsFailedWithItsText)
 {
     ProjectWorld project;
     ASSERT_TRUE(project.ready);
@@ -312,7 +309,8 @@ TEST_F(TranscoderTest, AWriteFailureEndsTheRunAsFailedWithTheSupportText)
     ASSERT_TRUE(runToEnd(journal));
     ASSERT_TRUE(journal.has("failed"));
     EXPECT_EQ("stopped", journal.milestones().back());
-    EXPECT_EQ(kSupportText, journal.message);
+    EXPECT_EQ(
+        "The disk is full. Free some space on the disk or choose another folder for the output file.", journal.message);
     EXPECT_FALSE(journal.offThread);
 }
 
