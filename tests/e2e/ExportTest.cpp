@@ -55,16 +55,20 @@ void startWithTheClip(Session& session, Started& started)
     ASSERT_EQ(started.project.count(Timeline::VideoTrack, holiday), 1) << started.project;
 }
 
-// The movie's sound is the clip's: its 440 Hz tone at the level of the ffmpeg command's sine (1/8 of full scale, a
-// level of -21 dB) from start to end, and no other tone.
+// The movie's sound is the clip's: its 440 Hz tone from start to end, near the level of the ffmpeg command's sine
+// (1/8 of full scale, -21 dB; -24 dB where a mono sound is spread over two channels at -3 dB), and no other tone.
+// An export without the sound has digital silence there, near -91 dB.
 void expectTheClipsSound(const QString& path, double seconds)
 {
     SCOPED_TRACE(path.toStdString());
     const ExportTest::Sound sound = ExportTest::decodedSound(path);
     ASSERT_NEAR(sound.seconds(), seconds, 0.1) << "the sound's length";
-    EXPECT_NEAR(sound.levelDb(0.5, seconds - 0.5), -21.1, 1.5);
+    const double level = sound.levelDb(0.5, seconds - 0.5);
+    EXPECT_GT(level, -27.0);
+    EXPECT_LT(level, -18.0);
     for (const double at : { 1.0, seconds - 1.0 }) {
-        EXPECT_NEAR(sound.tone(at, 440), 0.125, 0.025) << "at " << at << " s";
+        EXPECT_GT(sound.tone(at, 440), 0.07) << "at " << at << " s";
+        EXPECT_LT(sound.tone(at, 440), 0.16) << "at " << at << " s";
         EXPECT_LT(sound.tone(at, 880), 0.01) << "at " << at << " s";
     }
 }
