@@ -1,20 +1,29 @@
 // A movie exported through the program's export dialog, as a user does it: the File menu's "Save Movie to Media
 // File", a preset chosen from the list, a folder and a name typed, Start, and the dialog that reports the end. The
-// written file is probed: its length, streams, codecs and picture size are what the project and the preset say.
+// written file is probed: its length, streams, codecs and picture size are what the project and the preset say, and
+// its sound is the project's. Every export of a session carries that sound; one onto a full disk says so and leaves
+// no half-written file.
+#include "Accessibility.h"
 #include "Media.h"
 #include "Probe.h"
+#include "Sound.h"
 #include "Steps.h"
 
 #include "Timeline/TrackType.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStorageInfo>
 
 #include <gtest/gtest.h>
 
 namespace EndToEnd {
 namespace {
+
+const QString kProjectSizeMp4 = QStringLiteral("MP4 (H.264, AAC), project size");
 
 // The movies under `folder`, wherever the export put them.
 QStringList written(const QString& folder)
@@ -26,25 +35,99 @@ QStringList written(const QString& folder)
     return result;
 }
 
+struct Started
+{
+    QString window; // the main window
+    ProjectRecord project; // the autosave that holds the clip
+};
+
+// Starts the program with a 4 s clip of a 440 Hz tone, named at its first start, and waits until the clip is on the
+// timeline.
+void startWithTheClip(Session& session, Started& started)
+{
+    const QString holiday = session.path("work/holiday.mp4");
+    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc-4s.mp4", "testsrc", 4), holiday));
+    session.start({ "input_file", holiday });
+    started.window = session.waitForWindow(kMainWindow);
+    ASSERT_FALSE(started.window.isEmpty()) << session.log().toStdString();
+    started.project = waitForProject(session.projectsFolder() + "/autosave.zvrj",
+        [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, holiday) == 1; });
+    ASSERT_EQ(started.project.count(Timeline::VideoTrack, holiday), 1) << started.project;
+}
+
+// The movie's sound is the clip's: its 440 Hz tone from start to end, near the level of the ffmpeg command's sine
+// (1/8 of full scale, -21 dB; -24 dB where a mono sound is spread over two channels at -3 dB), and no other tone.
+// An export without the sound has digital silence there, near -91 dB.
+void expectTheClipsSound(const QString& path, double seconds)
+{
+    SCOPED_TRACE(path.toStdString());
+    const ExportTest::Sound sound = ExportTest::decodedSound(path);
+    ASSERT_NEAR(sound.seconds(), seconds, 0.1) << "the sound's length";
+    const double level = sound.levelDb(0.5, seconds - 0.5);
+    EXPECT_GT(level, -27.0);
+    EXPECT_LT(level, -18.0);
+    for (const double at : { 1.0, seconds - 1.0 }) {
+        EXPECT_GT(sound.tone(at, 440), 0.07) << "at " << at << " s";
+        EXPECT_LT(sound.tone(at, 440), 0.16) << "at " << at << " s";
+        EXPECT_LT(sound.tone(at, 880), 0.01) << "at " << at << " s";
+    }
+}
+
+// A small file system of the test's own, mounted on a folder for the test's length: mounting needs the superuser.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString& folder, int megabytes)
+        : folder(folder)
+    {
+        QDir().mkpath(folder);
+        QProcess mount;
+        mount.start("mount", { "-t", "tmpfs", "-o", QString("size=%1m").arg(megabytes), "tmpfs", folder });
+        mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        error = mount.errorString() + " " + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    }
+    // Lazily: a program still holding a file there does not keep it mounted.
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute("umount", { "-l", folder });
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Fills the disk with a file of its own, leaving about `bytes` free.
+    bool fill(qint64 bytes) const
+    {
+        QFile filler(folder + "/filler.bin");
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(64 * 1024, 'x');
+        while (QStorageInfo(folder).bytesAvailable() > bytes + block.size()) {
+            if (filler.write(block) != block.size() || !filler.flush())
+                return false;
+        }
+        return true;
+    }
+
+    const QString folder;
+    bool mounted = false;
+    QString error;
+};
+
 TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
 {
     Session session;
     // The user's last movie was a MOV: the dialog opens on that preset, and the MP4 one is chosen from the list.
     session.setSetting("lastUsedPresetGroup", "tag_video");
     session.setSetting("lastUsedPresetId", "preset_mov_h264_project");
-    const QString holiday = session.path("work/holiday.mp4");
-    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc-4s.mp4", "testsrc", 4), holiday));
-
-    session.start({ "input_file", holiday });
-    const QString window = session.waitForWindow(kMainWindow);
-    ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
-    const ProjectRecord project = waitForProject(session.projectsFolder() + "/autosave.zvrj",
-        [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, holiday) == 1; });
-    ASSERT_EQ(project.count(Timeline::VideoTrack, holiday), 1) << project;
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));
+    const QString& window = started.window;
+    const ProjectRecord& project = started.project;
 
     const QString folder = session.path("Movies/summer");
     ASSERT_NO_FATAL_FAILURE(
-        exportThroughDialog(session, window, "MP4 (H.264, AAC), project size", folder, "holiday movie", "e2e-export"));
+        exportThroughDialog(session, window, kProjectSizeMp4, folder, "holiday movie", "e2e-export"));
 
     const QString output = folder + "/holiday movie.mp4";
     ASSERT_TRUE(QFileInfo::exists(output)) << output.toStdString() << " not written; movies in the home folder:\n"
@@ -62,6 +145,68 @@ TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
     EXPECT_NEAR(video->duration, 4.0, 0.1);
     EXPECT_EQ(audio->codec, "aac");
     EXPECT_NEAR(audio->duration, 4.0, 0.1);
+    expectTheClipsSound(output, 4.0);
+}
+
+// A user exports the project, then once more in the same session: the second movie has the sound as the first has.
+TEST(Export, EveryExportOfASessionCarriesTheProjectsSound)
+{
+    Session session;
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));
+    const QString& window = started.window;
+
+    const QString folder = session.path("Movies");
+    for (const QString name : { "first", "second" }) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(
+            exportThroughDialog(session, window, kProjectSizeMp4, folder, name, "e2e-export-" + name));
+        expectTheClipsSound(folder + "/" + name + ".mp4", 4.0);
+    }
+}
+
+// The disk of the chosen folder fills while the movie is written: the user reads that the disk is full, as words
+// with no markup, and no half-written movie is left on the disk.
+TEST(Export, AnExportOntoAFullDiskSaysSoAndLeavesNoHalfFile)
+{
+    Accessibility reader;
+    if (!reader.missing().isEmpty())
+        GTEST_SKIP() << "the failure dialog's text can not be read: " << reader.missing().toStdString();
+    Session session;
+    const QString folder = session.path("Full");
+    const SmallDisk disk(folder, 5);
+    if (!disk.mounted)
+        GTEST_SKIP() << "no 5 MB tmpfs could be mounted for a full disk (mounting needs root): "
+                     << disk.error.toStdString();
+    ASSERT_TRUE(disk.fill(64 * 1024));
+    reader.prepare(session);
+
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));
+    const QString& window = started.window;
+
+    const QString dialog = openExportDialog(session, window);
+    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
+    startExport(session, dialog, kProjectSizeMp4, folder, "holiday movie");
+    ASSERT_FALSE(session.waitForWindow(kExportFailed).isEmpty())
+        << session.windows().join('\n').toStdString() << session.log().toStdString();
+    const QString fullDisk
+        = "The disk is full. Free some space on the disk or choose another folder for the output file.";
+    QStringList shown;
+    waitFor(
+        [&] {
+            shown = reader.labels(kExportFailed);
+            return shown.contains(fullDisk);
+        },
+        30000);
+    session.screenshot("e2e-export-full-disk");
+    EXPECT_TRUE(shown.contains(fullDisk)) << shown.join('\n').toStdString();
+    for (const QString& text : shown)
+        EXPECT_FALSE(text.contains("href")) << "markup shown: " << text.toStdString();
+    EXPECT_EQ(finishExport(session), kExportFailed);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/holiday movie.mp4")) << "the half-written movie is left";
+    // The export dialog stays open for another try.
+    EXPECT_FALSE(session.waitForWindow(kExportDialog, 5000).isEmpty()) << session.windows().join('\n').toStdString();
 }
 
 } // namespace

@@ -119,7 +119,7 @@ QString finishExport(const Session& session, int ms)
     QString found;
     waitFor(
         [&] {
-            for (const QString& title : { kExportSucceeded, QStringLiteral("Failure") }) {
+            for (const QString& title : { kExportSucceeded, kExportFailed }) {
                 const QString window = session.waitForWindow(title, 0);
                 if (!window.isEmpty() && session.windowTitle(window) == title) {
                     found = title;

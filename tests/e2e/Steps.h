@@ -28,6 +28,7 @@ bool addFiles(const Session& session, const QString& window, const QStringList& 
 // The export dialog's title, and the title of the dialog that reports a finished export.
 inline const QString kExportDialog = QStringLiteral("Export");
 inline const QString kExportSucceeded = QStringLiteral("Success");
+inline const QString kExportFailed = QStringLiteral("Failure");
 
 // Opens the export dialog from the File menu's "Save Movie to Media File"; the dialog's window, or empty.
 QString openExportDialog(const Session& session, const QString& window);

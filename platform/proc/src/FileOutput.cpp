@@ -1,7 +1,6 @@
 #include "FileOutput.h"
 
 #include "Korrin/Core/DataOutputFF.h"
-#include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -26,8 +25,7 @@ FileOutput::FileOutput(const ioPath& path)
     const int opened = avio_open2(&m_context, m_url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || !m_context)
-        KORRIN_THROW_FILTER("Can not create output file " + path.utf8string() + ": " + Core::FFmpegErrorText(opened),
-            ERROR_CREATE_OUTPUT);
+        KORRIN_THROW_FFMPEG("Can not create output file " + path.utf8string(), ERROR_CREATE_OUTPUT, opened);
 }
 
 FileOutput::~FileOutput()
@@ -53,7 +51,7 @@ void FileOutput::Write(const void* data, std::size_t size)
         size -= static_cast<std::size_t>(part);
     }
     if (m_context->error < 0)
-        KORRIN_THROW_FILTER("Can not write the output file: " + Core::FFmpegErrorText(m_context->error), ERROR_MUXING);
+        KORRIN_THROW_FFMPEG("Can not write the output file", ERROR_MUXING, m_context->error);
 }
 
 void FileOutput::Close()
@@ -64,8 +62,7 @@ void FileOutput::Close()
     const int failed = m_context->error;
     const int closed = avio_closep(&m_context);
     if (failed < 0 || closed < 0)
-        KORRIN_THROW_FILTER(
-            "Can not complete the output file: " + Core::FFmpegErrorText(failed < 0 ? failed : closed), ERROR_MUXING);
+        KORRIN_THROW_FFMPEG("Can not complete the output file", ERROR_MUXING, failed < 0 ? failed : closed);
 }
 
 } // namespace Proc

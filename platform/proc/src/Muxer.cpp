@@ -20,8 +20,7 @@ namespace {
 
 [[noreturn]] void ThrowWriteError(const std::string& what, int code)
 {
-    KORRIN_THROW_FILTER(
-        what + ": " + Core::FFmpegErrorText(code), code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_MUXING);
+    KORRIN_THROW_FFMPEG(what, code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_MUXING, code);
 }
 
 // Containers of one elementary stream: FFmpeg's own muxers refuse a second one only when the header is written.

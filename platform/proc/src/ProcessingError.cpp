@@ -24,6 +24,8 @@ ProcessingError ProcessingError::MakeProcessingErrorFromException(boost::excepti
             result.m_code = ERROR_OUT_OF_MEMORY;
         if (const std::string* codec = boost::get_error_info<TagCodecId>(failure))
             result.m_codecId = *codec;
+        if (const int* system = boost::get_error_info<TagSystemError>(failure))
+            result.m_systemError = *system;
     } catch (const std::bad_alloc&) {
         result.m_code = ERROR_OUT_OF_MEMORY;
     } catch (...) { }

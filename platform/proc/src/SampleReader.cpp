@@ -86,9 +86,12 @@ FramePtr SampleReader::Read(long long first, int count)
         m_next = -1;
         av_audio_fifo_reset(m_waiting.get());
         m_ended = false;
-        if (time != m_converter->GetPosition()) {
+        // The converter counts from 0 until it is first sought, wherever its input stands: a decoded stream handed
+        // out again stands where its last reader left it, so the first read always seeks.
+        if (!m_sought || time != m_converter->GetPosition()) {
             m_converter->RequestSeek(time, nullptr);
             m_converter->DoSeek();
+            m_sought = true;
         }
     }
     while (av_audio_fifo_size(m_waiting.get()) < count && !m_ended) {

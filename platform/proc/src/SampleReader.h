@@ -62,6 +62,7 @@ private:
     AudioFifoPtr m_waiting; // read and not yet handed out
     long long m_next = -1; // the index the next read continues at; -1 before the first and after a failure
     bool m_ended = false;
+    bool m_sought = false; // the converter was sought once: its position is its input's
 };
 
 } // namespace Proc

@@ -83,6 +83,30 @@ TEST(SmartMapAudio, WithoutAnEffectTheLaterPlacementIsHeardAndWithTheMixingSpanB
     ExpectClose(ToneSamples(440, 1000000, kRate), SamplesFrom(*tones.map, 1000000, kRate), "one placement alone");
 }
 
+// A decoded stream outlives the composition that read it: the program hands it to the next one (a second export of
+// the project). Read to its end before, it is heard from its start again in a new map and in a new mixer.
+TEST(SmartMapAudio, AStreamReadToItsEndBeforeIsHeardFromItsStartInANewMapAndMixer)
+{
+    const std::vector<int> expected = ToneSamples(440, 0, kRate);
+    const auto tone = DecodedAudio(ToneClip(440, 4));
+    const auto readToTheEnd = [&] {
+        const auto earlier = NewMap();
+        const auto placed = Place(*earlier, tone, 0);
+        Seek(*earlier, 0);
+        while (earlier->Read()) { }
+    };
+
+    readToTheEnd();
+    const auto map = NewMap();
+    const auto placed = Place(*map, tone, 0);
+    ExpectClose(expected, SamplesFrom(*map, 0, kRate), "a new map");
+
+    readToTheEnd();
+    const auto mixer = Filters().CreateAudioMixer(ImplNames::DEFAULT);
+    mixer->AddStream(tone, 100);
+    ExpectClose(expected, SamplesFrom(*mixer, 0, kRate), "a new mixer");
+}
+
 TEST(SmartMapAudio, ATransitionRendersTheTwoTopmostPlacementsSampleBySampleOverItsSpan)
 {
     TwoTones tones;

@@ -10,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <new>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 using namespace Korrin;
 using namespace Korrin::Proc;
@@ -139,19 +144,31 @@ TEST(ProcessingError, CodesOfExceptionsCaughtOnTheProcessorsThread)
         std::function<void()> raise;
         int code;
         std::string codec;
+        int system = 0; // the operating system's error behind it
+    };
+    // Writes more than the output's buffer holds to a device that is always full.
+    const auto fillDisk = [] {
+        const auto output = Core::DataOutputFF::Create("/dev/full");
+        const std::string block(256 * 1024, 'x');
+        output->Write(block.data(), block.size());
+        output->Close();
     };
     const Case cases[] = {
         { "bad_alloc", [] { throw std::bad_alloc(); }, ERROR_OUT_OF_MEMORY, "" },
         { "an int", [] { throw 7; }, ERROR_OTHER, "" },
         { "runtime_error", [] { throw std::runtime_error("x"); }, ERROR_OTHER, "" },
         { "codec error", [] { KORRIN_THROW_CODEC("no encoder", ERROR_NO_ENCODER, "mp3"); }, ERROR_NO_ENCODER, "mp3" },
-        { "file error", [] { Core::DataOutputFF::Create("/proc/x.mp4"); }, ERROR_CREATE_OUTPUT, "" },
+        { "file error", [] { Core::DataOutputFF::Create("/proc/x.mp4"); }, ERROR_CREATE_OUTPUT, "", ENOENT },
+        { "full disk", fillDisk, ERROR_MUXING, "", ENOSPC },
+        { "FFmpeg's own error", [] { KORRIN_THROW_FFMPEG("bad packet", ERROR_MUXING, AVERROR_INVALIDDATA); },
+            ERROR_MUXING, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProcessingError error = ProcessingError::MakeProcessingErrorFromException(Caught(c.raise));
         EXPECT_EQ(c.code, error.GetErrorCode());
         EXPECT_EQ(c.codec, error.GetCodecID());
+        EXPECT_EQ(c.system, error.GetSystemError());
     }
 }
 

@@ -343,12 +343,12 @@ void ExportDialog::accept()
     data.presetProvider = presetProvider;
     progress.start(data);
 
-    if (progress.result() != QDialog::Accepted && progress.isSucceeded()) {
-        // Cancelled: a file the export began to write is half a movie; one it never opened is left as it was.
-        if (progress.outputWritten())
-            QFile::remove(output);
+    // Cancelled or failed: a file the export began to write is half a movie; one it never opened is left as it was.
+    const bool cancelled = progress.result() != QDialog::Accepted && progress.isSucceeded();
+    if ((cancelled || !progress.isSucceeded()) && progress.outputWritten())
+        QFile::remove(output);
+    if (cancelled)
         return;
-    }
     ExportResultDialog result(this);
     result.setResult(progress.isSucceeded() ? ExportResultDialog::Success : ExportResultDialog::Failure);
     result.setErrorDescription(progress.errorMessage());

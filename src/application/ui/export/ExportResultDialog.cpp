@@ -42,7 +42,10 @@ void ExportResultDialog::updateView()
 
 void ExportResultDialog::setErrorDescription(const QString& text)
 {
-    ui->errorDescription->setText(text);
+    // The export's texts are rich text, some with a line break before their link: guessing the format reads only the
+    // first line and would show the markup, so it is stated, and the line breaks are kept as such.
+    ui->errorDescription->setTextFormat(Qt::RichText);
+    ui->errorDescription->setText(QString(text).replace('\n', QLatin1String("<br>")));
 }
 
 void ExportResultDialog::setOutputFileName(const QString& name)

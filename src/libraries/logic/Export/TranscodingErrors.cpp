@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace Export {
 
 namespace {
@@ -30,6 +32,8 @@ const char* const kConversionError[] = {
 const char* const kMp3Missing = QT_TRANSLATE_NOOP("QObject",
     "The necessary MP3 codec could not be found. Please follow the <a href='%1'>link</a> to download the free MP3 "
     "codec.");
+const char* const kDiskFull = QT_TRANSLATE_NOOP(
+    "QObject", "The disk is full. Free some space on the disk or choose another folder for the output file.");
 const char* const kUnknown = QT_TRANSLATE_NOOP("QObject",
     "An unknown error has occurred while exporting the file.\nYou can contact support for help at <a "
     "href='%1'>%2</a>");
@@ -83,6 +87,9 @@ QString lameUrl()
 
 QString describeTranscodingError(Korrin::Proc::ProcessingError error)
 {
+    // A full disk is told as such, whichever step of the writing met it.
+    if (error.GetSystemError() == ENOSPC)
+        return tr(kDiskFull);
     const int code = error.GetErrorCode();
     if (code < 1 || code > 35)
         return QString();

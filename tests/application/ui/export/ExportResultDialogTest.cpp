@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,37 @@ TEST_F(ExportResultDialogTest, EachResultShowsItsPageAndTitle)
 
     dialog.setErrorDescription("Can not <a href='x'>create</a>");
     EXPECT_EQ("Can not <a href='x'>create</a>", textOf(dialog, "errorDescription"));
+}
+
+// The export's texts carry links, some after a line break: the user reads the link as a link on its own line, never
+// its markup.
+TEST_F(ExportResultDialogTest, TheErrorTextShowsItsLinksAndLineBreaks)
+{
+    const struct
+    {
+        QString text;
+        QString shown; // as the label lays it out
+    } cases[] = {
+        { "An unknown error has occurred while exporting the file.\nYou can contact support for help at <a "
+          "href='mailto:help@example.org'>help@example.org</a>",
+            "An unknown error has occurred while exporting the file.\nYou can contact support for help at "
+            "help@example.org" },
+        { "Please follow the <a href='https://example.org/mp3'>link</a>.", "Please follow the link." },
+        { "Can not create output file", "Can not create output file" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        ExportResultDialog dialog;
+        dialog.setErrorDescription(c.text);
+        const QLabel* label = dialog.findChild<QLabel*>("errorDescription");
+        const bool rich = label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        ASSERT_TRUE(rich);
+        QTextDocument document;
+        document.setHtml(label->text());
+        EXPECT_EQ(c.shown, document.toPlainText());
+        EXPECT_TRUE(label->openExternalLinks());
+    }
 }
 
 TEST_F(ExportResultDialogTest, TheFileNameIsShownAsItStands)

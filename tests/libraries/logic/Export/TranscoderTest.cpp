@@ -4,6 +4,7 @@
 #include "ExportWorld.h"
 #include "Pictures.h"
 #include "Probe.h"
+#include "Sound.h"
 
 #include "Korrin/Proc/IData.h"
 
@@ -21,9 +22,6 @@ namespace {
 
 using CompositionTest::runUntil;
 using Export::Transcoder;
-
-const QString kSupportText = "An unknown error has occurred while exporting the file.\nYou can contact support for "
-                             "help at <a href='mailto:help@example.org'>help@example.org</a>";
 
 QString outputPath(const QString& name)
 {
@@ -265,7 +263,38 @@ TEST_F(TranscoderTest, AFileThatCanNotBeCreatedFailsWithItsText)
     EXPECT_EQ("Can not create output file", journal.message);
 }
 
-TEST_F(TranscoderTest, AWriteFailureEndsTheRunAsFailedWithTheSupportText)
+// The composition hands the sources' decoded streams from one export on to the next: each export of a session
+// carries the project's sound, clip A's 220 Hz tone alone at 1 s, clip B's after the crossfade at 4.5 s, and silence
+// under the still.
+TEST_F(TranscoderTest, EveryExportOfASessionCarriesTheProjectsSound)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    for (const char* id : { "preset_wav_pcm16", "preset_wav_pcm16", "preset_mp4_h264_project" }) {
+        SCOPED_TRACE(id);
+        Presets presets;
+        ASSERT_TRUE(presets.choose(id));
+        const QString path = outputPath("session.out");
+        {
+            Transcoder transcoder;
+            Journal journal(transcoder);
+            QString error;
+            ASSERT_TRUE(transcoder.initialize(request(project, path, presets.provider), error));
+            ASSERT_TRUE(runToEnd(journal));
+            ASSERT_EQ((std::vector<std::string> { "started", "stopped" }), journal.milestones())
+                << journal.message.toStdString();
+        }
+        const Sound sound = decodedSound(path);
+        EXPECT_NEAR(project.lengthMs() / 1000.0, sound.seconds(), 0.1);
+        EXPECT_GT(sound.levelDb(0.5, 1.5), -12.0) << "a sine of half full scale is at -9 dB";
+        EXPECT_NEAR(0.5, sound.tone(1.0, 220), 0.1);
+        EXPECT_NEAR(0.5, sound.tone(4.5, 220), 0.1);
+        EXPECT_LT(sound.levelDb(6.0, 8.5), -60.0);
+        QFile::remove(path);
+    }
+}
+
+TEST_F(TranscoderTest, AFullDiskEndsTheRunAsFailedWithItsText)
 {
     ProjectWorld project;
     ASSERT_TRUE(project.ready);
@@ -280,7 +309,8 @@ TEST_F(TranscoderTest, AWriteFailureEndsTheRunAsFailedWithTheSupportText)
     ASSERT_TRUE(runToEnd(journal));
     ASSERT_TRUE(journal.has("failed"));
     EXPECT_EQ("stopped", journal.milestones().back());
-    EXPECT_EQ(kSupportText, journal.message);
+    EXPECT_EQ(
+        "The disk is full. Free some space on the disk or choose another folder for the output file.", journal.message);
     EXPECT_FALSE(journal.offThread);
 }
 

@@ -12,16 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace {
 
-Korrin::Proc::ProcessingError errorOf(int code, const std::string& codec = std::string())
+Korrin::Proc::ProcessingError errorOf(int code, const std::string& codec = std::string(), int system = 0)
 {
     Korrin::Proc::FilterException exception;
     exception << Korrin::Proc::TagErrorCode(code);
     if (!codec.empty())
         exception << Korrin::Proc::TagCodecId(codec);
+    if (system != 0)
+        exception << Korrin::Proc::TagSystemError(system);
     return Korrin::Proc::ProcessingError::MakeProcessingErrorFromException(boost::copy_exception(exception));
 }
 
@@ -95,6 +98,31 @@ TEST(TranscodingErrors, AnExceptionWithoutACodeShowsTheSupportText)
     EXPECT_EQ(kUnknown,
         Export::describeTranscodingError(Korrin::Proc::ProcessingError::MakeProcessingErrorFromException(
             boost::copy_exception(std::runtime_error("disk full")))));
+}
+
+// The writing of the file met a full disk: the user is told so, at whichever step (creating, writing, completing the
+// file) it happened. Other errors of the operating system keep the text of their code.
+TEST(TranscodingErrors, AFullDiskIsToldAsSuch)
+{
+    const QString full = "The disk is full. Free some space on the disk or choose another folder for the output file.";
+    const struct
+    {
+        int code;
+        int system;
+        QString text;
+    } cases[] = {
+        { 16, ENOSPC, full },
+        { 25, ENOSPC, full },
+        { 13, ENOSPC, full },
+        { 16, EACCES, kUnknown },
+        { 25, ENOENT, "Can not create output file" },
+        { 16, 0, kUnknown },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(c.system);
+        EXPECT_EQ(c.text, Export::describeTranscodingError(errorOf(c.code, "", c.system)));
+    }
 }
 
 // A catalogue with entries in the context "QObject": the translation is used and its placeholders filled afterwards.

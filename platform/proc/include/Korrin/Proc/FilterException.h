@@ -13,6 +13,8 @@ namespace Proc {
 
 typedef boost::error_info<struct tag_error_code, int> TagErrorCode;
 typedef boost::error_info<struct tag_codec_id, std::string> TagCodecId;
+// The operating system's error number behind a failure (ENOSPC for a full disk), when there is one.
+typedef boost::error_info<struct tag_system_error, int> TagSystemError;
 
 // what() is the TagDescription. Raise with boost::throw_exception so the function, file and line come along.
 struct FilterException : virtual std::exception, virtual boost::exception
@@ -49,11 +51,18 @@ enum ErrorCodes {
 // The same with the codec the failure is about.
 [[noreturn]] void ThrowCodecException(const std::string& description, int code, const std::string& codecId,
     const char* function, const char* file, int line);
+// The same for a failed FFmpeg call: its error's text is added to the description, and an error that stands for an
+// operating system error goes along as TagSystemError.
+[[noreturn]] void ThrowFFmpegException(
+    const std::string& description, int code, int ffmpegError, const char* function, const char* file, int line);
 
 } // namespace Proc
 } // namespace Korrin
 
 #define KORRIN_THROW_FILTER(description, code)                                                                         \
     ::Korrin::Proc::ThrowFilterException((description), (code), BOOST_CURRENT_FUNCTION, __FILE__, __LINE__)
+#define KORRIN_THROW_FFMPEG(description, code, ffmpegError)                                                            \
+    ::Korrin::Proc::ThrowFFmpegException(                                                                              \
+        (description), (code), (ffmpegError), BOOST_CURRENT_FUNCTION, __FILE__, __LINE__)
 #define KORRIN_THROW_CODEC(description, code, codecId)                                                                 \
     ::Korrin::Proc::ThrowCodecException((description), (code), (codecId), BOOST_CURRENT_FUNCTION, __FILE__, __LINE__)

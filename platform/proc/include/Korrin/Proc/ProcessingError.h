@@ -16,10 +16,13 @@ public:
 
     int GetErrorCode() const { return m_code; }
     std::string GetCodecID() const { return m_codecId; } // "" when none
+    // The operating system's error number behind the failure (TagSystemError); 0 when none is known.
+    int GetSystemError() const { return m_systemError; }
 
 private:
     int m_code = 13;
     std::string m_codecId;
+    int m_systemError = 0;
 };
 
 } // namespace Proc
