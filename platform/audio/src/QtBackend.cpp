@@ -36,8 +36,8 @@ QAudioFormat WantedFormat(const CaptureFormat& wanted)
     return format;
 }
 
-// Qt Multimedia's name for the sound server's devices.
-const QString kSoundServer = QStringLiteral("pulseaudio");
+// Qt Multimedia's name for the devices of the audio library itself; the sound server's come under another name.
+const QString kAudioLibrary = QStringLiteral("alsa");
 
 // The sound server's own descriptions of its sources by source name, as its command-line client lists them; empty
 // when the client is not there or does not answer.
@@ -144,7 +144,7 @@ public:
             QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
             // Where a sound server runs, its sources are the capture devices; what the audio library lists beside
             // them are its plugins ("lavrate", "speex", ...), which capture nothing of their own.
-            const auto byServer = [](const QAudioDeviceInfo& info) { return info.realm() == kSoundServer; };
+            const auto byServer = [](const QAudioDeviceInfo& info) { return info.realm() != kAudioLibrary; };
             if (std::any_of(inputs.begin(), inputs.end(), byServer))
                 inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
                                  [&](const QAudioDeviceInfo& info) { return !byServer(info); }),
