@@ -1,10 +1,12 @@
 // Preview playback through the whole chain, as the program wires it: two 20 s H.264/AAC clips with a 2 s crossfade,
 // put on a timeline, composed, and played by the playback controller through the device controller's window and
-// audio output (the null device, which keeps real time). Once at 720p25 and once at 1080p25, each in a project of that
-// format. Counters:
-//  - dropped_frames: pictures the player skipped while playing (should be 0);
+// audio output (the null device, which keeps real time). At 720p25 and at 1080p25, each in a project of that format,
+// on the machine as it is ("quiet") and once more with the machine loaded by busy threads of the benchmark's own, as
+// many as it has processors, for the whole play ("loaded"). Counters:
+//  - dropped_frames: pictures the player skipped while playing (0 when quiet; any number when loaded);
 //  - max_abs_drift_ms, mean_drift_ms: each shown picture's time minus the sound clock at that moment (|drift| should
-//    stay under 40 ms);
+//    stay under 40 ms quiet, under 100 ms loaded: the picture follows the clock whatever it costs);
+//  - busy_threads: the threads that loaded the machine (0 when quiet);
 //  - first_frame_ms: from the play request to the first new picture the running player shows (should be under
 //    100 ms, of which 40 ms is the picture's own time);
 //  - seek_picture_ms: from a seek while stopped to the picture at the new position (should be under 100 ms);
@@ -16,6 +18,7 @@
 //    nothing else: how long and how often the machine itself keeps a waiting thread from its processor, the floor
 //    under the GUI thread's figures;
 //  - load1: the machine's one-minute load when the run ended, since a loaded machine stretches all of these.
+#include "BusyThreads.h"
 #include "Playback/PreviewRig.h"
 #include "PlaybackMeter.h"
 #include "logic/Core/PlaybackExecutors.h"
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -150,7 +154,7 @@ protected:
     }
 };
 
-void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
+void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height, bool loaded)
 {
     application();
     const QString first = clip(width, height, 440);
@@ -221,6 +225,7 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         runUntil([&] { return !player.playback.isBusy; }, 10000);
 
         // Play to the end, with a timer watching the GUI thread turn.
+        std::unique_ptr<BusyThreads> busy = loaded ? std::make_unique<BusyThreads>() : nullptr;
         Turns gui;
         TurnWatch guiWatch(gui);
         IdleWatch idle;
@@ -272,17 +277,26 @@ void PlayTwoClipsWithACrossfade(benchmark::State& state, int width, int height)
         state.counters["idle_thread_stalls_over_16ms"] = idle.turns.pausesOver16ms.load();
         state.counters["ended"] = creators.meter.ended ? 1 : 0;
         state.counters["load1"] = load[0];
+        state.counters["busy_threads"] = busy ? double(busy->count()) : 0.0;
 
         player.close();
         runUntil([&] { return program.playback.liveEngineCount() == 0; }, 20000);
     }
 }
 
-BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 720p25, 1280, 720)
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 720p25, 1280, 720, false)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 1080p25, 1920, 1080)
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 1080p25, 1920, 1080, false)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 720p25_loaded, 1280, 720, true)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(PlayTwoClipsWithACrossfade, 1080p25_loaded, 1920, 1080, true)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -6,6 +6,7 @@
 // project-size MP4 preset. After the steps the project, as the program's autosave or saved file holds it, shows what
 // they did; the exported movie is probed for its streams, the cross-fade, the title and the voice-over. Pictures of
 // the screen after the import, the title edit and the export go to the test artefacts.
+#include "Layout.h"
 #include "Media.h"
 #include "Pictures.h"
 #include "Probe.h"
@@ -31,33 +32,6 @@
 
 namespace EndToEnd {
 namespace {
-
-// Where things are in the main window of a first start: its default size and layout at the top left of the screen,
-// the timeline at its default scale, before any title is on it.
-struct Layout
-{
-    // The timeline: where its time 0 is, and how many pixels a second takes.
-    static int x(double seconds) { return 87 + int(seconds * 20.0); }
-    static constexpr int videoTrack = 440;
-    // The workspace's page buttons.
-    static constexpr int mediaPage[2] = { 38, 33 };
-    static constexpr int transitionsPage[2] = { 38, 58 };
-    static constexpr int titlesPage[2] = { 38, 83 };
-    // The fade category in the transitions page's category list, and the first item of a collection grid.
-    static constexpr int fadeCategory[2] = { 144, 139 };
-    static constexpr int firstItem[2] = { 346, 123 };
-    // The media page's "Record Audio", and the voice-over page's "Start Recording", which then stops it.
-    static constexpr int recordAudio[2] = { 281, 129 };
-    static constexpr int startRecording[2] = { 164, 240 };
-    static constexpr int stopRecording[2] = { 140, 240 };
-    // The timeline's horizontal scroll bar, on its handle while the view shows time 0.
-    static constexpr int scrollBar[2] = { 46, 616 };
-    // Once a title is on the timeline: its track, above the video track; in the title editor over the player, the
-    // first text of the first title preset, and the editor's Apply button.
-    static constexpr int titleTrack = 414;
-    static constexpr int firstTitleText[2] = { 843, 173 };
-    static constexpr int applyTitle[2] = { 1054, 79 };
-};
 
 QString picture(const char* name)
 {

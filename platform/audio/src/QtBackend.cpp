@@ -7,10 +7,15 @@
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
 #include <QIODevice>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace Korrin {
 namespace AudIO {
@@ -29,6 +34,35 @@ QAudioFormat WantedFormat(const CaptureFormat& wanted)
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setCodec(QStringLiteral("audio/pcm"));
     return format;
+}
+
+// Qt Multimedia's name for the devices of the audio library itself; the sound server's come under another name.
+const QString kAudioLibrary = QStringLiteral("alsa");
+
+// The sound server's own descriptions of its sources by source name, as its command-line client lists them; empty
+// when the client is not there or does not answer.
+std::map<std::string, std::string> SourceDescriptions()
+{
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C")); // the field names, not their translations
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sources") }, QIODevice::ReadOnly);
+    if (!client.waitForFinished(3000) || client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
+        client.kill();
+        client.waitForFinished(1000);
+        return {};
+    }
+    std::map<std::string, std::string> descriptions;
+    std::string name;
+    for (const QByteArray& raw : client.readAllStandardOutput().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1String("Name: ")))
+            name = line.mid(6).toStdString();
+        else if (line.startsWith(QLatin1String("Description: ")) && !name.empty())
+            descriptions[name] = line.mid(13).toStdString();
+    }
+    return descriptions;
 }
 
 bool IsS16(const QAudioFormat& format)
@@ -105,9 +139,18 @@ public:
     std::vector<AudioDeviceInfo> ListInputs() override
     {
         std::vector<AudioDeviceInfo> devices;
+        std::vector<std::string> served; // the sound server's sources
         RunBlocking([&] {
+            QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+            // Where a sound server runs, its sources are the capture devices; what the audio library lists beside
+            // them are its plugins ("lavrate", "speex", ...), which capture nothing of their own.
+            const auto byServer = [](const QAudioDeviceInfo& info) { return info.realm() != kAudioLibrary; };
+            if (std::any_of(inputs.begin(), inputs.end(), byServer))
+                inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                 [&](const QAudioDeviceInfo& info) { return !byServer(info); }),
+                    inputs.end());
             const QString preferred = QAudioDeviceInfo::defaultInputDevice().deviceName();
-            for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
+            for (const QAudioDeviceInfo& info : inputs) {
                 const QString uid = info.deviceName();
                 uint32_t flags = 0;
                 if (uid.endsWith(QLatin1String(".monitor")))
@@ -115,12 +158,18 @@ public:
                 if (uid == preferred)
                     flags |= AudioDeviceInfo::DefaultInput;
                 AudioDeviceInfo device = MakeDeviceInfo(uid.toStdString(), flags);
+                if (byServer(info))
+                    served.push_back(device.uid);
                 if (flags & AudioDeviceInfo::DefaultInput)
                     devices.insert(devices.begin(), device);
                 else
                     devices.push_back(device);
             }
         });
+        // Asked off the device thread: the server's client may take a while.
+        for (AudioDeviceInfo& device : devices)
+            if (std::find(served.begin(), served.end(), device.uid) != served.end())
+                device.name = describe(device.uid, device.name);
         return devices;
     }
 
@@ -152,6 +201,24 @@ public:
         });
         return capture;
     }
+
+private:
+    // The sound server's description of source `uid`, else `fallback`. The server is asked again only for a source
+    // it has not described yet: the list is polled every few seconds.
+    std::string describe(const std::string& uid, const std::string& fallback)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_descriptions.count(uid)) {
+            for (auto& [name, description] : SourceDescriptions())
+                m_descriptions[name] = description;
+            m_descriptions.emplace(uid, std::string()); // not described: not asked again
+        }
+        const std::string& description = m_descriptions.at(uid);
+        return description.empty() ? fallback : description;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, std::string> m_descriptions;
 };
 
 } // namespace

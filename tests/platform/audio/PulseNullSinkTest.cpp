@@ -64,6 +64,18 @@ TEST_F(NullSink, ListsTheMonitorAsALoopbackSourceAfterRealInputs)
     }
 }
 
+// The sound server's sources by the names it gives them, and nothing of the audio library's own plugins beside them.
+TEST_F(NullSink, ListsTheSoundServersSourcesByTheirDescriptions)
+{
+    const std::vector<AudIO::AudioDeviceInfo> inputs = manager->GetInputs();
+    ASSERT_FALSE(monitor().uid.empty());
+    EXPECT_NE(monitor().name, PulseNullSink::kMonitor);
+    EXPECT_EQ(monitor().name.rfind("Monitor of ", 0), 0u) << monitor().name;
+    for (const AudIO::AudioDeviceInfo& device : inputs)
+        for (const char* plugin : { "lavrate", "speex", "upmix", "vdownmix", "samplerate", "jack", "oss", "pulse" })
+            EXPECT_NE(device.uid, plugin) << "a plugin of the audio library listed as an input";
+}
+
 TEST_F(NullSink, ATonePlayedIntoTheSinkIsHeardOnTheMonitor)
 {
     ASSERT_FALSE(monitor().uid.empty());

@@ -75,7 +75,9 @@ void VoiceOverWidget::setTimeline(const Timeline::Object* shown)
 
 int VoiceOverWidget::litRows(int rows, double peak)
 {
-    return int(peak * rows + 0.5);
+    const int lit = int(peak * rows + 0.5);
+    // A voice well below full scale rounds to no row on a meter this small: an audible input lights the bottom one.
+    return lit == 0 && rows > 0 && peak >= audiblePeak ? 1 : lit;
 }
 
 void VoiceOverWidget::notify(const Capture::AudioDeviceListNotification& list)

@@ -65,7 +65,10 @@ public:
     // The timeline whose video track bounds the playhead at a start; neither owned nor observed.
     void setTimeline(const Timeline::Object* timeline);
 
-    // The LED rows, counted from the bottom, that a peak of `peak` (0 to 1) lights on a meter of `rows` rows.
+    // The quietest peak that the meter shows: -40 dBFS, above the noise of an input at rest.
+    static constexpr double audiblePeak = 0.01;
+    // The LED rows, counted from the bottom, that a peak of `peak` (0 to 1) lights on a meter of `rows` rows: its
+    // share of them rounded, and at least one for an audible peak.
     static int litRows(int rows, double peak);
 
     QColor peakIdleColor() const { return idleColor; }

@@ -4,6 +4,7 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/FileEngine.h"
+#include "logic/Timeline/TakePlacement.h"
 
 #include <glog/logging.h>
 
@@ -51,7 +52,7 @@ void Controller::notify(const ClipAddRequest& request)
     if (!owns(request.timeline))
         return;
     const Media::File* file = addPendingFile(request.timeline, request.path, request.position);
-    fileTracks.insert(file, qMakePair(request.track, request.level));
+    fileTracks.insert(file, { request.track, request.level, request.coveredMs });
     if (request.select)
         filesToSelect.append(file);
 }
@@ -103,8 +104,8 @@ void Controller::scheduledClipAdd()
             const Media::File::Track::Video* video = file->videoTracks.empty() ? nullptr : file->videoTracks.front();
             const Media::File::Track::Audio* audio = file->audioTracks.empty() ? nullptr : file->audioTracks.front();
             const bool fixed = fileTracks.contains(file);
-            const QPair<TrackType, int> place = fileTracks.value(file, qMakePair(VideoTrack, 0));
-            if (fixed && !video && place.first == VideoAudioTrack) {
+            const FixedPlace place = fileTracks.value(file);
+            if (fixed && !video && place.track == VideoAudioTrack) {
                 LOG(WARNING) << agentName() << ": a file without video cannot go on the video clips' own audio track";
                 continue;
             }
@@ -133,24 +134,26 @@ void Controller::scheduledClipAdd()
             Clip* videoClip = nullptr;
             long long videoStart = 0;
             if (video) {
-                const TrackType track = place.first;
+                const TrackType track = place.track;
                 const long long length
                     = !video->isImage ? video->length : (audio ? audio->length : STILL_IMAGE_DURATION);
                 // A position inside a clip, or at a clip's start, moves past that clip.
                 videoStart = rules.startAfter(track, basePosition(rules, track, trackEnd, requested));
-                videoClip = makeClip(VideoTrack, length, video->isImage, track, place.second, videoStart, length);
+                videoClip = makeClip(VideoTrack, length, video->isImage, track, place.level, videoStart, length);
                 trackEnd[track] = videoStart + length;
                 clips.push_back(videoClip);
             }
             if (audio) {
-                const TrackType track = fixed ? place.first : (videoClip ? VideoAudioTrack : FreeAudioTrack);
-                const int level = fixed ? place.second : 0;
+                const TrackType track = fixed ? place.track : (videoClip ? VideoAudioTrack : FreeAudioTrack);
+                const int level = fixed ? place.level : 0;
                 const long long start
                     = track == VideoAudioTrack ? videoStart : basePosition(rules, track, trackEnd, requested);
-                Clip* audioClip = makeClip(VideoAudioTrack, audio->length, false, track, level, start, audio->length);
+                // A recording longer than the movie it was made over plays at the speed that fits it there.
+                const long long length = takeLength(audio->length, place.coveredMs);
+                Clip* audioClip = makeClip(VideoAudioTrack, audio->length, false, track, level, start, length);
                 if (videoClip)
                     rules.link(videoClip, audioClip, 0);
-                trackEnd[track] = start + audio->length;
+                trackEnd[track] = start + length;
                 clips.push_back(audioClip);
             }
             for (Clip* clip : clips)

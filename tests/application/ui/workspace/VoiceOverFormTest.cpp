@@ -105,7 +105,7 @@ TEST(VoiceOverForm, ALanguageChangeKeepsTheQualityChosen)
     EXPECT_EQ(quality->currentIndex(), 2);
 }
 
-TEST(VoiceOverMeter, APeakLightsRowsFromTheBottomRoundedHalfUp)
+TEST(VoiceOverMeter, APeakLightsRowsFromTheBottomRoundedHalfUpAndAnAudibleOneAtLeastOne)
 {
     struct Case
     {
@@ -113,7 +113,8 @@ TEST(VoiceOverMeter, APeakLightsRowsFromTheBottomRoundedHalfUp)
         double peak;
         int lit;
     };
-    for (const Case c : { Case { 5, 0.0, 0 }, Case { 5, 0.5, 3 }, Case { 5, 1.0, 5 }, Case { 5, 0.09, 0 },
+    for (const Case c : { Case { 5, 0.0, 0 }, Case { 5, 0.5, 3 }, Case { 5, 1.0, 5 }, Case { 5, 0.09, 1 },
+             Case { 5, 0.0891, 1 } /* -21 dBFS */, Case { 5, 0.0099, 0 } /* below -40 dBFS */, Case { 5, 0.01, 1 },
              Case { 5, 0.1, 1 }, Case { 5, 0.29, 1 }, Case { 5, 0.3, 2 }, Case { 5, 0.89, 4 }, Case { 5, 0.9, 5 },
              Case { 0, 0.7, 0 }, Case { 7, 0.5, 4 } })
         EXPECT_EQ(VoiceOverWidget::litRows(c.rows, c.peak), c.lit) << c.rows << " rows, peak " << c.peak;
