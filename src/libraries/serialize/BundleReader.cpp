@@ -2,6 +2,7 @@
 
 #include "serialize/BundleStrings.h"
 #include "serialize/LocalContent.h"
+#include "serialize/XmlTree.h"
 
 #include "Types/Image.h"
 
@@ -10,9 +11,10 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QImageReader>
+#include <QSize>
 #include <QStringList>
 #include <QXmlQuery>
+#include <QtEndian>
 
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -34,6 +36,22 @@ protected:
         VLOG(1) << "versions.xml: " << description.toStdString();
     }
 };
+
+// The size a PNG declares in its header chunk, which comes first: what decoding it allocates. Invalid for bytes that
+// are no PNG, which no decoder takes.
+QSize declaredPngSize(QByteArray const& head)
+{
+    static QByteArray const signature("\x89PNG\r\n\x1a\n", 8);
+    if (head.size() < 24 || !head.startsWith(signature) || head.mid(12, 4) != "IHDR")
+        return QSize();
+    auto const number = [&head](int at) { return qFromBigEndian<quint32>(head.constData() + at); };
+    quint32 const width = number(16);
+    quint32 const height = number(20);
+    if (width == 0 || height == 0 || width > quint32(std::numeric_limits<int>::max())
+        || height > quint32(std::numeric_limits<int>::max()))
+        return QSize();
+    return QSize(int(width), int(height));
+}
 
 } // namespace
 
@@ -128,6 +146,10 @@ QString BundleReader::DoQuery(QString const& query) const
     QByteArray versions;
     if (!GetContent(StringHolder::Get().versionsEntry, versions, StringHolder::Get().maxVersionsSize))
         return QString();
+    // The query engine has no bounds of its own (a deeply nested file costs it seconds): it is handed only a version
+    // file that the archive's own reader takes.
+    if (Serialize::XmlTree::ReadBounded(versions).HasError())
+        return QString();
     QBuffer buffer(&versions);
     if (!buffer.open(QIODevice::ReadOnly))
         return QString();
@@ -172,10 +194,45 @@ bool BundleReader::GetProjetContent(QByteArray& bytes) const
     return GetContent(entry, bytes, names.maxProjectSize);
 }
 
+bool BundleReader::AdmitPictures(QStringList const& names)
+{
+    StringHolder const& limits = StringHolder::Get();
+    QSet<QString> named(names.begin(), names.end());
+    named.remove(limits.emptyImage);
+    m_admitted.clear();
+    if (named.isEmpty() || !openArchive())
+        return true; // nothing to decode
+    // A zip may hold several entries of one name, and which of them a lookup by the name finds is the zip library's
+    // affair: every entry of a name is weighed.
+    for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+        QString const name = m_zip.getCurrentFileName();
+        if (!named.contains(name))
+            continue;
+        QuaZipFileInfo64 info;
+        bool const oversized = m_zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(limits.maxImageSize);
+        QuaZipFile entry(&m_zip);
+        QByteArray head;
+        if (!oversized && entry.open(QIODevice::ReadOnly)) {
+            head = entry.read(24);
+            entry.close();
+        }
+        QSize const size = declaredPngSize(head);
+        if (oversized || size.width() > limits.maxPictureSide || size.height() > limits.maxPictureSide) {
+            LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " is larger than a thumbnail";
+            m_limitExceeded = true;
+            m_admitted.clear();
+            return false;
+        }
+        if (size.isValid())
+            m_admitted.insert(name);
+    }
+    return true;
+}
+
 Types::Image* BundleReader::GetImage(QString const& name)
 {
     StringHolder const& names = StringHolder::Get();
-    if (name == names.emptyImage)
+    if (name == names.emptyImage || !m_admitted.contains(name))
         return nullptr;
     auto const decoded = m_pictures.constFind(name);
     if (decoded != m_pictures.constEnd())
@@ -187,17 +244,6 @@ Types::Image* BundleReader::GetImage(QString const& name)
             throw std::length_error("picture entry over its size limit: " + name.toStdString());
         m_pictures.insert(name, QPixmap());
         return nullptr;
-    }
-    // The header tells the size without decoding anything.
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QSize const size = QImageReader(&buffer, "PNG").size();
-    qint64 const pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    m_pixels += pixels;
-    if (pixels > names.maxOnePicturePixels || m_pixels > names.maxPicturePixels) {
-        LOG(WARNING) << m_path.toStdString() << ": pictures larger than allowed, at " << name.toStdString();
-        m_limitExceeded = true;
-        throw std::length_error("pictures larger than allowed: " + name.toStdString());
     }
     // Entries of equal bytes decode to equal pixels: they are decoded once and share them, as a picture named again
     // does. Each field still gets a picture of its own.
