@@ -6,14 +6,13 @@
 
 #include "Types/Image.h"
 
-#include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QSize>
 #include <QStringList>
-#include <QXmlQuery>
+#include <QXmlStreamAttributes>
 #include <QtEndian>
 
 #include <quazip/quazipfile.h>
@@ -26,16 +25,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A damaged version file is an answer ("no version"), not something to print on the console.
-class QuietMessages final : public QAbstractMessageHandler
-{
-protected:
-    void handleMessage(QtMsgType, QString const& description, QUrl const&, QSourceLocation const&) override
-    {
-        VLOG(1) << "versions.xml: " << description.toStdString();
-    }
-};
 
 // The size a PNG declares in its header chunk, which comes first: what decoding it allocates. Invalid for bytes that
 // are no PNG, which no decoder takes.
@@ -141,36 +130,34 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
     return true;
 }
 
-QString BundleReader::DoQuery(QString const& query) const
+QString BundleReader::ProjectAttribute(QString const& attribute) const
 {
+    StringHolder const& names = StringHolder::Get();
     QByteArray versions;
-    if (!GetContent(StringHolder::Get().versionsEntry, versions, StringHolder::Get().maxVersionsSize))
+    if (!GetContent(names.versionsEntry, versions, names.maxVersionsSize))
         return QString();
-    // The query engine has no bounds of its own (a deeply nested file costs it seconds): it is handed only a version
-    // file that the archive's own reader takes.
-    if (Serialize::XmlTree::ReadBounded(versions).HasError())
+    // Read by the project entry's own reader, within its bounds (a query engine has none: a deeply nested file cost
+    // it seconds, and making one costs more than the whole read of a small bundle). The answer is the one of the
+    // query string(/versions/project/attribute::NAME): the attribute of the first such element that has it.
+    Serialize::XmlTree const tree = Serialize::XmlTree::ReadBounded(versions);
+    if (tree.HasError() || tree.Name(Serialize::XmlTree::root) != names.versionsElement)
         return QString();
-    QBuffer buffer(&versions);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QString();
-    QuietMessages messages;
-    QXmlQuery xquery;
-    xquery.setMessageHandler(&messages);
-    if (!xquery.setFocus(&buffer))
-        return QString();
-    xquery.setQuery(query);
-    QStringList results;
-    if (!xquery.isValid() || !xquery.evaluateTo(&results) || results.isEmpty())
-        return QString();
-    return results.first();
+    for (int element = tree.FirstChild(Serialize::XmlTree::root); element != Serialize::XmlTree::none;
+         element = tree.NextSibling(element)) {
+        if (tree.Name(element) != names.projectElement)
+            continue;
+        QXmlStreamAttributes const attributes = tree.Attributes(element);
+        if (attributes.hasAttribute(attribute))
+            return attributes.value(attribute).toString();
+    }
+    return QString();
 }
 
 int BundleReader::GetVersion() const
 {
     StringHolder const& names = StringHolder::Get();
     if (openArchive()) {
-        QString const text = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
-                                         .arg(names.versionsElement, names.projectElement, names.versionAttribute));
+        QString const text = ProjectAttribute(names.versionAttribute);
         bool ok = false;
         int const version = text.toInt(&ok, 10);
         return ok ? version : names.unknownVersion;
@@ -189,8 +176,7 @@ int BundleReader::GetVersion() const
 bool BundleReader::GetProjetContent(QByteArray& bytes) const
 {
     StringHolder const& names = StringHolder::Get();
-    QString const entry = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
-                                      .arg(names.versionsElement, names.projectElement, names.fileAttribute));
+    QString const entry = ProjectAttribute(names.fileAttribute);
     return GetContent(entry, bytes, names.maxProjectSize);
 }
 

@@ -26,8 +26,9 @@ public:
     int GetVersion() const;
     // The project entry, as named by the version file's "file" attribute.
     bool GetProjetContent(QByteArray& bytes) const;
-    // The first string of an XQuery over "versions.xml", or an empty string.
-    QString DoQuery(QString const& query) const;
+    // The attribute of the project element of "versions.xml" (as the query string(/versions/project/@NAME) gives
+    // it), or an empty string.
+    QString ProjectAttribute(QString const& attribute) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
     // Reads the size the PNG header of each named picture declares, in one pass over the zip's directory and
     // without decoding any, and admits the pictures when none is larger than a thumbnail and no entry of theirs is

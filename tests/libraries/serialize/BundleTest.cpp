@@ -238,13 +238,27 @@ TEST_F(ProjectBundle, VersionsAreProbedAndOlderBundlesRead)
         { "corrupt project", { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", "\x01garbage" } },
             3, false },
         { "entry outside the zip", { { "versions.xml", versionsFile("../../etc/passwd", "3") } }, 3, false },
+        // Each attribute comes from the first project element that has it.
+        { "attributes on two project elements",
+            { { "versions.xml", "<versions><project file=\"project.xml\"/><project version=\"3\"/></versions>" },
+                { "project.xml", xml } },
+            3, true },
+        // The version file is bounded as the project entry is: nesting deeper than 256 elements is refused at once.
+        { "version file nested 256 deep", { { "versions.xml", nestedVersionsFile(256) }, { "project.xml", xml } }, 3,
+            true },
+        { "version file nested 257 deep", { { "versions.xml", nestedVersionsFile(257) }, { "project.xml", xml } }, 0,
+            false },
+        { "version file nested through 1 MiB", // "<a></a>" a level
+            { { "versions.xml", nestedVersionsFile((1 << 20) / 7 - 20) }, { "project.xml", xml } }, 0, false },
     };
     for (Case const& c : cases) {
         QString const file = path(QString(c.what) + ".zvrj");
         writeZip(file, c.entries);
+        double const started = threadProcessorMs();
         EXPECT_EQ(State::GetBundleVersion(file), c.version) << c.what;
         std::unique_ptr<Node> back(read(file));
         EXPECT_EQ(back != nullptr, c.readable) << c.what;
+        EXPECT_LT(threadProcessorMs() - started, 500) << c.what;
         if (back) {
             EXPECT_EQ(back->label, "v2") << c.what;
         }
@@ -618,36 +632,4 @@ TEST_F(ProjectBundle, PicturesAreWeighedBeforeAnyIsDecoded)
     EXPECT_EQ(read(large), nullptr);
     EXPECT_LT(threadProcessorMs() - started, 1000) << "refused before decoding 1 GiB of pictures";
     EXPECT_EQ(Counted::live, liveBefore);
-}
-
-// The version file is read by the query engine only when the archive's own reader takes it: nesting deeper than 256
-// elements is refused at once, as in the project entry.
-TEST_F(ProjectBundle, DeeplyNestedVersionFilesAreRefusedQuickly)
-{
-    Node node;
-    node.label = "nested";
-    QByteArray xml;
-    QMap<QString, QByteArray> images;
-    State::WriteBundle(xml, images, &node);
-
-    struct Case
-    {
-        char const* what;
-        QByteArray versions;
-        int version;
-    };
-    Case const cases[] = {
-        { "nested 256 deep", nestedVersionsFile(256), 3 }, { "nested 257 deep", nestedVersionsFile(257), 0 },
-        { "nested through 1 MiB", nestedVersionsFile((1 << 20) / 7 - 20), 0 }, // "<a></a>" a level
-    };
-    for (Case const& c : cases) {
-        ASSERT_LE(c.versions.size(), 1 << 20) << c.what << ": within the version file's size limit";
-        QString const file = path(QString(c.what) + ".zvrj");
-        writeZip(file, { { "versions.xml", c.versions }, { "project.xml", xml } });
-        double const started = threadProcessorMs();
-        EXPECT_EQ(State::GetBundleVersion(file), c.version) << c.what;
-        std::unique_ptr<Node> back(read(file));
-        EXPECT_EQ(back != nullptr, c.version != 0) << c.what;
-        EXPECT_LT(threadProcessorMs() - started, 500) << c.what;
-    }
 }
