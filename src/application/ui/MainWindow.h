@@ -98,6 +98,7 @@ public slots:
     void checkForUpdates();
     void showProjectLoadError(QString path);
     void showProjectLoadObsoleteError(QString path);
+    void showProjectLoadNewerError(QString path);
     QString askProjectPathResolve(QString path);
     void showFileInfo(const Media::File* file);
     void showProjectComposition();

@@ -32,6 +32,19 @@ QString windowText(const char* text)
     return QCoreApplication::translate("QMainWindow", text);
 }
 
+// A text whose %1 and %2 name the maker and the program, as the customization calls them.
+QString withProductName(const QString& text)
+{
+    QString organization;
+    QString name;
+    if (auto* app = qobject_cast<Application*>(qApp)) {
+        if (auto customization = app->GetCustomizationManager())
+            organization = QString::fromStdString(customization->GetOrganizationName());
+        name = app->ApplicationName();
+    }
+    return text.arg(organization.toHtmlEscaped(), name.toHtmlEscaped());
+}
+
 } // namespace
 
 MainWindow::Road::Road(MainWindow* window)
@@ -285,17 +298,16 @@ void MainWindow::showProjectLoadError(QString path)
 
 void MainWindow::showProjectLoadObsoleteError(QString)
 {
-    QString organization;
-    QString name;
-    if (auto* app = qobject_cast<Application*>(qApp)) {
-        if (auto customization = app->GetCustomizationManager())
-            organization = QString::fromStdString(customization->GetOrganizationName());
-        name = app->ApplicationName();
-    }
     Dialog::showWarning(windowText("Can't load project file"),
-        windowText(
-            "This project was created using an older version of %1 %2 and cannot be opened in the current version.")
-            .arg(organization.toHtmlEscaped(), name.toHtmlEscaped()));
+        withProductName(windowText(
+            "This project was created using an older version of %1 %2 and cannot be opened in the current version.")));
+}
+
+void MainWindow::showProjectLoadNewerError(QString)
+{
+    Dialog::showWarning(windowText("Can't load project file"),
+        withProductName(windowText(
+            "This project was created using a newer version of %1 %2 and cannot be opened in the current version.")));
 }
 
 void MainWindow::addFile(QString path)

@@ -261,10 +261,11 @@ void ProjectSettingsWidget::apply()
         if (changed(layoutRow, &Shown::channelsRow))
             audioChain.value->channelLayout = channelLayouts.value(layoutRow, channelLayouts.front()).value;
     }
-    if (changed(width, &Shown::width))
+    // Width and height are one value, the frame size: a preset or an edit of either side sets both as shown.
+    if (changed(width, &Shown::width) || changed(height, &Shown::height)) {
         videoChain.value->width = width;
-    if (changed(height, &Shown::height))
         videoChain.value->height = height;
+    }
     if (changed(resizeRow, &Shown::resizeRow))
         videoChain.value->resizeMode = resizeModes.value(resizeRow, resizeModes.front()).value;
 }

@@ -150,20 +150,22 @@ QString MainWindow::TimelineProvider::pathResolve(const QString& path)
     return mainWindow ? mainWindow->askProjectPathResolve(path) : QString();
 }
 
-void MainWindow::TimelineProvider::loadFailed(const QString& path)
+void MainWindow::TimelineProvider::loadFailed(const QString& path, LoadFailure why)
 {
     QPointer<TimelineProvider> self(this);
-    if (mainWindow)
-        mainWindow->showProjectLoadError(path);
-    if (self)
-        quitLoadLoop();
-}
-
-void MainWindow::TimelineProvider::loadFailedObsolete(const QString& path)
-{
-    QPointer<TimelineProvider> self(this);
-    if (mainWindow)
-        mainWindow->showProjectLoadObsoleteError(path);
+    if (mainWindow) {
+        switch (why) {
+        case LoadFailure::Older:
+            mainWindow->showProjectLoadObsoleteError(path);
+            break;
+        case LoadFailure::Newer:
+            mainWindow->showProjectLoadNewerError(path);
+            break;
+        case LoadFailure::Unreadable:
+            mainWindow->showProjectLoadError(path);
+            break;
+        }
+    }
     if (self)
         quitLoadLoop();
 }
@@ -282,10 +284,10 @@ void MainWindow::TimelineProvider::LoadStateObserver::resolve()
             continue;
         const QString path = record->path ? QString(*record->path) : QString();
         if (record->isFailed) {
-            if (record->isObsolete)
-                provider->loadFailedObsolete(path);
-            else
-                provider->loadFailed(path);
+            provider->loadFailed(path,
+                record->isObsolete    ? LoadFailure::Older
+                    : record->isNewer ? LoadFailure::Newer
+                                      : LoadFailure::Unreadable);
             if (!self)
                 return;
         } else {

@@ -45,8 +45,13 @@ public:
     void load(QString path);
     void loadAutoSave();
     QString pathResolve(const QString& path);
-    void loadFailed(const QString& path);
-    void loadFailedObsolete(const QString& path);
+    // Why a project file could not be loaded: each reason has its own warning.
+    enum class LoadFailure {
+        Unreadable, // damaged, or no project file at all
+        Older, // the old format no version reads any more
+        Newer, // written by a later version of the program
+    };
+    void loadFailed(const QString& path, LoadFailure why);
 
     // The save path, or empty.
     QString savePath() const;

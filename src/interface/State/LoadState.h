@@ -26,6 +26,7 @@ public:
     bool isAborted = false;
     bool isFailed = false;
     bool isObsolete = false; // an older format that can no longer be read
+    bool isNewer = false; // a format of a later version of the program, which this one cannot read
     // Missing media path to the chosen replacement, or to null for none; ordered by the key pointer.
     std::map<const Types::String*, const Types::String*> invalidPath2updatedPath;
 };
@@ -40,6 +41,7 @@ template <class T> template <class Archive> void LoadState<T>::InteractionWithAr
         Types::Archived::field(archive, "isAborted", isAborted);
         Types::Archived::field(archive, "isFailed", isFailed);
         Types::Archived::field(archive, "isObsolete", isObsolete);
+        Types::Archived::field(archive, "isNewer", isNewer);
         Types::Archived::field(archive, "invalidPath2updatedPath", invalidPath2updatedPath);
     }
 }

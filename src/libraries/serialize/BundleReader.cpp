@@ -2,17 +2,18 @@
 
 #include "serialize/BundleStrings.h"
 #include "serialize/LocalContent.h"
+#include "serialize/XmlTree.h"
 
 #include "Types/Image.h"
 
-#include <QAbstractMessageHandler>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
-#include <QImageReader>
+#include <QSize>
 #include <QStringList>
-#include <QXmlQuery>
+#include <QXmlStreamAttributes>
+#include <QtEndian>
 
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -25,15 +26,21 @@
 
 namespace {
 
-// A damaged version file is an answer ("no version"), not something to print on the console.
-class QuietMessages final : public QAbstractMessageHandler
+// The size a PNG declares in its header chunk, which comes first: what decoding it allocates. Invalid for bytes that
+// are no PNG, which no decoder takes.
+QSize declaredPngSize(QByteArray const& head)
 {
-protected:
-    void handleMessage(QtMsgType, QString const& description, QUrl const&, QSourceLocation const&) override
-    {
-        VLOG(1) << "versions.xml: " << description.toStdString();
-    }
-};
+    static QByteArray const signature("\x89PNG\r\n\x1a\n", 8);
+    if (head.size() < 24 || !head.startsWith(signature) || head.mid(12, 4) != "IHDR")
+        return QSize();
+    auto const number = [&head](int at) { return qFromBigEndian<quint32>(head.constData() + at); };
+    quint32 const width = number(16);
+    quint32 const height = number(20);
+    if (width == 0 || height == 0 || width > quint32(std::numeric_limits<int>::max())
+        || height > quint32(std::numeric_limits<int>::max()))
+        return QSize();
+    return QSize(int(width), int(height));
+}
 
 } // namespace
 
@@ -123,32 +130,34 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
     return true;
 }
 
-QString BundleReader::DoQuery(QString const& query) const
+QString BundleReader::ProjectAttribute(QString const& attribute) const
 {
+    StringHolder const& names = StringHolder::Get();
     QByteArray versions;
-    if (!GetContent(StringHolder::Get().versionsEntry, versions, StringHolder::Get().maxVersionsSize))
+    if (!GetContent(names.versionsEntry, versions, names.maxVersionsSize))
         return QString();
-    QBuffer buffer(&versions);
-    if (!buffer.open(QIODevice::ReadOnly))
+    // Read by the project entry's own reader, within its bounds (a query engine has none: a deeply nested file cost
+    // it seconds, and making one costs more than the whole read of a small bundle). The answer is the one of the
+    // query string(/versions/project/attribute::NAME): the attribute of the first such element that has it.
+    Serialize::XmlTree const tree = Serialize::XmlTree::ReadBounded(versions);
+    if (tree.HasError() || tree.Name(Serialize::XmlTree::root) != names.versionsElement)
         return QString();
-    QuietMessages messages;
-    QXmlQuery xquery;
-    xquery.setMessageHandler(&messages);
-    if (!xquery.setFocus(&buffer))
-        return QString();
-    xquery.setQuery(query);
-    QStringList results;
-    if (!xquery.isValid() || !xquery.evaluateTo(&results) || results.isEmpty())
-        return QString();
-    return results.first();
+    for (int element = tree.FirstChild(Serialize::XmlTree::root); element != Serialize::XmlTree::none;
+         element = tree.NextSibling(element)) {
+        if (tree.Name(element) != names.projectElement)
+            continue;
+        QXmlStreamAttributes const attributes = tree.Attributes(element);
+        if (attributes.hasAttribute(attribute))
+            return attributes.value(attribute).toString();
+    }
+    return QString();
 }
 
 int BundleReader::GetVersion() const
 {
     StringHolder const& names = StringHolder::Get();
     if (openArchive()) {
-        QString const text = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
-                                         .arg(names.versionsElement, names.projectElement, names.versionAttribute));
+        QString const text = ProjectAttribute(names.versionAttribute);
         bool ok = false;
         int const version = text.toInt(&ok, 10);
         return ok ? version : names.unknownVersion;
@@ -167,15 +176,49 @@ int BundleReader::GetVersion() const
 bool BundleReader::GetProjetContent(QByteArray& bytes) const
 {
     StringHolder const& names = StringHolder::Get();
-    QString const entry = DoQuery(QStringLiteral("string(/%1/%2/attribute::%3)")
-                                      .arg(names.versionsElement, names.projectElement, names.fileAttribute));
+    QString const entry = ProjectAttribute(names.fileAttribute);
     return GetContent(entry, bytes, names.maxProjectSize);
+}
+
+bool BundleReader::AdmitPictures(QStringList const& names)
+{
+    StringHolder const& limits = StringHolder::Get();
+    QSet<QString> named(names.begin(), names.end());
+    named.remove(limits.emptyImage);
+    m_admitted.clear();
+    if (named.isEmpty() || !openArchive())
+        return true; // nothing to decode
+    // A zip may hold several entries of one name, and which of them a lookup by the name finds is the zip library's
+    // affair: every entry of a name is weighed.
+    for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+        QString const name = m_zip.getCurrentFileName();
+        if (!named.contains(name))
+            continue;
+        QuaZipFileInfo64 info;
+        bool const oversized = m_zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(limits.maxImageSize);
+        QuaZipFile entry(&m_zip);
+        QByteArray head;
+        if (!oversized && entry.open(QIODevice::ReadOnly)) {
+            head = entry.read(24);
+            entry.close();
+        }
+        QSize const size = declaredPngSize(head);
+        if (oversized || size.width() > limits.maxPictureSide || size.height() > limits.maxPictureSide) {
+            LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " is larger than a thumbnail";
+            m_limitExceeded = true;
+            m_admitted.clear();
+            return false;
+        }
+        if (size.isValid())
+            m_admitted.insert(name);
+    }
+    return true;
 }
 
 Types::Image* BundleReader::GetImage(QString const& name)
 {
     StringHolder const& names = StringHolder::Get();
-    if (name == names.emptyImage)
+    if (name == names.emptyImage || !m_admitted.contains(name))
         return nullptr;
     auto const decoded = m_pictures.constFind(name);
     if (decoded != m_pictures.constEnd())
@@ -187,17 +230,6 @@ Types::Image* BundleReader::GetImage(QString const& name)
             throw std::length_error("picture entry over its size limit: " + name.toStdString());
         m_pictures.insert(name, QPixmap());
         return nullptr;
-    }
-    // The header tells the size without decoding anything.
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QSize const size = QImageReader(&buffer, "PNG").size();
-    qint64 const pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    m_pixels += pixels;
-    if (pixels > names.maxOnePicturePixels || m_pixels > names.maxPicturePixels) {
-        LOG(WARNING) << m_path.toStdString() << ": pictures larger than allowed, at " << name.toStdString();
-        m_limitExceeded = true;
-        throw std::length_error("pictures larger than allowed: " + name.toStdString());
     }
     // Entries of equal bytes decode to equal pixels: they are decoded once and share them, as a picture named again
     // does. Each field still gets a picture of its own.

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <quazip/quazip.h>
 
@@ -24,13 +26,17 @@ public:
     int GetVersion() const;
     // The project entry, as named by the version file's "file" attribute.
     bool GetProjetContent(QByteArray& bytes) const;
-    // The first string of an XQuery over "versions.xml", or an empty string.
-    QString DoQuery(QString const& query) const;
+    // The attribute of the project element of "versions.xml" (as the query string(/versions/project/@NAME) gives
+    // it), or an empty string.
+    QString ProjectAttribute(QString const& attribute) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
-    // A new picture from its entry; null for "empty", a missing entry or bytes that are no PNG. An entry named again
-    // shares the pixels decoded the first time, and so does an entry holding the same bytes as one decoded before.
-    // Throws std::length_error for an entry over its limit, and for pictures that would decode to more pixels in all
-    // than a bundle may hold.
+    // Reads the size the PNG header of each named picture declares, in one pass over the zip's directory and
+    // without decoding any, and admits the pictures when none is larger than a thumbnail and no entry of theirs is
+    // over its limit. Only admitted pictures are ever decoded.
+    bool AdmitPictures(QStringList const& names) override;
+    // A new picture from its entry; null for "empty", a missing entry, bytes that are no PNG or a picture not
+    // admitted. An entry named again shares the pixels decoded the first time, and so does an entry holding the same
+    // bytes as one decoded before. Throws std::length_error for an entry over its limit.
     Types::Image* GetImage(QString const& name) override;
 
     bool LimitExceeded() const { return m_limitExceeded; }
@@ -47,9 +53,10 @@ private:
     mutable QBuffer m_bytes;
     mutable QuaZip m_zip;
     mutable bool m_limitExceeded = false;
-    // What each picture entry decoded to (null for none), and the pixels of all of them.
+    // The picture entries that may be decoded.
+    QSet<QString> m_admitted;
+    // What each picture entry decoded to (null for none).
     QHash<QString, QPixmap> m_pictures;
     // What the bytes of each picture entry decoded to, under the SHA-256 digest of the bytes.
     QHash<QByteArray, QPixmap> m_contents;
-    qint64 m_pixels = 0;
 };

@@ -25,11 +25,10 @@ public:
     qint64 const maxVersionsSize = qint64(1) << 20;
     qint64 const maxProjectSize = qint64(64) << 20;
     qint64 const maxImageSize = qint64(64) << 20;
-    // A small PNG can declare a huge picture, and one entry can be named from any number of fields: the pictures of
-    // one bundle decode to at most this many pixels (1 GiB at four bytes each), counted before decoding.
-    qint64 const maxPicturePixels = qint64(256) << 20;
-    // The pictures of a project are clip thumbnails (114 x 114 at most): one picture has at most 1024 x 1024 pixels.
-    qint64 const maxOnePicturePixels = qint64(1) << 20;
+    // A small PNG can declare a huge picture. The pictures of a project are clip thumbnails, 114 x 114 at most, and
+    // a clip has one: a picture whose header declares a larger side refuses the bundle before any picture is
+    // decoded, so what the pictures decode to stays within 114 x 114 pixels a clip.
+    int const maxPictureSide = 114;
 
 private:
     StringHolder() = default;

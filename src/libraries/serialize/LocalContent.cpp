@@ -76,6 +76,11 @@ Types::Image* LocalContentExtractor::GetImage(QString const& name)
 }
 
 IContentReceiver::~IContentReceiver() = default;
+bool IContentExtractor::AdmitPictures(QStringList const&)
+{
+    return true;
+}
+
 IContentExtractor::~IContentExtractor() = default;
 
 } // namespace Serialize

@@ -3,7 +3,6 @@
 #include "serialize/IContentExtractor.h"
 #include "serialize/ObjectStorage.h"
 #include "serialize/XMLHelper.h"
-#include "serialize/XmlBounds.h"
 
 #include "Types/Image.h"
 
@@ -18,11 +17,22 @@ ParserQDS::ParserQDS(
 {
     m_stack.push_back({ Serialize::XmlTree::root, true });
     // A document beyond the bounds is not parsed at all: it reads as empty, and as damaged.
-    m_error = Serialize::XmlBounds::Check(bytes);
-    if (HasError())
-        return;
-    m_tree = Serialize::XmlTree::Read(bytes);
+    m_tree = Serialize::XmlTree::ReadBounded(bytes);
     m_error = m_tree.ErrorString();
+    // The pictures' cost is weighed as a whole before the first one is decoded.
+    if (!HasError() && !m_extractor->AdmitPictures(pictureNames()))
+        m_error = QStringLiteral("its pictures are larger than it may hold");
+}
+
+QStringList ParserQDS::pictureNames() const
+{
+    QStringList names;
+    for (int const element : m_tree.ElementsWith(XmlStringHolder::Get().type, XMLHelper::Type2TypeName<ImageRef>())) {
+        ImageRef ref;
+        if (XMLHelper::ParseValue(ref, m_tree.Attributes(element)))
+            names.append(ref.name);
+    }
+    return names;
 }
 
 ParserQDS::~ParserQDS() = default;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -42,9 +43,10 @@ public:
     void read(Serialize::ItemStart const& token) override;
     void read(Serialize::ItemEnd const& token) override;
 
-    // The document was not well formed, was cut off, held a document type declaration, nested too deep or went
-    // beyond the bounds of XmlBounds (then nothing of it is read). What came before the fault can still be read, but
-    // a careful caller treats the whole archive as unreadable.
+    // The document was not well formed, was cut off, held a document type declaration, nested too deep, went beyond
+    // the bounds of XmlBounds (then nothing of it is read), or the content extractor refused its pictures (then none
+    // of them is decoded). What came before the fault can still be read, but a careful caller treats the whole
+    // archive as unreadable.
     bool HasError() const { return !m_error.isEmpty(); }
     QString const& ErrorString() const { return m_error; }
 
@@ -63,6 +65,8 @@ private:
     template <class T> bool chunkRead(T& value);
     template <class T> void readValue(T& value);
     void chunkEnd();
+    // The name each picture element of the document holds, in document order: what the reads may ask for.
+    QStringList pictureNames() const;
 
     QString m_pendingName;
     Serialize::XmlTree m_tree;

@@ -1,5 +1,6 @@
 #include "serialize/XmlTree.h"
 
+#include "serialize/XmlBounds.h"
 #include "serialize/XmlStringHolder.h"
 
 #include <QXmlStreamReader>
@@ -396,6 +397,16 @@ XmlTree XmlTree::Read(QByteArray const& bytes)
     return ReadWithQt(bytes);
 }
 
+XmlTree XmlTree::ReadBounded(QByteArray const& bytes)
+{
+    QString const beyond = XmlBounds::Check(bytes);
+    if (beyond.isEmpty())
+        return Read(bytes);
+    XmlTree tree;
+    tree.m_error = beyond;
+    return tree;
+}
+
 bool XmlTree::ReadPlain(QByteArray const& bytes, XmlTree& tree)
 {
     tree = XmlTree();
@@ -550,6 +561,22 @@ void XmlTree::TakeChild(int element, Found const& found)
     else
         m_elements[std::size_t(found.previous)].nextSibling = next;
     m_elements[std::size_t(found.child)].nextSibling = none;
+}
+
+std::vector<int> XmlTree::ElementsWith(QString const& name, QString const& value) const
+{
+    std::vector<int> found;
+    for (std::size_t element = 0; element < m_elements.size(); ++element) {
+        Element const& e = m_elements[element];
+        for (std::uint32_t i = 0; i < e.attributes; ++i) {
+            Attribute const& attribute = m_attributes[e.firstAttribute + i];
+            if (equals(attribute.name, name) && equals(attribute.value, value)) {
+                found.push_back(int(element)); // as FindChild would find it
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 int XmlTree::CountChildren(int element, QString const& name) const

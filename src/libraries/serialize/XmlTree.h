@@ -26,6 +26,9 @@ public:
     // writer gives (ASCII names, double-quoted values, only blanks between elements) is read by a scanner of that
     // form alone; any other document by Qt's XML reader.
     static XmlTree Read(QByteArray const& bytes);
+    // Read for a document from outside the process: one beyond the bounds of XmlBounds is not parsed at all, and
+    // reads as an empty tree with that error.
+    static XmlTree ReadBounded(QByteArray const& bytes);
     // The two ways of reading, for the tests that hold them against each other. The scanner gives false, and leaves
     // `tree` empty, for a document outside its form.
     static XmlTree ReadWithQt(QByteArray const& bytes);
@@ -55,6 +58,8 @@ public:
     // Takes the child found out of the element's children, for good.
     void TakeChild(int element, Found const& found);
     int CountChildren(int element, QString const& name) const;
+    // Every element read, taken or not, with an attribute `name` of the text `value`, in document order.
+    std::vector<int> ElementsWith(QString const& name, QString const& value) const;
     int FirstChild(int element) const { return m_elements[std::size_t(element)].firstChild; }
     int NextSibling(int element) const { return m_elements[std::size_t(element)].nextSibling; }
 

@@ -1,5 +1,5 @@
 // The project roads of the main window over the real controllers: the first save, the close, open and new roads
-// against every outcome of the save they may ask for, loads with missing files, damaged and older bundles, the
+// against every outcome of the save they may ask for, loads with missing files, damaged, older and newer bundles, the
 // restore question, an open request that arrives during a question, and a window closed inside a load's question.
 #include "MainWindowStage.h"
 
@@ -9,6 +9,10 @@
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QStackedWidget>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
 
 #include <functional>
 
@@ -282,7 +286,7 @@ TEST(MainWindowProject, MissingFilesAreAskedAboutOneByOne)
     }
 }
 
-TEST(MainWindowProject, DamagedAndOlderBundlesWarn)
+TEST(MainWindowProject, DamagedOlderAndNewerBundlesWarn)
 {
     WindowStage stage;
     stage.window->show();
@@ -297,6 +301,18 @@ TEST(MainWindowProject, DamagedAndOlderBundlesWarn)
         stream << QString("v0.0001") << QString("the rest of an old project");
     }
     old.close();
+    // A bundle of a later version of the program: its version file names a version above the one written here.
+    const QString newer = stage.path("newer.zvrj");
+    {
+        QuaZip zip(newer);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipFile versions(&zip);
+        ASSERT_TRUE(versions.open(QIODevice::WriteOnly, QuaZipNewInfo("versions.xml")));
+        versions.write("<?xml version=\"1.0\"?><versions><project file=\"project.xml\" version=\"4\"/></versions>");
+        versions.close();
+        zip.close();
+        ASSERT_EQ(zip.getZipError(), 0);
+    }
 
     struct Case
     {
@@ -306,6 +322,7 @@ TEST(MainWindowProject, DamagedAndOlderBundlesWarn)
     const Case cases[] = {
         { text.fileName(), "Cannot open the project file '" + text.fileName() + "'. Wrong format or corrupted file." },
         { old.fileName(), "This project was created using an older version of Korrin " },
+        { newer, "This project was created using a newer version of Korrin " },
     };
     for (const Case& c : cases) {
         BoxScript boxes;

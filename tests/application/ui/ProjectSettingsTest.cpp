@@ -254,6 +254,15 @@ TEST_F(ProjectSettings, OkWritesOnlyWhatTheUserChanged)
                 box(form, "channels")->setCurrentIndex(1);
             },
             { 640, 480, 2, 11025, 2 } },
+        // The frame size is one value: a preset whose one side matches what the form showed still sets both sides.
+        { "1920x1080 chosen for 3840x2160", { 3840, 2160, 7, 96000, 6 },
+            [](QWidget* form) { box(form, "geometry")->setCurrentText("1920x1080 (16:9)"); },
+            { 1920, 1080, 7, 96000, 6 } },
+        { "1280x960 chosen for 1281x721", { 1281, 721, 1, 44100, 2 },
+            [](QWidget* form) { box(form, "geometry")->setCurrentText("1280x960 (4:3)"); },
+            { 1280, 960, 1, 44100, 2 } },
+        { "1281x721 untouched but the resize mode", { 1281, 721, 1, 44100, 2 },
+            [](QWidget* form) { box(form, "resizeMethod")->setCurrentText("Crop"); }, { 1281, 721, 2, 44100, 2 } },
         // The row the form showed for an unknown rate counts as untouched: the project keeps its own rate.
         { "8000 shown for 96000", { 1280, 720, 0, 96000, 2 },
             [](QWidget* form) { box(form, "sampleRate")->setCurrentIndex(0); }, { 1280, 720, 0, 96000, 2 } },

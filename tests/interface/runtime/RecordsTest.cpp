@@ -87,7 +87,7 @@ const std::vector<RecordCase>& recordCases()
             " isAutoSaved: N" },
         { "LoadState", make<LoadState>,
             " target: #NULL path: <NULL> isStarted: N isFinished: N isAborted: N isFailed: N isObsolete: N"
-            " invalidPath2updatedPath: [(0) ]" },
+            " isNewer: N invalidPath2updatedPath: [(0) ]" },
         { "LoadState",
             [] {
                 auto state = std::make_unique<LoadState>();
@@ -97,7 +97,7 @@ const std::vector<RecordCase>& recordCases()
                 return std::unique_ptr<Serialize::ISerializable>(std::move(state));
             },
             " target: #NULL path: /old/a.mov isStarted: N isFinished: Y isAborted: N isFailed: N isObsolete: N"
-            " invalidPath2updatedPath:"
+            " isNewer: N invalidPath2updatedPath:"
                 + loadStateMapText() },
         { "ExportState", make<ExportState>,
             " target: #NULL isStarted: N isFinished: N isAborted: N isFailed: N presetId:  formatId:  videoCodecId: "

@@ -1,3 +1,4 @@
+#include "ProcessorTime.h"
 #include "TestRecords.h"
 
 #include "serialize/Bundle.h"
@@ -89,18 +90,44 @@ QByteArray bigEndian(quint32 value)
     return QByteArray(bytes, 4);
 }
 
-// A few hundred bytes of PNG that declare a picture of width x height (RGBA, 8 bits): whoever decodes it allocates
-// the whole picture before finding that the pixel data is missing.
-QByteArray declaredPng(quint32 width, quint32 height)
+QByteArray pngChunk(char const* type, QByteArray const& data)
 {
-    auto chunk = [](char const* type, QByteArray const& data) {
-        QByteArray const body = QByteArray(type, 4) + data;
-        auto const crc = crc32(0, reinterpret_cast<Bytef const*>(body.constData()), uInt(body.size()));
-        return bigEndian(quint32(data.size())) + body + bigEndian(quint32(crc));
-    };
+    QByteArray const body = QByteArray(type, 4) + data;
+    auto const crc = crc32(0, reinterpret_cast<Bytef const*>(body.constData()), uInt(body.size()));
+    return bigEndian(quint32(data.size())) + body + bigEndian(quint32(crc));
+}
+
+// A PNG of width x height (RGBA, 8 bits) with the given pixel data and an optional text chunk. With no pixel data
+// it is a few hundred bytes that declare a picture: whoever decodes it allocates the whole picture before finding
+// that the pixel data is missing.
+QByteArray declaredPng(quint32 width, quint32 height, QByteArray const& pixelData = {}, QByteArray const& text = {})
+{
     return QByteArray("\x89PNG\r\n\x1a\n", 8)
-        + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5))
-        + chunk("IDAT", QByteArray()) + chunk("IEND", QByteArray());
+        + pngChunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5))
+        + (text.isEmpty() ? QByteArray() : pngChunk("tEXt", QByteArray("Comment\0", 8) + text))
+        + pngChunk("IDAT", pixelData) + pngChunk("IEND", QByteArray());
+}
+
+// The deflated pixel data of a transparent picture of width x height (RGBA): a few kilobytes that decode to the
+// whole picture.
+QByteArray transparentPixels(int width, int height)
+{
+    QByteArray const rows(height * (1 + 4 * width), '\0'); // each row: filter byte 0, then the pixels
+    QByteArray packed(int(compressBound(uLong(rows.size()))), '\0');
+    uLongf size = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<Bytef const*>(rows.constData()),
+        uLong(rows.size()), Z_BEST_COMPRESSION);
+    packed.resize(int(size));
+    return packed;
+}
+
+// A version file whose document element holds, after the project element, elements nested to `depth` in all.
+QByteArray nestedVersionsFile(int depth)
+{
+    QByteArray const open = "<a>";
+    QByteArray const close = "</a>";
+    return "<?xml version=\"1.0\"?><versions><project file=\"project.xml\" version=\"3\"/>" + open.repeated(depth - 1)
+        + close.repeated(depth - 1) + "</versions>";
 }
 
 class ProjectBundle : public ::testing::Test
@@ -211,13 +238,27 @@ TEST_F(ProjectBundle, VersionsAreProbedAndOlderBundlesRead)
         { "corrupt project", { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", "\x01garbage" } },
             3, false },
         { "entry outside the zip", { { "versions.xml", versionsFile("../../etc/passwd", "3") } }, 3, false },
+        // Each attribute comes from the first project element that has it.
+        { "attributes on two project elements",
+            { { "versions.xml", "<versions><project file=\"project.xml\"/><project version=\"3\"/></versions>" },
+                { "project.xml", xml } },
+            3, true },
+        // The version file is bounded as the project entry is: nesting deeper than 256 elements is refused at once.
+        { "version file nested 256 deep", { { "versions.xml", nestedVersionsFile(256) }, { "project.xml", xml } }, 3,
+            true },
+        { "version file nested 257 deep", { { "versions.xml", nestedVersionsFile(257) }, { "project.xml", xml } }, 0,
+            false },
+        { "version file nested through 1 MiB", // "<a></a>" a level
+            { { "versions.xml", nestedVersionsFile((1 << 20) / 7 - 20) }, { "project.xml", xml } }, 0, false },
     };
     for (Case const& c : cases) {
         QString const file = path(QString(c.what) + ".zvrj");
         writeZip(file, c.entries);
+        double const started = threadProcessorMs();
         EXPECT_EQ(State::GetBundleVersion(file), c.version) << c.what;
         std::unique_ptr<Node> back(read(file));
         EXPECT_EQ(back != nullptr, c.readable) << c.what;
+        EXPECT_LT(threadProcessorMs() - started, 500) << c.what;
         if (back) {
             EXPECT_EQ(back->label, "v2") << c.what;
         }
@@ -496,8 +537,8 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
     EXPECT_EQ(State::ReadBundleAs<Picture>(huge, storage), nullptr) << "a picture of 400 million pixels is refused";
     EXPECT_EQ(Counted::live, liveBefore);
 
-    // One picture larger than any thumbnail is refused before it is decoded, even well within the bundle's budget.
-    for (QSize const declared : { QSize(16384, 16383), QSize(1025, 1024) }) {
+    // One picture larger than any thumbnail is refused before it is decoded.
+    for (QSize const declared : { QSize(16384, 16383), QSize(1025, 1024), QSize(115, 114), QSize(114, 115) }) {
         QString const large = path("large picture.zvrj");
         writeZip(large,
             { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
@@ -510,9 +551,21 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
         EXPECT_EQ(Counted::live, liveBefore);
     }
 
-    // Pictures up to 1024 x 1024 still read.
+    // Of two entries of one name, the larger counts, whichever of them a lookup by the name finds.
+    for (bool const largeFirst : { false, true }) {
+        QString const twice = path("twice.zvrj");
+        std::pair<QString, QByteArray> const thumbnail { imageName, entry(good, imageName) };
+        std::pair<QString, QByteArray> const large { imageName, declaredPng(1024, 1024) };
+        writeZip(twice,
+            { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
+                largeFirst ? large : thumbnail, largeFirst ? thumbnail : large });
+        EXPECT_EQ(State::ReadBundleAs<Picture>(twice, storage), nullptr) << largeFirst;
+        EXPECT_EQ(Counted::live, liveBefore);
+    }
+
+    // Pictures up to 114 x 114, the largest thumbnail, still read.
     QString const small = path("small picture.zvrj");
-    QImage image(1024, 1024, QImage::Format_ARGB32);
+    QImage image(114, 114, QImage::Format_ARGB32);
     image.fill(Qt::green);
     QByteArray png;
     {
@@ -524,5 +577,59 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
         small, { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml }, { imageName, png } });
     std::unique_ptr<Picture> smallBack(State::ReadBundleAs<Picture>(small, storage));
     ASSERT_TRUE(smallBack && smallBack->first);
-    EXPECT_EQ(smallBack->first->size(), QSize(1024, 1024));
+    EXPECT_EQ(smallBack->first->size(), QSize(114, 114));
+}
+
+// What a bundle's pictures may decode to is weighed from their headers before any is decoded: 256 distinct pictures
+// of 1024 x 1024, a few kilobytes each in the zip, would decode to 1 GiB. A bundle of thumbnails as the program
+// writes them (114 x 64, and 114 x 114 at most) reads.
+TEST_F(ProjectBundle, PicturesAreWeighedBeforeAnyIsDecoded)
+{
+    // 128 children holding two pictures each: 256 picture fields, each naming an entry of its own.
+    Node root;
+    std::deque<Picture> pictures(128);
+    std::deque<Node> children(128);
+    std::deque<Types::Image> images;
+    for (int i = 0; i < 128; ++i) {
+        images.emplace_back(QPixmap::fromImage(QImage(114, i % 2 ? 114 : 64, QImage::Format_RGB32)));
+        images.back().fill(QColor(i, 0, 0));
+        pictures[std::size_t(i)].first = &images.back();
+        images.emplace_back(QPixmap::fromImage(QImage(114, 64, QImage::Format_RGB32)));
+        images.back().fill(QColor(0, i, 0));
+        pictures[std::size_t(i)].second = &images.back();
+        children[std::size_t(i)].anything = &pictures[std::size_t(i)];
+        root.children.push_back(&children[std::size_t(i)]);
+    }
+    QString const thumbnails = path("thumbnails.zvrj");
+    ASSERT_TRUE(State::WriteBundle(thumbnails, &root));
+    {
+        std::unique_ptr<Node> back(read(thumbnails));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->children.size(), 128u);
+        auto const* last = dynamic_cast<Picture const*>(back->children.back()->anything);
+        ASSERT_TRUE(last && last->first && last->second);
+        EXPECT_EQ(last->first->size(), QSize(114, 114));
+        EXPECT_EQ(last->second->toImage().pixelColor(0, 0), QColor(0, 127, 0));
+        for (Node const* child : back->children) {
+            std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(child->anything));
+            delete child;
+        }
+    }
+
+    // The same bundle with every picture 1024 x 1024.
+    QByteArray const pixels = transparentPixels(1024, 1024);
+    std::vector<std::pair<QString, QByteArray>> entries;
+    for (QString const& name : entriesOf(thumbnails)) {
+        QByteArray const bytes = entry(thumbnails, name);
+        bool const picture = name.startsWith("images/");
+        entries.emplace_back(name, picture ? declaredPng(1024, 1024, pixels, name.toUtf8()) : bytes);
+    }
+    ASSERT_EQ(entries.size(), 258u);
+    QString const large = path("large pictures.zvrj");
+    writeZip(large, entries);
+    int const liveBefore = Counted::live;
+    double const started = threadProcessorMs();
+    EXPECT_EQ(read(large), nullptr);
+    EXPECT_LT(threadProcessorMs() - started, 1000) << "refused before decoding 1 GiB of pictures";
+    EXPECT_EQ(Counted::live, liveBefore);
 }

@@ -1,3 +1,4 @@
+#include "ProcessorTime.h"
 #include "TestRecords.h"
 
 #include "serialize/Deserializer.h"
@@ -17,18 +18,10 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <time.h>
 
 using namespace SerializeTest;
 
 namespace {
-
-double threadProcessorMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 QByteArray writeXml(Serialize::ISerializable const* root)
 {

@@ -23,6 +23,7 @@ Controller::LoadEngine::LoadEngine(Controller& controller, const Timeline::Objec
     if (version < GetSupportedMinVersion() || version > GetSupportedMaxVersion()) {
         loadState.isFailed = true;
         loadState.isObsolete = version == 1;
+        loadState.isNewer = version > GetSupportedMaxVersion();
     } else {
         // A damaged or foreign file, or a graph this engine could not own, reads as nothing and deletes whatever it
         // created.

@@ -52,6 +52,7 @@ public:
         auto chain = loadStateChange(open);
         chain.value->isFailed = false;
         chain.value->isObsolete = false;
+        chain.value->isNewer = false;
         chain.value->isFinished = true;
     }
 
@@ -76,6 +77,7 @@ protected:
         seen.isStarted = record->isStarted;
         seen.isFailed = record->isFailed;
         seen.isObsolete = record->isObsolete;
+        seen.isNewer = record->isNewer;
         ++added;
     }
     void loadStateRemoved(const Record*) override
@@ -373,6 +375,7 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
         const char* what;
         QString path;
         bool obsolete;
+        bool newer = false;
     };
     std::vector<Case> cases {
         { "missing file", in("nowhere.zvrj"), false },
@@ -389,7 +392,7 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
     QByteArray foreign = project;
     foreign.replace("Timeline::Object", "Nobody::Knows");
     writeZip(in("foreign.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", foreign } });
-    cases.push_back({ "version 4", in("v4.zvrj"), false });
+    cases.push_back({ "version 4", in("v4.zvrj"), false, true });
     cases.push_back({ "no project entry", in("noentry.zvrj"), false });
     cases.push_back({ "project cut off", in("halfxml.zvrj"), false });
     cases.push_back({ "unregistered class", in("foreign.zvrj"), false });
@@ -400,6 +403,7 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
         ASSERT_NE(answerer.open, nullptr) << c.what;
         EXPECT_TRUE(answerer.seen.isFailed) << c.what;
         EXPECT_EQ(answerer.seen.isObsolete, c.obsolete) << c.what;
+        EXPECT_EQ(answerer.seen.isNewer, c.newer) << c.what;
         answerer.answer({});
         finish();
         EXPECT_EQ(answerer.open, nullptr) << c.what << ": the waiting side is released";

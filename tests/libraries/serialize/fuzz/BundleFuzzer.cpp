@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the project load as a project file from disk: the bundle reader with any root, then the
-// whole load road with the model's classes (the project state controller's load engine and the check of the graph it
-// read), once finished and once aborted.
+// whole load road with the model's classes (the project state controller's load engine, which probes the version
+// first, and the check of the graph it read), finished or aborted as the input's last byte says. Each input costs
+// one read of each kind, no more: the rate of inputs decides how deep a fuzzing run gets.
 
 #include "FuzzSupport.h"
 
@@ -93,13 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             return 0;
         file.write(reinterpret_cast<char const*>(data), static_cast<qint64>(size));
     }
-    State::GetBundleVersion(path);
     {
         Serialize::ObjectStorage storage;
         SerializeFuzz::deleteGraph(
             State::ReadBundle(path, storage, [](Serialize::ISerializable const*) { return true; }));
     }
-    for (bool const abort : { true, false })
-        world->client.load(world->timeline, path, abort);
+    bool const abort = size > 0 && (data[size - 1] & 1) != 0;
+    world->client.load(world->timeline, path, abort);
     return 0;
 }
