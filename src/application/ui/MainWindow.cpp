@@ -85,6 +85,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     timelineProvider = new TimelineProvider(this);
     const Timeline::Object* timeline = timelineProvider->timeline;
+    // Only a session that a run which ended badly left behind is offered by the start; open requests wait for that
+    // question alone, never for a start that has nothing to offer.
+    sessionOffered = timelineProvider->autoSavePath().isEmpty();
 
     ui->timeline->setTimeline(timeline);
     ui->timeline->setSupportedFileExtensions(Filesystem::supportedClipFileExtensions());
