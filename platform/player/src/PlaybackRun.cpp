@@ -167,8 +167,6 @@ void PlaybackRun::readVideo()
                 m_frames.push_back(frame);
             else
                 m_videoRead = true;
-            if (moved)
-                m_movedTo = frame;
         }
         m_wake.notify_all();
         if (!frame)
@@ -312,11 +310,7 @@ void PlaybackRun::present()
             }
             m_frames.pop_front();
             m_wake.notify_all(); // room for the reader
-            const bool movedTo = frame == m_movedTo;
-            if (movedTo)
-                m_movedTo.reset();
-            const bool successorDue = !m_frames.empty() && m_frames.front()->GetTime() <= now;
-            if (late(*frame, now) && (successorDue || !movedTo)) {
+            if (late(*frame, now)) {
                 // Too late to show. Held back while no newer frame is read, as the stream may end on it.
                 if (m_frames.empty())
                     m_lateFrame = frame;

@@ -99,9 +99,6 @@ private:
     long long m_audioEnd = 0; // end of the last sound read
 
     boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back in case the stream ends on it
-    // The first frame read after the reading was moved on to the clock: shown even when it comes late, unless a newer
-    // one is due, or a reading slower than the clock would show no picture at all.
-    boost::intrusive_ptr<Proc::IDataVideo> m_movedTo;
     long long m_dropped = 0; // frames not shown since they came too late
 
     FramePacing m_pacing; // the video reader's own
