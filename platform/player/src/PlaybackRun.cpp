@@ -104,39 +104,9 @@ void PlaybackRun::fail(const char* what)
     m_wake.notify_all();
 }
 
-long long PlaybackRun::clockNow()
-{
-    PlaybackClock* clock = nullptr;
-    {
-        const Lock lock(m_mutex);
-        clock = m_clock.get();
-    }
-    // The clock asks the audio renderer: never with the run's lock held.
-    return clock ? clock->Now() : -1;
-}
-
-bool PlaybackRun::catchUp(long long nextUs, long long spanUs, long long now)
-{
-    const long long target = m_pacing.catchUpTarget(nextUs, spanUs, now, m_streams.video->GetDuration());
-    if (target < 0)
-        return false;
-    {
-        const Lock lock(m_mutex);
-        for (const boost::intrusive_ptr<Proc::IDataVideo>& frame : m_frames)
-            drop(*frame);
-        m_frames.clear();
-    }
-    m_wake.notify_all();
-    m_streams.video->RequestSeek(target, nullptr);
-    m_streams.video->DoSeek();
-    return true;
-}
-
 void PlaybackRun::readVideo()
 {
     const std::size_t ahead = std::max(1u, m_streams.bufferFrames);
-    long long next = m_streams.shownUntil >= 0 ? m_streams.shownUntil : m_streams.startUs;
-    long long span = kFrameUs; // of the frame read last
     for (;;) {
         {
             Lock lock(m_mutex);
@@ -145,21 +115,11 @@ void PlaybackRun::readVideo()
                 return;
         }
         boost::intrusive_ptr<Proc::IDataVideo> frame;
-        const long long before = clockNow();
-        bool moved = false;
         try {
-            moved = before >= 0 && catchUp(next, span, before);
             frame = m_streams.video->Read();
         } catch (...) {
             fail("Reading the video to play failed");
             return;
-        }
-        if (before >= 0) {
-            const long long took = clockNow() - before;
-            if (moved)
-                m_pacing.catchUpTook(took);
-            else
-                m_pacing.readTook(took);
         }
         {
             const Lock lock(m_mutex);
@@ -171,8 +131,6 @@ void PlaybackRun::readVideo()
         m_wake.notify_all();
         if (!frame)
             return;
-        next = EndOf(*frame);
-        span = spanOf(*frame);
     }
 }
 
@@ -248,17 +206,10 @@ bool PlaybackRun::finished(long long now) const
 
 bool PlaybackRun::late(Proc::IDataVideo& frame, long long now) const
 {
-    // Its successor is due already, or its own span is over.
+    // Its successor is due already, or its own span is over: its time passed by a frame or more.
     if (!m_frames.empty() && m_frames.front()->GetTime() <= now)
         return true;
-    return FramePacing::tooLate(std::max(frame.GetTime(), m_streams.startUs), spanOf(frame), now);
-}
-
-void PlaybackRun::drop(Proc::IDataVideo& frame)
-{
-    ++m_dropped;
-    // Its time went by all the same: the picture is not waited for up to there.
-    m_videoEnd = std::max(m_videoEnd, EndOf(frame));
+    return now - std::max(frame.GetTime(), m_streams.startUs) >= spanOf(frame);
 }
 
 void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
@@ -300,31 +251,39 @@ void PlaybackRun::present()
         }
         if (!m_frames.empty()) {
             const boost::intrusive_ptr<Proc::IDataVideo> frame = m_frames.front();
-            if (m_lateFrame) { // a newer frame came: the stream did not end on the one held back
-                drop(*m_lateFrame);
-                m_lateFrame.reset();
-            }
             if (frame->GetTime() > now) {
+                if (m_lateFrame) { // a gap in the stream: the late frame is still the one to show
+                    showLate(lock);
+                    continue;
+                }
                 waitFor(lock, frame->GetTime() - now);
                 continue;
             }
             m_frames.pop_front();
             m_wake.notify_all(); // room for the reader
+            if (m_lateFrame) { // a newer frame came: the one held back is dropped
+                m_lateFrame.reset();
+                ++m_dropped;
+            }
+            // A late frame is held back: a newer frame may come in time to be shown instead.
             if (late(*frame, now)) {
-                // Too late to show. Held back while no newer frame is read, as the stream may end on it.
-                if (m_frames.empty())
-                    m_lateFrame = frame;
-                else
-                    drop(*frame);
+                m_lateFrame = frame;
+                m_lateSince = now;
                 continue;
             }
             lock.unlock();
             show(frame);
             continue;
         }
-        // The stream ended on the frame held back: the movie's last picture is shown, late as it is.
-        if (m_lateFrame && m_videoRead) {
-            showLate(lock);
+        // The frame held back is shown when no newer one came within its span (the reading is slower than the clock),
+        // or the stream ended on it.
+        if (m_lateFrame) {
+            const long long span = spanOf(*m_lateFrame);
+            if (m_videoRead || now - m_lateSince >= span) {
+                showLate(lock);
+                continue;
+            }
+            waitFor(lock, m_lateSince + span - now);
             continue;
         }
         if (m_streams.video && !m_videoRead && !m_waiting && now > m_videoEnd + kLateUs) {

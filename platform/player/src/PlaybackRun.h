@@ -1,15 +1,14 @@
 // One run of a playing core, from its start to its stop or end: a video reading thread that reads frames ahead, an
 // audio reading thread that fills the sound ring (or, without a playing output, keeps pace with the clock), and a
 // presenting thread that shows each frame when the clock reaches it, reports positions, and ends the run when every
-// stream has played out or a read failed. The picture follows the clock and the clock never waits for it (see
-// FramePacing): a frame that comes late (the next one is due already, or its own span is over) is dropped, and when
-// the reading falls further behind, the video reader moves it on to where the clock will be, so the picture on show
-// stays within a frame of the clock at any load. Only the stream's last frame is shown late, so that the end of the
-// movie is on show when it ends. The run calls out without any lock held; its destructor stops and joins.
+// stream has played out or a read failed. A frame that comes late (the next one is due already, or its own time passed
+// by a frame or more) is held back and dropped when a newer frame comes within its span: so the picture keeps to the
+// clock once the reading catches up after falling behind. It is shown when none comes (the reading is slower than
+// the clock, and a late picture beats a still one) or the stream ended on it. The run calls out without any lock
+// held; its destructor stops and joins.
 #pragma once
 
 #include "AudioRing.h"
-#include "FramePacing.h"
 #include "PlaybackClock.h"
 
 #include "Korrin/Player/IAudioRenderer.h"
@@ -75,13 +74,6 @@ private:
     void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
     // Shows the frame held back, and leaves `lock` unlocked.
     void showLate(std::unique_lock<std::mutex>& lock);
-    // Counts a frame that is not shown. Under the lock.
-    void drop(Proc::IDataVideo& frame);
-    // The clock, once it runs; -1 before. Without the lock held.
-    long long clockNow();
-    // Moves the video stream on to the clock when its next read, at `nextUs` for about `spanUs`, fell behind at clock
-    // time `now`; the frames read ahead are behind it too and go. On the video reader; returns whether it moved.
-    bool catchUp(long long nextUs, long long spanUs, long long now);
 
     const Streams m_streams;
     Listener& m_listener;
@@ -98,10 +90,9 @@ private:
     bool m_audioRead = false;
     long long m_audioEnd = 0; // end of the last sound read
 
-    boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back in case the stream ends on it
-    long long m_dropped = 0; // frames not shown since they came too late
-
-    FramePacing m_pacing; // the video reader's own
+    boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
+    long long m_lateSince = 0; // the clock when it was held back
+    long long m_dropped = 0; // late frames that a newer one replaced
 
     bool m_waiting = false; // the presenter's own: it reported waiting for a frame
 

@@ -300,119 +300,45 @@ TEST_F(PlayerCore, ReportsWaitingWhileTheNextFrameIsLateAndPlayingWhenItComes)
     EXPECT_EQ(log.positions.back(), 960000) << "the reading caught up and played to the last frame";
 }
 
-TEST_F(PlayerCore, DropsLateFramesAndMovesTheReadingOnToTheClock)
+TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCannot)
 {
     const boost::intrusive_ptr<SetClockAudioRenderer> sound = new SetClockAudioRenderer();
     core->SetAudioRenderer(sound);
-    // Each picture with the clock of the moment it was reported.
-    struct Shown
-    {
-        long long position;
-        long long clock;
-    };
-    class ClockLog : public EventLog
-    {
-    public:
-        explicit ClockLog(SetClockAudioRenderer& sound)
-            : sound(sound)
-        { }
-        void HandlePosChange(long long us) override
-        {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                shown.push_back({ us, sound.position });
-            }
-            EventLog::HandlePosChange(us);
-        }
-        SetClockAudioRenderer& sound;
-        std::vector<Shown> shown;
-    } clocked(*sound);
-    core->GetEventSender()->RegisterObserver(&clocked);
     const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
         = new CompositionTestSupport::SyntheticVideo(2000000, 90);
     core->SetStreamsSync(video, new SyntheticAudio(2000000));
-    core->SetBufferSize(1);
+    core->SetBufferSize(1); // the next frame is read once the one before is taken: no successor to compare with
     core->SetPositionSync(0);
     core->StartSync();
-    const auto shownAfter = [&](long long position) {
-        return std::any_of(
-            clocked.shown.begin(), clocked.shown.end(), [&](const Shown& s) { return s.position > position; });
+    const auto shown
+        = [&](long long position) { return std::count(log.positions.begin(), log.positions.end(), position) > 0; };
+    const auto reaches = [&](long long clock, long long position) {
+        sound->position = clock;
+        return log.waitFor([&] { return shown(position); });
     };
     // Late by less than a frame: shown.
-    sound->position = 70000;
-    ASSERT_TRUE(clocked.waitFor([&] { return shownAfter(0); }));
-    // The clock jumps ahead, as when the machine kept the reading from its processor: the frames it passed are not
-    // shown, and the reading is moved on to a frame the clock has not reached yet, shown when it comes.
-    sound->position = 400000;
-    const auto stepUntil = [&](const std::function<bool()>& condition) {
-        for (int step = 0; step < 300; ++step) {
-            if (clocked.waitFor(condition, 0))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            sound->position += 10000;
-        }
-        return false;
-    };
-    ASSERT_TRUE(stepUntil([&] { return shownAfter(40000); }));
-    // A reading slower than the clock: no picture comes late, the picture moves on with the clock all the same.
-    video->everyReadDelayMs = 200; // the clock moves at half speed here: this is a fifth of it
-    const long long slowFrom = sound->position;
-    ASSERT_TRUE(stepUntil([&] { return shownAfter(slowFrom + 300000); }));
-    video->everyReadDelayMs = 0;
-    // The clock leaves every frame behind: the stream's last one is on show at the end, late as it is.
-    sound->position = 10000000;
-    ASSERT_TRUE(clocked.waitFor([&] { return shownAfter(1950000); }));
+    ASSERT_TRUE(reaches(70000, 40000));
+    // The clock jumps ahead, as when the reading fell behind and now reads faster than the clock: the frames it passed
+    // by a frame or more (the one at 360 ms too) are dropped and the one due now is shown.
+    ASSERT_TRUE(reaches(400000, 400000));
+    // The frame after the next takes long to read: the late frame at 440 ms is shown once its span went by on the
+    // clock without a newer frame.
+    video->nextReadDelayMs = 3000;
+    sound->position = 500000;
+    bool lateFrameShown = false;
+    for (int step = 0; step < 50 && !lateFrameShown; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sound->position += 10000;
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        lateFrameShown = shown(440000);
+    }
+    EXPECT_TRUE(lateFrameShown) << "a late picture rather than none while the reading is slower than the clock";
+    // The clock leaves every frame behind: the stream's last one stays on show.
+    ASSERT_TRUE(reaches(10000000, 1960000));
     core->StopSync();
-    core->GetEventSender()->UnregisterObserver(&clocked);
-    const std::lock_guard<std::mutex> lock(clocked.mutex);
-    ASSERT_GE(clocked.shown.size(), 4u);
-    EXPECT_EQ(clocked.shown.back().position, 1960000);
-    EXPECT_EQ(clocked.shown.at(1).position, 40000);
-    for (std::size_t i = 0; i + 1 < clocked.shown.size(); ++i) {
-        const Shown& s = clocked.shown[i];
-        EXPECT_FALSE(s.position > 40000 && s.position < 400000) << "passed by the clock: dropped, " << s.position;
-        // Within its span when the player took it; the test's clock may move on a little before the report.
-        EXPECT_LT(s.clock - s.position, 90000) << "shown too late: " << s.position << " at " << s.clock;
-    }
-}
-
-TEST_F(PlayerCore, KeepsThePictureToTheClockWhileTheReadingIsSlowerThanIt)
-{
-    // Reading takes twice the frames' time; on the steady clock, without sound.
-    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
-        = new CompositionTestSupport::SyntheticVideo(3000000, 90);
-    class TimedLog : public EventLog
-    {
-    public:
-        void HandlePosChange(long long us) override
-        {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                at.push_back(Korrin::Util::SteadyTime::Now());
-            }
-            EventLog::HandlePosChange(us);
-        }
-        std::vector<Korrin::Util::SteadyTime> at;
-    } timed;
-    core->GetEventSender()->RegisterObserver(&timed);
-    core->SetStreamsSync(video, nullptr);
-    core->SetBufferSize(2);
-    core->SetPositionSync(0);
-    video->everyReadDelayMs = 80;
-    core->StartSync();
-    ASSERT_TRUE(ended());
-    core->GetEventSender()->UnregisterObserver(&timed);
-    const std::lock_guard<std::mutex> lock(timed.mutex);
-    ASSERT_GE(timed.positions.size(), 3u);
-    // The drift against the first picture, which the clock starts with; the movie's last picture may come late.
-    long long worst = 0;
-    for (std::size_t i = 1; i + 1 < timed.positions.size(); ++i) {
-        const long long clock = (timed.at[i] - timed.at[0]).Microseconds();
-        worst = std::max(worst, std::llabs(clock - (timed.positions[i] - timed.positions[0])));
-    }
-    EXPECT_LT(worst, 300000) << "the picture trails the clock";
-    EXPECT_GE(timed.positions.size(), 6u) << "the picture moves on";
-    EXPECT_EQ(timed.positions.back(), 2960000) << "and the movie ends on its last picture";
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.positions, (std::vector<long long> { 0, 40000, 400000, 440000, 1960000 }));
+    EXPECT_EQ(renderer->count(), 5u);
 }
 
 TEST_F(PlayerCore, StepsReportSteppingAndAStopReportsStopped)

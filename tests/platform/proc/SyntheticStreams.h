@@ -70,8 +70,6 @@ public:
     {
         if (const int delay = nextReadDelayMs.exchange(0))
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        if (const int delay = everyReadDelayMs.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         ++reads;
         if (failNextRead.exchange(false))
@@ -89,7 +87,6 @@ public:
 
     std::atomic<bool> failNextRead { false };
     std::atomic<int> nextReadDelayMs { 0 };
-    std::atomic<int> everyReadDelayMs { 0 }; // a reading slower than the clock
     std::atomic<int> reads { 0 };
 
 private:

@@ -6,7 +6,7 @@
 // Positioning and stepping read and show the frame covering the position; a picture can be put on show without
 // streams. Playing runs on threads of the core (see PlaybackRun): frames are shown when the clock reaches them, the
 // clock being the audio renderer's position while it plays, otherwise the steady clock; a frame read too late for its
-// time is dropped and a reading slower than the clock is moved on to it, so the picture keeps to the sound at any load. Playing starts with the frame
+// time is dropped, so the picture keeps to the sound when the reading falls behind. Playing starts with the frame
 // covering the position: the one on show when positioning or a step has just read it, else it is read again. When every
 // stream has played out the core reports EndReached once and stops; a read that throws is logged and reported as Error,
 // then EndReached. Starting without streams reports Buffering.
