@@ -89,7 +89,9 @@ TEST(UnreadableMedia, AFileThatCannotBeOpenedBesideAGoodOneLetsFileExitEndThePro
     QElapsedTimer clock;
     clock.start();
     session.keys(QString(), { "x" });
-    EXPECT_EQ(session.waitForExit(10000), 0) << session.log().toStdString();
+    // The program used to wait for the media side for ever. It ends in a few seconds on a quiet machine; a loaded
+    // one stretches the other senders' usual wait (the preview's), which the check of the log below tells apart.
+    EXPECT_EQ(session.waitForExit(30000), 0) << session.log().toStdString();
     std::cout << "the program ended " << clock.elapsed() << " ms after File > Exit" << std::endl;
     EXPECT_FALSE(session.log().contains("Waiting for Media::Controller")) << session.log().toStdString();
 }
