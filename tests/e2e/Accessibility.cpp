@@ -66,12 +66,7 @@ Accessibility::Accessibility()
 
 Accessibility::~Accessibility()
 {
-    if (bus.state() == QProcess::NotRunning)
-        return;
-    bus.terminate();
-    if (!bus.waitForFinished(10000))
-        bus.kill();
-    bus.waitForFinished(10000);
+    stopProcess(bus);
 }
 
 void Accessibility::prepare(Session& session) const

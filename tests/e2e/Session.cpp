@@ -79,15 +79,7 @@ private:
         qputenv("DISPLAY", ":" + display.trimmed());
         return !xdotool({ "getdisplaygeometry" }).isEmpty() && server.state() == QProcess::Running;
     }
-    void stopServer()
-    {
-        if (server.state() == QProcess::NotRunning)
-            return;
-        server.terminate();
-        if (!server.waitForFinished(10000))
-            server.kill();
-        server.waitForFinished(10000);
-    }
+    void stopServer() { stopProcess(server); }
 
     QProcess server;
 };
@@ -107,6 +99,16 @@ bool waitFor(const std::function<bool()>& done, int ms)
         QThread::msleep(100);
     }
     return true;
+}
+
+void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(10000);
 }
 
 QString xdotool(const QStringList& arguments)

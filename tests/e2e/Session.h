@@ -94,6 +94,9 @@ private:
     std::unique_ptr<QProcess> program;
 };
 
+// Asks a helper process of the test to end, kills it after 10 s, and waits for it to be gone.
+void stopProcess(QProcess& process);
+
 // Runs xdotool with the arguments; its standard output, trimmed. Empty when it failed.
 QString xdotool(const QStringList& arguments);
 
