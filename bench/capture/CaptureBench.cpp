@@ -11,7 +11,7 @@
 #include "Types/String.h"
 #include "logic/Capture/Controller.h"
 #include "logic/Capture/CountDownController.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/AudIO/AudioDeviceManager.h"
 

@@ -15,7 +15,7 @@
 #include "logic/EditorCollection/Controller.h"
 #include "logic/Overlay/Registrator.h"
 #include "logic/Transition/Registrator.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "CollectionView.h"
 #include "TitleCollectionWidget.h"

@@ -1,8 +1,8 @@
 #include "Application.h"
 
+#include "settings/Customization.h"
+#include "settings/Settings.h"
 #include "ui/RecentProjectsActionHandler.h"
-#include "util/Customization.h"
-#include "util/Settings.h"
 
 #include "Korrin/App/ActionParser.h"
 #include "Korrin/App/CustomizationManager.h"

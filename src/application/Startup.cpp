@@ -4,11 +4,11 @@
 #include "CommandParser.h"
 #include "Controllers.h"
 #include "ProjectArguments.h"
+#include "settings/Customization.h"
+#include "settings/Settings.h"
 #include "ui/Filesystem.h"
 #include "ui/MainWindow.h"
-#include "util/Customization.h"
 #include "util/OtherInstancesHandler.h"
-#include "util/Settings.h"
 #include "util/Update.h"
 #include "util/Workaround.h"
 

@@ -1,7 +1,7 @@
-#include "util/Customization.h"
+#include "settings/Customization.h"
 #include "Application.h"
 #include "ShellFixture.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 #include "util/Update.h"
 
 #include "Korrin/App/CustomizationManager.h"

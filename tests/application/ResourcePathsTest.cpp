@@ -1,6 +1,6 @@
 #include "Application.h"
 #include "ShellFixture.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/App/SettingsManager.h"
 

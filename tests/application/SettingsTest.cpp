@@ -1,4 +1,4 @@
-#include "util/Settings.h"
+#include "settings/Settings.h"
 #include "Application.h"
 #include "ShellFixture.h"
 

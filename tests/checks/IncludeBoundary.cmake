@@ -27,6 +27,7 @@ if(GENERATOR STREQUAL "Ninja")
     endif()
     set(relative)
     foreach(object IN LISTS OBJECTS)
+        string(REPLACE "/./" "/" object "${object}") # as ninja names it
         file(RELATIVE_PATH object "${BUILD_DIR}" "${object}")
         list(APPEND relative "${object}")
     endforeach()

@@ -1,7 +1,7 @@
 #include "Dialog.h"
 #include "Filesystem.h"
 #include "MediaFilters.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/Conf/IFormat.h"
 #include "Korrin/Gui/StandardDialogs.h"

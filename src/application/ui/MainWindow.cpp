@@ -20,8 +20,8 @@
 #include "PlayerSceneView.h"
 
 #include "Application.h"
-#include "util/Customization.h"
-#include "util/Settings.h"
+#include "settings/Customization.h"
+#include "settings/Settings.h"
 #include "util/Update.h"
 #include "util/Workaround.h"
 

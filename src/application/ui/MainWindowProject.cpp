@@ -12,7 +12,7 @@
 #include "Action/Parse.h"
 
 #include "Application.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/App/CustomizationManager.h"
 

@@ -4,7 +4,7 @@
 #include "NewProjectDialogForm.h"
 #include "ProjectSettingsWidget.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 #include "util/Workaround.h"
 
 #include "Media/Audio.h"

@@ -1,7 +1,7 @@
 #include "PathLists.h"
 
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/Core/DataIO.h"
 #include "Korrin/Core/PropertyJson.h"

@@ -3,7 +3,7 @@
 #include "Filesystem.h"
 #include "PreferencesDialogForm.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 #include "util/Workaround.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "Action/ControlAvailabilityController.h"
 #include "Media/File.h"
 #include "Timeline/Clip.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/Util/StringConversions.h"
 

@@ -2,7 +2,7 @@
 
 #include "ProjectSettingsWidgetForm.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include <QCursor>
 #include <QToolTip>

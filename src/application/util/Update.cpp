@@ -1,6 +1,6 @@
 #include "util/Update.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/App/Application.h"
 #include "Korrin/App/UpdateManager.h"

@@ -4,7 +4,7 @@
 #include "MediaFilters.h"
 #include "ModalDriver.h"
 #include "RecordingDialogs.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/Conf/IFormat.h"
 

@@ -14,7 +14,7 @@
 
 #include "../ui/DialogScript.h"
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "logic/Device/VideoImpl.h"
 #include "logic/Transition/Registrator.h"

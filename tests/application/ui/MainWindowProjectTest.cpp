@@ -4,7 +4,7 @@
 #include "MainWindowStage.h"
 
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDataStream>
 #include <QSignalSpy>

@@ -16,7 +16,7 @@
 
 #include "Timeline/Object.h"
 #include "Types/String.h"
-#include "util/Customization.h"
+#include "settings/Customization.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "ProjectSettingsWidget.h"
 
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "widget/MLabel.h"
 

@@ -1,7 +1,7 @@
 // The two stored path lists, the path normalisation and the check of a folder path.
 #include "PathLists.h"
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 

@@ -7,7 +7,7 @@
 #include "ProjectSettingsDialog.h"
 #include "ProjectSettingsWidget.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Media/View.h"
 

@@ -9,7 +9,7 @@
 #include "Format.h"
 #include "util/Workaround.h"
 
-#include "logic/Export/DestinationProvider.h"
+#include "DestinationProvider.h"
 #include "logic/Export/PresetProvider.h"
 #include "logic/Export/Transcoder.h"
 

@@ -2,8 +2,8 @@
 
 #include "ExportResultDialogForm.h"
 
-#include "util/Customization.h"
-#include "util/Settings.h"
+#include "settings/Customization.h"
+#include "settings/Settings.h"
 #include "util/Workaround.h"
 
 ExportResultDialog::ExportResultDialog(QWidget* parent)

@@ -1,6 +1,6 @@
 #include "logic/Capture/CountDownController.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include <QPainter>
 

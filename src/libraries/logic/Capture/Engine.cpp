@@ -1,6 +1,6 @@
 #include "logic/Capture/Engine.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/AudIO/AudioDeviceManager.h"
 #include "Korrin/AudIO/RecordingStream.h"

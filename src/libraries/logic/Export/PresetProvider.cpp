@@ -1,6 +1,6 @@
 #include "logic/Export/PresetProvider.h"
 
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Media/Audio.h"
 #include "Media/Video.h"

@@ -1,6 +1,6 @@
 #include "logic/Export/TranscodingErrors.h"
 
-#include "util/Customization.h"
+#include "settings/Customization.h"
 
 #include "Korrin/App/Application.h"
 #include "Korrin/Conf/IFormat.h"

@@ -1,6 +1,7 @@
 #include "logic/Overlay/TitleBuilders.h"
 
-#include "Korrin/App/Resources.h"
+#include "settings/Settings.h"
+
 #include "Korrin/Util/StringConversions.h"
 
 #include <glog/logging.h>
@@ -83,8 +84,7 @@ Types::Transform createItemTransform(double x, double y, double scaleX, double s
 
 QString stockTitlesFolder()
 {
-    return Korrin::Util::Utf8ToQString(Korrin::App::GetPathToResources().utf8string())
-        + QStringLiteral("/resources/samples/stock/titles/svg/");
+    return Settings::stockTitlesSvgPath();
 }
 
 std::string createSvgText(const QString& fileName)

@@ -6,7 +6,7 @@
 #include "Capture/View.h"
 #include "logic/Capture/Controller.h"
 #include "logic/Capture/Engine.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/AudIO/AudioDeviceManager.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ShellFixture.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include <QFile>
 #include <QJsonArray>

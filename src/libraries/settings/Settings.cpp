@@ -1,4 +1,4 @@
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/App/Application.h"
 #include "Korrin/App/SettingsManager.h"

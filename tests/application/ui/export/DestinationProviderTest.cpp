@@ -3,8 +3,8 @@
 #include "ExportFixture.h"
 #include "ui/RecordingDialogs.h"
 
+#include "DestinationProvider.h"
 #include "Filesystem.h"
-#include "logic/Export/DestinationProvider.h"
 
 #include <QComboBox>
 #include <QDir>

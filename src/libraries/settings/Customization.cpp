@@ -1,4 +1,4 @@
-#include "util/Customization.h"
+#include "settings/Customization.h"
 
 #include "Korrin/App/Application.h"
 #include "Korrin/App/LookAndFeelManager.h"

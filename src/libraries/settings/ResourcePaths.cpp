@@ -1,11 +1,10 @@
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/App/Application.h"
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/Resources.h"
 #include "Korrin/Util/Paths.h"
 #include "Korrin/Util/StringConversions.h"
-#include "logic/Overlay/TitleBuilders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -101,7 +100,7 @@ QString stockMusicPath()
 
 QString stockTitlesSvgPath()
 {
-    return Overlay::stockTitlesFolder(); // where the built-in titles read their pictures
+    return resourceFolder(QStringLiteral("/resources/samples/stock/titles/svg/"));
 }
 
 QString countDownImagePath()

@@ -1,7 +1,7 @@
-#include "logic/Export/DestinationProvider.h"
+#include "DestinationProvider.h"
 
 #include "Filesystem.h"
-#include "util/Settings.h"
+#include "settings/Settings.h"
 
 #include "Korrin/Util/Paths.h"
 
