@@ -21,15 +21,15 @@ bool errorsRun = false;
 // A report asked for while one was open.
 bool errorsDropped = false;
 
-class Flag
+class ScopedFlag
 {
 public:
-    explicit Flag(bool& flag)
+    explicit ScopedFlag(bool& flag)
         : flag(flag)
     {
         flag = true;
     }
-    ~Flag() { flag = false; }
+    ~ScopedFlag() { flag = false; }
 
 private:
     bool& flag;
@@ -134,7 +134,7 @@ void FileOpenHandler::processOpening()
 {
     if (openingRuns)
         return;
-    Flag running(openingRuns);
+    ScopedFlag running(openingRuns);
     const Timeline::Object* timeline = followedTimeline();
     std::set<const Media::File*> used;
     if (timeline) {
@@ -170,7 +170,7 @@ void FileOpenHandler::processErrors()
         return;
     }
     {
-        Flag running(errorsRun);
+        ScopedFlag running(errorsRun);
         std::vector<const Media::File*> unusable;
         for (const Media::File* file : followedFiles()) {
             if (resolve(file) != 0)

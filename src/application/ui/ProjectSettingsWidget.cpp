@@ -124,7 +124,7 @@ void ProjectSettingsWidget::displaySettings()
     selectResizeMode(shownVideo->resizeMode);
     selectSampleRate(shownAudio->sampleRate);
     selectChannelLayout(static_cast<Korrin::Conf::ChannelLayout>(shownAudio->channelLayout));
-    shown = Shown { form->width->text().toInt(), form->height->text().toInt(), form->resizeMethod->currentIndex(),
+    shown = ShownValues { form->width->text().toInt(), form->height->text().toInt(), form->resizeMethod->currentIndex(),
         form->sampleRate->currentIndex(), form->channels->currentIndex() };
 }
 
@@ -251,22 +251,22 @@ void ProjectSettingsWidget::apply()
     const int rateRow = form->sampleRate->currentIndex();
     const int layoutRow = form->channels->currentIndex();
     // A value the user left as it was shown keeps the project's own value, which the form may not be able to show.
-    const auto changed = [this](int now, int Shown::*field) { return !shown || now != (*shown).*field; };
+    const auto changed = [this](int now, int ShownValues::*field) { return !shown || now != (*shown).*field; };
 
     auto videoChain = videoChange(target);
     {
         auto audioChain = audioChange(targetAudio);
-        if (changed(rateRow, &Shown::sampleRateRow))
+        if (changed(rateRow, &ShownValues::sampleRateRow))
             audioChain.value->sampleRate = sampleRates.value(rateRow, sampleRates.front()).value;
-        if (changed(layoutRow, &Shown::channelsRow))
+        if (changed(layoutRow, &ShownValues::channelsRow))
             audioChain.value->channelLayout = channelLayouts.value(layoutRow, channelLayouts.front()).value;
     }
     // Width and height are one value, the frame size: a preset or an edit of either side sets both as shown.
-    if (changed(width, &Shown::width) || changed(height, &Shown::height)) {
+    if (changed(width, &ShownValues::width) || changed(height, &ShownValues::height)) {
         videoChain.value->width = width;
         videoChain.value->height = height;
     }
-    if (changed(resizeRow, &Shown::resizeRow))
+    if (changed(resizeRow, &ShownValues::resizeRow))
         videoChain.value->resizeMode = resizeModes.value(resizeRow, resizeModes.front()).value;
 }
 

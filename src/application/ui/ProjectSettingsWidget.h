@@ -75,7 +75,7 @@ private:
     };
 
     // What the form showed when it was filled from the formats: sizes, and rows of the three choices.
-    struct Shown
+    struct ShownValues
     {
         int width;
         int height;
@@ -97,5 +97,5 @@ private:
     QVector<Row<Korrin::Conf::ChannelLayout>> channelLayouts;
     int customIndex = -1;
     Size reference { 0, 0 };
-    std::optional<Shown> shown; // none after setSettings: then every value is written
+    std::optional<ShownValues> shown; // none after setSettings: then every value is written
 };

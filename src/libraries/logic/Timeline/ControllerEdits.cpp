@@ -29,7 +29,7 @@ Clip* copyClip(Serialize::Cloner& cloner, const Clip* source, bool withTransitio
     return copy;
 }
 
-struct Parts
+struct SplitHalves
 {
     Clip* first;
     Clip* second;
@@ -37,9 +37,9 @@ struct Parts
 
 // Cuts `clip` (placed at `timing`) `offset` ms after its start into two new clips entered into `edit`; the
 // transition at its end stays with the second part.
-Parts cut(Serialize::Cloner& cloner, Object& edit, const Clip* clip, const ClipTiming& timing, long long offset)
+SplitHalves cut(Serialize::Cloner& cloner, Object& edit, const Clip* clip, const ClipTiming& timing, long long offset)
 {
-    Parts parts { copyClip(cloner, clip, false), copyClip(cloner, clip, true) };
+    SplitHalves parts { copyClip(cloner, clip, false), copyClip(cloner, clip, true) };
     ClipTiming first = timing;
     first.duration = offset;
     first.transitionDuration = 0;
@@ -139,7 +139,7 @@ void Controller::notify(const SplitRequest& request)
         std::stable_sort(requested.begin(), requested.end(), [timeline](const auto& a, const auto& b) {
             return timeline->clips.at(a.first).track < timeline->clips.at(b.first).track;
         });
-        const auto addParts = [&](const Parts& p) {
+        const auto addParts = [&](const SplitHalves& p) {
             for (const Clip* part : { p.first, p.second }) {
                 parts.push_back(part);
                 made.push_back(part);
@@ -151,7 +151,7 @@ void Controller::notify(const SplitRequest& request)
             const ClipTiming& timing = timeline->clips.at(clip);
             if (offset < MIN || timing.duration - offset < MIN)
                 continue;
-            const Parts p = cut(cloner, edit, clip, timing, offset);
+            const SplitHalves p = cut(cloner, edit, clip, timing, offset);
             addParts(p);
             if (const auto link = timeline->links.find(clip); link != timeline->links.end()) {
                 edit.addLink(link->second.master, p.first, link->second.offset);
@@ -168,7 +168,7 @@ void Controller::notify(const SplitRequest& request)
                 if (cutAlong) {
                     if (within < MIN || slaveTiming.duration - within < MIN)
                         continue; // stays linked to the cut clip and goes with it
-                    const Parts q = cut(cloner, edit, slave, slaveTiming, within);
+                    const SplitHalves q = cut(cloner, edit, slave, slaveTiming, within);
                     addParts(q);
                     edit.addLink(p.first, q.first, link.offset);
                     edit.addLink(p.second, q.second, 0);
