@@ -197,5 +197,51 @@ TEST(TitleEditor, ATextTitleIsResizedAndTurnedByItsHandles)
     EXPECT_NEAR(turned.y(), centre.y(), 8 / screenPerTitle);
 }
 
+TEST(TitleEditor, UndoAfterATextEditStepsBackOneEditAndKeepsTheEditorOpen)
+{
+    Session session;
+    const QString autosave = session.projectsFolder() + "/autosave.zvrj";
+    ProjectRecord project;
+    const QString window = openTitleEditor(session, autosave, project);
+    ASSERT_FALSE(window.isEmpty());
+    const TitleItemRecord before = titleOf(project)->titleItems.at(0);
+    Handle left, right, turn;
+    ASSERT_TRUE(waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); }))
+        << session.log().toStdString();
+
+    // Two edits: the heading's text typed over in place, then the heading widened by its right handle.
+    session.doubleClick((left.x + right.x + Handle::kSide) / 2, left.centre().y());
+    session.keys(QString(), { "ctrl+a" });
+    session.type(QString(), "Hello");
+    // The new text may wrap to more lines: the side handles stay level with its middle.
+    QThread::msleep(1000);
+    ASSERT_TRUE(waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); }, 10000));
+    session.quickDrag(right.centre().x(), right.centre().y(), right.centre().x() + 60, right.centre().y());
+    Handle left2, right2, turn2;
+    ASSERT_TRUE(
+        waitFor([&] { return textHandles(handlesOn(session.grab()), left2, right2, turn2) && right2.x - right.x > 30; },
+            10000));
+
+    // Undo takes back the widening alone: the editor stays open with the heading's handles where they were.
+    session.click(Layout::undoTitle[0], Layout::undoTitle[1]);
+    Handle left3, right3, turn3;
+    EXPECT_TRUE(waitFor(
+        [&] { return textHandles(handlesOn(session.grab()), left3, right3, turn3) && right3.x - right.x < 3; }, 10000))
+        << right3.x << " " << right.x;
+    session.screenshot("e2e-title-undo");
+    EXPECT_NEAR(left3.x, left.x, 2);
+    EXPECT_NEAR(left3.y, left.y, 2);
+
+    // Applied, the project holds the typed text at the heading's first width.
+    session.click(Layout::applyTitle[0], Layout::applyTitle[1]);
+    project = waitForProject(autosave, [&](const ProjectRecord& p) {
+        const ClipRecord* title = titleOf(p);
+        return title && title->titleText.contains("Hello");
+    });
+    ASSERT_TRUE(titleOf(project)) << project;
+    EXPECT_TRUE(titleOf(project)->titleText.contains("Hello")) << project;
+    EXPECT_NEAR(titleOf(project)->titleItems.at(0).textWidth, before.textWidth, 1);
+}
+
 } // namespace
 } // namespace EndToEnd
