@@ -28,6 +28,9 @@ struct Layout
     static constexpr int titleTrack = 414;
     static constexpr int firstTitleText[2] = { 843, 173 };
     static constexpr int applyTitle[2] = { 1054, 79 };
+    static constexpr int undoTitle[2] = { 1001, 79 };
+    // The picture of the title editor over the player: left, top, right and bottom.
+    static constexpr int titleScene[4] = { 580, 98, 1098, 320 };
 };
 
 } // namespace EndToEnd

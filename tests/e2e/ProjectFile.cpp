@@ -84,8 +84,10 @@ ProjectRecord readProject(const QString& path)
         record.title = clip->overlay != nullptr;
         if (clip->overlay) {
             QStringList texts;
-            for (const Overlay::Item& item : clip->overlay->items)
+            for (const Overlay::Item& item : clip->overlay->items) {
                 texts << QString::fromStdString(item.text);
+                record.titleItems.push_back({ item.type, item.transform.toQTransform(), item.textWidth });
+            }
             record.titleText = texts.join('\n');
         }
         record.transition = clip->transition != nullptr;

@@ -3,11 +3,20 @@
 #pragma once
 
 #include <QString>
+#include <QTransform>
 
 #include <ostream>
 #include <vector>
 
 namespace EndToEnd {
+
+// One item of a title: its kind (1 text, 2 picture), its place in the 1280 x 720 title space and a text's width.
+struct TitleItemRecord
+{
+    int type = 0;
+    QTransform transform;
+    double textWidth = 0;
+};
 
 struct ClipRecord
 {
@@ -20,6 +29,7 @@ struct ClipRecord
     bool transition = false; // into the next clip of the video track
     QString transitionKind; // the transition's archive name
     QString titleText; // the texts of a title's items, one a line
+    std::vector<TitleItemRecord> titleItems; // not compared
 
     bool operator<(const ClipRecord& other) const;
     bool operator==(const ClipRecord& other) const;

@@ -352,6 +352,22 @@ void Session::drag(int x, int y, int toX, int toY) const
     QThread::msleep(500);
 }
 
+void Session::quickDrag(int x, int y, int toX, int toY) const
+{
+    // The press and the first move go to the X server at once.
+    const int steps = 4;
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1", "mousemove",
+        QString::number(x + (toX - x) / steps), QString::number(y + (toY - y) / steps) });
+    for (int i = 2; i <= steps; ++i) {
+        QThread::msleep(100);
+        xdotool(
+            { "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y + (toY - y) * i / steps) });
+    }
+    QThread::msleep(300);
+    xdotool({ "mouseup", "1" });
+    QThread::msleep(500);
+}
+
 void Session::screenshot(const QString& name) const
 {
     const QString folder = QStringLiteral(ARTEFACTS_DIR);
@@ -362,6 +378,18 @@ void Session::screenshot(const QString& name) const
             QString("%1x%2").arg(kScreenWidth).arg(kScreenHeight), "-i", QString::fromLocal8Bit(qgetenv("DISPLAY")),
             "-frames:v", "1", folder + "/" + name + ".png" });
     EXPECT_TRUE(grab.waitForFinished(60000) && grab.exitCode() == 0) << grab.readAllStandardError().toStdString();
+}
+
+QImage Session::grab() const
+{
+    QProcess grab;
+    grab.start("ffmpeg",
+        { "-nostdin", "-loglevel", "error", "-f", "x11grab", "-video_size",
+            QString("%1x%2").arg(kScreenWidth).arg(kScreenHeight), "-i", QString::fromLocal8Bit(qgetenv("DISPLAY")),
+            "-frames:v", "1", "-f", "image2pipe", "-c:v", "png", "-" });
+    if (!grab.waitForFinished(60000) || grab.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(grab.readAllStandardOutput(), "PNG");
 }
 
 QStringList Session::recentProjects() const

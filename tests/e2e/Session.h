@@ -4,6 +4,7 @@
 // id, so sessions of parallel tests never wait for one another.
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -77,8 +78,12 @@ public:
     void doubleClick(int x, int y) const;
     // Drags with the left mouse button from (x, y) to (toX, toY) in small steps, as a hand would.
     void drag(int x, int y, int toX, int toY) const;
+    // Drags as a quick hand does: the pointer is on its way before the program has taken the press.
+    void quickDrag(int x, int y, int toX, int toY) const;
     // Keeps a picture of the screen in the test artefacts as `name`.png.
     void screenshot(const QString& name) const;
+    // A picture of the screen as it is now; null when it could not be taken.
+    QImage grab() const;
 
     // The recent-projects list of the program's settings, most recent first.
     QStringList recentProjects() const;

@@ -123,8 +123,9 @@ void ResizeDecorator::updateDecoration()
 
 void ResizeDecorator::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
+    // Where the press happened, not where the pointer is by now: a quick hand is already on its way.
     for (const auto& [section, item] : m_handles) {
-        if (item && m_available.contains(section) && item->isUnderMouse()) {
+        if (item && m_available.contains(section) && item->contains(item->mapFromScene(event->scenePos()))) {
             m_current = section;
             event->accept();
             return;

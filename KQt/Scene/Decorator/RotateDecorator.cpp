@@ -59,7 +59,8 @@ void RotateDecorator::updateDecoration()
 
 void RotateDecorator::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    m_rotating = m_handle->isUnderMouse();
+    // Where the press happened, not where the pointer is by now: a quick hand is already on its way.
+    m_rotating = m_handle->contains(m_handle->mapFromScene(event->scenePos()));
     if (!m_rotating) {
         AbstractDecorator::mousePressEvent(event);
         return;

@@ -28,10 +28,12 @@ public:
 
     QPoint at(const QPointF& scenePoint) const { return view.viewport()->mapTo(&view, view.mapFromScene(scenePoint)); }
 
-    // The decorators test the handle under the mouse with the cursor position, so the cursor follows each press.
-    void press(const QPointF& p)
+    // The cursor follows each press, as a hand's would.
+    void press(const QPointF& p) { pressWithPointerAt(p, p); }
+    // A press at `p` taken by the program when the pointer is at `pointer` already, as after a quick hand's press.
+    void pressWithPointerAt(const QPointF& p, const QPointF& pointer)
     {
-        QCursor::setPos(view.mapToGlobal(at(p)));
+        QCursor::setPos(view.mapToGlobal(at(pointer)));
         QTest::mousePress(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, at(p));
     }
     void moveTo(const QPointF& p) { QTest::mouseMove(view.windowHandle(), at(p)); }

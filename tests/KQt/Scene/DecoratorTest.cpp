@@ -167,6 +167,31 @@ TEST_F(DecoratorTest, EightHandlesResizeAsDragged)
     }
 }
 
+TEST_F(DecoratorTest, AHandleIsTakenWhereThePressWasThoughThePointerHasMovedOn)
+{
+    // The right handle and the rotate handle, each pressed while the pointer is already 20 or 40 pixels further on.
+    build(false);
+    QSignalSpy resized(resize, &ResizeDecorator::itemResized);
+    QSignalSpy moved(rotate, &RotateDecorator::itemMoved);
+    const QPointF right = handleCentre(Qt::RightSection);
+    stage.pressWithPointerAt(right, right + QPointF(20, 0));
+    stage.moveTo(right + QPointF(40, 0));
+    stage.release(right + QPointF(40, 0));
+    EXPECT_EQ(box->sceneBoundingRect(), QRectF(100, 100, 240, 100));
+    EXPECT_EQ(resized.count(), 1);
+
+    QSignalSpy rotated(rotate, &RotateDecorator::itemRotated);
+    const QPointF pivot = resize->sceneBoundingRect().center();
+    const QPointF handle = rotateHandleCentre();
+    stage.pressWithPointerAt(handle, handle + QPointF(40, 0));
+    stage.moveTo(pivot + QPointF(150, 0));
+    stage.release(pivot + QPointF(150, 0));
+    EXPECT_NEAR(rotate->rotation(), 90, 1.0);
+    EXPECT_EQ(rotated.count(), 1);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(rotate->pos(), QPointF(100, 100)); // turned, not dragged away
+}
+
 TEST_F(DecoratorTest, PressWithoutResizeReportsNothing)
 {
     build(false);

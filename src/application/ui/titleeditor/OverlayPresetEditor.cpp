@@ -281,7 +281,7 @@ void OverlayPresetEditor::load(const State& state)
         editor->edit(&item);
         m_editorsByNumber[number] = editor;
         m_numbersByEditor[editor] = number;
-        connect(editor, &AbstractItemEditor::changed, this, &OverlayPresetEditor::scheduleUndo);
+        connect(editor, &AbstractItemEditor::changed, this, &OverlayPresetEditor::recordItemChange);
     }
     m_form->timeEdit->setTime(timeOfDay(state->duration));
     // Rounded, not truncated: 2.3 x 100 is 229.99999999999997 in binary, and a state shown again must read the same.
@@ -369,6 +369,16 @@ void OverlayPresetEditor::scheduleUndo()
     LoadGuard::Scope hold(m_guard);
     m_undoPending = true;
     m_undoScheduler.post();
+}
+
+void OverlayPresetEditor::recordItemChange()
+{
+    // Not left to the scheduler: the end of a text edit comes with the press that starts the next gesture, and a step
+    // recorded a moment later would hold that gesture half made.
+    if (m_guard.isSet())
+        return;
+    m_undoPending = true;
+    pushUndo();
 }
 
 void OverlayPresetEditor::pushUndo()

@@ -75,6 +75,8 @@ public slots:
     void onSceneRectChanged();
     void onFocusItemChanged(QGraphicsItem* newFocus, QGraphicsItem* oldFocus, Qt::FocusReason reason);
     void scheduleUndo();
+    // An item's change, reported once its gesture is over: recorded as a step at once.
+    void recordItemChange();
     void pushUndo();
     // The Undo button: takes back the last edit, one being typed included.
     void undoStep();
