@@ -24,7 +24,7 @@ namespace {
 using namespace TimelineViewTest;
 using Entries = std::vector<std::string>;
 
-struct Film
+struct ActionFilm
 {
     Clip* a = nullptr; // video 0-4000 with a file and a transition into b
     Clip* own = nullptr; // its own audio
@@ -32,9 +32,9 @@ struct Film
     Clip* b = nullptr; // video 4000-8000, no file
 };
 
-Film shootFilm(GestureStage& stage, const Media::File* file)
+ActionFilm shootActionFilm(GestureStage& stage, const Media::File* file)
 {
-    Film f;
+    ActionFilm f;
     stage.edit([&](Object& e) {
         f.a = stage.world.clipIn(e, { VideoTrack, 0, 4000, 1000 }, false, 10000);
         f.a->file = file;
@@ -144,7 +144,7 @@ TEST(TimelineActions, TheContextMenuFitsWhatWasRightClicked)
     GestureStage stage;
     // The media side takes the file over once the timeline lets it go.
     const Media::File* file = new Media::File();
-    Film f = shootFilm(stage, file);
+    ActionFilm f = shootActionFilm(stage, file);
     const QPointF emptySpace(6000, stage.on(f.b).y() + 150);
     // Five pixels into the view: the column of the track headers.
     const QPointF header(stage.scene()->viewArea().left() + 5 * 20, stage.on(f.a).y());
@@ -204,7 +204,7 @@ TEST(TimelineActions, ARightClickSelectsAnUnselectedClipAndSeeksThere)
     GestureStage stage;
     // The media side takes the file over once the timeline lets it go.
     const Media::File* file = new Media::File();
-    Film f = shootFilm(stage, file);
+    ActionFilm f = shootActionFilm(stage, file);
     stage.click(stage.at(stage.on(f.b)));
     ASSERT_EQ(modelSelection(stage), (std::set<const Clip*> { f.b }));
 
@@ -229,7 +229,7 @@ TEST(TimelineActions, TheActionsAskForWhatTheyName)
     GestureStage stage;
     // The media side takes the file over once the timeline lets it go.
     const Media::File* file = new Media::File();
-    Film f = shootFilm(stage, file);
+    ActionFilm f = shootActionFilm(stage, file);
     TimelineScene* scene = stage.scene();
     const auto action = [&](TimelineScene::MenuAction key) { return scene->actionMap().value(key); };
 

@@ -22,7 +22,7 @@ namespace {
 using namespace TimelineViewTest;
 using Lines = std::vector<std::string>;
 
-struct Film
+struct DropFilm
 {
     Clip* a = nullptr; // video 0-4000
     Clip* own = nullptr; // its own audio
@@ -67,7 +67,7 @@ struct DropStage : GestureStage
     TimelineScene::PlaceholderLineItem* line() const { return scene()->placeholderLineItem(); }
     bool titleLaneShown() const { return scene()->trackInfo(TitleTrack).header->isVisible(); }
 
-    Film f;
+    DropFilm f;
     RequestLog log;
 };
 

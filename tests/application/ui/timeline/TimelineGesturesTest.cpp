@@ -24,7 +24,7 @@ namespace {
 
 using namespace TimelineViewTest;
 
-struct Film
+struct GestureFilm
 {
     Clip* a = nullptr; // video 0-4000, source 10000
     Clip* own = nullptr; // its own audio
@@ -32,9 +32,9 @@ struct Film
     Clip* b = nullptr; // video 4000-8000
 };
 
-Film shootFilm(GestureStage& stage)
+GestureFilm shootGestureFilm(GestureStage& stage)
 {
-    Film f;
+    GestureFilm f;
     stage.edit([&](Object& e) {
         f.a = stage.world.clipIn(e, { VideoTrack, 0, 4000 }, false, 10000);
         f.own = stage.world.clipIn(e, { VideoAudioTrack, 0, 4000 }, false, 10000);
@@ -69,7 +69,7 @@ ClipTiming timingIn(const GestureStage& stage, const Clip* clip)
 TEST(TimelineGestures, ScriptedSessionOfEditsWithTheMouse)
 {
     GestureStage stage;
-    Film f = shootFilm(stage);
+    GestureFilm f = shootGestureFilm(stage);
     ASSERT_TRUE(Audit::check(stage.timeline()).empty());
     ASSERT_TRUE(stage.item(f.a) && stage.item(f.own) && stage.item(f.title) && stage.item(f.b));
     ASSERT_EQ(stage.scene()->linksSynchronizer()->linkMap().size(), 2);
@@ -250,7 +250,7 @@ TEST(TimelineGestures, RemovingASelectedTransitionRemovesOnlyTheTransition)
 TEST(TimelineGestures, ClickToSeekMovesOnlyTheMarker)
 {
     GestureStage stage;
-    Film f = shootFilm(stage);
+    GestureFilm f = shootGestureFilm(stage);
     const auto before = shapeOf(stage.timeline());
     const int steps = stage.undoSteps();
     stage.click(stage.at(stage.on(f.b, 1500)));
@@ -271,7 +271,7 @@ TEST(TimelineGestures, ClickToSeekMovesOnlyTheMarker)
 TEST(TimelineGestures, AbortedDragEmitsNothingAndTheModelStays)
 {
     GestureStage stage;
-    Film f = shootFilm(stage);
+    GestureFilm f = shootGestureFilm(stage);
     const auto before = shapeOf(stage.timeline());
     int finished = 0;
     QObject listener;
@@ -300,7 +300,7 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGestureEndsIt)
     for (const bool trim : { false, true }) {
         SCOPED_TRACE(trim ? "trim" : "drag");
         GestureStage stage;
-        Film f = shootFilm(stage);
+        GestureFilm f = shootGestureFilm(stage);
         stage.click(stage.at(stage.on(f.b)));
         QPoint from = stage.at(stage.on(f.b));
         if (trim)
@@ -331,7 +331,7 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGestureEndsIt)
 TEST(TimelineGestures, BadInputChangesNothing)
 {
     GestureStage stage;
-    Film f = shootFilm(stage);
+    GestureFilm f = shootGestureFilm(stage);
     const auto before = shapeOf(stage.timeline());
     const int steps = stage.undoSteps();
     stage.click(stage.at(stage.on(f.a)));
@@ -375,7 +375,7 @@ TEST(TimelineGestures, BadInputChangesNothing)
 TEST(TimelineGestures, SlaveWithoutTimingIsPassedOver)
 {
     GestureStage stage;
-    Film f = shootFilm(stage);
+    GestureFilm f = shootGestureFilm(stage);
     const auto before = shapeOf(stage.timeline());
     const int steps = stage.undoSteps();
     Clip untimed[2]; // on no track: one linked to a (beside its own audio), one to b (which has none)
@@ -427,7 +427,7 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         Kind kind;
         QPoint away; // a window point outside the panel
         long long aStart, aLength, bStart; // the placements of a and b afterwards
-        std::vector<Clip * Film::*> selected; // after a rubber band
+        std::vector<Clip * GestureFilm::*> selected; // after a rubber band
     };
     const QPoint left(-60, 150); // left of scene 0
     const QPoint above(300, -40); // over scene x 4280
@@ -439,8 +439,9 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         { "trim left of the view: to the shortest", Trim, left, 0, 10, 10, {} },
         { "trim above the view: to the pointer", Trim, above, 0, 4280, 4280, {} },
         { "trim beyond the bottom right corner: to the source's end", Trim, beyond, 0, 10000, 10000, {} },
-        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000, { &Film::a, &Film::own, &Film::b } },
-        { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &Film::b } },
+        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000,
+            { &GestureFilm::a, &GestureFilm::own, &GestureFilm::b } },
+        { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &GestureFilm::b } },
         { "rubber band beyond the bottom right corner", RubberBand, beyond, 0, 4000, 4000, {} },
         { "press left of the view", Press, left, 0, 4000, 4000, {} },
         { "press above the view", Press, above, 0, 4000, 4000, {} },
@@ -449,7 +450,7 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GestureStage stage;
-        Film f = shootFilm(stage);
+        GestureFilm f = shootGestureFilm(stage);
         const auto before = shapeOf(stage.timeline());
         const int steps = stage.undoSteps();
         QPoint from;
@@ -497,7 +498,7 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         EXPECT_EQ(timingIn(stage, f.b).timestamp, c.bStart);
         if (c.kind == RubberBand) {
             std::set<const Clip*> expected;
-            for (Clip* Film::*member : c.selected)
+            for (Clip* GestureFilm::*member : c.selected)
                 expected.insert(f.*member);
             EXPECT_EQ(stage.world.editor.selected(), expected);
         }

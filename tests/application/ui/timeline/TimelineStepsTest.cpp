@@ -89,7 +89,7 @@ TEST(StepMaker, NeighboursAlongTheRowAndAcrossRowsByTheWidestOverlap)
     EXPECT_EQ(steps.nextStepItem(stranger, StepMaker::Right), stranger);
 }
 
-struct Film
+struct StepFilm
 {
     Clip* title = nullptr; // 1000-3000, linked to a
     Clip* a = nullptr; // video 0-4000
@@ -100,9 +100,9 @@ struct Film
     Clip* far = nullptr; // free audio 60000-61000
 };
 
-Film shootFilm(GestureStage& stage)
+StepFilm shootStepFilm(GestureStage& stage)
 {
-    Film f;
+    StepFilm f;
     stage.edit([&](Object& e) {
         f.a = stage.world.clipIn(e, { VideoTrack, 0, 4000 }, false, 10000);
         f.own = stage.world.clipIn(e, { VideoAudioTrack, 0, 4000 }, false, 10000);
@@ -133,7 +133,7 @@ struct StepStage : GestureStage
 TEST(TimelineSteps, ArrowKeysWalkTheClipsAndThePlayheadFollows)
 {
     StepStage stage;
-    Film f = shootFilm(stage);
+    StepFilm f = shootStepFilm(stage);
     using Selected = std::set<const Clip*>;
 
     stage.key(Qt::Key_Right);
@@ -196,7 +196,7 @@ TEST(TimelineSteps, AVideoClipWithItsOwnAudioStepsAsTheVideoClip)
 TEST(TimelineSteps, NoStepDuringADragOrWithNothingInSight)
 {
     StepStage stage;
-    Film f = shootFilm(stage);
+    StepFilm f = shootStepFilm(stage);
     stage.click(stage.at(stage.on(f.b)));
     const QPoint from = stage.at(stage.on(f.b));
     stage.press(from);
