@@ -206,6 +206,32 @@ void TimelineScene::ResizeDecoration::cancelResize()
     updateDecoration();
 }
 
+void TimelineScene::ResizeDecoration::suspendResize()
+{
+    if (!resizeInProgress())
+        return;
+    QList<ClipItem*> items { clip };
+    if (synchronizer) {
+        for (QGraphicsItem* slave : synchronizer->slaves(clip)) {
+            auto* audio = dynamic_cast<ClipItem*>(slave);
+            if (audio && audio->timing().track == Timeline::VideoAudioTrack)
+                items << audio;
+        }
+    }
+    for (ClipItem* item : qAsConst(items)) {
+        item->setResizeBorder(ClipItem::NoBorder);
+        item->setSpacing(0);
+    }
+}
+
+void TimelineScene::ResizeDecoration::resumeResize()
+{
+    if (!resizeInProgress())
+        return;
+    clip->applyResize(clipContext());
+    updateDecoration();
+}
+
 bool TimelineScene::ResizeDecoration::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
 {
     if (!clip)
