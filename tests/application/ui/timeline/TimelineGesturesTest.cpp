@@ -399,6 +399,51 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
     }
 }
 
+// The cursor the view shows with the pointer at a window point: that of the topmost item there with a cursor.
+Qt::CursorShape cursorAt(GestureStage& stage, const QPoint& point)
+{
+    const QPoint inView = stage.view()->viewport()->mapFrom(&stage.panel, point);
+    for (QGraphicsItem* item : stage.view()->items(inView)) {
+        if (item->isEnabled() && item->hasCursor())
+            return item->cursor().shape();
+    }
+    return Qt::ArrowCursor;
+}
+
+// Only the selected clip has trim handles, and the resize cursor shows only over them: within the clip against each
+// of its edges, never over the neighbouring clip. A press where the neighbour shows the arrow does not trim the
+// selected clip.
+TEST(TimelineGestures, TheResizeCursorShowsOnlyWhereAPressTrims)
+{
+    GestureStage stage;
+    Film f = shootFilm(stage);
+    stage.click(stage.at(stage.on(f.b)));
+    auto* trims = stage.scene()->resizeDecoration();
+    ASSERT_EQ(trims->clipItem(), stage.item(f.b));
+    const int y = stage.handleAt(trims->rightHandle()).y();
+    const int joint = stage.at(QPointF(4000, 0)).x(); // a's end, b's start
+    const int end = stage.at(QPointF(8000, 0)).x(); // b's end
+    const int width = trims->rightHandle()->pixmap().width();
+    for (int dx = -8; dx <= 8; ++dx) {
+        SCOPED_TRACE(dx);
+        const bool onStartHandle = dx >= 0 && dx < width;
+        EXPECT_EQ(cursorAt(stage, QPoint(joint + dx, y)), onStartHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        const bool onEndHandle = dx < 0 && dx >= -width;
+        EXPECT_EQ(cursorAt(stage, QPoint(end + dx, y)), onEndHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
+    // Nothing unselected shows the resize cursor: a's edges.
+    EXPECT_EQ(cursorAt(stage, QPoint(stage.at(QPointF(0, 0)).x() + 1, y)), Qt::ArrowCursor);
+
+    // A press on a just before the joint, where the arrow shows, and a drag to the right: b keeps its length.
+    const QPoint press(joint - 3, y);
+    stage.press(press);
+    EXPECT_FALSE(trims->resizeInProgress());
+    stage.move(press + QPoint(4, 0));
+    stage.release(press + QPoint(4, 0));
+    EXPECT_EQ(timingIn(stage, f.b).duration, 4000);
+    EXPECT_EQ(timingIn(stage, f.b).sourcePosition, 0);
+}
+
 TEST(TimelineGestures, BadInputChangesNothing)
 {
     GestureStage stage;
@@ -508,7 +553,9 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         { "drag above the view: a stays before b", Drag, above, 0, 4000, 4000, {} },
         { "drag beyond the bottom right corner: a after b", Drag, beyond, 4000, 4000, 0, {} },
         { "trim left of the view: to the shortest", Trim, left, 0, 10, 10, {} },
-        { "trim above the view: to the pointer", Trim, above, 0, 4280, 4280, {} },
+        // The trim grabs the end handle in its middle, 3 pixels inside the clip's end: the end stays 60 ms right of
+        // the pointer.
+        { "trim above the view: to the pointer", Trim, above, 0, 4340, 4340, {} },
         { "trim beyond the bottom right corner: to the source's end", Trim, beyond, 0, 10000, 10000, {} },
         { "rubber band left of the view", RubberBand, left, 0, 4000, 4000, { &Film::a, &Film::own, &Film::b } },
         { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &Film::b } },
