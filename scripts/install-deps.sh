@@ -11,7 +11,7 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
     libqt5multimedia5-plugins pulseaudio
-    xvfb xauth xdotool git clang-format
+    xvfb xauth xdotool libx11-dev libxfixes-dev git clang-format
 )
 
 # `make bench` also compares exports with melt; the tests and the program never need it.

@@ -320,8 +320,9 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     // Trim: the picture, selected by a click, shortened by a second by dragging its end handle to the left.
     const long long pictureLength = project.of(Timeline::VideoTrack, red).front().duration;
     const double pictureEnd = (startOf(project, red) + pictureLength) / 1000.0;
+    // Layout::x() names the pixel after a time's edge: the picture's last pixel is two before the one of its end.
     session.click(Layout::x(pictureEnd - 0.5), Layout::videoTrack);
-    session.drag(Layout::x(pictureEnd) - 1, Layout::videoTrack, Layout::x(pictureEnd - 1.0) - 1, Layout::videoTrack);
+    session.drag(Layout::x(pictureEnd) - 2, Layout::videoTrack, Layout::x(pictureEnd - 1.0) - 2, Layout::videoTrack);
     const auto trimmed = [&](const ProjectRecord& p) {
         const std::vector<ClipRecord> pictures = p.of(Timeline::VideoTrack, red);
         return !pictures.empty() && pictures.front().duration < pictureLength - 500;
@@ -351,7 +352,7 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     const long long titleLength = titleOf(project)->duration;
     const double titleEnd = titleStart + titleLength / 1000.0;
     session.click(Layout::x(titleEnd - 0.5), Layout::titleTrack);
-    session.drag(Layout::x(titleEnd) - 1, Layout::titleTrack, Layout::x(titleStart + 2.0) - 1, Layout::titleTrack);
+    session.drag(Layout::x(titleEnd) - 2, Layout::titleTrack, Layout::x(titleStart + 2.0) - 2, Layout::titleTrack);
 
     // Title text: a double click on the title opens its editor over the player, a double click on its first text
     // edits that text, and Apply puts it in the project. One autosave shows both the length and the text.

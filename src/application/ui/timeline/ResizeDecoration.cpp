@@ -79,7 +79,12 @@ void TimelineScene::ResizeDecoration::updateDecoration()
     left->setPixmap(clip->leftResizeHandler());
     right->setPixmap(clip->rightResizeHandler());
 
-    const QRectF painted = clip->mapRectToScene(clip->paintedRect());
+    // The painted part of the clip, out to the clip's own edges: the style's indent of the painting is no gap between
+    // a handle and the edge it trims.
+    const QRectF whole = clip->boundingRect();
+    const QRectF area = clip->marginArea();
+    const QRectF painted = clip->mapRectToScene(
+        clip->paintedRect().adjusted(whole.left() - area.left(), 0, whole.right() - area.right(), 0));
     double leftX = painted.x();
     double rightX = painted.x() + painted.width();
     if (spacer && current.timing.duration > start.timing.duration) {
@@ -88,11 +93,13 @@ void TimelineScene::ResizeDecoration::updateDecoration()
         else if (current.border == ClipItem::LeftBorder)
             leftX = std::min(leftX, clip->scenePos().x());
     }
-    double w = left->boundingRect().width();
+    // Each handle lies inside the clip against its edge. Were it centred on the edge, its outer half would cover the
+    // edge of the neighbouring clip, which would show the resize cursor there and trim this clip on a press.
+    double w = right->boundingRect().width();
     if (const TimelineGraphicsView* view = timelineView())
         w = view->viewportTransform().inverted().mapRect(QRectF(0, 0, w, 1)).width();
-    left->setPos(leftX - w / 2, painted.y());
-    right->setPos(rightX - w / 2, painted.y());
+    left->setPos(leftX, painted.y());
+    right->setPos(rightX - w, painted.y());
 }
 
 qint64 TimelineScene::ResizeDecoration::edgeTime() const
@@ -203,6 +210,32 @@ void TimelineScene::ResizeDecoration::cancelResize()
     clip->setResizeBorder(ClipItem::NoBorder);
     clip->setSpacing(0);
     clip->update();
+    updateDecoration();
+}
+
+void TimelineScene::ResizeDecoration::suspendResize()
+{
+    if (!resizeInProgress())
+        return;
+    QList<ClipItem*> items { clip };
+    if (synchronizer) {
+        for (QGraphicsItem* slave : synchronizer->slaves(clip)) {
+            auto* audio = dynamic_cast<ClipItem*>(slave);
+            if (audio && audio->timing().track == Timeline::VideoAudioTrack)
+                items << audio;
+        }
+    }
+    for (ClipItem* item : qAsConst(items)) {
+        item->setResizeBorder(ClipItem::NoBorder);
+        item->setSpacing(0);
+    }
+}
+
+void TimelineScene::ResizeDecoration::resumeResize()
+{
+    if (!resizeInProgress())
+        return;
+    clip->applyResize(clipContext());
     updateDecoration();
 }
 

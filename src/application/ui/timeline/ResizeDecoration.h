@@ -36,6 +36,11 @@ public:
     void resizeFinish();
     // Ends a running trim where it stands, without telling the scene: the scene reconciles the item from the model.
     void cancelResize();
+    // A running trim across a change of the timeline: before the scene lays out the change, the trimmed item and its
+    // own audio drop the trim's spacer, so that they take the model's placement like any other item; afterwards the
+    // trim is shown again from that placement, as the last move showed it.
+    void suspendResize();
+    void resumeResize();
     ClipItem::ResizeContext clipContext() const;
     void updateSpacing();
     bool spacerMode() const { return spacer; }

@@ -45,6 +45,8 @@ void StickyMoveController::connectItem(QGraphicsItem* item)
 void StickyMoveController::disconnectItem(QGraphicsItem* item)
 {
     item->removeSceneEventFilter(this);
+    // An item that leaves in the middle of a drag is not touched at its end.
+    unmovableItems.remove(item);
 }
 
 StickyLine* StickyMoveController::findLine(QGraphicsItem* item) const
@@ -66,6 +68,17 @@ void StickyMoveController::abortDrag()
     release.setScenePos(grabbedItem->scenePos());
     release.setPos(QPointF());
     scene()->sendEvent(grabbedItem, &release);
+}
+
+bool StickyMoveController::carries(QGraphicsItem* item) const
+{
+    return dragInProgress() && (item == grabbedItem || draggedItems.contains(item) || followers.contains(item));
+}
+
+void StickyMoveController::refreshDrag()
+{
+    if (dragInProgress())
+        dragProcess(lastPos);
 }
 
 QGraphicsItem* StickyMoveController::createPlaceholder(QGraphicsItem* parent, const QList<QGraphicsItem*>& items) const
@@ -159,6 +172,7 @@ bool StickyMoveController::sceneEventFilter(QGraphicsItem* watched, QEvent* even
         const QGraphicsItem* left = *std::min_element(draggedItems.begin(), draggedItems.end(), XOrder());
         const QGraphicsItem* top = *std::min_element(draggedItems.begin(), draggedItems.end(), YOrder());
         grabOffset = mouse->buttonDownScenePos(Qt::LeftButton) - QPointF(left->scenePos().x(), top->scenePos().y());
+        lastPos = mouse->buttonDownScenePos(Qt::LeftButton) - grabOffset;
     }
     return false;
 }
@@ -239,6 +253,7 @@ void StickyMoveController::dragProcess(const QPointF& pos)
     if (busy || !grabbedItem)
         return;
     Korrin::Util::ScopedFlagInvert guard(busy);
+    lastPos = pos;
     QGraphicsItem* reference = placeholder ? placeholder : draggedItems.value(0);
     if (!reference)
         return;
@@ -346,6 +361,7 @@ void StickyMoveController::finishDrag()
     sourceLine = nullptr;
     grabbedItem = nullptr;
     grabOffset = QPointF();
+    lastPos = QPointF();
     if (!aborting)
         emit dragFinished(dropped);
 }

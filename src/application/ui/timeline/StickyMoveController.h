@@ -33,6 +33,11 @@ public:
     StickyLine* findLine(QGraphicsItem* item) const;
     // Ends a running drag as a release would, dropping at the current point, but without dragFinished().
     void abortDrag();
+    // Whether the running drag moves the item, dragged or following.
+    bool carries(QGraphicsItem* item) const;
+    // Runs the last move of a drag again: after its lines changed under it, the placeholder, the drop point and the
+    // followers are where that move puts them on the lines as they are now.
+    void refreshDrag();
 
     // The items being dragged, in drag order; empty outside a drag.
     const QList<QGraphicsItem*>& currentDraggedItems() const { return draggedItems; }
@@ -72,6 +77,8 @@ protected:
     StickyLine::StickyPoint currentPoint;
     QList<StickyLine*> lines;
     QPointF grabOffset;
+    // Where the last move put the dragged items' top left corner.
+    QPointF lastPos;
     bool aborting = false;
 
 private:

@@ -343,6 +343,8 @@ private:
     const Composition::Marker* observedMarker() const;
     // Ends a running drag or trim without writing it to the model.
     void abortGesture();
+    // Whether the change to `now` takes away a clip that the running drag or trim holds.
+    bool gestureLosesClip(const Timeline::Object* now) const;
 
     bool exportGuard = false;
     bool mouseMoveGuard = false;

@@ -43,14 +43,24 @@ Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
 void TimelineScene::timelineChanged(
     const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
 {
-    // A change that arrives in the middle of a gesture ends it; the items then take the model's placements.
-    abortGesture();
+    // A change that others made (a file's details read late, another window's edit) leaves the user's drag or trim
+    // running: the other items take the model's placements around it, and the gesture's end writes it over them.
+    // Only a change that takes away a clip the gesture holds ends the gesture, for there is nothing left to finish.
+    if (gestureLosesClip(now))
+        abortGesture();
+    resizer->suspendResize();
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it.
     links->putLinksAside(linkedItems(now));
     processClipsRemoved(old, now);
     processClipsAdded(old, now);
     processClipsMoved(old, now);
     loadLinks(now);
+    resizer->resumeResize();
+    if (mover->dragInProgress()) {
+        for (ClipItem* item : qAsConst(clipItems))
+            item->setDragged(true);
+        mover->refreshDrag();
+    }
     Timeline::View::timelineChanged(timeline, old, now);
     followComposition(timeline);
     updateMouseAnchors(3, {});
@@ -61,6 +71,19 @@ void TimelineScene::timelineChanged(
     // The first clips of an empty project show from the start.
     if (old->clips.empty() && !now->clips.empty())
         view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
+bool TimelineScene::gestureLosesClip(const Timeline::Object* now) const
+{
+    if (ClipItem* trimmed = resizer->resizeInProgress() ? resizer->clipItem() : nullptr)
+        return !trimmed->clip() || !now->clips.count(trimmed->clip());
+    if (!mover->dragInProgress())
+        return false;
+    for (auto entry = clipItems.cbegin(); entry != clipItems.cend(); ++entry) {
+        if (!now->clips.count(entry.key()) && mover->carries(entry.value()))
+            return true;
+    }
+    return false;
 }
 
 void TimelineScene::abortGesture()

@@ -295,37 +295,153 @@ TEST(TimelineGestures, AbortedDragEmitsNothingAndTheModelStays)
     EXPECT_EQ(finished, 0);
 }
 
-TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGestureEndsIt)
+// A change of the timeline that the user did not make (a file's details read late, the edit of another window) can
+// arrive while the user drags or trims: the gesture goes on across it, the trimmed clip keeps the length the pointer
+// gave it, and the release writes the gesture over the changed timeline as one more undo step. Only a change that
+// takes away a clip the gesture holds ends the gesture, leaving the items as the model places them.
+TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
 {
-    for (const bool trim : { false, true }) {
-        SCOPED_TRACE(trim ? "trim" : "drag");
+    enum Gesture { Drag, TrimEnd, TrimStart };
+    struct Case
+    {
+        const char* name;
+        Gesture gesture;
+        bool takesGestureClip; // the change removes a clip the gesture holds
+    };
+    const Case cases[] = {
+        { "drag a past b, a clip added elsewhere", Drag, false },
+        { "trim b's end, a clip added elsewhere", TrimEnd, false },
+        { "trim b's start, a clip added elsewhere", TrimStart, false },
+        { "drag a, its title removed", Drag, true },
+        { "trim b's end, b removed", TrimEnd, true },
+        { "trim b's start, b removed", TrimStart, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         GestureStage stage;
         GestureFilm f = shootGestureFilm(stage);
-        stage.click(stage.at(stage.on(f.b)));
-        QPoint from = stage.at(stage.on(f.b));
-        if (trim)
+        const Clip* held = c.gesture == Drag ? f.a : f.b;
+        stage.click(stage.at(stage.on(held)));
+        QPoint from = stage.at(stage.on(held));
+        // Trims shorten b by the end (to the left) or by the start (to the right); the drag goes to the right.
+        const int direction = c.gesture == TrimEnd ? -1 : 1;
+        if (c.gesture == TrimEnd)
             from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+        else if (c.gesture == TrimStart)
+            from = stage.handleAt(stage.scene()->resizeDecoration()->leftHandle());
         stage.press(from);
         for (int dx = 20; dx <= 100; dx += 20)
-            stage.move(from + QPoint(trim ? -dx : dx, 0));
+            stage.move(from + QPoint(direction * dx, 0));
         ASSERT_TRUE(stage.scene()->editInProgress());
+        const qint64 shownLength = stage.item(f.b)->timing().duration - stage.item(f.b)->spacing();
+
         Clip* late = nullptr;
-        stage.edit([&](Object& e) { late = stage.world.clipIn(e, { VideoTrack, 8000, 1000 }); });
+        stage.edit([&](Object& e) {
+            if (!c.takesGestureClip)
+                late = stage.world.clipIn(e, { FreeAudioTrack, 0, 1000 });
+            else
+                e.removeClip(c.gesture == Drag ? f.title : f.b);
+        });
+        const auto changed = shapeOf(stage.timeline());
+        const int steps = stage.undoSteps();
+        EXPECT_EQ(stage.scene()->editInProgress(), !c.takesGestureClip);
+        if (!c.takesGestureClip && c.gesture != Drag) {
+            EXPECT_EQ(stage.item(f.b)->timing().duration - stage.item(f.b)->spacing(), shownLength)
+                << "the trimmed clip keeps the length the pointer gave it";
+        }
+
+        const int end = c.gesture == Drag ? 300 : 140;
+        stage.move(from + QPoint(direction * end, 0));
+        stage.release(from + QPoint(direction * end, 0));
         EXPECT_FALSE(stage.scene()->editInProgress());
-        stage.move(from + QPoint(140, 0));
-        stage.release(from + QPoint(140, 0));
         for (const auto& line : Audit::check(stage.timeline()))
             ADD_FAILURE() << line;
         for (const auto& [clip, t] : stage.timeline().clips) {
             ASSERT_NE(stage.item(clip), nullptr);
             EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
             EXPECT_EQ(stage.item(clip)->boundingRect().width(), t.duration);
-            EXPECT_EQ(stage.item(clip)->spacing(), 0) << "no spacer is left of the ended trim";
-            EXPECT_EQ(stage.item(clip)->resizeBorder(), TimelineScene::ClipItem::NoBorder);
+            EXPECT_EQ(stage.item(clip)->spacing(), 0) << "no spacer is left of the trim";
+            if (c.takesGestureClip) {
+                EXPECT_EQ(stage.item(clip)->resizeBorder(), TimelineScene::ClipItem::NoBorder);
+            }
         }
-        EXPECT_EQ(timingIn(stage, f.b).duration, 4000);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (c.takesGestureClip) {
+            EXPECT_EQ(shapeOf(stage.timeline()), changed) << "an ended gesture writes nothing";
+            EXPECT_EQ(stage.undoSteps(), steps);
+            if (c.gesture == Drag) {
+                EXPECT_EQ(timingIn(stage, f.a).timestamp, 0);
+            }
+            continue;
+        }
+
+        ASSERT_TRUE(stage.timeline().clips.count(late)) << "the change stays";
+        EXPECT_EQ(timingIn(stage, late).track, FreeAudioTrack);
+        switch (c.gesture) {
+        case Drag:
+            EXPECT_EQ(timingIn(stage, f.b).timestamp, 0);
+            EXPECT_EQ(timingIn(stage, f.a).timestamp, 4000);
+            EXPECT_EQ(timingIn(stage, f.own).timestamp, 4000) << "its own audio went along";
+            break;
+        case TrimEnd:
+            EXPECT_EQ(timingIn(stage, f.b).timestamp, 4000);
+            EXPECT_NEAR(timingIn(stage, f.b).duration, 4000 - 140 * 20, 40);
+            break;
+        case TrimStart:
+            EXPECT_EQ(timingIn(stage, f.b).timestamp, 4000);
+            EXPECT_NEAR(timingIn(stage, f.b).duration, 4000 - 140 * 20, 40);
+            EXPECT_EQ(timingIn(stage, f.b).sourcePosition, 4000 - timingIn(stage, f.b).duration);
+            break;
+        }
+        EXPECT_EQ(stage.undoSteps(), steps + 1);
+        stage.undo();
+        EXPECT_EQ(shapeOf(stage.timeline()), changed) << "Undo takes back the gesture and keeps the change";
     }
+}
+
+// The cursor the view shows with the pointer at a window point: that of the topmost item there with a cursor.
+Qt::CursorShape cursorAt(GestureStage& stage, const QPoint& point)
+{
+    const QPoint inView = stage.view()->viewport()->mapFrom(&stage.panel, point);
+    for (QGraphicsItem* item : stage.view()->items(inView)) {
+        if (item->isEnabled() && item->hasCursor())
+            return item->cursor().shape();
+    }
+    return Qt::ArrowCursor;
+}
+
+// Only the selected clip has trim handles, and the resize cursor shows only over them: within the clip against each
+// of its edges, never over the neighbouring clip. A press where the neighbour shows the arrow does not trim the
+// selected clip.
+TEST(TimelineGestures, TheResizeCursorShowsOnlyWhereAPressTrims)
+{
+    GestureStage stage;
+    GestureFilm f = shootGestureFilm(stage);
+    stage.click(stage.at(stage.on(f.b)));
+    auto* trims = stage.scene()->resizeDecoration();
+    ASSERT_EQ(trims->clipItem(), stage.item(f.b));
+    const int y = stage.handleAt(trims->rightHandle()).y();
+    const int joint = stage.at(QPointF(4000, 0)).x(); // a's end, b's start
+    const int end = stage.at(QPointF(8000, 0)).x(); // b's end
+    const int width = trims->rightHandle()->pixmap().width();
+    for (int dx = -8; dx <= 8; ++dx) {
+        SCOPED_TRACE(dx);
+        const bool onStartHandle = dx >= 0 && dx < width;
+        EXPECT_EQ(cursorAt(stage, QPoint(joint + dx, y)), onStartHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        const bool onEndHandle = dx < 0 && dx >= -width;
+        EXPECT_EQ(cursorAt(stage, QPoint(end + dx, y)), onEndHandle ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
+    // Nothing unselected shows the resize cursor: a's edges.
+    EXPECT_EQ(cursorAt(stage, QPoint(stage.at(QPointF(0, 0)).x() + 1, y)), Qt::ArrowCursor);
+
+    // A press on a just before the joint, where the arrow shows, and a drag to the right: b keeps its length.
+    const QPoint press(joint - 3, y);
+    stage.press(press);
+    EXPECT_FALSE(trims->resizeInProgress());
+    stage.move(press + QPoint(4, 0));
+    stage.release(press + QPoint(4, 0));
+    EXPECT_EQ(timingIn(stage, f.b).duration, 4000);
+    EXPECT_EQ(timingIn(stage, f.b).sourcePosition, 0);
 }
 
 TEST(TimelineGestures, BadInputChangesNothing)
@@ -437,10 +553,11 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         { "drag above the view: a stays before b", Drag, above, 0, 4000, 4000, {} },
         { "drag beyond the bottom right corner: a after b", Drag, beyond, 4000, 4000, 0, {} },
         { "trim left of the view: to the shortest", Trim, left, 0, 10, 10, {} },
-        { "trim above the view: to the pointer", Trim, above, 0, 4280, 4280, {} },
+        // The trim grabs the end handle in its middle, 3 pixels inside the clip's end: the end stays 60 ms right of
+        // the pointer.
+        { "trim above the view: to the pointer", Trim, above, 0, 4340, 4340, {} },
         { "trim beyond the bottom right corner: to the source's end", Trim, beyond, 0, 10000, 10000, {} },
-        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000,
-            { &GestureFilm::a, &GestureFilm::own, &GestureFilm::b } },
+        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000, { &GestureFilm::a, &GestureFilm::own, &GestureFilm::b } },
         { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &GestureFilm::b } },
         { "rubber band beyond the bottom right corner", RubberBand, beyond, 0, 4000, 4000, {} },
         { "press left of the view", Press, left, 0, 4000, 4000, {} },

@@ -1,0 +1,166 @@
+// Trims with the mouse as a user makes them on the real program: the pointer rests on a clip's edge, the cursor there
+// tells whether a press trims, and a drag from there shortens the clip by either end. Only the selected clip has trim
+// handles, so only its edges show the resize cursor; an unselected clip's edge shows the arrow even where it touches
+// the selected clip, and a click that selects the clip brings the resize cursor to its edges. A title is trimmed by
+// either end alike. The lengths are read from the program's autosave.
+#include "Layout.h"
+#include "Media.h"
+#include "Pointer.h"
+#include "Steps.h"
+
+#include "Timeline/TrackType.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace EndToEnd {
+namespace {
+
+const ClipRecord* titleOf(const ProjectRecord& project)
+{
+    for (const ClipRecord& c : project.clips)
+        if (c.title)
+            return &c;
+    return nullptr;
+}
+
+// The clip of `file` on the video track; a record of no length when there is none.
+ClipRecord videoOf(const ProjectRecord& project, const QString& file)
+{
+    const std::vector<ClipRecord> clips = project.of(Timeline::VideoTrack, file);
+    return clips.empty() ? ClipRecord() : clips.front();
+}
+
+// Presses the left button at (x, y) and moves, in small steps as a hand would, to (toX, y); the button stays held.
+void pressAndMove(int x, int y, int toX)
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        xdotool({ "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y) });
+        QThread::msleep(100);
+    }
+    QThread::msleep(300);
+}
+
+void letGo()
+{
+    xdotool({ "mouseup", "1" });
+    QThread::msleep(500);
+}
+
+// The program with two six-second movies on its video track: `one` from 0 s, `two` from 6 s.
+struct TwoMovies
+{
+    TwoMovies()
+    {
+        EXPECT_TRUE(QFile::copy(movie("e2e-trim-one.mp4", "testsrc", 6), one));
+        EXPECT_TRUE(QFile::copy(movie("e2e-trim-two.mp4", "smptebars", 6), two));
+        session.start();
+        window = session.waitForWindow(kMainWindow + "New Project");
+        EXPECT_FALSE(window.isEmpty()) << session.log().toStdString();
+        EXPECT_TRUE(addFiles(session, window, { one, two }));
+        project = waitForProject(autosave, [&](const ProjectRecord& p) {
+            return videoOf(p, one).duration == 6000 && videoOf(p, two).duration == 6000;
+        });
+    }
+
+    Session session;
+    const QString one = session.path("work/one.mp4");
+    const QString two = session.path("work/two.mp4");
+    const QString autosave = session.projectsFolder() + "/autosave.zvrj";
+    QString window;
+    ProjectRecord project;
+};
+
+TEST(Trim, EachEndOfAClipWhereTheResizeCursorShows)
+{
+    TwoMovies desk;
+    ASSERT_EQ(videoOf(desk.project, desk.two).start, 6000) << desk.project;
+    const int y = Layout::videoTrack;
+    // The arrow: the pointer over a clip's middle.
+    restPointerAt(Layout::x(3), y);
+    QThread::msleep(1000);
+    const PointerShape arrow = pointerShape();
+    ASSERT_GT(arrow.width, 0) << "the X server tells no pointer shape";
+
+    // two selected: its end shows the resize cursor, which is the cursor of the trim itself.
+    desk.session.click(Layout::x(9), y);
+    restPointerAt(Layout::x(12) - 2, y);
+    ASSERT_TRUE(waitFor([&] { return pointerShape() != arrow; }, 15000)) << "no resize cursor on two's end";
+    const PointerShape resize = pointerShape();
+    pressAndMove(Layout::x(12) - 2, y, Layout::x(11) - 2);
+    EXPECT_EQ(pointerShape(), resize) << "the trim shows the cursor that its handle showed";
+    letGo();
+    ProjectRecord project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return videoOf(p, desk.two).duration < 5500; });
+    EXPECT_NEAR(videoOf(project, desk.two).duration, 5000, 150) << project;
+
+    // one's end touches two's start: there the arrow shows over one, which is not selected, and the resize cursor
+    // over two.
+    restPointerAt(Layout::x(6) - 3, y);
+    EXPECT_TRUE(pointerShows(arrow)) << "the resize cursor on the end of a clip that is not selected";
+    restPointerAt(Layout::x(0) + 2, y);
+    EXPECT_TRUE(pointerShows(arrow)) << "the resize cursor on the start of a clip that is not selected";
+    restPointerAt(Layout::x(6) + 2, y);
+    EXPECT_TRUE(pointerShows(resize)) << "no resize cursor on two's start";
+    // two's start, a second later: two keeps its place after one and loses its first second.
+    desk.session.drag(Layout::x(6) + 2, y, Layout::x(7) + 2, y);
+    project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return videoOf(p, desk.two).duration < 4500; });
+    EXPECT_NEAR(videoOf(project, desk.two).duration, 4000, 150) << project;
+    EXPECT_EQ(videoOf(project, desk.two).start, 6000) << project;
+    EXPECT_EQ(videoOf(project, desk.one).duration, 6000) << project;
+
+    // one, selected by a click: now its edges show the resize cursor, and it is trimmed by its end, then its start.
+    desk.session.click(Layout::x(3), y);
+    restPointerAt(Layout::x(6) - 2, y);
+    EXPECT_TRUE(pointerShows(resize)) << "no resize cursor on the end of the selected clip";
+    desk.session.drag(Layout::x(6) - 2, y, Layout::x(5) - 2, y);
+    project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return videoOf(p, desk.one).duration < 5500; });
+    EXPECT_NEAR(videoOf(project, desk.one).duration, 5000, 150) << project;
+    restPointerAt(Layout::x(0) + 2, y);
+    EXPECT_TRUE(pointerShows(resize)) << "no resize cursor on the start of the selected clip";
+    desk.session.drag(Layout::x(0) + 2, y, Layout::x(1) + 2, y);
+    project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return videoOf(p, desk.one).duration < 4500; });
+    EXPECT_NEAR(videoOf(project, desk.one).duration, 4000, 150) << project;
+    EXPECT_EQ(videoOf(project, desk.one).start, 0) << project;
+    EXPECT_NEAR(videoOf(project, desk.two).start, 4000, 150) << "two follows one on the video track" << project;
+}
+
+TEST(Trim, ATitleByEachEnd)
+{
+    TwoMovies desk;
+    // A title from the title collection dropped over the first movie lands on the titles track, ten seconds long.
+    desk.session.click(Layout::titlesPage[0], Layout::titlesPage[1]);
+    desk.session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(3.0), Layout::videoTrack);
+    ProjectRecord project = waitForProject(desk.autosave, [](const ProjectRecord& p) { return titleOf(p); });
+    ASSERT_TRUE(titleOf(project)) << project;
+    desk.session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
+    const ClipRecord title = *titleOf(project);
+    const double start = title.start / 1000.0;
+    const double end = (title.start + title.duration) / 1000.0;
+
+    // Its end, two seconds earlier.
+    desk.session.click(Layout::x(end - 0.5), Layout::titleTrack);
+    desk.session.drag(Layout::x(end) - 2, Layout::titleTrack, Layout::x(end - 2.0) - 2, Layout::titleTrack);
+    project = waitForProject(
+        desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->duration < title.duration - 1000; });
+    EXPECT_NEAR(titleOf(project)->duration, title.duration - 2000, 150) << project;
+    EXPECT_EQ(titleOf(project)->start, title.start) << project;
+
+    // Its start, a second later.
+    desk.session.drag(Layout::x(start) + 2, Layout::titleTrack, Layout::x(start + 1.0) + 2, Layout::titleTrack);
+    project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->start > title.start + 500; });
+    EXPECT_NEAR(titleOf(project)->start, title.start + 1000, 150) << project;
+    EXPECT_NEAR(titleOf(project)->start + titleOf(project)->duration, title.start + title.duration - 2000, 150)
+        << "the end stays" << project;
+}
+
+} // namespace
+} // namespace EndToEnd
