@@ -557,7 +557,8 @@ TEST(TimelineGestures, ReleaseOutsideTheViewEndsTheGestureWhereTheButtonWasLetGo
         // the pointer.
         { "trim above the view: to the pointer", Trim, above, 0, 4340, 4340, {} },
         { "trim beyond the bottom right corner: to the source's end", Trim, beyond, 0, 10000, 10000, {} },
-        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000, { &GestureFilm::a, &GestureFilm::own, &GestureFilm::b } },
+        { "rubber band left of the view", RubberBand, left, 0, 4000, 4000,
+            { &GestureFilm::a, &GestureFilm::own, &GestureFilm::b } },
         { "rubber band above the view", RubberBand, above, 0, 4000, 4000, { &GestureFilm::b } },
         { "rubber band beyond the bottom right corner", RubberBand, beyond, 0, 4000, 4000, {} },
         { "press left of the view", Press, left, 0, 4000, 4000, {} },
