@@ -134,20 +134,40 @@ double angleOf(const QTransform& t)
     return std::atan2(t.m12(), t.m11()) * 180 / M_PI;
 }
 
-TEST(TitleEditor, ATextTitleIsResizedAndTurnedByItsHandles)
+// A title's editor open over the player, with the handles of the title's first item (its narrow heading, a text)
+// found on the screen.
+class TitleEditor : public ::testing::Test
 {
+protected:
+    // False, with the failure reported, where a step failed.
+    bool openOnHeading()
+    {
+        window = openTitleEditor(session, autosave, project);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "the title editor did not open";
+            return false;
+        }
+        before = titleOf(project)->titleItems.at(0);
+        if (!waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); })) {
+            ADD_FAILURE() << "no handles around the heading; " << session.log().toStdString();
+            return false;
+        }
+        return true;
+    }
+
     Session session;
     const QString autosave = session.projectsFolder() + "/autosave.zvrj";
     ProjectRecord project;
-    const QString window = openTitleEditor(session, autosave, project);
-    ASSERT_FALSE(window.isEmpty());
-    // The first item of the first title is its narrow heading, a text.
-    const TitleItemRecord before = titleOf(project)->titleItems.at(0);
+    QString window;
+    TitleItemRecord before; // the heading when the editor opened
+    Handle left, right, turn;
+};
+
+TEST_F(TitleEditor, ATextTitleIsResizedAndTurnedByItsHandles)
+{
+    ASSERT_TRUE(openOnHeading());
     ASSERT_EQ(before.type, 1);
     ASSERT_GT(before.textWidth, 0);
-    Handle left, right, turn;
-    ASSERT_TRUE(waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); }))
-        << session.log().toStdString();
     session.screenshot("e2e-title-handles-open");
     // The right handle stands right of the text's right edge, the left one a handle and a pen's width left of its
     // left edge: what lies between is the text's width on the screen.
@@ -197,17 +217,9 @@ TEST(TitleEditor, ATextTitleIsResizedAndTurnedByItsHandles)
     EXPECT_NEAR(turned.y(), centre.y(), 8 / screenPerTitle);
 }
 
-TEST(TitleEditor, UndoAfterATextEditStepsBackOneEditAndKeepsTheEditorOpen)
+TEST_F(TitleEditor, UndoAfterATextEditStepsBackOneEditAndKeepsTheEditorOpen)
 {
-    Session session;
-    const QString autosave = session.projectsFolder() + "/autosave.zvrj";
-    ProjectRecord project;
-    const QString window = openTitleEditor(session, autosave, project);
-    ASSERT_FALSE(window.isEmpty());
-    const TitleItemRecord before = titleOf(project)->titleItems.at(0);
-    Handle left, right, turn;
-    ASSERT_TRUE(waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); }))
-        << session.log().toStdString();
+    ASSERT_TRUE(openOnHeading());
 
     // Two edits: the heading's text typed over in place, then the heading widened by its right handle.
     session.doubleClick((left.x + right.x + Handle::kSide) / 2, left.centre().y());
