@@ -322,7 +322,11 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCann
     // by a frame or more (the one at 360 ms too) are dropped and the one due now is shown.
     ASSERT_TRUE(reaches(400000, 400000));
     // The frame after the next takes long to read: the late frame at 440 ms is shown once its span went by on the
-    // clock without a newer frame.
+    // clock without a newer frame. The slow read must be the one after 440 ms, so the frame at 440 ms (the twelfth
+    // read: 0 to 400 ms took eleven) is read first; a loaded machine can hold the reading thread back that long.
+    for (int wait = 0; wait < 1000 && video->reads < 12; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(video->reads, 12);
     video->nextReadDelayMs = 3000;
     sound->position = 500000;
     bool lateFrameShown = false;
