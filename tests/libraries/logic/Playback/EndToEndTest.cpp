@@ -163,23 +163,29 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     // A loaded machine may play slower than real time (every picture comes late and is shown as it comes): the play
     // fails only when the marker stands still for 20 s.
     long long lastPosition = -1;
+    int secondSights = 0;
     QElapsedTimer standing;
     standing.start();
-    const bool reached = runUntil(
-                             [&] {
-                                 const QImage image = grab(window);
-                                 const int number = numberOnScreen(image, *composition->video);
-                                 sights.push_back({ player.marker.position, number });
-                                 if (number == -1 && blend.isNull())
-                                     blend = image;
-                                 if (player.marker.position != lastPosition) {
-                                     lastPosition = player.marker.position;
-                                     standing.restart();
-                                 }
-                                 return player.marker.position > overlapEnd + 1600 || standing.elapsed() > 20000;
-                             },
-                             240000)
-        && player.marker.position > overlapEnd + 1600;
+    const bool reached
+        = runUntil(
+              [&] {
+                  const QImage image = grab(window);
+                  const int number = numberOnScreen(image, *composition->video);
+                  sights.push_back({ player.marker.position, number });
+                  if (number == -1 && blend.isNull())
+                      blend = image;
+                  if (player.marker.position != lastPosition) {
+                      lastPosition = player.marker.position;
+                      standing.restart();
+                  }
+                  if (number >= kSecondClipFirstNumber)
+                      ++secondSights;
+                  // A machine too loaded for the screen checks to keep up with playing sees the second
+                  // clip a few times more before the play is stopped.
+                  return (player.marker.position > overlapEnd + 1600 && secondSights > 5) || standing.elapsed() > 20000;
+              },
+              240000)
+        && player.marker.position > overlapEnd + 1600 && secondSights > 5;
     std::string seen;
     for (const Sight& sight : sights)
         seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
@@ -213,7 +219,7 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
         }
     }
     EXPECT_GT(firstSeen, 5);
-    EXPECT_GT(blends, 0) << "the crossfade shows both clips at once";
+    EXPECT_GT(blends, 0) << "the crossfade shows both clips at once; seen " << seen;
     EXPECT_GT(secondSeen, 5);
     EXPECT_TRUE(ordered) << "first clip, blend, second clip, in this order: " << seen;
     if (!blend.isNull())
