@@ -71,6 +71,7 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
         const Lock lock(m_mutex);
         m_clock = std::make_unique<PlaybackClock>(m_streams.startUs, output);
     }
+    m_shownAt = Util::SteadyTime::Now(); // the picture at the start is on show from now
     m_wake.notify_all();
     m_presenter = std::thread([this] { present(); });
 }
@@ -104,9 +105,37 @@ void PlaybackRun::fail(const char* what)
     m_wake.notify_all();
 }
 
+long long PlaybackRun::clockNow()
+{
+    PlaybackClock* clock = nullptr;
+    {
+        const Lock lock(m_mutex);
+        clock = m_clock.get();
+    }
+    // The clock asks the audio renderer: never with the run's lock held.
+    return clock ? clock->Now() : -1;
+}
+
+bool PlaybackRun::moveOn(long long nextUs, long long spanUs, long long now)
+{
+    const long long target = m_pacing.moveTarget(nextUs, spanUs, now, m_streams.video->GetDuration());
+    if (target < 0)
+        return false;
+    {
+        const Lock lock(m_mutex);
+        m_moving = true;
+    }
+    // The frames read ahead stay: those still in time are shown while the stream moves.
+    m_streams.video->RequestSeek(target, nullptr);
+    m_streams.video->DoSeek();
+    return true;
+}
+
 void PlaybackRun::readVideo()
 {
     const std::size_t ahead = std::max(1u, m_streams.bufferFrames);
+    long long next = m_streams.shownUntil >= 0 ? m_streams.shownUntil : m_streams.startUs;
+    long long span = kFrameUs; // of the frame read last
     for (;;) {
         {
             Lock lock(m_mutex);
@@ -115,11 +144,21 @@ void PlaybackRun::readVideo()
                 return;
         }
         boost::intrusive_ptr<Proc::IDataVideo> frame;
+        const long long before = clockNow();
+        bool moved = false;
         try {
+            moved = before >= 0 && moveOn(next, span, before);
             frame = m_streams.video->Read();
         } catch (...) {
             fail("Reading the video to play failed");
             return;
+        }
+        if (before >= 0) {
+            const long long took = clockNow() - before;
+            if (moved)
+                m_pacing.moveTook(took);
+            else
+                m_pacing.readTook(took);
         }
         {
             const Lock lock(m_mutex);
@@ -127,10 +166,13 @@ void PlaybackRun::readVideo()
                 m_frames.push_back(frame);
             else
                 m_videoRead = true;
+            m_moving = false;
         }
         m_wake.notify_all();
         if (!frame)
             return;
+        next = EndOf(*frame);
+        span = spanOf(*frame);
     }
 }
 
@@ -204,12 +246,11 @@ bool PlaybackRun::finished(long long now) const
     return videoDone && audioDone;
 }
 
-bool PlaybackRun::late(Proc::IDataVideo& frame, long long now) const
+void PlaybackRun::drop(Proc::IDataVideo& frame)
 {
-    // Its successor is due already, or its own span is over: its time passed by a frame or more.
-    if (!m_frames.empty() && m_frames.front()->GetTime() <= now)
-        return true;
-    return now - std::max(frame.GetTime(), m_streams.startUs) >= spanOf(frame);
+    ++m_dropped;
+    // Its time went by all the same: the picture is not waited for up to there.
+    m_videoEnd = std::max(m_videoEnd, EndOf(frame));
 }
 
 void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
@@ -222,6 +263,7 @@ void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
         m_waiting = false;
         m_listener.waitingForData(false);
     }
+    m_shownAt = Util::SteadyTime::Now();
     m_listener.frameDue(frame, std::max(frame->GetTime(), m_streams.startUs));
 }
 
@@ -249,41 +291,40 @@ void PlaybackRun::present()
             m_listener.runEnded(true);
             return;
         }
+        const long long still = (Util::SteadyTime::Now() - m_shownAt).Microseconds();
         if (!m_frames.empty()) {
             const boost::intrusive_ptr<Proc::IDataVideo> frame = m_frames.front();
+            if (m_lateFrame) { // a newer frame came: the one held back is dropped
+                drop(*m_lateFrame);
+                m_lateFrame.reset();
+            }
             if (frame->GetTime() > now) {
-                if (m_lateFrame) { // a gap in the stream: the late frame is still the one to show
-                    showLate(lock);
-                    continue;
-                }
                 waitFor(lock, frame->GetTime() - now);
                 continue;
             }
             m_frames.pop_front();
             m_wake.notify_all(); // room for the reader
-            if (m_lateFrame) { // a newer frame came: the one held back is dropped
-                m_lateFrame.reset();
-                ++m_dropped;
-            }
-            // A late frame is held back: a newer frame may come in time to be shown instead.
-            if (late(*frame, now)) {
+            const bool newerDue = !m_frames.empty() && m_frames.front()->GetTime() <= now;
+            switch (FramePacing::judge(
+                std::max(frame->GetTime(), m_streams.startUs), spanOf(*frame), now, newerDue, still)) {
+            case FramePacing::Verdict::Show:
+                lock.unlock();
+                show(frame);
+                continue;
+            case FramePacing::Verdict::Drop:
+                drop(*frame);
+                continue;
+            case FramePacing::Verdict::HoldBack:
                 m_lateFrame = frame;
-                m_lateSince = now;
                 continue;
             }
-            lock.unlock();
-            show(frame);
-            continue;
         }
-        // The frame held back is shown when no newer one came within its span (the reading is slower than the clock),
-        // or the stream ended on it.
         if (m_lateFrame) {
-            const long long span = spanOf(*m_lateFrame);
-            if (m_videoRead || now - m_lateSince >= span) {
+            if (FramePacing::showHeldBack(m_videoRead, m_moving, still)) {
                 showLate(lock);
                 continue;
             }
-            waitFor(lock, m_lateSince + span - now);
+            waitFor(lock, FramePacing::kStillestUs - still);
             continue;
         }
         if (m_streams.video && !m_videoRead && !m_waiting && now > m_videoEnd + kLateUs) {

@@ -1,19 +1,21 @@
 // One run of a playing core, from its start to its stop or end: a video reading thread that reads frames ahead, an
 // audio reading thread that fills the sound ring (or, without a playing output, keeps pace with the clock), and a
 // presenting thread that shows each frame when the clock reaches it, reports positions, and ends the run when every
-// stream has played out or a read failed. A frame that comes late (the next one is due already, or its own time passed
-// by a frame or more) is held back and dropped when a newer frame comes within its span: so the picture keeps to the
-// clock once the reading catches up after falling behind. It is shown when none comes (the reading is slower than
-// the clock, and a late picture beats a still one) or the stream ended on it. The run calls out without any lock
-// held; its destructor stops and joins.
+// stream has played out or a read failed. The picture follows the clock and the clock never waits for it (see
+// FramePacing): a frame that comes late (a newer one is due already, or its own span is over) is dropped or held back
+// for a newer one, and when the reading falls behind for good, the video reader moves it on to where the clock will
+// be. A late frame is still shown when the screen stood still too long without one (a late picture beats none) or the
+// stream ended on it. The run calls out without any lock held; its destructor stops and joins.
 #pragma once
 
 #include "AudioRing.h"
+#include "FramePacing.h"
 #include "PlaybackClock.h"
 
 #include "Korrin/Player/IAudioRenderer.h"
 #include "Korrin/Player/IVideoRenderer.h"
 #include "Korrin/Proc/IStream.h"
+#include "Korrin/Util/SteadyTime.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -68,12 +70,17 @@ private:
     void fail(const char* what);
     bool waitFor(std::unique_lock<std::mutex>& lock, long long us);
     bool finished(long long now) const;
-    // Whether the frame just taken from the queue is too late to show at `now`. Under the lock.
-    bool late(Proc::IDataVideo& frame, long long now) const;
     // Shows a frame on the presenting thread, without the lock held.
     void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
     // Shows the frame held back, and leaves `lock` unlocked.
     void showLate(std::unique_lock<std::mutex>& lock);
+    // Counts a frame that is not shown. Under the lock.
+    void drop(Proc::IDataVideo& frame);
+    // The clock, once it runs; -1 before. Without the lock held.
+    long long clockNow();
+    // Moves the video stream on to the clock when its next read, at `nextUs` for about `spanUs`, would come too late
+    // at clock time `now`. On the video reader; returns whether it moved.
+    bool moveOn(long long nextUs, long long spanUs, long long now);
 
     const Streams m_streams;
     Listener& m_listener;
@@ -91,8 +98,11 @@ private:
     long long m_audioEnd = 0; // end of the last sound read
 
     boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
-    long long m_lateSince = 0; // the clock when it was held back
-    long long m_dropped = 0; // late frames that a newer one replaced
+    bool m_moving = false; // the video reader moves the stream on and reads there
+    long long m_dropped = 0; // frames not shown since they came too late
+
+    FramePacing m_pacing; // the video reader's own
+    Util::SteadyTime m_shownAt; // the presenter's own: when the picture on show came, or the run started
 
     bool m_waiting = false; // the presenter's own: it reported waiting for a frame
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -300,7 +301,7 @@ TEST_F(PlayerCore, ReportsWaitingWhileTheNextFrameIsLateAndPlayingWhenItComes)
     EXPECT_EQ(log.positions.back(), 960000) << "the reading caught up and played to the last frame";
 }
 
-TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCannot)
+TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsOneWhenTheScreenStoodStill)
 {
     const boost::intrusive_ptr<SetClockAudioRenderer> sound = new SetClockAudioRenderer();
     core->SetAudioRenderer(sound);
@@ -312,38 +313,116 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsThemWhenItCann
     core->StartSync();
     const auto shown
         = [&](long long position) { return std::count(log.positions.begin(), log.positions.end(), position) > 0; };
-    const auto reaches = [&](long long clock, long long position) {
-        sound->position = clock;
-        return log.waitFor([&] { return shown(position); });
+    const auto shownAfter = [&](long long position) {
+        return std::any_of(log.positions.begin(), log.positions.end(), [&](long long p) { return p > position; });
     };
     // Late by less than a frame: shown.
-    ASSERT_TRUE(reaches(70000, 40000));
+    sound->position = 70000;
+    ASSERT_TRUE(log.waitFor([&] { return shown(40000); }));
     // The clock jumps ahead, as when the reading fell behind and now reads faster than the clock: the frames it passed
-    // by a frame or more (the one at 360 ms too) are dropped and the one due now is shown.
-    ASSERT_TRUE(reaches(400000, 400000));
-    // The frame after the next takes long to read: the late frame at 440 ms is shown once its span went by on the
-    // clock without a newer frame. The slow read must be the one after 440 ms, so the frame at 440 ms (the twelfth
-    // read: 0 to 400 ms took eleven) is read first; a loaded machine can hold the reading thread back that long.
-    for (int wait = 0; wait < 1000 && video->reads < 12; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(video->reads, 12);
-    video->nextReadDelayMs = 3000;
-    sound->position = 500000;
-    bool lateFrameShown = false;
-    for (int step = 0; step < 50 && !lateFrameShown; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        sound->position += 10000;
-        const std::lock_guard<std::mutex> lock(log.mutex);
-        lateFrameShown = shown(440000);
+    // by a frame or more are dropped, and the next picture is one the clock has not passed.
+    sound->position = 400000;
+    bool caughtUp = false;
+    for (int step = 0; step < 300 && !caughtUp; ++step) {
+        caughtUp = log.waitFor([&] { return shownAfter(360000); }, 0);
+        if (!caughtUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            sound->position += 10000;
+        }
     }
-    EXPECT_TRUE(lateFrameShown) << "a late picture rather than none while the reading is slower than the clock";
-    // The clock leaves every frame behind: the stream's last one stays on show.
-    ASSERT_TRUE(reaches(10000000, 1960000));
+    ASSERT_TRUE(caughtUp);
+    std::size_t shownBefore = 0;
+    {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        shownBefore = log.positions.size();
+        // A machine that keeps the test from its processor for long may have the screen show one passed frame.
+        EXPECT_LE(shownBefore, 4u) << "the frames the clock passed were dropped";
+    }
+    // The reader has the next frame at hand and waits for room: then a read takes long. The frame at hand, late by
+    // then, is shown once the screen stood still long enough, rather than no picture until the read is done.
+    for (int lastReads = -1; lastReads != video->reads.load();) {
+        lastReads = video->reads.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    video->nextReadDelayMs = 3000;
+    const Korrin::Util::SteadyTime stalled = Korrin::Util::SteadyTime::Now();
+    const long long clock = sound->position + 200000;
+    sound->position = clock;
+    ASSERT_TRUE(log.waitFor([&] { return log.positions.size() > shownBefore; }));
+    EXPECT_LT((Korrin::Util::SteadyTime::Now() - stalled).Milliseconds(), 2500) << "shown before the read was done";
+    {
+        const std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_LE(log.positions.at(shownBefore), clock - 40000) << "a late picture";
+    }
+    // The clock leaves every frame behind: the stream's last one is on show at the end.
+    sound->position = 10000000;
+    ASSERT_TRUE(log.waitFor([&] { return shown(1960000); }));
     core->StopSync();
     const std::lock_guard<std::mutex> lock(log.mutex);
-    EXPECT_EQ(log.positions, (std::vector<long long> { 0, 40000, 400000, 440000, 1960000 }));
-    EXPECT_EQ(renderer->count(), 5u);
+    EXPECT_EQ(log.positions.back(), 1960000);
+    EXPECT_LE(log.positions.size(), 7u) << "the frames between were dropped, or never read";
 }
+
+// Each picture with the steady time when it was reported.
+class TimedLog : public EventLog
+{
+public:
+    void HandlePosChange(long long us) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            at.push_back(Korrin::Util::SteadyTime::Now());
+        }
+        EventLog::HandlePosChange(us);
+    }
+    std::vector<Korrin::Util::SteadyTime> at;
+};
+
+class SlowReading : public PlayerCore, public testing::WithParamInterface<bool>
+{
+};
+
+// Reading takes twice the frames' time, on the sound device's clock or, without one, on the steady clock: the
+// picture keeps to the clock, and pictures keep coming.
+TEST_P(SlowReading, KeepsThePictureToTheClockAndShowsPictures)
+{
+    const bool withSound = GetParam();
+    const long long duration = 4000000;
+    const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
+    if (withSound)
+        core->SetAudioRenderer(device->GetRenderer());
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(duration, 90);
+    TimedLog timed;
+    core->GetEventSender()->RegisterObserver(&timed);
+    core->SetStreamsSync(video, withSound ? new SyntheticAudio(duration) : nullptr);
+    core->SetBufferSize(10);
+    core->SetPositionSync(0);
+    video->everyReadDelayMs = 80;
+    core->StartSync();
+    ASSERT_TRUE(ended());
+    core->GetEventSender()->UnregisterObserver(&timed);
+    const std::lock_guard<std::mutex> lock(timed.mutex);
+    ASSERT_GE(timed.positions.size(), 3u);
+    // The drift against the first picture, which the clock starts with; the movie's last picture may come late.
+    long long worstDrift = 0;
+    long long longestStill = 0;
+    std::string seen;
+    for (std::size_t i = 1; i < timed.positions.size(); ++i) {
+        const long long clock = (timed.at[i] - timed.at[0]).Microseconds();
+        if (i + 1 < timed.positions.size())
+            worstDrift = std::max(worstDrift, std::llabs(clock - (timed.positions[i] - timed.positions[0])));
+        longestStill = std::max(longestStill, (timed.at[i] - timed.at[i - 1]).Microseconds());
+        seen += std::to_string(timed.positions[i] / 1000) + "@" + std::to_string(clock / 1000) + " ";
+    }
+    EXPECT_LT(worstDrift, 300000) << "the picture trails the clock: " << seen;
+    EXPECT_LT(longestStill, 1000000) << "the screen stood still: " << seen;
+    EXPECT_GE(timed.positions.size(), 15u) << "pictures keep coming: " << seen;
+    EXPECT_EQ(timed.positions.back(), duration - 40000) << "and the movie ends on its last picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, SlowReading, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "SoundDevice" : "SteadyClock"; });
 
 TEST_F(PlayerCore, StepsReportSteppingAndAStopReportsStopped)
 {

@@ -44,7 +44,7 @@ inline bool Near(const Bgra& pixel, int r, int g, int b, int tolerance = 12)
         && std::abs(pixel.b - b) <= tolerance;
 }
 
-// A synthetic BGRA stream of one colour at 25 fps. Its reads can be made to fail once or to take long once.
+// A synthetic BGRA stream of one colour at 25 fps. Its reads can be made to fail once, or to take long once or always.
 class SyntheticVideo final : public Korrin::Proc::SeekableStream<Korrin::Proc::IStreamVideo>
 {
 public:
@@ -70,6 +70,8 @@ public:
     {
         if (const int delay = nextReadDelayMs.exchange(0))
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        if (const int delay = everyReadDelayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         ++reads;
         if (failNextRead.exchange(false))
@@ -87,6 +89,7 @@ public:
 
     std::atomic<bool> failNextRead { false };
     std::atomic<int> nextReadDelayMs { 0 };
+    std::atomic<int> everyReadDelayMs { 0 }; // a reading slower than real time
     std::atomic<int> reads { 0 };
 
 private:

@@ -5,11 +5,12 @@
 //
 // Positioning and stepping read and show the frame covering the position; a picture can be put on show without
 // streams. Playing runs on threads of the core (see PlaybackRun): frames are shown when the clock reaches them, the
-// clock being the audio renderer's position while it plays, otherwise the steady clock; a frame read too late for its
-// time is dropped, so the picture keeps to the sound when the reading falls behind. Playing starts with the frame
-// covering the position: the one on show when positioning or a step has just read it, else it is read again. When every
-// stream has played out the core reports EndReached once and stops; a read that throws is logged and reported as Error,
-// then EndReached. Starting without streams reports Buffering.
+// clock being the audio renderer's position while it plays, otherwise the steady clock; the clock never waits for the
+// picture: a frame read too late for its time is dropped and a reading that falls behind is moved on to the clock, so
+// the picture keeps to the sound at any load (see FramePacing). Playing starts with the frame covering the position:
+// the one on show when positioning or a step has just read it, else it is read again. When every stream has played out
+// the core reports EndReached once and stops; a read that throws is logged and reported as Error, then EndReached.
+// Starting without streams reports Buffering.
 #pragma once
 
 #include "Korrin/IRefCountable.h"

@@ -1,0 +1,68 @@
+// The rule that keeps the picture to the clock while playing; the clock (the sound, or the steady clock without one)
+// never waits for the picture. No threads and no clock of its own: the caller gives it the times.
+//
+// The presenting side: a frame is shown while the clock is within its span. A late frame is dropped when a newer one
+// is due already, and otherwise held back: a newer frame may come in time. A picture on the screen stays still for at
+// most `kStillestUs` while late frames come, though: then the newest late frame is shown, so that a machine too slow
+// for the clock still shows pictures.
+//
+// The reading side: when the next frame would be read too late for its span, and the reading would not catch up
+// within a few frames on its own, the reading is moved on to where the clock will be once the move and a read are
+// done. That lead is learnt from what the moves cost, and capped, so that a move passes over no more than a short
+// stretch of the movie (a transition keeps some of its pictures however slow the machine is). A move dearer than that
+// lands late: it is made only once the reading on has fallen well behind, which bounds the drift at any load.
+#pragma once
+
+namespace Korrin {
+namespace Player {
+
+class FramePacing
+{
+public:
+    // The longest the screen stays on one picture while late frames come and no move is under way.
+    static constexpr long long kStillestUs = 200000;
+    // How long a reading that is behind but faster than the clock may take to catch up on its own.
+    static constexpr long long kCatchUpUs = 160000;
+    // How much nearer the clock a move that lands late must bring the picture.
+    static constexpr long long kMinGainUs = 160000;
+    // Bounds of how far ahead of the clock a moved reading starts.
+    static constexpr long long kMinLeadUs = 80000;
+    static constexpr long long kMaxLeadUs = 500000;
+
+    enum class Verdict { Show, Drop, HoldBack };
+
+    // Whether a frame on show from `fromUs` for `spanUs` comes too late at clock time `nowUs`.
+    static bool tooLate(long long fromUs, long long spanUs, long long nowUs);
+
+    // What becomes of a frame on show from `fromUs` for `spanUs`, taken at clock time `nowUs`: `newerDue` tells that a
+    // newer frame at hand is due already, `stillUs` how long the screen has shown the same picture.
+    static Verdict judge(long long fromUs, long long spanUs, long long nowUs, bool newerDue, long long stillUs);
+
+    // Whether the frame held back is shown now, while no newer frame is at hand: the stream ended on it, or the screen
+    // stood still for long enough; while a move is under way, which brings a newer frame, for as long as the longest
+    // lead more.
+    static bool showHeldBack(bool ended, bool moving, long long stillUs);
+
+    // Where the reading must move when its next read, of a frame of `spanUs`, starts at `nextUs` and the clock is at
+    // `nowUs`, for a stream of `durationUs` (0: not known); -1 when it keeps up. The target never passes the stream's
+    // last moment, so that the last picture is still read.
+    long long moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const;
+
+    // What a read cost on the clock: a plain read, or a move and the first read after it.
+    void readTook(long long us);
+    void moveTook(long long us);
+
+    // How far ahead of the clock a moved reading starts.
+    long long leadUs() const;
+    // How late the frame read after a move is expected to come: 0 unless a move costs more than the longest lead.
+    long long landsLateUs() const;
+
+private:
+    long long moveCostUs() const;
+
+    long long m_readUs = 0; // a read's cost, averaged over the last few; 0 until one was made
+    long long m_moveUs = 0; // a move's cost, the dearest lately; 0 until one was made
+};
+
+} // namespace Player
+} // namespace Korrin

@@ -1,0 +1,214 @@
+// The player's rule for keeping the picture to the clock: its verdicts case by case, and played out on a simulated
+// clock against readings of given costs: how late the pictures are shown, how long the screen stays still, and
+// whether a short stretch of the movie (a transition) still shows pictures.
+#include "FramePacing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using Korrin::Player::FramePacing;
+using Verdict = FramePacing::Verdict;
+
+constexpr long long kFrameUs = 40000;
+constexpr long long kStill = FramePacing::kStillestUs;
+
+struct Case
+{
+    const char* name;
+    long long fromUs;
+    long long nowUs;
+    bool newerDue;
+    long long stillUs;
+    Verdict verdict;
+};
+
+TEST(FramePacing, JudgesEachFrameTakenByTheClockAndTheStillScreen)
+{
+    const Case cases[] = {
+        { "due now", 400000, 400000, false, 0, Verdict::Show },
+        { "within its span", 400000, 439999, false, 0, Verdict::Show },
+        { "its span is over", 400000, 440000, false, 0, Verdict::HoldBack },
+        { "far behind the clock", 400000, 2000000, false, kStill - 1, Verdict::HoldBack },
+        { "late, the screen stood still long enough", 400000, 2000000, false, kStill, Verdict::Show },
+        { "in time, a newer frame is due", 400000, 420000, true, 0, Verdict::Drop },
+        { "late, a newer frame is due", 400000, 500000, true, 0, Verdict::Drop },
+        { "a newer frame is due, however still the screen", 400000, 500000, true, 10 * kStill, Verdict::Drop },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FramePacing::judge(c.fromUs, kFrameUs, c.nowUs, c.newerDue, c.stillUs), c.verdict) << c.name;
+}
+
+TEST(FramePacing, AFrameHeldBackIsShownAfterAStillScreenLaterWhileAMoveBringsANewerOne)
+{
+    EXPECT_FALSE(FramePacing::showHeldBack(false, false, kStill - 1));
+    EXPECT_TRUE(FramePacing::showHeldBack(false, false, kStill));
+    EXPECT_FALSE(FramePacing::showHeldBack(false, true, kStill + FramePacing::kMaxLeadUs - 1)) << "a move is under way";
+    EXPECT_TRUE(FramePacing::showHeldBack(false, true, kStill + FramePacing::kMaxLeadUs)) << "and takes long";
+    EXPECT_TRUE(FramePacing::showHeldBack(true, false, 0)) << "the stream ended on it";
+    EXPECT_TRUE(FramePacing::showHeldBack(true, true, 0));
+}
+
+TEST(FramePacing, MovesAReadingThatFallsBehindAheadOfTheClockByWhatAMoveCost)
+{
+    FramePacing pacing;
+    // Nothing is known of the reading yet: a late frame is read as it comes.
+    EXPECT_EQ(pacing.moveTarget(1000000, kFrameUs, 2000000, 0), -1);
+    // A reading faster than the clock catches up by itself when it is a little behind, and is moved when it is far.
+    pacing.readTook(20000); // gains 20 ms a read: catches up on 160 ms of reads at 160 ms behind
+    EXPECT_EQ(pacing.moveTarget(1000000, kFrameUs, 1000000, 0), -1) << "in time";
+    EXPECT_EQ(pacing.moveTarget(1000000, kFrameUs, 1140000, 0), -1) << "behind by 160 ms once read";
+    EXPECT_EQ(pacing.moveTarget(1000000, kFrameUs, 1140001, 0), 1140001 + FramePacing::kMinLeadUs);
+    // A reading slower than the clock is moved as soon as its next frame would come too late.
+    FramePacing slow;
+    slow.readTook(100000);
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 939999, 0), -1);
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 940000, 0), 940000 + 250000) << "two reads and a quarter";
+    // The lead: a quarter more than the dearest move lately, within bounds.
+    slow.moveTook(160000);
+    EXPECT_EQ(slow.leadUs(), 200000);
+    slow.moveTook(80000); // a cheaper move counts for a quarter
+    EXPECT_EQ(slow.leadUs(), 175000);
+    // Never past the stream's last moment, and never back.
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 2300000, 2400000), 2399999);
+    EXPECT_EQ(slow.moveTarget(2399999, kFrameUs, 2600000, 2400000), -1);
+    // A move dearer than the longest lead lands late by the rest: it is made only once it gains a good deal.
+    slow.moveTook(900000);
+    EXPECT_EQ(slow.leadUs(), FramePacing::kMaxLeadUs) << "never past a short stretch of the movie";
+    EXPECT_EQ(slow.landsLateUs(), 400000);
+    const long long gain = 400000 + FramePacing::kMinGainUs;
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 1000000 + gain - 60001, 0), -1) << "read on, pictures coming";
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 1000000 + gain - 60000, 0), 1000000 + gain - 60000 + 500000);
+    FramePacing quick;
+    quick.readTook(100000);
+    quick.moveTook(1000);
+    EXPECT_EQ(quick.leadUs(), FramePacing::kMinLeadUs);
+}
+
+// What a read costs on the clock: `readUs` for each frame composed, and for a move `moveUs` more plus `jumpUsPerS`
+// for each second of the movie it passes over (the pictures decoded on the way).
+struct Reading
+{
+    const char* name;
+    long long readUs;
+    long long moveUs;
+    long long jumpUsPerS;
+    // What the play must keep to.
+    long long worstLateUs; // the most a picture may come after its time
+    long long longestStillUs; // the longest the screen may show one picture
+    long long perTwoSeconds; // the fewest pictures shown of any two seconds of the movie
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading)
+{
+    return out << reading.name;
+}
+
+struct Played
+{
+    std::vector<long long> shown; // the times of the pictures shown
+    long long worstLateUs = 0;
+    long long longestStillUs = 0;
+    long long moves = 0;
+};
+
+// A reader that reads one frame ahead and a presenter that takes each frame when the clock reaches it, as the player
+// does with a queue of one: `durationUs` of 25 fps video played from 0, the clock running at real speed.
+Played play(const Reading& reading, long long durationUs)
+{
+    FramePacing pacing;
+    Played played;
+    long long shownAt = 0; // the clock when the picture on show came
+    const auto show = [&](long long time, long long at) {
+        played.shown.push_back(time);
+        played.worstLateUs = std::max(played.worstLateUs, at - time);
+        played.longestStillUs = std::max(played.longestStillUs, at - shownAt);
+        shownAt = at;
+    };
+    show(0, 0); // the clock starts with the first frame at hand
+    long long held = -1; // the time of a late frame held back
+    long long free = 0; // the clock when the reader may read again
+    long long next = kFrameUs;
+    while (next < durationUs) {
+        const long long before = free;
+        const long long target = pacing.moveTarget(next, kFrameUs, before, durationUs);
+        long long cost = reading.readUs;
+        long long time = next;
+        if (target >= 0) {
+            ++played.moves;
+            time = target / kFrameUs * kFrameUs;
+            cost += reading.moveUs + (time - next) * reading.jumpUsPerS / 1000000;
+        }
+        const long long after = before + cost;
+        if (target >= 0)
+            pacing.moveTook(cost);
+        else
+            pacing.readTook(cost);
+        // A frame held back is shown once the screen stood still long enough, later while a move is under way.
+        const long long holdUntil = shownAt + kStill + (target >= 0 ? FramePacing::kMaxLeadUs : 0);
+        if (held >= 0 && holdUntil <= after)
+            show(held, holdUntil);
+        held = -1; // a newer frame came
+        const long long taken = std::max(after, time);
+        switch (FramePacing::judge(time, kFrameUs, taken, false, taken - shownAt)) {
+        case Verdict::Show:
+            show(time, taken);
+            break;
+        case Verdict::HoldBack:
+            held = time;
+            break;
+        case Verdict::Drop:
+            break;
+        }
+        free = taken; // the queue has room again
+        next = time + kFrameUs;
+    }
+    return played;
+}
+
+class PacedReading : public testing::TestWithParam<Reading>
+{
+};
+
+// However slow the reading, the pictures shown keep within a bound of the clock, the screen never stays still for
+// long, and every two seconds of the movie (a cross-fade) show pictures.
+TEST_P(PacedReading, KeepsThePictureNearTheClockAndShowsEveryStretchOfTheMovie)
+{
+    const Reading reading = GetParam();
+    const long long duration = 20000000;
+    const Played played = play(reading, duration);
+    EXPECT_LE(played.worstLateUs, reading.worstLateUs);
+    EXPECT_LE(played.longestStillUs, reading.longestStillUs);
+    EXPECT_GE(played.shown.back(), duration - FramePacing::kMaxLeadUs - kFrameUs) << "the picture reached the end";
+    for (long long from = 0; from + 2000000 <= duration; from += 200000) {
+        const auto within = std::count_if(played.shown.begin(), played.shown.end(),
+            [&](long long time) { return time >= from && time < from + 2000000; });
+        EXPECT_GE(within, reading.perTwoSeconds) << "two seconds from " << from << " us";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PacedReading,
+    testing::Values(
+        // Reads and moves alike cheap: every picture within its own frame of the clock.
+        Reading { "a_little_slow", 44000, 20000, 100000, kFrameUs, 200000, 40 },
+        Reading { "one_and_a_half_times_slower", 60000, 100000, 200000, kFrameUs, 500000, 12 },
+        // The first move, made before its cost is known, lands late.
+        Reading { "three_times_slower", 120000, 150000, 300000, 100000, 600000, 4 },
+        // A move costs more than the longest lead: the pictures come late by about what a move costs, no later.
+        Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1500000, 1 },
+        Reading { "moves_dearer_than_reads", 50000, 900000, 200000, 1600000, 1500000, 2 }),
+    [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
+
+TEST(FramePacing, AReadingThatKeepsUpIsNeitherDroppedNorMoved)
+{
+    const Played played = play({ "quick", 10000, 50000, 0, 0, 0, 0 }, 10000000);
+    EXPECT_EQ(played.shown.size(), 250u);
+    EXPECT_EQ(played.moves, 0);
+    EXPECT_EQ(played.worstLateUs, 0);
+}
+
+} // namespace
