@@ -10,19 +10,18 @@ bool FramePacing::tooLate(long long fromUs, long long spanUs, long long nowUs)
     return nowUs - fromUs >= spanUs;
 }
 
-FramePacing::Verdict FramePacing::judge(
-    long long fromUs, long long spanUs, long long nowUs, bool newerDue, long long stillUs)
+FramePacing::Verdict FramePacing::judge(const Taking& taking)
 {
-    if (newerDue)
+    if (taking.newerDue)
         return Verdict::Drop;
-    if (!tooLate(fromUs, spanUs, nowUs) || stillUs >= kStillestUs)
+    if (!tooLate(taking.fromUs, taking.spanUs, taking.nowUs))
         return Verdict::Show;
-    return Verdict::HoldBack;
+    return showHeldBack(taking, false) ? Verdict::Show : Verdict::HoldBack;
 }
 
-bool FramePacing::showHeldBack(bool ended, bool moving, long long stillUs)
+bool FramePacing::showHeldBack(const Taking& taking, bool ended)
 {
-    return ended || stillUs >= kStillestUs + (moving ? kMaxLeadUs : 0);
+    return ended || (taking.stillUs >= kStillestUs && (!taking.moving || taking.landed));
 }
 
 long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const

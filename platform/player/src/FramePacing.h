@@ -3,8 +3,9 @@
 //
 // The presenting side: a frame is shown while the clock is within its span. A late frame is dropped when a newer one
 // is due already, and otherwise held back: a newer frame may come in time. A picture on the screen stays still for at
-// most `kStillestUs` while late frames come, though: then the newest late frame is shown, so that a machine too slow
-// for the clock still shows pictures.
+// most `kStillestUs` while late frames come, though: then the newest late frame is shown, unless the reader moves on
+// (its frame comes nearer the clock). The first frame after a move is shown even when it comes late, so that a machine
+// too slow for the clock still shows a picture for every move.
 //
 // The reading side: when the next frame would be read too late for its span, and the reading would not catch up
 // within a few frames on its own, the reading is moved on to where the clock will be once the move and a read are
@@ -31,17 +32,29 @@ public:
 
     enum class Verdict { Show, Drop, HoldBack };
 
+    // A frame the presenter takes, and what it knows at that moment.
+    struct Taking
+    {
+        long long fromUs = 0; // the frame is on show from here
+        long long spanUs = 0; // for so long
+        bool landed = false; // it is the first frame read after a move
+        long long nowUs = 0; // the clock
+        long long stillUs = 0; // how long the screen has shown the same picture
+        bool newerDue = false; // a newer frame at hand is due already
+        bool moving = false; // the reader moves the reading on, or is about to: a newer frame comes
+    };
+
     // Whether a frame on show from `fromUs` for `spanUs` comes too late at clock time `nowUs`.
     static bool tooLate(long long fromUs, long long spanUs, long long nowUs);
 
-    // What becomes of a frame on show from `fromUs` for `spanUs`, taken at clock time `nowUs`: `newerDue` tells that a
-    // newer frame at hand is due already, `stillUs` how long the screen has shown the same picture.
-    static Verdict judge(long long fromUs, long long spanUs, long long nowUs, bool newerDue, long long stillUs);
+    // What becomes of a frame the presenter takes. A late frame that the screen waited for long enough is shown, unless
+    // a move brings a newer one; the first frame after a move is shown all the same, so that moves that land late
+    // still show pictures.
+    static Verdict judge(const Taking& taking);
 
-    // Whether the frame held back is shown now, while no newer frame is at hand: the stream ended on it, or the screen
-    // stood still for long enough; while a move is under way, which brings a newer frame, for as long as the longest
-    // lead more.
-    static bool showHeldBack(bool ended, bool moving, long long stillUs);
+    // Whether the frame held back (taken as `taking`, at a later moment) is shown now, while no newer frame is at hand;
+    // or when the stream ended on it.
+    static bool showHeldBack(const Taking& taking, bool ended);
 
     // Where the reading must move when its next read, of a frame of `spanUs`, starts at `nextUs` and the clock is at
     // `nowUs`, for a stream of `durationUs` (0: not known); -1 when it keeps up. The target never passes the stream's

@@ -153,26 +153,33 @@ void PlaybackRun::readVideo()
             fail("Reading the video to play failed");
             return;
         }
+        const long long after = before >= 0 ? clockNow() : -1;
         if (before >= 0) {
-            const long long took = clockNow() - before;
             if (moved)
-                m_pacing.moveTook(took);
+                m_pacing.moveTook(after - before);
             else
-                m_pacing.readTook(took);
+                m_pacing.readTook(after - before);
         }
+        if (frame) {
+            next = EndOf(*frame);
+            span = spanOf(*frame);
+        }
+        // Whether the next read moves on, as far as is known now: the presenter holds a late frame back for its frame.
+        const bool moveComing
+            = frame && after >= 0 && m_pacing.moveTarget(next, span, after, m_streams.video->GetDuration()) >= 0;
         {
             const Lock lock(m_mutex);
             if (frame)
                 m_frames.push_back(frame);
             else
                 m_videoRead = true;
-            m_moving = false;
+            m_moving = moveComing;
+            if (moved)
+                m_landed = frame;
         }
         m_wake.notify_all();
         if (!frame)
             return;
-        next = EndOf(*frame);
-        span = spanOf(*frame);
     }
 }
 
@@ -253,6 +260,18 @@ void PlaybackRun::drop(Proc::IDataVideo& frame)
     m_videoEnd = std::max(m_videoEnd, EndOf(frame));
 }
 
+FramePacing::Taking PlaybackRun::taking(Proc::IDataVideo& frame, long long now, long long still) const
+{
+    FramePacing::Taking taking;
+    taking.fromUs = std::max(frame.GetTime(), m_streams.startUs);
+    taking.spanUs = spanOf(frame);
+    taking.landed = &frame == m_landed.get();
+    taking.nowUs = now;
+    taking.stillUs = still;
+    taking.moving = m_moving;
+    return taking;
+}
+
 void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
 {
     {
@@ -304,9 +323,9 @@ void PlaybackRun::present()
             }
             m_frames.pop_front();
             m_wake.notify_all(); // room for the reader
-            const bool newerDue = !m_frames.empty() && m_frames.front()->GetTime() <= now;
-            switch (FramePacing::judge(
-                std::max(frame->GetTime(), m_streams.startUs), spanOf(*frame), now, newerDue, still)) {
+            FramePacing::Taking taken = taking(*frame, now, still);
+            taken.newerDue = !m_frames.empty() && m_frames.front()->GetTime() <= now;
+            switch (FramePacing::judge(taken)) {
             case FramePacing::Verdict::Show:
                 lock.unlock();
                 show(frame);
@@ -320,7 +339,7 @@ void PlaybackRun::present()
             }
         }
         if (m_lateFrame) {
-            if (FramePacing::showHeldBack(m_videoRead, m_moving, still)) {
+            if (FramePacing::showHeldBack(taking(*m_lateFrame, now, still), m_videoRead)) {
                 showLate(lock);
                 continue;
             }

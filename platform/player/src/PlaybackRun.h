@@ -74,6 +74,8 @@ private:
     void show(const boost::intrusive_ptr<Proc::IDataVideo>& frame);
     // Shows the frame held back, and leaves `lock` unlocked.
     void showLate(std::unique_lock<std::mutex>& lock);
+    // What the presenter knows when it takes `frame` at `now`, the screen still for `still`. Under the lock.
+    FramePacing::Taking taking(Proc::IDataVideo& frame, long long now, long long still) const;
     // Counts a frame that is not shown. Under the lock.
     void drop(Proc::IDataVideo& frame);
     // The clock, once it runs; -1 before. Without the lock held.
@@ -98,7 +100,8 @@ private:
     long long m_audioEnd = 0; // end of the last sound read
 
     boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
-    bool m_moving = false; // the video reader moves the stream on and reads there
+    bool m_moving = false; // the video reader moves the stream on and reads there, or is about to
+    boost::intrusive_ptr<Proc::IDataVideo> m_landed; // the frame read last after a move
     long long m_dropped = 0; // frames not shown since they came too late
 
     FramePacing m_pacing; // the video reader's own

@@ -20,37 +20,44 @@ constexpr long long kStill = FramePacing::kStillestUs;
 struct Case
 {
     const char* name;
-    long long fromUs;
-    long long nowUs;
-    bool newerDue;
+    long long nowUs; // for a frame due at 400 ms
     long long stillUs;
+    bool newerDue;
+    bool moving;
+    bool landed;
     Verdict verdict;
 };
 
-TEST(FramePacing, JudgesEachFrameTakenByTheClockAndTheStillScreen)
+TEST(FramePacing, JudgesEachFrameTakenByTheClockTheStillScreenAndTheReading)
 {
     const Case cases[] = {
-        { "due now", 400000, 400000, false, 0, Verdict::Show },
-        { "within its span", 400000, 439999, false, 0, Verdict::Show },
-        { "its span is over", 400000, 440000, false, 0, Verdict::HoldBack },
-        { "far behind the clock", 400000, 2000000, false, kStill - 1, Verdict::HoldBack },
-        { "late, the screen stood still long enough", 400000, 2000000, false, kStill, Verdict::Show },
-        { "in time, a newer frame is due", 400000, 420000, true, 0, Verdict::Drop },
-        { "late, a newer frame is due", 400000, 500000, true, 0, Verdict::Drop },
-        { "a newer frame is due, however still the screen", 400000, 500000, true, 10 * kStill, Verdict::Drop },
+        { "due now", 400000, 0, false, false, false, Verdict::Show },
+        { "within its span", 439999, 0, false, false, false, Verdict::Show },
+        { "within its span, a move coming", 439999, 0, false, true, false, Verdict::Show },
+        { "its span is over", 440000, 0, false, false, false, Verdict::HoldBack },
+        { "far behind the clock", 2000000, kStill - 1, false, false, false, Verdict::HoldBack },
+        { "late, the screen stood still long enough", 2000000, kStill, false, false, false, Verdict::Show },
+        { "late, still long, a move coming", 2000000, 10 * kStill, false, true, false, Verdict::HoldBack },
+        { "late after a move, still long, another coming", 2000000, kStill, false, true, true, Verdict::Show },
+        { "late after a move, not still for long", 2000000, kStill - 1, false, true, true, Verdict::HoldBack },
+        { "in time, a newer frame is due", 420000, 0, true, false, false, Verdict::Drop },
+        { "late, a newer frame is due", 500000, 0, true, false, false, Verdict::Drop },
+        { "a newer frame is due, however still the screen", 500000, 10 * kStill, true, false, true, Verdict::Drop },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(FramePacing::judge(c.fromUs, kFrameUs, c.nowUs, c.newerDue, c.stillUs), c.verdict) << c.name;
-}
-
-TEST(FramePacing, AFrameHeldBackIsShownAfterAStillScreenLaterWhileAMoveBringsANewerOne)
-{
-    EXPECT_FALSE(FramePacing::showHeldBack(false, false, kStill - 1));
-    EXPECT_TRUE(FramePacing::showHeldBack(false, false, kStill));
-    EXPECT_FALSE(FramePacing::showHeldBack(false, true, kStill + FramePacing::kMaxLeadUs - 1)) << "a move is under way";
-    EXPECT_TRUE(FramePacing::showHeldBack(false, true, kStill + FramePacing::kMaxLeadUs)) << "and takes long";
-    EXPECT_TRUE(FramePacing::showHeldBack(true, false, 0)) << "the stream ended on it";
-    EXPECT_TRUE(FramePacing::showHeldBack(true, true, 0));
+    for (const Case& c : cases) {
+        FramePacing::Taking taking;
+        taking.fromUs = 400000;
+        taking.spanUs = kFrameUs;
+        taking.nowUs = c.nowUs;
+        taking.stillUs = c.stillUs;
+        taking.newerDue = c.newerDue;
+        taking.moving = c.moving;
+        taking.landed = c.landed;
+        EXPECT_EQ(FramePacing::judge(taking), c.verdict) << c.name;
+        if (c.verdict != Verdict::Drop && c.nowUs >= 440000) // a late frame held back and looked at again
+            EXPECT_EQ(FramePacing::showHeldBack(taking, false), c.verdict == Verdict::Show) << c.name;
+        EXPECT_TRUE(FramePacing::showHeldBack(taking, true)) << "the stream ended on it: " << c.name;
+    }
 }
 
 TEST(FramePacing, MovesAReadingThatFallsBehindAheadOfTheClockByWhatAMoveCost)
@@ -101,6 +108,7 @@ struct Reading
     long long worstLateUs; // the most a picture may come after its time
     long long longestStillUs; // the longest the screen may show one picture
     long long perTwoSeconds; // the fewest pictures shown of any two seconds of the movie
+    long long stallUs = 0; // what the read of the frame at 10 s costs more, once (as a source opened there)
 };
 
 std::ostream& operator<<(std::ostream& out, const Reading& reading)
@@ -131,12 +139,13 @@ Played play(const Reading& reading, long long durationUs)
     };
     show(0, 0); // the clock starts with the first frame at hand
     long long held = -1; // the time of a late frame held back
+    bool heldLanded = false; // and whether a move brought it
     long long free = 0; // the clock when the reader may read again
     long long next = kFrameUs;
     while (next < durationUs) {
         const long long before = free;
         const long long target = pacing.moveTarget(next, kFrameUs, before, durationUs);
-        long long cost = reading.readUs;
+        long long cost = reading.readUs + (next == 10000000 ? reading.stallUs : 0);
         long long time = next;
         if (target >= 0) {
             ++played.moves;
@@ -148,18 +157,25 @@ Played play(const Reading& reading, long long durationUs)
             pacing.moveTook(cost);
         else
             pacing.readTook(cost);
-        // A frame held back is shown once the screen stood still long enough, later while a move is under way.
-        const long long holdUntil = shownAt + kStill + (target >= 0 ? FramePacing::kMaxLeadUs : 0);
-        if (held >= 0 && holdUntil <= after)
-            show(held, holdUntil);
+        // A frame held back is shown once the screen stood still long enough, unless a move brings a newer one.
+        if (held >= 0 && (target < 0 || heldLanded) && shownAt + kStill <= after)
+            show(held, shownAt + kStill);
         held = -1; // a newer frame came
         const long long taken = std::max(after, time);
-        switch (FramePacing::judge(time, kFrameUs, taken, false, taken - shownAt)) {
+        FramePacing::Taking taking;
+        taking.fromUs = time;
+        taking.spanUs = kFrameUs;
+        taking.landed = target >= 0;
+        taking.nowUs = taken;
+        taking.stillUs = taken - shownAt;
+        taking.moving = pacing.moveTarget(time + kFrameUs, kFrameUs, after, durationUs) >= 0;
+        switch (FramePacing::judge(taking)) {
         case Verdict::Show:
             show(time, taken);
             break;
         case Verdict::HoldBack:
             held = time;
+            heldLanded = taking.landed;
             break;
         case Verdict::Drop:
             break;
@@ -195,11 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PacedReading,
     testing::Values(
         // Reads and moves alike cheap: every picture within its own frame of the clock.
         Reading { "a_little_slow", 44000, 20000, 100000, kFrameUs, 200000, 40 },
-        Reading { "one_and_a_half_times_slower", 60000, 100000, 200000, kFrameUs, 500000, 12 },
         // The first move, made before its cost is known, lands late.
+        Reading { "one_and_a_half_times_slower", 60000, 100000, 200000, 100000, 500000, 12 },
         Reading { "three_times_slower", 120000, 150000, 300000, 100000, 600000, 4 },
         // A move costs more than the longest lead: the pictures come late by about what a move costs, no later.
-        Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1500000, 1 },
+        Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1600000, 1 },
+        // A read stalls once: the frame it brings is too late to show, the reading moves on.
+        Reading { "quick_with_a_stall", 20000, 20000, 100000, kFrameUs, 1500000, 4, 900000 },
         Reading { "moves_dearer_than_reads", 50000, 900000, 200000, 1600000, 1500000, 2 }),
     [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
