@@ -313,24 +313,14 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsOneWhenTheScre
     core->StartSync();
     const auto shown
         = [&](long long position) { return std::count(log.positions.begin(), log.positions.end(), position) > 0; };
-    const auto shownAfter = [&](long long position) {
-        return std::any_of(log.positions.begin(), log.positions.end(), [&](long long p) { return p > position; });
-    };
     // Late by less than a frame: shown.
     sound->position = 70000;
     ASSERT_TRUE(log.waitFor([&] { return shown(40000); }));
     // The clock jumps ahead, as when the reading fell behind and now reads faster than the clock: the frames it passed
-    // by a frame or more are dropped, and the next picture is one the clock has not passed.
+    // by a frame or more are dropped and the one due now is shown. The clock stands still while the reader reads, so
+    // that reads cost nothing on it and the reading catches up without moving on.
     sound->position = 400000;
-    bool caughtUp = false;
-    for (int step = 0; step < 300 && !caughtUp; ++step) {
-        caughtUp = log.waitFor([&] { return shownAfter(360000); }, 0);
-        if (!caughtUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            sound->position += 10000;
-        }
-    }
-    ASSERT_TRUE(caughtUp);
+    ASSERT_TRUE(log.waitFor([&] { return shown(400000); }));
     std::size_t shownBefore = 0;
     {
         const std::lock_guard<std::mutex> lock(log.mutex);
