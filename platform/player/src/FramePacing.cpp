@@ -40,7 +40,7 @@ long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long 
     const long long landsLate = landsLateUs();
     if (landsLate > 0 && arrives - (nextUs + spanUs) < landsLate + kMinGainUs)
         return -1;
-    long long target = nowUs + leadUs();
+    long long target = std::min(nowUs + leadUs(), nextUs + kMaxJumpUs);
     if (durationUs > 0)
         target = std::min(target, durationUs - 1);
     return target > nextUs ? target : -1;

@@ -29,6 +29,9 @@ public:
     // Bounds of how far ahead of the clock a moved reading starts.
     static constexpr long long kMinLeadUs = 80000;
     static constexpr long long kMaxLeadUs = 500000;
+    // The furthest one move passes over: a reading that stalled for long (a source opened) comes back to the clock in
+    // steps, each bringing a picture, rather than pass over a short stretch such as a cross-fade whole.
+    static constexpr long long kMaxJumpUs = 1500000;
 
     enum class Verdict { Show, Drop, HoldBack };
 

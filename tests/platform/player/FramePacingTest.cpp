@@ -80,6 +80,8 @@ TEST(FramePacing, MovesAReadingThatFallsBehindAheadOfTheClockByWhatAMoveCost)
     EXPECT_EQ(slow.leadUs(), 200000);
     slow.moveTook(80000); // a cheaper move counts for a quarter
     EXPECT_EQ(slow.leadUs(), 175000);
+    // Far behind, as after a long stall: no further than a short stretch of the movie at once.
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 4000000, 0), 1000000 + FramePacing::kMaxJumpUs);
     // Never past the stream's last moment, and never back.
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 2300000, 2400000), 2399999);
     EXPECT_EQ(slow.moveTarget(2399999, kFrameUs, 2600000, 2400000), -1);
@@ -218,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PacedReading,
         Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1600000, 1 },
         // A read stalls once: the frame it brings is too late to show, the reading moves on.
         Reading { "quick_with_a_stall", 20000, 20000, 100000, kFrameUs, 1500000, 4, 900000 },
+        // A read stalls for longer: the reading comes back to the clock in steps, a picture for each.
+        Reading { "quick_with_a_long_stall", 20000, 20000, 100000, 3200000, 3800000, 1, 3500000 },
         Reading { "moves_dearer_than_reads", 50000, 900000, 200000, 1600000, 1500000, 2 }),
     [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
