@@ -26,13 +26,14 @@ bool FramePacing::showHeldBack(const Taking& taking, bool ended)
 
 long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const
 {
-    const long long arrives = nowUs + m_readUs; // when the next frame would be at hand
+    const long long readUs = readCostUs();
+    const long long arrives = nowUs + readUs; // when the next frame would be at hand
     if (arrives - nextUs < spanUs)
         return -1;
-    if (m_readUs < spanUs) {
+    if (readUs < spanUs) {
         // Each read gains what it costs less than a frame's span: a reading a little behind catches up by itself.
         const long long behind = arrives - nextUs;
-        if (behind * m_readUs <= kCatchUpUs * (spanUs - m_readUs))
+        if (behind * readUs <= kCatchUpUs * (spanUs - readUs))
             return -1;
     }
     // A move dearer than the longest lead lands late itself: it is made only once it brings the picture a good deal
@@ -40,7 +41,7 @@ long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long 
     const long long landsLate = landsLateUs();
     if (landsLate > 0 && arrives - (nextUs + spanUs) < landsLate + kMinGainUs)
         return -1;
-    long long target = std::min(nowUs + leadUs(), nextUs + kMaxJumpUs);
+    long long target = std::min(nowUs + leadUs(), nextUs + maxJumpUs());
     if (durationUs > 0)
         target = std::min(target, durationUs - 1);
     return target > nextUs ? target : -1;
@@ -48,22 +49,24 @@ long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long 
 
 void FramePacing::readTook(long long us)
 {
-    us = std::max(0LL, us);
-    // A short average: a loaded machine changes the cost within seconds.
-    m_readUs = m_readUs == 0 ? us : (3 * m_readUs + us) / 4;
+    m_reads.add(us);
 }
 
 void FramePacing::moveTook(long long us)
 {
-    us = std::max(0LL, us);
-    // A dearer move counts at once, a cheaper one slowly: a move that lands late costs a still picture and the drift.
-    m_moveUs = us >= m_moveUs ? us : (3 * m_moveUs + us) / 4;
+    m_moves.add(us);
+}
+
+long long FramePacing::readCostUs() const
+{
+    // A read taken for cheaper than it is costs a frame dropped; a dearer one, a move that need not be.
+    return m_reads.empty() ? 0 : m_reads.typical(false);
 }
 
 long long FramePacing::moveCostUs() const
 {
-    // Until a move was made, take one to cost two reads.
-    return m_moveUs > 0 ? m_moveUs : 2 * m_readUs;
+    // Until a move was made, take one to cost two reads. A move taken for cheaper than it is lands late.
+    return m_moves.empty() ? 2 * readCostUs() : m_moves.typical(true);
 }
 
 long long FramePacing::leadUs() const
@@ -75,6 +78,27 @@ long long FramePacing::leadUs() const
 long long FramePacing::landsLateUs() const
 {
     return std::max(0LL, moveCostUs() - leadUs());
+}
+
+long long FramePacing::maxJumpUs() const
+{
+    // A move passes over at least what it costs and the lead, or a reading that moves lands later with every move.
+    return std::max(kMaxJumpUs, moveCostUs() + leadUs());
+}
+
+template <int Kept> void FramePacing::Costs<Kept>::add(long long us)
+{
+    m_costs[m_next] = std::max(0LL, us);
+    m_next = (m_next + 1) % Kept;
+    m_count = std::min(m_count + 1, Kept);
+}
+
+template <int Kept> long long FramePacing::Costs<Kept>::typical(bool dearer) const
+{
+    long long sorted[Kept];
+    std::copy(m_costs, m_costs + m_count, sorted);
+    std::sort(sorted, sorted + m_count);
+    return sorted[dearer ? m_count / 2 : (m_count - 1) / 2];
 }
 
 } // namespace Player

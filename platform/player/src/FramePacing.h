@@ -12,6 +12,9 @@
 // done. That lead is learnt from what the moves cost, and capped, so that a move passes over no more than a short
 // stretch of the movie (a transition keeps some of its pictures however slow the machine is). A move dearer than that
 // lands late: it is made only once the reading on has fallen well behind, which bounds the drift at any load.
+// What reads and moves cost is learnt from the last few, so that one that stalls once (a source opened where a clip
+// starts) is not taken for what the next ones cost. The reading that such a stall left far behind comes back to the
+// clock in short moves, each with a picture, rather than pass over a whole transition in one.
 #pragma once
 
 namespace Korrin {
@@ -29,9 +32,9 @@ public:
     // Bounds of how far ahead of the clock a moved reading starts.
     static constexpr long long kMinLeadUs = 80000;
     static constexpr long long kMaxLeadUs = 500000;
-    // The furthest one move passes over: a reading that stalled for long (a source opened) comes back to the clock in
-    // steps, each bringing a picture, rather than pass over a short stretch such as a cross-fade whole.
-    static constexpr long long kMaxJumpUs = 1500000;
+    // The furthest one move passes over, unless moves cost more: a reading that stalled for long (a source opened)
+    // comes back to the clock in steps, each bringing a picture, rather than pass over a cross-fade's middle.
+    static constexpr long long kMaxJumpUs = 600000;
 
     enum class Verdict { Show, Drop, HoldBack };
 
@@ -73,11 +76,31 @@ public:
     // How late the frame read after a move is expected to come: 0 unless a move costs more than the longest lead.
     long long landsLateUs() const;
 
+    // The furthest one move passes over: a short stretch, or what a move costs and its lead when that is more.
+    long long maxJumpUs() const;
+
 private:
+    // The last `Kept` costs of one kind.
+    template <int Kept> class Costs
+    {
+    public:
+        void add(long long us);
+        bool empty() const { return m_count == 0; }
+        // The middle one, so that one dear cost among more cheap ones is not taken for the next one's; of the two
+        // middle ones the dearer with `dearer`, else the cheaper.
+        long long typical(bool dearer) const;
+
+    private:
+        long long m_costs[Kept] = {};
+        int m_count = 0;
+        int m_next = 0;
+    };
+
+    long long readCostUs() const;
     long long moveCostUs() const;
 
-    long long m_readUs = 0; // a read's cost, averaged over the last few; 0 until one was made
-    long long m_moveUs = 0; // a move's cost, the dearest lately; 0 until one was made
+    Costs<5> m_reads; // what plain reads cost lately
+    Costs<3> m_moves; // what moves, each with the read after it, cost lately
 };
 
 } // namespace Player

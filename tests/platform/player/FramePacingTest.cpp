@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -16,6 +17,7 @@ using Verdict = FramePacing::Verdict;
 
 constexpr long long kFrameUs = 40000;
 constexpr long long kStill = FramePacing::kStillestUs;
+constexpr long long kStallAtUs = 10000000;
 
 struct Case
 {
@@ -54,8 +56,9 @@ TEST(FramePacing, JudgesEachFrameTakenByTheClockTheStillScreenAndTheReading)
         taking.moving = c.moving;
         taking.landed = c.landed;
         EXPECT_EQ(FramePacing::judge(taking), c.verdict) << c.name;
-        if (c.verdict != Verdict::Drop && c.nowUs >= 440000) // a late frame held back and looked at again
+        if (c.verdict != Verdict::Drop && c.nowUs >= 440000) { // a late frame held back and looked at again
             EXPECT_EQ(FramePacing::showHeldBack(taking, false), c.verdict == Verdict::Show) << c.name;
+        }
         EXPECT_TRUE(FramePacing::showHeldBack(taking, true)) << "the stream ended on it: " << c.name;
     }
 }
@@ -75,23 +78,43 @@ TEST(FramePacing, MovesAReadingThatFallsBehindAheadOfTheClockByWhatAMoveCost)
     slow.readTook(100000);
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 939999, 0), -1);
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 940000, 0), 940000 + 250000) << "two reads and a quarter";
-    // The lead: a quarter more than the dearest move lately, within bounds.
+    // The lead: a quarter more than what moves cost lately, of two the dearer.
+    slow.moveTook(80000);
+    EXPECT_EQ(slow.leadUs(), 100000);
     slow.moveTook(160000);
     EXPECT_EQ(slow.leadUs(), 200000);
-    slow.moveTook(80000); // a cheaper move counts for a quarter
-    EXPECT_EQ(slow.leadUs(), 175000);
+    // One dear move among cheap ones (a source opened on the way) is not what the next one costs.
+    slow.moveTook(900000);
+    EXPECT_EQ(slow.leadUs(), 200000);
     // Far behind, as after a long stall: no further than a short stretch of the movie at once.
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 4000000, 0), 1000000 + FramePacing::kMaxJumpUs);
     // Never past the stream's last moment, and never back.
-    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 2300000, 2400000), 2399999);
-    EXPECT_EQ(slow.moveTarget(2399999, kFrameUs, 2600000, 2400000), -1);
-    // A move dearer than the longest lead lands late by the rest: it is made only once it gains a good deal.
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 1300000, 1400000), 1399999);
+    EXPECT_EQ(slow.moveTarget(1399999, kFrameUs, 1600000, 1400000), -1);
+    // Moves that stay dear count: one dearer than the longest lead lands late by the rest, and is made only once it
+    // gains a good deal.
     slow.moveTook(900000);
     EXPECT_EQ(slow.leadUs(), FramePacing::kMaxLeadUs) << "never past a short stretch of the movie";
     EXPECT_EQ(slow.landsLateUs(), 400000);
     const long long gain = 400000 + FramePacing::kMinGainUs;
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 1000000 + gain - 60001, 0), -1) << "read on, pictures coming";
     EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 1000000 + gain - 60000, 0), 1000000 + gain - 60000 + 500000);
+    // A move passes over more than the short stretch when it costs more, so that each move still gains.
+    EXPECT_EQ(slow.maxJumpUs(), 900000 + 500000);
+    EXPECT_EQ(slow.moveTarget(1000000, kFrameUs, 4000000, 0), 1000000 + 900000 + 500000);
+    // One slow read among quick ones is not taken for what the next one costs; more of them are.
+    FramePacing reads;
+    for (const long long us : { 20000, 20000, 20000, 20000, 100000 })
+        reads.readTook(us);
+    EXPECT_EQ(reads.moveTarget(1000000, kFrameUs, 1000000, 0), -1) << "a quick reading in time is not moved";
+    reads.readTook(100000);
+    reads.readTook(100000);
+    EXPECT_EQ(reads.moveTarget(1000000, kFrameUs, 1000000, 0), 1000000 + 250000) << "a slow reading is";
+    // Of two reads, the cheaper counts: a reading that keeps up catches up on its own after the clock leapt.
+    FramePacing leapt;
+    leapt.readTook(0);
+    leapt.readTook(330000);
+    EXPECT_EQ(leapt.moveTarget(1000000, kFrameUs, 1330000, 0), -1);
     FramePacing quick;
     quick.readTook(100000);
     quick.moveTook(1000);
@@ -110,7 +133,7 @@ struct Reading
     long long worstLateUs; // the most a picture may come after its time
     long long longestStillUs; // the longest the screen may show one picture
     long long perTwoSeconds; // the fewest pictures shown of any two seconds of the movie
-    long long stallUs = 0; // what the read of the frame at 10 s costs more, once (as a source opened there)
+    long long stallUs = 0; // what the first read at or after 10 s costs more, once (as a source opened there)
 };
 
 std::ostream& operator<<(std::ostream& out, const Reading& reading)
@@ -144,15 +167,20 @@ Played play(const Reading& reading, long long durationUs)
     bool heldLanded = false; // and whether a move brought it
     long long free = 0; // the clock when the reader may read again
     long long next = kFrameUs;
+    bool stalled = false;
     while (next < durationUs) {
         const long long before = free;
         const long long target = pacing.moveTarget(next, kFrameUs, before, durationUs);
-        long long cost = reading.readUs + (next == 10000000 ? reading.stallUs : 0);
+        long long cost = reading.readUs;
         long long time = next;
         if (target >= 0) {
             ++played.moves;
             time = target / kFrameUs * kFrameUs;
             cost += reading.moveUs + (time - next) * reading.jumpUsPerS / 1000000;
+        }
+        if (!stalled && time >= kStallAtUs) {
+            stalled = true;
+            cost += reading.stallUs;
         }
         const long long after = before + cost;
         if (target >= 0)
@@ -218,11 +246,46 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PacedReading,
         Reading { "three_times_slower", 120000, 150000, 300000, 100000, 600000, 4 },
         // A move costs more than the longest lead: the pictures come late by about what a move costs, no later.
         Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1600000, 1 },
-        // A read stalls once: the frame it brings is too late to show, the reading moves on.
-        Reading { "quick_with_a_stall", 20000, 20000, 100000, kFrameUs, 1500000, 4, 900000 },
+        // A read stalls once: the frame it brings is too late to show, the reading moves on, in two steps.
+        Reading { "quick_with_a_stall", 20000, 20000, 100000, 400000, 1500000, 4, 900000 },
         // A read stalls for longer: the reading comes back to the clock in steps, a picture for each.
         Reading { "quick_with_a_long_stall", 20000, 20000, 100000, 3200000, 3800000, 1, 3500000 },
         Reading { "moves_dearer_than_reads", 50000, 900000, 200000, 1600000, 1500000, 2 }),
+    [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
+
+class StallAtATransition : public testing::TestWithParam<Reading>
+{
+};
+
+// A source opened where a two-second cross-fade starts makes the read there stall, as long as the whole cross-fade:
+// the reading comes back to the clock through the cross-fade's middle, where both pictures show, rather than pass
+// over it in one move; and it does come back.
+TEST_P(StallAtATransition, ShowsTheMiddleOfTheTransition)
+{
+    const Reading reading = GetParam();
+    const Played played = play(reading, 20000000);
+    std::string seen;
+    for (const long long time : played.shown)
+        if (time >= kStallAtUs - 1000000 && time < kStallAtUs + 4000000)
+            seen += std::to_string(time / 1000) + " ";
+    const auto middle = std::count_if(played.shown.begin(), played.shown.end(),
+        [](long long time) { return time >= kStallAtUs + 560000 && time < kStallAtUs + 1440000; });
+    EXPECT_GE(middle, 1) << "shown: " << seen;
+    EXPECT_LE(played.worstLateUs, reading.worstLateUs) << "shown: " << seen;
+    EXPECT_LE(played.longestStillUs, reading.longestStillUs) << "shown: " << seen;
+    const auto after = std::count_if(played.shown.begin(), played.shown.end(),
+        [](long long time) { return time >= kStallAtUs + 5000000 && time < kStallAtUs + 7000000; });
+    EXPECT_GE(after, reading.perTwoSeconds) << "back to the clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, StallAtATransition,
+    testing::Values(
+        // The stall comes in a plain read.
+        Reading { "quick", 20000, 20000, 100000, 1800000, 2300000, 40, 1750000 },
+        // The reading keeps up by moving now and then; the stall may come in a move.
+        Reading { "a_little_slow", 44000, 20000, 100000, 1800000, 2300000, 40, 1750000 },
+        Reading { "one_and_a_half_times_slower", 60000, 100000, 200000, 1800000, 2300000, 12, 1750000 },
+        Reading { "three_times_slower", 120000, 150000, 300000, 1900000, 2400000, 4, 1750000 }),
     [](const testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
 TEST(FramePacing, AReadingThatKeepsUpIsNeitherDroppedNorMoved)
