@@ -26,16 +26,9 @@ bool FramePacing::showHeldBack(const Taking& taking, bool ended)
 
 long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const
 {
-    const long long readUs = readCostUs();
-    const long long arrives = nowUs + readUs; // when the next frame would be at hand
-    if (arrives - nextUs < spanUs)
+    const long long arrives = nowUs + readCostUs(); // when the next frame would be at hand
+    if (arrives - nextUs < spanUs || catchesUp(nextUs, spanUs, nowUs))
         return -1;
-    if (readUs < spanUs) {
-        // Each read gains what it costs less than a frame's span: a reading a little behind catches up by itself.
-        const long long behind = arrives - nextUs;
-        if (behind * readUs <= kCatchUpUs * (spanUs - readUs))
-            return -1;
-    }
     // A move dearer than the longest lead lands late itself: it is made only once it brings the picture a good deal
     // nearer the clock, and the pictures keep coming from the reading on until then.
     const long long landsLate = landsLateUs();
@@ -45,6 +38,21 @@ long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long 
     if (durationUs > 0)
         target = std::min(target, durationUs - 1);
     return target > nextUs ? target : -1;
+}
+
+bool FramePacing::catchesUp(long long nextUs, long long spanUs, long long nowUs) const
+{
+    const long long readUs = readCostUs();
+    const long long behind = nowUs + readUs - nextUs; // of the next frame once it is read
+    if (behind < spanUs || readUs >= spanUs)
+        return false;
+    // Each read gains what it costs less than a frame's span.
+    return behind * readUs <= kCatchUpUs * (spanUs - readUs);
+}
+
+bool FramePacing::nearerComes(long long nextUs, long long spanUs, long long nowUs) const
+{
+    return nowUs + readCostUs() - nextUs < spanUs || catchesUp(nextUs, spanUs, nowUs);
 }
 
 void FramePacing::readTook(long long us)

@@ -4,8 +4,8 @@
 // The presenting side: a frame is shown while the clock is within its span. A late frame is dropped when a newer one
 // is due already, and otherwise held back: a newer frame may come in time. A picture on the screen stays still for at
 // most `kStillestUs` while late frames come, though: then the newest late frame is shown, unless the reader moves on
-// (its frame comes nearer the clock). The first frame after a move is shown even when it comes late, so that a machine
-// too slow for the clock still shows a picture for every move.
+// or catches up on its own (a frame nearer the clock comes soon). The first frame after a move is shown even when it
+// comes late, so that a machine too slow for the clock still shows a picture for every move.
 //
 // The reading side: when the next frame would be read too late for its span, and the reading would not catch up
 // within a few frames on its own, the reading is moved on to where the clock will be once the move and a read are
@@ -47,7 +47,7 @@ public:
         long long nowUs = 0; // the clock
         long long stillUs = 0; // how long the screen has shown the same picture
         bool newerDue = false; // a newer frame at hand is due already
-        bool moving = false; // the reader moves the reading on, or is about to: a newer frame comes
+        bool moving = false; // the reader moves the reading on, or reads a frame in time or nearer it: one comes
     };
 
     // Whether a frame on show from `fromUs` for `spanUs` comes too late at clock time `nowUs`.
@@ -66,6 +66,12 @@ public:
     // `nowUs`, for a stream of `durationUs` (0: not known); -1 when it keeps up. The target never passes the stream's
     // last moment, so that the last picture is still read.
     long long moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const;
+
+    // Whether the reading, its next read at `nextUs` of a frame of `spanUs` at clock time `nowUs`, is behind the clock
+    // and reads faster than it, so that it catches up within `kCatchUpUs` without a move.
+    bool catchesUp(long long nextUs, long long spanUs, long long nowUs) const;
+    // Whether that read brings a frame in time, or the reading catches up: a late frame need not be shown for it.
+    bool nearerComes(long long nextUs, long long spanUs, long long nowUs) const;
 
     // What a read cost on the clock: a plain read, or a move and the first read after it.
     void readTook(long long us);

@@ -143,6 +143,11 @@ void PlaybackRun::readVideo()
             if (m_stop)
                 return;
         }
+        {
+            const Lock lock(m_mutex);
+            m_readStarted = Util::SteadyTime::Now();
+            m_reading = true;
+        }
         boost::intrusive_ptr<Proc::IDataVideo> frame;
         const long long before = clockNow();
         bool moved = false;
@@ -164,9 +169,11 @@ void PlaybackRun::readVideo()
             next = EndOf(*frame);
             span = spanOf(*frame);
         }
-        // Whether the next read moves on, as far as is known now: the presenter holds a late frame back for its frame.
+        // Whether the next read moves on, or brings a frame nearer the clock in time or on the way to it, as far as is
+        // known now: the presenter holds a late frame back for it.
         const bool moveComing
             = frame && after >= 0 && m_pacing.moveTarget(next, span, after, m_streams.video->GetDuration()) >= 0;
+        const bool nearerComing = frame && after >= 0 && m_pacing.nearerComes(next, span, after);
         {
             const Lock lock(m_mutex);
             if (frame)
@@ -174,6 +181,8 @@ void PlaybackRun::readVideo()
             else
                 m_videoRead = true;
             m_moving = moveComing;
+            m_nearerComing = nearerComing;
+            m_reading = false;
             if (moved)
                 m_landed = frame;
         }
@@ -268,7 +277,10 @@ FramePacing::Taking PlaybackRun::taking(Proc::IDataVideo& frame, long long now, 
     taking.landed = &frame == m_landed.get();
     taking.nowUs = now;
     taking.stillUs = still;
-    taking.moving = m_moving;
+    // A newer frame is not waited for once its read takes longer than the screen may stand still.
+    const bool readOverdue
+        = m_reading && (Util::SteadyTime::Now() - m_readStarted).Microseconds() >= FramePacing::kStillestUs;
+    taking.moving = m_moving || (m_nearerComing && !readOverdue);
     return taking;
 }
 
@@ -343,7 +355,8 @@ void PlaybackRun::present()
                 showLate(lock);
                 continue;
             }
-            waitFor(lock, FramePacing::kStillestUs - still);
+            // Until the screen stood still long enough; then for a newer frame, which wakes it, or the read overdue.
+            waitFor(lock, still < FramePacing::kStillestUs ? FramePacing::kStillestUs - still : kLongestWaitUs);
             continue;
         }
         if (m_streams.video && !m_videoRead && !m_waiting && now > m_videoEnd + kLateUs) {

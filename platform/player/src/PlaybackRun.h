@@ -101,6 +101,9 @@ private:
 
     boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
     bool m_moving = false; // the video reader moves the stream on and reads there, or is about to
+    bool m_nearerComing = false; // the next read brings a frame in time, or nearer the clock than the last one
+    bool m_reading = false; // the video reader reads, since `m_readStarted`
+    Util::SteadyTime m_readStarted;
     boost::intrusive_ptr<Proc::IDataVideo> m_landed; // the frame read last after a move
     long long m_dropped = 0; // frames not shown since they came too late
 

@@ -165,6 +165,7 @@ Played play(const Reading& reading, long long durationUs)
     show(0, 0); // the clock starts with the first frame at hand
     long long held = -1; // the time of a late frame held back
     bool heldLanded = false; // and whether a move brought it
+    bool heldForNearer = false; // and whether a frame in time, or nearer the clock, was to come soon
     long long free = 0; // the clock when the reader may read again
     long long next = kFrameUs;
     bool stalled = false;
@@ -187,9 +188,11 @@ Played play(const Reading& reading, long long durationUs)
             pacing.moveTook(cost);
         else
             pacing.readTook(cost);
-        // A frame held back is shown once the screen stood still long enough, unless a move brings a newer one.
-        if (held >= 0 && (target < 0 || heldLanded) && shownAt + kStill <= after)
-            show(held, shownAt + kStill);
+        // A frame held back is shown once the screen stood still long enough, unless a move brings a newer one or
+        // a nearer frame comes soon; that is not waited for once its read took as long as the screen may stand still.
+        const long long heldShown = std::max(shownAt + kStill, heldForNearer ? before + kStill : 0);
+        if (held >= 0 && (target < 0 || heldLanded) && heldShown <= after)
+            show(held, heldShown);
         held = -1; // a newer frame came
         const long long taken = std::max(after, time);
         FramePacing::Taking taking;
@@ -198,7 +201,8 @@ Played play(const Reading& reading, long long durationUs)
         taking.landed = target >= 0;
         taking.nowUs = taken;
         taking.stillUs = taken - shownAt;
-        taking.moving = pacing.moveTarget(time + kFrameUs, kFrameUs, after, durationUs) >= 0;
+        taking.moving = pacing.moveTarget(time + kFrameUs, kFrameUs, after, durationUs) >= 0
+            || pacing.nearerComes(time + kFrameUs, kFrameUs, after);
         switch (FramePacing::judge(taking)) {
         case Verdict::Show:
             show(time, taken);
@@ -206,6 +210,7 @@ Played play(const Reading& reading, long long durationUs)
         case Verdict::HoldBack:
             held = time;
             heldLanded = taking.landed;
+            heldForNearer = pacing.nearerComes(time + kFrameUs, kFrameUs, after);
             break;
         case Verdict::Drop:
             break;
@@ -246,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PacedReading,
         Reading { "three_times_slower", 120000, 150000, 300000, 100000, 600000, 4 },
         // A move costs more than the longest lead: the pictures come late by about what a move costs, no later.
         Reading { "ten_times_slower", 400000, 400000, 400000, 1200000, 1600000, 1 },
+        // A read stalls once, briefly, as a busy machine keeps the reader from its processor: the reading catches up
+        // on its own, and the screen waits for a picture in time rather than show a late one.
+        Reading { "quick_with_a_short_stall", 10000, 20000, 100000, kFrameUs, 600000, 40, 350000 },
         // A read stalls once: the frame it brings is too late to show, the reading moves on, in two steps.
         Reading { "quick_with_a_stall", 20000, 20000, 100000, 400000, 1500000, 4, 900000 },
         // A read stalls for longer: the reading comes back to the clock in steps, a picture for each.

@@ -313,12 +313,21 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsOneWhenTheScre
     core->StartSync();
     const auto shown
         = [&](long long position) { return std::count(log.positions.begin(), log.positions.end(), position) > 0; };
+    // The clock moves only while the reader waits for room, not during a read, which would make reads seem dear.
+    const auto readerWaits = [&] {
+        for (int lastReads = -1; lastReads != video->reads.load();) {
+            lastReads = video->reads.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    };
     // Late by less than a frame: shown.
+    readerWaits();
     sound->position = 70000;
     ASSERT_TRUE(log.waitFor([&] { return shown(40000); }));
     // The clock jumps ahead, as when the reading fell behind and now reads faster than the clock: the frames it passed
     // by a frame or more are dropped and the one due now is shown. The clock stands still while the reader reads, so
     // that reads cost nothing on it and the reading catches up without moving on.
+    readerWaits();
     sound->position = 400000;
     ASSERT_TRUE(log.waitFor([&] { return shown(400000); }));
     std::size_t shownBefore = 0;
@@ -330,10 +339,7 @@ TEST_F(PlayerCore, DropsLateFramesWhileTheReadingCatchesUpAndShowsOneWhenTheScre
     }
     // The reader has the next frame at hand and waits for room: then a read takes long. The frame at hand, late by
     // then, is shown once the screen stood still long enough, rather than no picture until the read is done.
-    for (int lastReads = -1; lastReads != video->reads.load();) {
-        lastReads = video->reads.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    readerWaits();
     video->nextReadDelayMs = 3000;
     const Korrin::Util::SteadyTime stalled = Korrin::Util::SteadyTime::Now();
     const long long clock = sound->position + 200000;
