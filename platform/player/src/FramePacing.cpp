@@ -21,7 +21,12 @@ FramePacing::Verdict FramePacing::judge(const Taking& taking)
 
 bool FramePacing::showHeldBack(const Taking& taking, bool ended)
 {
-    return ended || (taking.stillUs >= kStillestUs && (!taking.moving || taking.landed));
+    if (ended)
+        return true;
+    if (taking.moving && !taking.landed)
+        return false;
+    const bool far = !taking.landed && taking.nowUs - taking.fromUs > kFarLateUs;
+    return taking.stillUs >= (far ? kStillestFarUs : kStillestUs);
 }
 
 long long FramePacing::moveTarget(long long nextUs, long long spanUs, long long nowUs, long long durationUs) const

@@ -4,8 +4,9 @@
 // The presenting side: a frame is shown while the clock is within its span. A late frame is dropped when a newer one
 // is due already, and otherwise held back: a newer frame may come in time. A picture on the screen stays still for at
 // most `kStillestUs` while late frames come, though: then the newest late frame is shown, unless the reader moves on
-// or catches up on its own (a frame nearer the clock comes soon). The first frame after a move is shown even when it
-// comes late, so that a machine too slow for the clock still shows a picture for every move.
+// or catches up on its own (a frame nearer the clock comes soon); one that is far behind the clock waits for a longer
+// still screen. The first frame after a move is shown even when it comes late, so that a machine too slow for the
+// clock still shows a picture for every move.
 //
 // The reading side: when the next frame would be read too late for its span, and the reading would not catch up
 // within a few frames on its own, the reading is moved on to where the clock will be once the move and a read are
@@ -25,6 +26,10 @@ class FramePacing
 public:
     // The longest the screen stays on one picture while late frames come and no move is under way.
     static constexpr long long kStillestUs = 200000;
+    // A frame later than this, not brought by a move, is shown only once the screen stood still for `kStillestFarUs`:
+    // the picture keeps within this of the clock unless the reading has nothing nearer for that long.
+    static constexpr long long kFarLateUs = 100000;
+    static constexpr long long kStillestFarUs = 1000000;
     // How long a reading that is behind but faster than the clock may take to catch up on its own.
     static constexpr long long kCatchUpUs = 160000;
     // How much nearer the clock a move that lands late must bring the picture.
