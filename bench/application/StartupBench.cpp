@@ -8,8 +8,10 @@
 // Then the export of the reference project (two 20 s 1280 x 720 clips with a 2 s cross-fade) through the whole
 // program, as a user runs it: the project opened, the export dialog on the project-size MP4 preset, Start pressed, to
 // the dialog that reports the end; beside the ffmpeg command doing the same cut, mix and encoding in the same run,
-// with the ratio of their wall times.
+// with the ratio of their wall times, and beside the encoder alone (EncoderAlone.h) encoding the same composed frames
+// and sound from RAM, the floor of any export.
 #include "AgainstFFmpeg.h"
+#include "EncoderAlone.h"
 #include "ReferenceClips.h"
 
 #include "Media/File.h"
@@ -348,8 +350,10 @@ void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
     // A user who keeps the project's size in MP4 and has the new project dialog and the finished movie's player off.
     const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true }, { "openOutputAfterExport", false },
         { "lastUsedPresetGroup", "tag_video" }, { "lastUsedPresetId", "preset_mp4_h264_project" } };
-    std::vector<AgainstFFmpeg::ChildRun> ours, ffmpeg;
+    const auto composed = EncoderAlone::Composed(a, b);
+    std::vector<AgainstFFmpeg::ChildRun> ours, ffmpeg, encoder;
     for (auto _ : state) {
+        encoder.push_back(EncoderAlone::Encode(*composed, folder + "/encoder-alone-startup.mp4"));
         QProcess program;
         d.startProgram(program, { project }, settings);
         const QString window = waitForWindow(program, "Splicerly - reference", 120000);
@@ -393,15 +397,19 @@ void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
             "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-ac", "2", folder + "/ffmpeg-startup.mp4" }));
         state.SetIterationTime(seconds);
     }
-    std::vector<double> oursSeconds, ffmpegSeconds;
+    std::vector<double> oursSeconds, ffmpegSeconds, encoderSeconds;
     for (const auto& each : ours)
         oursSeconds.push_back(each.seconds);
     for (const auto& each : ffmpeg)
         ffmpegSeconds.push_back(each.seconds);
+    for (const auto& each : encoder)
+        encoderSeconds.push_back(each.seconds);
     if (!ours.empty()) {
         state.counters["program_s"] = AgainstFFmpeg::Median(oursSeconds);
         state.counters["ffmpeg_s"] = AgainstFFmpeg::Median(ffmpegSeconds);
         state.counters["ratio"] = AgainstFFmpeg::Median(oursSeconds) / AgainstFFmpeg::Median(ffmpegSeconds);
+        state.counters["encoder_s"] = AgainstFFmpeg::Median(encoderSeconds);
+        state.counters["encoder_ratio"] = AgainstFFmpeg::Median(oursSeconds) / AgainstFFmpeg::Median(encoderSeconds);
     }
     report(state);
 }

@@ -14,6 +14,9 @@ namespace Proc {
 
 namespace {
 
+// Encoder frames prepared ahead: about a second of sound for AAC's 1024 samples at 48 kHz.
+constexpr std::size_t kFramesAhead = 48;
+
 // What the input tells of itself, from its record or else from its first chunk.
 struct InputDescription
 {
@@ -89,7 +92,7 @@ bool Takes(const AVCodec& encoder, AVSampleFormat format)
 } // namespace
 
 AudioEncoder::AudioEncoder(boost::intrusive_ptr<IStreamAudio> input, const Core::Property& tree)
-    : EncodedStream(input)
+    : EncodedStream(input, kFramesAhead)
 {
     const std::string codecId = CodecIdOf(tree);
     const AVCodec& encoder = FindEncoder(codecId, AVMEDIA_TYPE_AUDIO);
@@ -157,6 +160,7 @@ AudioEncoder::AudioEncoder(boost::intrusive_ptr<IStreamAudio> input, const Core:
 
 AudioEncoder::~AudioEncoder()
 {
+    StopThreads();
     av_channel_layout_uninit(&m_layout);
 }
 

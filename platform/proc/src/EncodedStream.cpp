@@ -4,6 +4,8 @@
 #include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/FilterException.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/mathematics.h>
@@ -24,10 +26,29 @@ constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
 
 } // namespace
 
-EncodedStream::EncodedStream(boost::intrusive_ptr<IStream> input)
+EncodedStream::EncodedStream(boost::intrusive_ptr<IStream> input, std::size_t framesAhead)
     : m_input(std::move(input))
     , m_packet(AllocatePacket())
+    , m_framesAhead(std::max<std::size_t>(1, framesAhead))
 { }
+
+EncodedStream::~EncodedStream()
+{
+    StopThreads();
+}
+
+void EncodedStream::StopThreads()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    if (m_preparing.joinable())
+        m_preparing.join();
+    if (m_encoding.joinable())
+        m_encoding.join();
+}
 
 void EncodedStream::SetEncoder(CodecContextPtr codec, boost::intrusive_ptr<Conf::IFormatCodec> format)
 {
@@ -42,55 +63,156 @@ avTime EncodedStream::GetDuration() const
 
 avTime EncodedStream::GetPosition()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_readMutex);
     return m_position;
 }
 
 Core::Statistic EncodedStream::GetStatistic() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_readMutex);
     return Core::MakeStatistics("packets", 0, m_packets);
 }
 
 void EncodedStream::Finish()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_finishing = true;
+    // The file ends with what the encoder has taken: the frames prepared for it are not wanted.
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_frames.clear();
+    }
+    m_queueChanged.notify_all();
 }
 
 boost::intrusive_ptr<IData> EncodedStream::ReadStream()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    while (!m_drained) {
-        const int received = avcodec_receive_packet(m_codec.get(), m_packet.get());
-        if (received == 0) {
-            PacketPtr packet = AllocatePacket();
-            av_packet_move_ref(packet.get(), m_packet.get());
-            const AVRational timeBase = m_codec->time_base;
-            const int64_t decodeTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-            const avTime time = decodeTime != AV_NOPTS_VALUE ? av_rescale_q(decodeTime, timeBase, kMicroseconds) : 0;
-            const avTime length = av_rescale_q(packet->duration, timeBase, kMicroseconds);
-            if (packet->pts != AV_NOPTS_VALUE)
-                m_position = std::max(m_position, av_rescale_q(packet->pts, timeBase, kMicroseconds) + length);
-            boost::intrusive_ptr<IDataPacket> data = DataFF::AdoptPacket(std::move(packet));
-            data->SetTime(time);
-            data->SetLength(length);
-            ++m_packets;
-            return data;
-        }
-        if (received == AVERROR_EOF) {
-            m_drained = true;
-            break;
-        }
-        if (received != AVERROR(EAGAIN) || m_draining)
-            ThrowEncodingError(*m_codec, received);
-        FramePtr frame = m_finishing ? nullptr : NextFrame();
-        m_draining = !frame;
-        const int sent = avcodec_send_frame(m_codec.get(), frame.get());
-        if (sent < 0 && sent != AVERROR_EOF)
-            ThrowEncodingError(*m_codec, sent);
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    if (!m_encoding.joinable() && !m_stopping) {
+        m_preparing = std::thread([this] { Prepare(); });
+        m_encoding = std::thread([this] { Encode(); });
     }
-    return nullptr;
+    m_queueChanged.wait(lock, [this] { return !m_encoded.empty() || m_encodingEnded || m_stopping; });
+    if (m_encoded.empty()) {
+        if (m_encodingError)
+            std::rethrow_exception(m_encodingError);
+        return nullptr;
+    }
+    Encoded encoded = std::move(m_encoded.front());
+    m_encoded.pop_front();
+    lock.unlock();
+    m_queueChanged.notify_all();
+    std::lock_guard<std::mutex> read(m_readMutex);
+    m_position = std::max(m_position, encoded.end);
+    ++m_packets;
+    return encoded.packet;
+}
+
+void EncodedStream::Prepare()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_queueMutex);
+            m_queueChanged.wait(lock, [this] { return m_stopping || m_finishing || m_frames.size() < m_framesAhead; });
+            if (m_stopping || m_finishing)
+                return;
+        }
+        FramePtr frame;
+        std::exception_ptr error;
+        try {
+            frame = NextFrame();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const bool ended = !frame;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (ended) {
+                m_inputEnded = true;
+                m_inputError = error;
+            } else if (!m_finishing) {
+                m_frames.push_back(std::move(frame));
+            }
+        }
+        m_queueChanged.notify_all();
+        if (ended)
+            return;
+    }
+}
+
+FramePtr EncodedStream::TakeFrame()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_queueChanged.wait(lock, [this] { return !m_frames.empty() || m_inputEnded || m_stopping || m_finishing; });
+    if (m_stopping || m_finishing)
+        return nullptr;
+    if (m_frames.empty()) {
+        if (m_inputError)
+            std::rethrow_exception(m_inputError);
+        return nullptr;
+    }
+    FramePtr frame = std::move(m_frames.front());
+    m_frames.pop_front();
+    lock.unlock();
+    m_queueChanged.notify_all();
+    return frame;
+}
+
+EncodedStream::Encoded EncodedStream::Packet()
+{
+    PacketPtr packet = AllocatePacket();
+    av_packet_move_ref(packet.get(), m_packet.get());
+    const AVRational timeBase = m_codec->time_base;
+    const int64_t decodeTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    const avTime time = decodeTime != AV_NOPTS_VALUE ? av_rescale_q(decodeTime, timeBase, kMicroseconds) : 0;
+    const avTime length = av_rescale_q(packet->duration, timeBase, kMicroseconds);
+    const avTime end = packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, timeBase, kMicroseconds) + length : 0;
+    boost::intrusive_ptr<IDataPacket> data = DataFF::AdoptPacket(std::move(packet));
+    data->SetTime(time);
+    data->SetLength(length);
+    return Encoded { data, end };
+}
+
+void EncodedStream::Encode()
+{
+    std::exception_ptr error;
+    try {
+        bool draining = false; // the encoder was told the input ended
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_queueMutex);
+                m_queueChanged.wait(lock, [this] { return m_stopping || m_encoded.size() < m_framesAhead; });
+                if (m_stopping)
+                    return;
+            }
+            const int received = avcodec_receive_packet(m_codec.get(), m_packet.get());
+            if (received == 0) {
+                Encoded encoded = Packet();
+                {
+                    std::lock_guard<std::mutex> lock(m_queueMutex);
+                    m_encoded.push_back(std::move(encoded));
+                }
+                m_queueChanged.notify_all();
+                continue;
+            }
+            if (received == AVERROR_EOF)
+                break;
+            if (received != AVERROR(EAGAIN) || draining)
+                ThrowEncodingError(*m_codec, received);
+            FramePtr frame = m_finishing ? nullptr : TakeFrame();
+            draining = !frame;
+            const int sent = avcodec_send_frame(m_codec.get(), frame.get());
+            if (sent < 0 && sent != AVERROR_EOF)
+                ThrowEncodingError(*m_codec, sent);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_encodingEnded = true;
+        m_encodingError = error;
+    }
+    m_queueChanged.notify_all();
 }
 
 } // namespace Proc

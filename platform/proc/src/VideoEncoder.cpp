@@ -19,6 +19,9 @@ namespace Proc {
 namespace {
 
 constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
+// Pictures prepared ahead of the encoder: enough to cover a slower picture (a transition's, a clip's first), few
+// enough to keep large pictures' memory small.
+constexpr std::size_t kPicturesAhead = 8;
 
 bool IsRate(const Core::Ratio& rate)
 {
@@ -68,7 +71,7 @@ AVPixelFormat EncoderPixelFormat(const AVCodec& encoder, AVPixelFormat input)
 } // namespace
 
 VideoEncoder::VideoEncoder(boost::intrusive_ptr<IStreamVideo> input, const Core::Property& tree)
-    : EncodedStream(input)
+    : EncodedStream(input, kPicturesAhead)
 {
     const std::string codecId = CodecIdOf(tree);
     const AVCodec& encoder = FindEncoder(codecId, AVMEDIA_TYPE_VIDEO);
@@ -124,6 +127,11 @@ VideoEncoder::VideoEncoder(boost::intrusive_ptr<IStreamVideo> input, const Core:
         static_cast<unsigned>(target.aspectNum), static_cast<unsigned>(target.aspectDen));
     format->SetFrameRate(frameRate.num, frameRate.den);
     SetEncoder(std::move(context), format);
+}
+
+VideoEncoder::~VideoEncoder()
+{
+    StopThreads();
 }
 
 FramePtr VideoEncoder::NextFrame()

@@ -17,6 +17,8 @@ public:
     VideoEncoder(boost::intrusive_ptr<IStreamVideo> input, const Core::Property& tree);
 
 private:
+    ~VideoEncoder() override;
+
     FramePtr NextFrame() override;
 
     boost::intrusive_ptr<IStreamVideo> m_conformed; // the input at the output frame rate

@@ -37,7 +37,8 @@ using Korrin::avTime;
 constexpr avTime kSecond = 1000000;
 
 // BGRA pictures whose columns show their number in the 12 black or white blocks of MediaFixtures::ReadFrameNumber,
-// at the given times; picture `throwAt` (when set) fails like a damaged file.
+// at the given times; picture `throwAt` (when set) fails like a damaged file. It counts its reads and keeps the thread
+// of the last.
 class NumberedPictures final : public Korrin::Proc::SeekableStream<Korrin::Proc::IStreamVideo>
 {
 public:
@@ -63,6 +64,16 @@ public:
     }
 
     void ThrowAt(size_t index) { m_throwAt = index; }
+    int Reads() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_reads;
+    }
+    std::thread::id LastReader() const
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return m_lastReader;
+    }
 
     avTime GetDuration() const override { return m_duration; }
     boost::intrusive_ptr<Korrin::Proc::IData> ReadStream() override { return Read(); }
@@ -73,6 +84,8 @@ public:
     boost::intrusive_ptr<Korrin::Proc::IDataVideo> Read() override
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        ++m_reads;
+        m_lastReader = std::this_thread::get_id();
         if (m_terminated || m_next >= m_times.size())
             return nullptr;
         if (m_next == m_throwAt)
@@ -112,6 +125,8 @@ private:
     const boost::intrusive_ptr<Korrin::Conf::IFormatCodecVideo> m_format;
     size_t m_next = 0;
     size_t m_throwAt = static_cast<size_t>(-1);
+    int m_reads = 0;
+    std::thread::id m_lastReader;
 };
 
 // Signed 16-bit interleaved samples of a tone, a different one per channel, in chunks of 100 ms. `reported` is the
