@@ -22,14 +22,6 @@
 namespace EndToEnd {
 namespace {
 
-const ClipRecord* titleOf(const ProjectRecord& project)
-{
-    for (const ClipRecord& c : project.clips)
-        if (c.title)
-            return &c;
-    return nullptr;
-}
-
 // The clip of `file` on the video track; a record of no length when there is none.
 ClipRecord videoOf(const ProjectRecord& project, const QString& file)
 {
@@ -154,10 +146,10 @@ TEST(Trim, ATitleByEachEnd)
     // A title from the title collection dropped over the first movie lands on the titles track, ten seconds long.
     desk.session.click(Layout::titlesPage[0], Layout::titlesPage[1]);
     desk.session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(3.0), Layout::videoTrack);
-    ProjectRecord project = waitForProject(desk.autosave, [](const ProjectRecord& p) { return titleOf(p); });
-    ASSERT_TRUE(titleOf(project)) << project;
+    ProjectRecord project = waitForProject(desk.autosave, [](const ProjectRecord& p) { return p.firstTitle(); });
+    ASSERT_TRUE(project.firstTitle()) << project;
     desk.session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
-    const ClipRecord title = *titleOf(project);
+    const ClipRecord title = *project.firstTitle();
     const double start = title.start / 1000.0;
     const double end = (title.start + title.duration) / 1000.0;
 
@@ -165,16 +157,16 @@ TEST(Trim, ATitleByEachEnd)
     desk.session.click(Layout::x(end - 0.5), Layout::titleTrack);
     desk.session.drag(Layout::x(end) - 2, Layout::titleTrack, Layout::x(end - 2.0) - 2, Layout::titleTrack);
     project = waitForProject(
-        desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->duration < title.duration - 1000; });
-    EXPECT_NEAR(titleOf(project)->duration, title.duration - 2000, 150) << project;
-    EXPECT_EQ(titleOf(project)->start, title.start) << project;
+        desk.autosave, [&](const ProjectRecord& p) { return p.firstTitle()->duration < title.duration - 1000; });
+    EXPECT_NEAR(project.firstTitle()->duration, title.duration - 2000, 150) << project;
+    EXPECT_EQ(project.firstTitle()->start, title.start) << project;
 
     // Its start, a second later.
     desk.session.drag(Layout::x(start) + 2, Layout::titleTrack, Layout::x(start + 1.0) + 2, Layout::titleTrack);
-    project
-        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->start > title.start + 500; });
-    EXPECT_NEAR(titleOf(project)->start, title.start + 1000, 150) << project;
-    EXPECT_NEAR(titleOf(project)->start + titleOf(project)->duration, title.start + title.duration - 2000, 150)
+    project = waitForProject(
+        desk.autosave, [&](const ProjectRecord& p) { return p.firstTitle()->start > title.start + 500; });
+    EXPECT_NEAR(project.firstTitle()->start, title.start + 1000, 150) << project;
+    EXPECT_NEAR(project.firstTitle()->start + project.firstTitle()->duration, title.start + title.duration - 2000, 150)
         << "the end stays" << project;
 }
 

@@ -1,4 +1,5 @@
 #include "VideoEncoder.h"
+#include "Microseconds.h"
 
 #include "EncoderSetup.h"
 #include "VideoFilter.h"
@@ -17,8 +18,6 @@ namespace Korrin {
 namespace Proc {
 
 namespace {
-
-constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
 
 bool IsRate(const Core::Ratio& rate)
 {
