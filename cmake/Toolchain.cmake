@@ -14,12 +14,17 @@ if(LLD_PROGRAM)
 endif()
 
 if(SPLICERLY_SANITIZE)
-    # -O1 keeps the sanitized test build fast enough to run the whole suite.
+    # -O1: the tests run on optimised code, as users do (faults of undefined behaviour have shown only there), and
+    # the sanitized test build stays fast enough to run the whole suite.
     # The sanitizers' reports need only functions, files and lines (inlined frames included), which -g1 keeps:
     # the descriptions of types and variables that -g adds cost about a fifth of the processor time of a compile.
     # It comes after the build type's -g, and the last level given is the one that counts.
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
+    # Each library compiles its sources eight to a file: the headers they share are parsed, and the templates they use
+    # compiled, once instead of once per source. Names private to a source must therefore be unique in its library.
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 if(SPLICERLY_SANITIZE OR SPLICERLY_TSAN)
     # Every case of the suite runs in a process of its own, and a test program that loads the media libraries for
@@ -36,3 +41,10 @@ endif()
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_AUTORCC ON)
+
+# qt5_add_resources, with the generated sources kept out of unity builds: each resource file's source defines the same
+# private names.
+macro(splicerly_add_resources outfiles)
+    qt5_add_resources(${outfiles} ${ARGN})
+    set_source_files_properties(${${outfiles}} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endmacro()

@@ -5,6 +5,7 @@
 #include "Korrin/App/CustomizationManager.h"
 #include "Korrin/App/LookAndFeelManager.h"
 #include "Korrin/App/SettingsManager.h"
+#include "UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@
 
 namespace {
 
-Application* application()
-{
-    return qobject_cast<Application*>(qApp);
-}
+using ShellFixture::application;
 
 // A controller as the quit protocol sees it: busy and idle signals.
 class FakeController : public QObject
@@ -228,15 +226,6 @@ TEST(Application, InstanceIdComesFromTheCustomizationElseTheFullName)
     app->configure(0, nullptr);
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl& url) { opened << url.toString(); }
-};
-
 TEST(Actions, LinkTagsResolveThroughUrlKeys)
 {
     UrlRecorder recorder;
@@ -258,7 +247,7 @@ TEST(Actions, LinkTagsResolveThroughUrlKeys)
         action.setProperty("linkTag", c.tag);
         application()->actionParser()->parseAction(&action);
         action.trigger();
-        EXPECT_EQ(recorder.opened, c.address[0] ? QStringList { c.address } : QStringList()) << c.tag;
+        EXPECT_EQ(recorder.opened, c.address[0] ? QList<QUrl> { QUrl(c.address) } : QList<QUrl>()) << c.tag;
     }
     QDesktopServices::unsetUrlHandler("https");
 }

@@ -19,10 +19,7 @@
 
 namespace {
 
-Application* application()
-{
-    return qobject_cast<Application*>(qApp);
-}
+using ShellFixture::application;
 
 TEST(Customization, SupportAddressAndIcon)
 {

@@ -15,10 +15,7 @@
 
 namespace {
 
-Application* application()
-{
-    return qobject_cast<Application*>(qApp);
-}
+using ShellFixture::application;
 
 QVariant variant(const std::string& text)
 {

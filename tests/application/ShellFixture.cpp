@@ -1,6 +1,8 @@
 // The shell's test fixture: a resources folder and a settings home of the process's own.
 #include "ShellFixture.h"
 
+#include "Application.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +73,11 @@ void prepare()
     ShellFixture::writeCustomization(ShellFixture::defaultCustomization());
     qputenv("SPLICERLY_RESOURCES", resources.path().toUtf8());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsHome.path());
+}
+
+Application* application()
+{
+    return qobject_cast<Application*>(qApp);
 }
 
 } // namespace ShellFixture

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class Application;
+
 // The resources folder and settings home that the shell's test programs run against, made by their main before the
 // application object exists. Unique per test process: several test runs share the machine.
 namespace ShellFixture {
@@ -19,5 +21,8 @@ QString instanceId();
 void writeCustomization(const QByteArray& content);
 // The default fixture customization.
 QByteArray defaultCustomization();
+
+// The program's application object, which the test program's main made.
+Application* application();
 
 } // namespace ShellFixture

@@ -61,6 +61,12 @@ std::vector<ClipRecord> ProjectRecord::of(int track, const QString& file) const
     return result;
 }
 
+const ClipRecord* ProjectRecord::firstTitle() const
+{
+    const auto title = std::find_if(clips.begin(), clips.end(), [](const ClipRecord& c) { return c.title; });
+    return title == clips.end() ? nullptr : &*title;
+}
+
 ProjectRecord readProject(const QString& path)
 {
     ProjectRecord project;

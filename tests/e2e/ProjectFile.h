@@ -48,6 +48,8 @@ struct ProjectRecord
     int count(int track, const QString& file) const;
     // The clips of one track that use `file`, by start.
     std::vector<ClipRecord> of(int track, const QString& file) const;
+    // The first title clip; null when there is none.
+    const ClipRecord* firstTitle() const;
 };
 
 ProjectRecord readProject(const QString& path);

@@ -60,17 +60,9 @@ long long startOf(const ProjectRecord& project, const QString& file)
     return clips.empty() ? -1 : clips.front().start;
 }
 
-// The project's first title clip; null when there is none.
-const ClipRecord* titleOf(const ProjectRecord& project)
-{
-    const auto title
-        = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
-    return title == project.clips.end() ? nullptr : &*title;
-}
-
 bool hasTitle(const ProjectRecord& project)
 {
-    return titleOf(project) != nullptr;
+    return project.firstTitle() != nullptr;
 }
 
 bool recorded(const ProjectRecord& project)
@@ -217,7 +209,7 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     const long long fadeEnd = faded->start + faded->duration;
     const long long fadeStart = fadeEnd - faded->transitionDuration;
     // The title, and the picture before it.
-    const ClipRecord* title = titleOf(project);
+    const ClipRecord* title = project.firstTitle();
     ASSERT_TRUE(title) << project;
     const std::vector<ClipRecord> pictures = project.of(Timeline::VideoTrack, picture);
     ASSERT_EQ(pictures.size(), 1u) << project;
@@ -348,8 +340,8 @@ TEST(Session, FromImportToExportingTheReopenedProject)
 
     // Title length: the title, selected by a click, shortened to two seconds by dragging its end handle to the left.
     session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
-    const double titleStart = titleOf(project)->start / 1000.0;
-    const long long titleLength = titleOf(project)->duration;
+    const double titleStart = project.firstTitle()->start / 1000.0;
+    const long long titleLength = project.firstTitle()->duration;
     const double titleEnd = titleStart + titleLength / 1000.0;
     session.click(Layout::x(titleEnd - 0.5), Layout::titleTrack);
     session.drag(Layout::x(titleEnd) - 2, Layout::titleTrack, Layout::x(titleStart + 2.0) - 2, Layout::titleTrack);
@@ -362,9 +354,9 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     session.type(QString(), "Hello Splicerly");
     session.click(Layout::applyTitle[0], Layout::applyTitle[1]);
     project = waitForProject(
-        autosave, [&](const ProjectRecord& p) { return edited(p) && titleOf(p)->duration < titleLength - 500; });
+        autosave, [&](const ProjectRecord& p) { return edited(p) && p.firstTitle()->duration < titleLength - 500; });
     ASSERT_TRUE(edited(project)) << project;
-    EXPECT_NEAR(titleOf(project)->duration, 2000, 150) << project;
+    EXPECT_NEAR(project.firstTitle()->duration, 2000, 150) << project;
     session.screenshot("e2e-session-title");
 
     // Play a second, then save through the save dialog: the saved project is the last autosave.

@@ -22,13 +22,6 @@
 namespace EndToEnd {
 namespace {
 
-const ClipRecord* titleOf(const ProjectRecord& project)
-{
-    const auto title
-        = std::find_if(project.clips.begin(), project.clips.end(), [](const ClipRecord& c) { return c.title; });
-    return title == project.clips.end() ? nullptr : &*title;
-}
-
 // A handle on the picture: the top left corner of its square on the screen.
 struct Handle
 {
@@ -119,8 +112,8 @@ QString openTitleEditor(Session& session, const QString& autosave, ProjectRecord
         = waitForProject(autosave, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, movieFile); });
     session.click(Layout::titlesPage[0], Layout::titlesPage[1]);
     session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(0.5), Layout::videoTrack);
-    project = waitForProject(autosave, [](const ProjectRecord& p) { return titleOf(p) != nullptr; });
-    const ClipRecord* title = titleOf(project);
+    project = waitForProject(autosave, [](const ProjectRecord& p) { return p.firstTitle() != nullptr; });
+    const ClipRecord* title = project.firstTitle();
     EXPECT_TRUE(title) << project;
     if (!title)
         return QString();
@@ -147,7 +140,7 @@ protected:
             ADD_FAILURE() << "the title editor did not open";
             return false;
         }
-        before = titleOf(project)->titleItems.at(0);
+        before = project.firstTitle()->titleItems.at(0);
         if (!waitFor([&] { return textHandles(handlesOn(session.grab()), left, right, turn); })) {
             ADD_FAILURE() << "no handles around the heading; " << session.log().toStdString();
             return false;
@@ -199,12 +192,12 @@ TEST_F(TitleEditor, ATextTitleIsResizedAndTurnedByItsHandles)
     project = waitForProject(
         autosave,
         [&](const ProjectRecord& p) {
-            const ClipRecord* title = titleOf(p);
+            const ClipRecord* title = p.firstTitle();
             return title && !title->titleItems.empty() && std::abs(angleOf(title->titleItems[0].transform)) > 1;
         },
         30000);
-    ASSERT_TRUE(titleOf(project)) << project;
-    const TitleItemRecord after = titleOf(project)->titleItems.at(0);
+    ASSERT_TRUE(project.firstTitle()) << project;
+    const TitleItemRecord after = project.firstTitle()->titleItems.at(0);
     EXPECT_NEAR(after.textWidth, before.textWidth + 60 / screenPerTitle / before.transform.m11(),
         6 / screenPerTitle / before.transform.m11());
     EXPECT_NEAR(angleOf(after.transform), 90, 5);
@@ -247,12 +240,12 @@ TEST_F(TitleEditor, UndoAfterATextEditStepsBackOneEditAndKeepsTheEditorOpen)
     // Applied, the project holds the typed text at the heading's first width.
     session.click(Layout::applyTitle[0], Layout::applyTitle[1]);
     project = waitForProject(autosave, [&](const ProjectRecord& p) {
-        const ClipRecord* title = titleOf(p);
+        const ClipRecord* title = p.firstTitle();
         return title && title->titleText.contains("Hello");
     });
-    ASSERT_TRUE(titleOf(project)) << project;
-    EXPECT_TRUE(titleOf(project)->titleText.contains("Hello")) << project;
-    EXPECT_NEAR(titleOf(project)->titleItems.at(0).textWidth, before.textWidth, 1);
+    ASSERT_TRUE(project.firstTitle()) << project;
+    EXPECT_TRUE(project.firstTitle()->titleText.contains("Hello")) << project;
+    EXPECT_NEAR(project.firstTitle()->titleItems.at(0).textWidth, before.textWidth, 1);
 }
 
 } // namespace

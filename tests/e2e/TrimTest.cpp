@@ -2,29 +2,25 @@
 // tells whether a press trims, and a drag from there shortens the clip by either end. Only the selected clip has trim
 // handles, so only its edges show the resize cursor; an unselected clip's edge shows the arrow even where it touches
 // the selected clip, and a click that selects the clip brings the resize cursor to its edges. A title is trimmed by
-// either end alike. The lengths are read from the program's autosave.
+// either end alike. A trim holds when the timeline changes under it, as when a file added just before lands on the
+// timeline in the middle of the drag. The lengths are read from the program's autosave.
 #include "Layout.h"
 #include "Media.h"
+#include "MediaFixtures.h"
 #include "Pointer.h"
 #include "Steps.h"
 
 #include "Timeline/TrackType.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRect>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace EndToEnd {
 namespace {
-
-const ClipRecord* titleOf(const ProjectRecord& project)
-{
-    for (const ClipRecord& c : project.clips)
-        if (c.title)
-            return &c;
-    return nullptr;
-}
 
 // The clip of `file` on the video track; a record of no length when there is none.
 ClipRecord videoOf(const ProjectRecord& project, const QString& file)
@@ -33,16 +29,28 @@ ClipRecord videoOf(const ProjectRecord& project, const QString& file)
     return clips.empty() ? ClipRecord() : clips.front();
 }
 
-// Presses the left button at (x, y) and moves, in small steps as a hand would, to (toX, y); the button stays held.
-void pressAndMove(int x, int y, int toX)
+// With the button held, moves in small steps as a hand would from (x, y) to (toX, y).
+void moveOn(int x, int y, int toX)
 {
-    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
     const int steps = 8;
     for (int i = 1; i <= steps; ++i) {
         xdotool({ "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y) });
         QThread::msleep(100);
     }
     QThread::msleep(300);
+}
+
+// Presses the left button at (x, y); it stays held.
+void press(int x, int y)
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
+}
+
+// Presses the left button at (x, y) and moves to (toX, y); the button stays held.
+void pressAndMove(int x, int y, int toX)
+{
+    press(x, y);
+    moveOn(x, y, toX);
 }
 
 void letGo()
@@ -138,10 +146,10 @@ TEST(Trim, ATitleByEachEnd)
     // A title from the title collection dropped over the first movie lands on the titles track, ten seconds long.
     desk.session.click(Layout::titlesPage[0], Layout::titlesPage[1]);
     desk.session.drag(Layout::firstItem[0], Layout::firstItem[1], Layout::x(3.0), Layout::videoTrack);
-    ProjectRecord project = waitForProject(desk.autosave, [](const ProjectRecord& p) { return titleOf(p); });
-    ASSERT_TRUE(titleOf(project)) << project;
+    ProjectRecord project = waitForProject(desk.autosave, [](const ProjectRecord& p) { return p.firstTitle(); });
+    ASSERT_TRUE(project.firstTitle()) << project;
     desk.session.drag(Layout::scrollBar[0], Layout::scrollBar[1], 0, Layout::scrollBar[1]);
-    const ClipRecord title = *titleOf(project);
+    const ClipRecord title = *project.firstTitle();
     const double start = title.start / 1000.0;
     const double end = (title.start + title.duration) / 1000.0;
 
@@ -149,17 +157,63 @@ TEST(Trim, ATitleByEachEnd)
     desk.session.click(Layout::x(end - 0.5), Layout::titleTrack);
     desk.session.drag(Layout::x(end) - 2, Layout::titleTrack, Layout::x(end - 2.0) - 2, Layout::titleTrack);
     project = waitForProject(
-        desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->duration < title.duration - 1000; });
-    EXPECT_NEAR(titleOf(project)->duration, title.duration - 2000, 150) << project;
-    EXPECT_EQ(titleOf(project)->start, title.start) << project;
+        desk.autosave, [&](const ProjectRecord& p) { return p.firstTitle()->duration < title.duration - 1000; });
+    EXPECT_NEAR(project.firstTitle()->duration, title.duration - 2000, 150) << project;
+    EXPECT_EQ(project.firstTitle()->start, title.start) << project;
 
     // Its start, a second later.
     desk.session.drag(Layout::x(start) + 2, Layout::titleTrack, Layout::x(start + 1.0) + 2, Layout::titleTrack);
-    project
-        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return titleOf(p)->start > title.start + 500; });
-    EXPECT_NEAR(titleOf(project)->start, title.start + 1000, 150) << project;
-    EXPECT_NEAR(titleOf(project)->start + titleOf(project)->duration, title.start + title.duration - 2000, 150)
+    project = waitForProject(
+        desk.autosave, [&](const ProjectRecord& p) { return p.firstTitle()->start > title.start + 500; });
+    EXPECT_NEAR(project.firstTitle()->start, title.start + 1000, 150) << project;
+    EXPECT_NEAR(project.firstTitle()->start + project.firstTitle()->duration, title.start + title.duration - 2000, 150)
         << "the end stays" << project;
+}
+
+TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
+{
+    // A large grainy scan kept as JPEG 2000 without loss: the program reads it for seconds, however quiet the machine,
+    // before it becomes a clip at the end of the video track. A trim started as soon as the scan was added is still
+    // held when it lands.
+    const QString fixture = QString::fromStdString(MediaFixtures::Generate("e2e-grainy-scan.jp2",
+        { "-f", "lavfi", "-i", "nullsrc=size=4000x3000,geq=lum='random(1)*255':cb=128:cr=128,format=gray", "-frames:v",
+            "1", "-c:v", "jpeg2000", "-pred", "1", "-tile_width", "4000", "-tile_height", "3000" }));
+    TwoMovies desk;
+    const QString scan = desk.session.path("work/scan.jp2");
+    ASSERT_TRUE(QFile::copy(fixture, scan));
+    const int y = Layout::videoTrack;
+    // Where the scan shows once it is on the timeline, from 12 s on, wherever the trim has put two's end.
+    const QRect spot(Layout::x(14), y - 5, 20, 10);
+    desk.session.click(Layout::x(9), y);
+    restPointerAt(Layout::x(12) - 2, y);
+    const QImage empty = desk.session.grab().copy(spot);
+    ASSERT_FALSE(empty.isNull()) << "no picture of the screen";
+    // The spot as the screen shows it now; null when no picture could be taken.
+    const auto seen = [&] { return desk.session.grab().copy(spot); };
+    const auto landed = [&] {
+        const QImage now = seen();
+        return !now.isNull() && now != empty;
+    };
+    ASSERT_TRUE(addFiles(desk.session, desk.window, { scan }));
+
+    // two's end, pressed at once and drawn half a second earlier while the scan is read; a second earlier in all once
+    // the scan has landed.
+    press(Layout::x(12) - 2, y);
+    xdotool({ "mousemove", QString::number(Layout::x(11.9) - 2), QString::number(y) });
+    // The track shows empty there again once the program has painted what the file dialog covered.
+    ASSERT_TRUE(waitFor([&] { return seen() == empty; }, 5000)) << "the scan landed before the trim began";
+    moveOn(Layout::x(11.9) - 2, y, Layout::x(11.5) - 2);
+    const bool arrived = waitFor(landed);
+    desk.session.screenshot("trim-across-a-late-file");
+    moveOn(Layout::x(11.5) - 2, y, Layout::x(11) - 2);
+    letGo();
+    ASSERT_TRUE(arrived) << "the scan never landed";
+    const ProjectRecord project = waitForProject(desk.autosave,
+        [&](const ProjectRecord& p) { return videoOf(p, scan).duration > 0 && videoOf(p, desk.two).duration < 5500; });
+    EXPECT_NEAR(videoOf(project, desk.two).duration, 5000, 150) << "the trim sprang back" << project;
+    EXPECT_EQ(videoOf(project, desk.two).start, 6000) << project;
+    EXPECT_EQ(videoOf(project, desk.one).duration, 6000) << project;
+    EXPECT_NEAR(videoOf(project, scan).start, 11000, 150) << "the scan follows two" << project;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 namespace Korrin {
 namespace Player {
 
-using Lock = std::lock_guard<std::mutex>;
+using RingLock = std::lock_guard<std::mutex>;
 
 AudioRing::AudioRing(long long startUs, std::size_t capacity)
     : m_startUs(startUs)
@@ -42,7 +42,7 @@ bool AudioRing::Push(const uint8_t* data, std::size_t bytes)
 void AudioRing::Close()
 {
     {
-        const Lock lock(m_mutex);
+        const RingLock lock(m_mutex);
         m_closed = true;
     }
     m_room.notify_all();
@@ -50,14 +50,14 @@ void AudioRing::Close()
 
 std::size_t AudioRing::Buffered() const
 {
-    const Lock lock(m_mutex);
+    const RingLock lock(m_mutex);
     return m_size;
 }
 
 std::size_t AudioRing::ReadAudio(uint8_t* buffer, std::size_t bytes)
 {
     {
-        const Lock lock(m_mutex);
+        const RingLock lock(m_mutex);
         const std::size_t count = std::min(bytes, m_size);
         for (std::size_t done = 0; done < count;) {
             const std::size_t run = std::min(count - done, m_bytes.size() - m_read);
@@ -76,7 +76,7 @@ std::size_t AudioRing::ReadAudio(uint8_t* buffer, std::size_t bytes)
 
 long long AudioRing::GetProvidedPosition() const
 {
-    const Lock lock(m_mutex);
+    const RingLock lock(m_mutex);
     return m_startUs + m_handedOut * 1000000 / static_cast<long long>(kBytesPerSecond);
 }
 

@@ -10,7 +10,7 @@ namespace Player {
 
 namespace {
 
-using Lock = std::unique_lock<std::mutex>;
+using RunLock = std::unique_lock<std::mutex>;
 
 constexpr long long kPaceUs = 40000; // position reports without video
 constexpr long long kAheadUs = 1000000; // sound read ahead of the clock without an output
@@ -54,7 +54,7 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     {
         // The clock starts once the first frame is at hand and the output has sound in its ring, so that neither the
         // picture nor the output's clock runs ahead of the other at the start.
-        Lock lock(m_mutex);
+        RunLock lock(m_mutex);
         m_wake.wait_for(lock, std::chrono::seconds(5), [this, output] {
             const bool video = !m_streams.video || m_videoRead || !m_frames.empty();
             const bool audio = !output || m_audioRead || m_ring->Buffered() >= kPrefillBytes;
@@ -68,7 +68,7 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
         }
     }
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         m_clock = std::make_unique<PlaybackClock>(m_streams.startUs, output);
     }
     m_shownAt = Util::SteadyTime::Now(); // the picture at the start is on show from now
@@ -79,7 +79,7 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
 PlaybackRun::~PlaybackRun()
 {
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         m_stop = true;
     }
     m_wake.notify_all();
@@ -99,7 +99,7 @@ void PlaybackRun::fail(const char* what)
 {
     LOG(ERROR) << what << ": " << boost::current_exception_diagnostic_information();
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         m_failed = true;
     }
     m_wake.notify_all();
@@ -138,7 +138,7 @@ void PlaybackRun::readVideo()
     long long span = kFrameUs; // of the frame read last
     for (;;) {
         {
-            Lock lock(m_mutex);
+            RunLock lock(m_mutex);
             m_wake.wait(lock, [&] { return m_stop || m_frames.size() < ahead; });
             if (m_stop)
                 return;
@@ -175,7 +175,7 @@ void PlaybackRun::readVideo()
             = frame && after >= 0 && m_pacing.moveTarget(next, span, after, m_streams.video->GetDuration()) >= 0;
         const bool nearerComing = frame && after >= 0 && m_pacing.nearerComes(next, span, after);
         {
-            const Lock lock(m_mutex);
+            const RunLock lock(m_mutex);
             if (frame)
                 m_frames.push_back(frame);
             else
@@ -204,7 +204,7 @@ void PlaybackRun::readAudio()
         }
         if (!chunk) {
             {
-                const Lock lock(m_mutex);
+                const RunLock lock(m_mutex);
                 m_audioRead = true;
             }
             m_wake.notify_all();
@@ -213,7 +213,7 @@ void PlaybackRun::readAudio()
         const Conf::SampleInfo info = chunk->GetSampleInfo();
         const std::size_t bytes = static_cast<std::size_t>(std::max(chunk->GetSampleCount(), 0)) * 4;
         {
-            const Lock lock(m_mutex);
+            const RunLock lock(m_mutex);
             if (m_stop)
                 return;
             m_audioEnd = std::max(m_audioEnd, EndOf(*chunk));
@@ -221,7 +221,7 @@ void PlaybackRun::readAudio()
         if (info.sampleRate != 48000 || info.channelLayout.layout != Conf::CH_LAYOUT_STEREO
             || info.sampleFormat.format != Conf::SAMPLE_FMT_S16) {
             LOG(ERROR) << "The sound to play is not 48 kHz 16-bit stereo";
-            const Lock lock(m_mutex);
+            const RunLock lock(m_mutex);
             m_failed = true;
             m_wake.notify_all();
             return;
@@ -234,7 +234,7 @@ void PlaybackRun::readAudio()
         for (;;) {
             PlaybackClock* clock = nullptr;
             {
-                Lock lock(m_mutex);
+                RunLock lock(m_mutex);
                 m_wake.wait(lock, [this] { return m_stop || m_clock != nullptr; });
                 if (m_stop)
                     return;
@@ -242,7 +242,7 @@ void PlaybackRun::readAudio()
             }
             if (chunk->GetTime() <= clock->Now() + kAheadUs)
                 break;
-            Lock lock(m_mutex);
+            RunLock lock(m_mutex);
             m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stop; });
         }
     }
@@ -287,7 +287,7 @@ FramePacing::Taking PlaybackRun::taking(Proc::IDataVideo& frame, long long now, 
 void PlaybackRun::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame)
 {
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         m_videoEnd = EndOf(*frame);
     }
     if (m_waiting) {
@@ -312,7 +312,7 @@ void PlaybackRun::present()
     for (;;) {
         // The clock asks the audio renderer: never with the run's lock held.
         const long long now = m_clock->Now();
-        Lock lock(m_mutex);
+        RunLock lock(m_mutex);
         if (m_stop)
             return;
         if (m_failed) {

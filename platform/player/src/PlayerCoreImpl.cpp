@@ -7,24 +7,24 @@
 namespace Korrin {
 namespace Player {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using CoreLock = std::lock_guard<std::recursive_mutex>;
 
 void PlayerCoreImpl::EventSender::RegisterObserver(IPlayerEventObserver* observer)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
         m_observers.push_back(observer);
 }
 
 void PlayerCoreImpl::EventSender::UnregisterObserver(IPlayerEventObserver* observer)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
 void PlayerCoreImpl::EventSender::reportPosition(long long us)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     const std::vector<IPlayerEventObserver*> observers = m_observers;
     for (IPlayerEventObserver* observer : observers)
         observer->HandlePosChange(us);
@@ -32,7 +32,7 @@ void PlayerCoreImpl::EventSender::reportPosition(long long us)
 
 void PlayerCoreImpl::EventSender::reportStatus(Statuses status)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     const std::vector<IPlayerEventObserver*> observers = m_observers;
     for (IPlayerEventObserver* observer : observers)
         observer->HandleStatusChange(status);
@@ -54,7 +54,7 @@ public:
     void positionReached(long long us) override
     {
         {
-            const Lock lock(m_core.m_mutex);
+            const CoreLock lock(m_core.m_mutex);
             m_core.m_position = us;
         }
         m_core.m_events.reportPosition(us);
@@ -79,7 +79,7 @@ PlayerCoreImpl::PlayerCoreImpl()
 
 PlayerCoreImpl::~PlayerCoreImpl()
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
 }
 
@@ -93,13 +93,13 @@ long PlayerCoreImpl::Release() const
 
 void PlayerCoreImpl::SetVideoRenderer(boost::intrusive_ptr<IVideoRenderer> renderer)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     m_videoRenderer = std::move(renderer);
 }
 
 void PlayerCoreImpl::SetAudioRenderer(boost::intrusive_ptr<IAudioRenderer> renderer)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     m_audioRenderer = std::move(renderer);
 }
 
@@ -111,7 +111,7 @@ IPlayerEventSender* PlayerCoreImpl::GetEventSender()
 void PlayerCoreImpl::setStatus(Statuses status)
 {
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         if (m_status == status)
             return;
         m_status = status;
@@ -126,13 +126,13 @@ void PlayerCoreImpl::stopRun()
 
 void PlayerCoreImpl::StopSync()
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     const bool running = m_run != nullptr;
     stopRun();
     if (!running) {
         boost::intrusive_ptr<IAudioRenderer> audio;
         {
-            const Lock lock(m_mutex);
+            const CoreLock lock(m_mutex);
             audio = m_audioRenderer;
         }
         if (audio)
@@ -143,12 +143,12 @@ void PlayerCoreImpl::StopSync()
 
 void PlayerCoreImpl::StartSync()
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     if (m_run)
         return;
     PlaybackRun::Streams streams;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         streams.video = m_video;
         streams.audio = m_audio;
         streams.audioRenderer = m_audioRenderer;
@@ -176,19 +176,19 @@ void PlayerCoreImpl::StartSync()
 
 void PlayerCoreImpl::SetBufferSize(unsigned int frames)
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     m_bufferSize = frames;
 }
 
 unsigned int PlayerCoreImpl::GetBufferSize() const
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     return m_bufferSize;
 }
 
 long long PlayerCoreImpl::GetPosition() const
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     return m_position;
 }
 
@@ -196,7 +196,7 @@ void PlayerCoreImpl::show(const boost::intrusive_ptr<Proc::IDataVideo>& frame, l
 {
     boost::intrusive_ptr<IVideoRenderer> renderer;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         m_image = frame;
         m_videoAfterImage = streamFollows;
         m_position = position;
@@ -220,12 +220,12 @@ void PlayerCoreImpl::placeVideo(Proc::IStreamVideo& video, long long us)
 
 void PlayerCoreImpl::SetPositionSync(long long us)
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
     boost::intrusive_ptr<Proc::IStreamVideo> video;
     boost::intrusive_ptr<Proc::IStreamAudio> audio;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         m_position = us;
         m_videoAfterImage = false; // until a frame is read after the seek
         video = m_video;
@@ -245,13 +245,13 @@ void PlayerCoreImpl::SetPositionSync(long long us)
 
 PlayerCoreImpl::Statuses PlayerCoreImpl::GetStatus() const
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     return m_status;
 }
 
 void PlayerCoreImpl::GoToNextFrameSync()
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
@@ -259,7 +259,7 @@ void PlayerCoreImpl::GoToNextFrameSync()
     setStatus(Stepping);
     boost::intrusive_ptr<Proc::IDataVideo> current;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         current = m_image;
         m_videoAfterImage = false;
     }
@@ -272,7 +272,7 @@ void PlayerCoreImpl::GoToNextFrameSync()
 
 void PlayerCoreImpl::GoToPrevFrameSync()
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
     const boost::intrusive_ptr<Proc::IStreamVideo> video = currentVideo();
     if (!video)
@@ -280,7 +280,7 @@ void PlayerCoreImpl::GoToPrevFrameSync()
     setStatus(Stepping);
     long long target = 0;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         target = std::max<long long>(0, (m_image ? m_image->GetTime() : m_position) - 1);
         m_videoAfterImage = false;
     }
@@ -292,16 +292,16 @@ void PlayerCoreImpl::GoToPrevFrameSync()
 
 boost::intrusive_ptr<Proc::IStreamVideo> PlayerCoreImpl::currentVideo() const
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     return m_video;
 }
 
 void PlayerCoreImpl::SetStreamsSync(
     boost::intrusive_ptr<Proc::IStreamVideo> video, boost::intrusive_ptr<Proc::IStreamAudio> audio)
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     m_video = std::move(video);
     m_audio = std::move(audio);
     m_videoAfterImage = false;
@@ -309,17 +309,17 @@ void PlayerCoreImpl::SetStreamsSync(
 
 boost::intrusive_ptr<Proc::IDataVideo> PlayerCoreImpl::GetCurrentImage() const
 {
-    const Lock lock(m_mutex);
+    const CoreLock lock(m_mutex);
     return m_image;
 }
 
 void PlayerCoreImpl::SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame)
 {
-    const Lock call(m_syncMutex);
+    const CoreLock call(m_syncMutex);
     stopRun();
     boost::intrusive_ptr<IVideoRenderer> renderer;
     {
-        const Lock lock(m_mutex);
+        const CoreLock lock(m_mutex);
         m_image = frame;
         m_videoAfterImage = false;
         renderer = m_videoRenderer;

@@ -7,7 +7,7 @@
 namespace Korrin {
 namespace Player {
 
-using Lock = std::lock_guard<std::mutex>;
+using WindowLock = std::lock_guard<std::mutex>;
 
 namespace {
 
@@ -17,7 +17,7 @@ template <class Change> void ChangeSlot(PictureSlot& slot, Change change)
 {
     bool paint = false;
     {
-        const Lock lock(slot.mutex);
+        const WindowLock lock(slot.mutex);
         paint = change() && slot.paintRequestDue();
     }
     if (paint)
@@ -48,7 +48,7 @@ VideoPlaybackOpenglWindow::~VideoPlaybackOpenglWindow()
                 return;
             PlaybackWindow* window = nullptr;
             {
-                const Lock lock(slot->mutex);
+                const WindowLock lock(slot->mutex);
                 window = slot->window;
             }
             if (window)
@@ -59,7 +59,7 @@ VideoPlaybackOpenglWindow::~VideoPlaybackOpenglWindow()
 
 QWindow* VideoPlaybackOpenglWindow::window() const
 {
-    const Lock lock(m_slot->mutex);
+    const WindowLock lock(m_slot->mutex);
     return m_slot->window;
 }
 
@@ -85,7 +85,7 @@ void VideoPlaybackOpenglWindow::DisplayImage(boost::intrusive_ptr<Proc::IDataVid
     ViewResizeMode mode = FitWithPadding;
     QImage memory;
     {
-        const Lock lock(m_slot->mutex);
+        const WindowLock lock(m_slot->mutex);
         if (!m_slot->window)
             return; // the container went first
         area = m_slot->area;

@@ -1,4 +1,5 @@
 #include "Decoding.h"
+#include "Microseconds.h"
 
 #include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/FilterException.h"
@@ -15,12 +16,6 @@ extern "C" {
 
 namespace Korrin {
 namespace Proc {
-
-namespace {
-
-constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
-
-} // namespace
 
 boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStreamRaw>& raw)
 {

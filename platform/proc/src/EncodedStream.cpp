@@ -1,4 +1,5 @@
 #include "EncodedStream.h"
+#include "Microseconds.h"
 
 #include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/Proc/DataFF.h"
@@ -15,8 +16,6 @@ namespace Korrin {
 namespace Proc {
 
 namespace {
-
-constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
 
 [[noreturn]] void ThrowEncodingError(const AVCodecContext& codec, int code)
 {

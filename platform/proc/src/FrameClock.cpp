@@ -1,4 +1,5 @@
 #include "FrameClock.h"
+#include "Microseconds.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -9,12 +10,6 @@ extern "C" {
 
 namespace Korrin {
 namespace Proc {
-
-namespace {
-
-constexpr AVRational kMicroseconds { 1, 1000000 };
-
-} // namespace
 
 void FrameClock::SetRate(const Core::Ratio& rate)
 {

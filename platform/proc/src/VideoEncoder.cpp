@@ -1,4 +1,5 @@
 #include "VideoEncoder.h"
+#include "Microseconds.h"
 
 #include "EncoderSetup.h"
 #include "VideoFilter.h"
@@ -18,7 +19,6 @@ namespace Proc {
 
 namespace {
 
-constexpr AVRational kMicroseconds { 1, AV_TIME_BASE };
 // Pictures prepared ahead of the encoder: enough to cover a slower picture (a transition's, a clip's first), few
 // enough to keep large pictures' memory small.
 constexpr std::size_t kPicturesAhead = 8;

@@ -1,4 +1,5 @@
 #include "ClipPropertiesInspector.h"
+#include "Format.h"
 
 #include "ClipPropertiesInspectorForm.h"
 
@@ -28,11 +29,6 @@ constexpr long long longestShownDuration = 24LL * 60 * 60 * 1000 - 1; // a time 
 QTime timeOf(long long milliseconds)
 {
     return QTime(0, 0).addMSecs(static_cast<int>(std::min(std::max(milliseconds, 0LL), longestShownDuration)));
-}
-
-long long millisecondsOf(const QTime& time)
-{
-    return QTime(0, 0).msecsTo(time);
 }
 
 // A clip's playback speed: its full source length over its placement's source length (1 when that is empty).
@@ -248,11 +244,11 @@ void ClipPropertiesInspector::applySettings()
             if (placed == edit.clips.end())
                 continue;
             if (duration && clip->unlimitedDuration)
-                placed->second.duration = millisecondsOf(ui->durationEdit->time());
+                placed->second.duration = Format::qTimeToMs(ui->durationEdit->time());
             if (speed && !clip->unlimitedDuration)
                 edit.setClipSpeed(clip, factor);
             if (transitionDuration && clip->transition) {
-                const long long length = millisecondsOf(ui->transitionDurationEdit->time());
+                const long long length = Format::qTimeToMs(ui->transitionDurationEdit->time());
                 if (ui->applyToAllTransitions->isChecked()) {
                     for (auto& [other, timing] : edit.clips) {
                         if (other->transition)

@@ -75,6 +75,11 @@ QTime msToQTime(qint64 ms)
     return QTime(0, 0, 0, 0).addMSecs(int(ms));
 }
 
+qint64 qTimeToMs(const QTime& time)
+{
+    return QTime(0, 0).msecsTo(time);
+}
+
 QString projectSettings(const Media::Video* video, const Media::Audio* audio)
 {
     if (!video || !audio)

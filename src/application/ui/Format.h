@@ -27,6 +27,9 @@ QString time(int seconds);
 // Midnight plus the milliseconds, taken as a 32-bit count: the result wraps at 24 hours.
 QTime msToQTime(qint64 ms);
 
+// The milliseconds from midnight to the time: a duration read back from a time edit.
+qint64 qTimeToMs(const QTime& time);
+
 // "1280x720 16:9 44.1 kHz stereo": size, reduced shape ratio, sample rate and channel layout name. The ratio is left
 // out for a frame of height 0. Without either record the text is empty.
 QString projectSettings(const Media::Video* video, const Media::Audio* audio);

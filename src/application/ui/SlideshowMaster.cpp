@@ -1,4 +1,5 @@
 #include "SlideshowMaster.h"
+#include "Format.h"
 
 #include "SlideshowMasterForm.h"
 
@@ -19,11 +20,6 @@ using StockRequest = EditorCollection::GetStockItemsRequest<Transition::Object>;
 using StockNotification = EditorCollection::GetStockItemsNotification<Transition::Object>;
 
 constexpr int defaultSlideMs = 4000;
-
-long long millisecondsOf(const QTime& time)
-{
-    return QTime(0, 0).msecsTo(time);
-}
 
 } // namespace
 
@@ -111,8 +107,8 @@ void SlideshowMaster::accept()
         QDialog::accept();
         return;
     }
-    const long long slide = millisecondsOf(form->slideDuration->time());
-    const long long transitionLength = millisecondsOf(form->transitoinDuration->time());
+    const long long slide = Format::qTimeToMs(form->slideDuration->time());
+    const long long transitionLength = Format::qTimeToMs(form->transitoinDuration->time());
     std::mt19937_64 generator(static_cast<std::uint64_t>(QTime::currentTime().msecsSinceStartOfDay()));
 
     const int choice = form->transitions->currentData().toInt();

@@ -11,13 +11,6 @@ using namespace SvgTest;
 
 namespace {
 
-QString attributeOf(const SvgDocument& document, const QString& name, int index, const QString& attribute)
-{
-    QDomDocument dom;
-    dom.setContent(document.text());
-    return dom.elementsByTagName(name).at(index).toElement().attribute(attribute);
-}
-
 // The begin of the element with the given id, as the document holds it after loading.
 QString beginOf(const SvgDocument& document, const QString& id)
 {

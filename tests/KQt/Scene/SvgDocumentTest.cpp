@@ -8,14 +8,6 @@ using namespace SvgTest;
 
 namespace {
 
-// An attribute of the index-th element of that name in the document's current text; null when absent.
-QString attributeOf(const SvgDocument& document, const QString& name, int index, const QString& attribute)
-{
-    QDomDocument dom;
-    dom.setContent(document.text());
-    return dom.elementsByTagName(name).at(index).toElement().attribute(attribute);
-}
-
 TEST(SvgDocument, ColorNormalisation)
 {
     struct Case

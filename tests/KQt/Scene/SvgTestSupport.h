@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "KQt/Scene/SvgDocument.h"
+
 #include <QColor>
+#include <QDomDocument>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -10,6 +13,14 @@
 #include <cstdlib>
 
 namespace SvgTest {
+
+// An attribute of the index-th element of that name in the document's current text; null when absent.
+inline QString attributeOf(const ::SvgDocument& document, const QString& name, int index, const QString& attribute)
+{
+    QDomDocument dom;
+    dom.setContent(document.text());
+    return dom.elementsByTagName(name).at(index).toElement().attribute(attribute);
+}
 
 // A 100 x 100 title around the given content.
 inline QString svg(const QString& body, const QString& viewBox = QStringLiteral("0 0 100 100"))

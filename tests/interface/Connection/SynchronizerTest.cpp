@@ -28,13 +28,13 @@ struct Other
 {
 };
 
-// Objects live in arrays, so their addresses ascend with their index.
-struct Objects
+// SyncObjects live in arrays, so their addresses ascend with their index.
+struct SyncObjects
 {
     std::array<Src, 4> sources;
     std::array<Tgt, 4> targets;
     std::map<const void*, std::string> names;
-    Objects()
+    SyncObjects()
     {
         for (int i = 0; i < 4; ++i) {
             names[&sources[i]] = "s" + std::to_string(i);
@@ -59,7 +59,7 @@ struct Journal
 template <class B> class Linker : public Connection::View<Src, B>
 {
 public:
-    Linker(Journal& journal, const Objects& objects, std::string name)
+    Linker(Journal& journal, const SyncObjects& objects, std::string name)
         : Message::Details::Agent(std::move(name), false)
         , journal(journal)
         , objects(objects)
@@ -106,20 +106,20 @@ private:
     void note(const std::string& text) { journal.lines.push_back(this->agentName() + ": " + text); }
 
     Journal& journal;
-    const Objects& objects;
+    const SyncObjects& objects;
 };
 
 using TgtLinker = Linker<Tgt>;
 
 // Views live in one array, so their records' addresses ascend with their index.
-struct Stage
+struct SyncStage
 {
     Connection::Synchronizer synchronizer;
     Journal journal;
-    Objects objects;
+    SyncObjects objects;
     std::array<std::optional<TgtLinker>, 4> views;
 
-    Stage()
+    SyncStage()
     {
         for (std::size_t i = 0; i < views.size(); ++i)
             views[i].emplace(journal, objects, std::string(1, "XYZW"[i]));
@@ -139,7 +139,7 @@ struct Stage
 
 TEST(Synchronizer, ViewThatNeverChangesReceivesNothing)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.journal.take();
     s[1].addConnection(s.objects.s(0), s.objects.t(1));
@@ -150,7 +150,7 @@ TEST(Synchronizer, ViewThatNeverChangesReceivesNothing)
 
 TEST(Synchronizer, FirstChangeMergesTheKnownConnectionsOfItsSources)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     EXPECT_EQ(s.journal.take(),
         (Lines { "X: sourceAdded s0", "X: targetAdded t0", "X: connectionAdded s0 t0", "X: connectionChanged" }));
@@ -168,7 +168,7 @@ TEST(Synchronizer, FirstChangeMergesTheKnownConnectionsOfItsSources)
 
 TEST(Synchronizer, AdditionReachesEveryOtherRecordOfTheSourceOnceInRecordOrder)
 {
-    Stage s;
+    SyncStage s;
     s.list(3, 0);
     s.list(1, 0);
     s.list(0, 0);
@@ -187,7 +187,7 @@ TEST(Synchronizer, AdditionReachesEveryOtherRecordOfTheSourceOnceInRecordOrder)
 
 TEST(Synchronizer, RemovalWhileListedReachesTheOthersAndLeavesTheStore)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.list(1, 0);
     ASSERT_EQ(s.targetsOf(1, 0), std::set<const Tgt*> { s.objects.t(0) });
@@ -206,7 +206,7 @@ TEST(Synchronizer, RemovalWhileListedReachesTheOthersAndLeavesTheStore)
 
 TEST(Synchronizer, RemovingTheSourceWithdrawsOnlyThisRecord)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.list(1, 0);
     s.journal.take();
@@ -225,7 +225,7 @@ TEST(Synchronizer, RemovingTheSourceWithdrawsOnlyThisRecord)
 
 TEST(Synchronizer, DestroyedViewLeavesItsConnectionsKnownAndNotifiesNobody)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.list(1, 0);
     const auto* record = &s[0].rawRecord();
@@ -243,7 +243,7 @@ TEST(Synchronizer, DestroyedViewLeavesItsConnectionsKnownAndNotifiesNobody)
 
 TEST(Synchronizer, OnlyAnnouncedViewsSendARemoveRequest)
 {
-    Stage s;
+    SyncStage s;
     s.list(0, 0);
     EXPECT_EQ(s.synchronizer.knownObjects().size(), 1u);
     s.views[1].reset(); // never announced
@@ -254,7 +254,7 @@ TEST(Synchronizer, OnlyAnnouncedViewsSendARemoveRequest)
 
 TEST(Synchronizer, RecordsOfAnotherTargetTypeAreNeverTouched)
 {
-    Stage s;
+    SyncStage s;
     Linker<Other> other(s.journal, s.objects, "other");
     other.change().value->src2tgt[s.objects.s(0)];
     s.journal.take();
@@ -269,7 +269,7 @@ TEST(Synchronizer, RecordsOfAnotherTargetTypeAreNeverTouched)
 
 TEST(Synchronizer, EditsThatChangeNothingStillNotifyTheRequesterOnly)
 {
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s.list(1, 0);
     s.journal.take();
@@ -284,7 +284,7 @@ TEST(Synchronizer, EditsThatChangeNothingStillNotifyTheRequesterOnly)
 
 TEST(Synchronizer, TypedHooksOfSourceEdits)
 {
-    Stage s;
+    SyncStage s;
     s.list(1, 0);
     {
         auto chain = s[0].addConnection(s.objects.s(0), s.objects.t(0));
@@ -309,7 +309,7 @@ TEST(Synchronizer, TypedHooksOfSourceEdits)
 // One request that adds or removes several targets of one source reaches every other record whole.
 TEST(Synchronizer, SeveralTargetsOfOneSourceInOneRequestReachTheOthersWhole)
 {
-    Stage s;
+    SyncStage s;
     s.list(1, 0);
     {
         auto chain = s[0].change();
@@ -328,7 +328,7 @@ TEST(Synchronizer, SeveralTargetsOfOneSourceInOneRequestReachTheOthersWhole)
 // with the outer request's record (its target type and sources).
 TEST(Synchronizer, RequestNestedInPublishingLeavesTheOuterPassIntact)
 {
-    Stage s;
+    SyncStage s;
     Linker<Other> trigger(s.journal, s.objects, "trigger");
     Linker<Other> otherWatcher(s.journal, s.objects, "otherWatcher");
     static Other target;
@@ -352,7 +352,7 @@ TEST(Synchronizer, RequestNestedInPublishingLeavesTheOuterPassIntact)
 // A typed hook changes another relation whose propagation comes back to the same view during its replay.
 TEST(Synchronizer, NotificationDuringAReplayKeepsTheCacheEqualToTheRecord)
 {
-    Stage s;
+    SyncStage s;
     s.list(0, 1);
     s.list(1, 1);
     bool once = true;
@@ -376,7 +376,7 @@ TEST(Synchronizer, SourceListedAgainWithStoredConnectionsIsReportedInDebugBuilds
 #ifdef NDEBUG
     GTEST_SKIP() << "checked in debug builds only";
 #endif
-    Stage s;
+    SyncStage s;
     s[0].addConnection(s.objects.s(0), s.objects.t(0));
     s[0].removeSource(s.objects.s(0));
     s.list(1, 1); // never connected: nothing to report

@@ -109,10 +109,10 @@ public:
     { }
 };
 
-class Sender : public Message::Publisher<Probe::Ping>
+class LogSender : public Message::Publisher<Probe::Ping>
 {
 public:
-    Sender()
+    LogSender()
         : Message::Details::Agent("sender", false)
     { }
 };
@@ -155,7 +155,7 @@ TEST(MessageLog, CustomMessagesAreWrittenAsMessageWithAShortDump)
 {
     Verbosity verbosity(2);
     LogCapture log;
-    Sender sender;
+    LogSender sender;
     Probe::Record r(4);
     Probe::Ping ping;
     ping.object = &r;

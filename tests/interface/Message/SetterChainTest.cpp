@@ -15,7 +15,7 @@ using Probe::RecordingView;
 using Chain = Message::View<Record>::SetterChain;
 using Lines = std::vector<std::string>;
 
-struct Stage
+struct ChainStage
 {
     Journal journal;
     Probe::Names names;
@@ -23,7 +23,7 @@ struct Stage
     std::optional<RecordingView> watcher;
     std::array<Record, 2> records { Record(1), Record(2) }; // ascending addresses
 
-    Stage()
+    ChainStage()
     {
         owner.emplace(journal, names, "owner");
         watcher.emplace(journal, names, "watcher");
@@ -35,7 +35,7 @@ struct Stage
         }
         journal.take();
     }
-    ~Stage()
+    ~ChainStage()
     {
         watcher.reset();
         owner.reset();
@@ -44,7 +44,7 @@ struct Stage
 
 TEST(SetterChain, SettersOnAnObservedObjectCommitOneChangeAtTheEnd)
 {
-    Stage s;
+    ChainStage s;
     Record& r = s.records[1];
     {
         Chain chain = s.watcher->change(&r);
@@ -62,7 +62,7 @@ TEST(SetterChain, SettersOnAnObservedObjectCommitOneChangeAtTheEnd)
 
 TEST(SetterChain, OwnersChainAppliesAtOnceAndAChainWithoutEditsStillCommits)
 {
-    Stage s;
+    ChainStage s;
     {
         Chain chain = s.owner->change(&s.records[0]);
     }
@@ -73,7 +73,7 @@ TEST(SetterChain, OwnersChainAppliesAtOnceAndAChainWithoutEditsStillCommits)
 
 TEST(SetterChain, ChangeWithoutAnObjectEditsTheLowestAddress)
 {
-    Stage s;
+    ChainStage s;
     {
         Chain chain = s.watcher->change();
         chain.value->value = 9;
@@ -84,7 +84,7 @@ TEST(SetterChain, ChangeWithoutAnObjectEditsTheLowestAddress)
 
 TEST(SetterChain, CopiedChainCommitsOnceThroughTheCopy)
 {
-    Stage s;
+    ChainStage s;
     std::optional<Chain> taken;
     {
         Chain chain = s.watcher->change(&s.records[0]);
@@ -103,7 +103,7 @@ TEST(SetterChain, CopiedChainCommitsOnceThroughTheCopy)
 
 TEST(SetterChain, AddChainHandsItsNewObjectToTheOwner)
 {
-    Stage s;
+    ChainStage s;
     s.owner->ownAllNewObjects(true);
     Record* created = nullptr;
     {
@@ -123,7 +123,7 @@ TEST(SetterChain, AddChainHandsItsNewObjectToTheOwner)
 // A change chain on a view that knows nothing adds a new object carrying the edits, never the chain's own copy.
 TEST(SetterChain, ChangeOnAnEmptyViewAddsAHeapObjectWithTheEdits)
 {
-    Stage s;
+    ChainStage s;
     s.owner->ownAllNewObjects(true);
     Journal journal;
     Probe::Names names;
@@ -145,7 +145,7 @@ TEST(SetterChain, ChangeOnAnEmptyViewAddsAHeapObjectWithTheEdits)
 TEST(SetterChain, ChainWhoseTargetWasRemovedMeanwhileChangesNothing)
 {
     Probe::LogCapture log;
-    Stage s;
+    ChainStage s;
     Record& r = s.records[0];
     {
         Chain chain = s.watcher->change(&r);

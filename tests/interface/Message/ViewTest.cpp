@@ -14,7 +14,7 @@ using Probe::RecordingView;
 using Lines = std::vector<std::string>;
 
 // Views live in one array, so observers are called in the order of their index.
-struct Stage
+struct ViewStage
 {
     Journal journal;
     Probe::Names names;
@@ -35,7 +35,7 @@ struct Stage
 
 TEST(View, OwnAddRunsTheOwnersHooksBeforeObserversSeeAdded)
 {
-    Stage s;
+    ViewStage s;
     RecordingView& owner = s.make(0, "owner", true);
     RecordingView& watcher = s.make(1, "watcher");
     watcher.observeAllNewObjects(true);
@@ -56,7 +56,7 @@ TEST(View, OwnAddRunsTheOwnersHooksBeforeObserversSeeAdded)
 
 TEST(View, AddRequestIsTakenByTheOwnerOfNewObjectsAndAnnouncedToTheRequester)
 {
-    Stage s;
+    ViewStage s;
     RecordingView& owner = s.make(0, "owner", true);
     RecordingView& requester = s.make(1, "requester");
     owner.ownAllNewObjects(true);
@@ -78,7 +78,7 @@ TEST(View, AddRequestIsTakenByTheOwnerOfNewObjectsAndAnnouncedToTheRequester)
     delete r;
 }
 
-struct Owned : Stage
+struct Owned : ViewStage
 {
     Record* r;
     Owned()
@@ -170,7 +170,7 @@ TEST(View, ObserveAndForgetRunTheAddAndRemoveHooksOnly)
 
 TEST(View, ObserverAdderFollowsNewObjectsOnceEach)
 {
-    Stage s;
+    ViewStage s;
     RecordingView& owner = s.make(0, "owner", true);
     RecordingView& watcher = s.make(1, "watcher");
     owner.ownAllNewObjects(true);
@@ -217,7 +217,7 @@ TEST(View, DestroyedViewCallsNoDerivedHookAndSendsNothing)
 TEST(View, RequestsWithoutAnOwnerAreDroppedWithAWarning)
 {
     Probe::LogCapture log;
-    Stage s;
+    ViewStage s;
     RecordingView& lonely = s.make(0, "lonely");
     Record* r = s.record("r", 1);
 
@@ -241,7 +241,7 @@ TEST(View, RequestsWithoutAnOwnerAreDroppedWithAWarning)
 // get the object itself. The add and remove hooks run once for each side.
 TEST(View, ViewWithBothAddersKeepsItsOwnedPointer)
 {
-    Stage s;
+    ViewStage s;
     RecordingView& both = s.make(0, "both", true);
     RecordingView& requester = s.make(1, "requester");
     both.ownAllNewObjects(true);

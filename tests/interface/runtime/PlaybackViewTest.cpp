@@ -10,7 +10,7 @@
 namespace {
 
 using Journal = std::vector<std::string>;
-using State = Playback::Object::State;
+using PlaybackState = Playback::Object::State;
 
 // The player control panel's part: owns the position markers and moves them.
 class MarkerOwner : public Composition::MarkerView
@@ -66,22 +66,23 @@ TEST(PlaybackViews, TransportChangesFireInOrder)
     const struct
     {
         const char* name;
-        State before;
+        PlaybackState before;
         std::function<void(Playback::Object&)> change;
         Journal expected;
     } cases[] = {
-        { "playing to step forward", State::Playing, [](Playback::Object& p) { p.state = State::StepForward; },
-            { "state", "stopped" } },
-        { "step forward to playing", State::StepForward, [](Playback::Object& p) { p.state = State::Playing; },
-            { "state", "started" } },
-        { "stopped to step back", State::Stopped, [](Playback::Object& p) { p.state = State::StepBack; }, { "state" } },
-        { "busy and waiting only", State::Playing,
+        { "playing to step forward", PlaybackState::Playing,
+            [](Playback::Object& p) { p.state = PlaybackState::StepForward; }, { "state", "stopped" } },
+        { "step forward to playing", PlaybackState::StepForward,
+            [](Playback::Object& p) { p.state = PlaybackState::Playing; }, { "state", "started" } },
+        { "stopped to step back", PlaybackState::Stopped,
+            [](Playback::Object& p) { p.state = PlaybackState::StepBack; }, { "state" } },
+        { "busy and waiting only", PlaybackState::Playing,
             [](Playback::Object& p) {
                 p.isBusy = true;
                 p.isWaiting = true;
             },
             {} },
-        { "streams", State::Stopped,
+        { "streams", PlaybackState::Stopped,
             [&](Playback::Object& p) {
                 p.audio = &audio;
                 p.video = &video;

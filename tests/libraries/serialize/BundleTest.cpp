@@ -30,7 +30,7 @@ using namespace SerializeTest;
 
 namespace {
 
-Types::Image picture(QColor const& color)
+Types::Image bundledPicture(QColor const& color)
 {
     QImage image(5, 4, QImage::Format_ARGB32);
     image.fill(color);
@@ -75,13 +75,6 @@ QByteArray versionsFile(char const* file, char const* version)
     return QString("<?xml version=\"1.0\"?><versions><project file=\"%1\" version=\"%2\"/></versions>")
         .arg(file, version)
         .toUtf8();
-}
-
-QByteArray fileBytes(QString const& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 QByteArray bigEndian(quint32 value)
@@ -144,8 +137,8 @@ protected:
 
 TEST_F(ProjectBundle, WrittenBundleReadsBackEqual)
 {
-    Types::Image const red = picture(Qt::red);
-    Types::Image const alsoRed = picture(Qt::red);
+    Types::Image const red = bundledPicture(Qt::red);
+    Types::Image const alsoRed = bundledPicture(Qt::red);
     Types::String const title(QStringLiteral("Überschrift"));
     Node root, other;
     root.label = "project";
@@ -295,7 +288,7 @@ TEST_F(ProjectBundle, FilesThatAreNoBundleHaveVersionZeroOrOne)
 
 TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
 {
-    Types::Image const red = picture(Qt::red);
+    Types::Image const red = bundledPicture(Qt::red);
     Picture pictures;
     pictures.first = &red;
     Node root;
@@ -406,7 +399,7 @@ TEST_F(ProjectBundle, FailedWritesLeaveThePreviousFile)
 
 TEST_F(ProjectBundle, InMemoryBundleKeepsPicturesByUuid)
 {
-    Types::Image const blue = picture(Qt::blue);
+    Types::Image const blue = bundledPicture(Qt::blue);
     Picture source;
     source.first = &blue;
     QByteArray xml;
@@ -484,7 +477,7 @@ TEST_F(ProjectBundle, DirectoryEntriesStretchedPastTheFileAreReadQuickly)
 // bytes, are decoded once, and what the pictures of one bundle decode to is bounded before anything is decoded.
 TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
 {
-    Types::Image const red = picture(Qt::red);
+    Types::Image const red = bundledPicture(Qt::red);
     Picture pictures;
     pictures.first = &red;
     pictures.second = &red;
@@ -500,8 +493,8 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
 
     // Two picture objects of equal content are two entries, and stay two pictures; their equal bytes are decoded
     // once. A picture of other content keeps its own pixels.
-    Types::Image const alsoRed = picture(Qt::red);
-    Types::Image const blue = picture(Qt::blue);
+    Types::Image const alsoRed = bundledPicture(Qt::red);
+    Types::Image const blue = bundledPicture(Qt::blue);
     Picture equal;
     equal.first = &red;
     equal.second = &alsoRed;

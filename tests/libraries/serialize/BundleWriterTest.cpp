@@ -62,13 +62,6 @@ std::vector<std::string> takeSynced()
     return std::exchange(synced, {});
 }
 
-QByteArray fileBytes(QString const& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 // Bytes that deflate does not shrink.
 std::string noise(size_t size)
 {

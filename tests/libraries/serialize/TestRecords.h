@@ -7,11 +7,21 @@
 #include "serialize/ObjectFactory.h"
 #include "serialize/Record.h"
 
+#include <QFile>
+
 #include <deque>
 #include <map>
 #include <string>
 
 namespace SerializeTest {
+
+// The whole content of a file; empty when it cannot be read.
+inline QByteArray fileBytes(QString const& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
 
 // Counts live test objects, so a test can see that a failed read leaves nothing behind.
 struct Counted

@@ -6,6 +6,7 @@
 #include "Korrin/App/LookAndFeelActionHandler.h"
 #include "Korrin/App/LookAndFeelManager.h"
 #include "Korrin/App/PlatformActionHandler.h"
+#include "UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -170,15 +171,6 @@ TEST(HotkeyHandler, ApplicationContextAndButtons)
     handler.handle(&plain);
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 TEST(LinksActionHandler, OpensTheResolvedAddressOnce)
 {
     UrlRecorder recorder;
@@ -240,5 +232,3 @@ TEST(LookAndFeelActionHandler, LanguageMenuAppliesTheChoice)
 }
 
 } // namespace
-
-#include "ActionsTest.moc"

@@ -3,6 +3,7 @@
 #include "Korrin/App/Resources.h"
 #include "Korrin/App/UpdateManager.h"
 #include "Korrin/Ogl/OglManager.h"
+#include "UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -179,15 +180,6 @@ TEST(Application, ExceptionsFromEventHandlersAreCaught)
     EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 TEST(UpdateManager, OnlyTheUsersCheckOpensTheHomePage)
 {
     UrlRecorder recorder;
@@ -261,5 +253,3 @@ TEST(OglManager, ReportsTheDefaultVersionWithoutAContext)
 }
 
 } // namespace
-
-#include "ApplicationTest.moc"

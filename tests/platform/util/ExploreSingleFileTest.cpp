@@ -1,4 +1,5 @@
 #include "Korrin/Util/Paths.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,17 +14,6 @@
 using namespace Korrin::Util;
 
 namespace {
-
-// Takes the addresses that would go to the desktop.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 // Without a file manager on the session bus (here: without a session bus) the folder goes to the URL handler as a
 // local-file address, whatever characters the path holds.
@@ -40,9 +30,9 @@ TEST(ExploreSingleFile, WithoutAFileManagerOpensTheFolderAsItIs)
     EXPECT_TRUE(ExploreSingleFile(file));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_TRUE(recorder.urls[0].isLocalFile());
-    EXPECT_EQ(recorder.urls[0].toLocalFile(), folder);
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_TRUE(recorder.opened[0].isLocalFile());
+    EXPECT_EQ(recorder.opened[0].toLocalFile(), folder);
 }
 
 TEST(ExploreSingleFile, AnEmptyPathShowsNothing)
@@ -51,9 +41,7 @@ TEST(ExploreSingleFile, AnEmptyPathShowsNothing)
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
     EXPECT_FALSE(ExploreSingleFile(QString()));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_TRUE(recorder.urls.isEmpty());
+    EXPECT_TRUE(recorder.opened.isEmpty());
 }
 
 } // namespace
-
-#include "ExploreSingleFileTest.moc"

@@ -22,7 +22,7 @@ namespace Capture {
 
 namespace {
 
-Korrin::AudIO::AudioDeviceManager& manager()
+Korrin::AudIO::AudioDeviceManager& deviceManager()
 {
     return *Korrin::AudIO::AudioDeviceManager::Instance();
 }
@@ -48,7 +48,7 @@ Controller::Engine::~Engine()
 
 std::optional<Korrin::AudIO::AudioDeviceInfo> Controller::Engine::deviceOf(Audio* audio)
 {
-    const Korrin::AudIO::AudioDeviceInfo device = manager().FindDeviceByUid(audio->deviceId);
+    const Korrin::AudIO::AudioDeviceInfo device = deviceManager().FindDeviceByUid(audio->deviceId);
     if (!device.uid.empty())
         return device;
     setError(QCoreApplication::translate("QObject", "Can't find a device"));
@@ -61,16 +61,16 @@ void Controller::Engine::configure(Audio* audio)
 {
     if (!error().isEmpty())
         errorString.clear();
-    const Korrin::AudIO::AudioDeviceInfo device = manager().FindDeviceByUid(audio->deviceId);
+    const Korrin::AudIO::AudioDeviceInfo device = deviceManager().FindDeviceByUid(audio->deviceId);
     if (!device.uid.empty())
-        manager().SetInputMasterVolume(device.id, float(double(audio->volume) / 100.0));
+        deviceManager().SetInputMasterVolume(device.id, float(double(audio->volume) / 100.0));
 }
 
 void Controller::Engine::prepare(Audio* audio)
 {
     const auto device = deviceOf(audio);
-    if (device && device->IsGrabber() && !manager().IsGrabbing())
-        manager().StartGrabbing();
+    if (device && device->IsGrabber() && !deviceManager().IsGrabbing())
+        deviceManager().StartGrabbing();
 }
 
 void Controller::Engine::start(Audio* audio)
@@ -80,7 +80,7 @@ void Controller::Engine::start(Audio* audio)
         return;
     generateFilePath();
     timing = boost::make_shared<Korrin::AudIO::SimpleAudioTiming>();
-    reader = manager().CreateReader(*device, captureQuality(audio->quality));
+    reader = deviceManager().CreateReader(*device, captureQuality(audio->quality));
     reader->SetTiming(boost::shared_ptr<Korrin::AudIO::IAudioTiming>(timing));
     boost::intrusive_ptr<Korrin::AudIO::RecordingStream> stream(new Korrin::AudIO::RecordingStream(reader));
     stream->Start();
@@ -136,8 +136,8 @@ void Controller::Engine::stop()
     timing.reset();
     processor.reset();
     reader.reset();
-    if (manager().IsGrabbing())
-        manager().StopGrabbing();
+    if (deviceManager().IsGrabbing())
+        deviceManager().StopGrabbing();
 }
 
 void Controller::Engine::releaseTake()

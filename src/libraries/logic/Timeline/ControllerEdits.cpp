@@ -11,8 +11,6 @@ namespace Timeline {
 
 namespace {
 
-constexpr long long MIN = Clip::MIN_DURATION;
-
 // A new clip with the fields of `source` and its own deep copies of the title preset and effects; the transition is
 // copied only when asked for.
 Clip* copyClip(Serialize::Cloner& cloner, const Clip* source, bool withTransition)
@@ -149,7 +147,7 @@ void Controller::notify(const SplitRequest& request)
             if (!edit.clips.count(clip) || !edit.canSplit(clip, offset))
                 continue;
             const ClipTiming& timing = timeline->clips.at(clip);
-            if (offset < MIN || timing.duration - offset < MIN)
+            if (offset < Clip::MIN_DURATION || timing.duration - offset < Clip::MIN_DURATION)
                 continue;
             const SplitHalves p = cut(cloner, edit, clip, timing, offset);
             addParts(p);
@@ -166,7 +164,7 @@ void Controller::notify(const SplitRequest& request)
                     && (slaveTiming.track == VideoAudioTrack
                         || (request.offsets.count(slave) && timeline->canSplit(slave, within)));
                 if (cutAlong) {
-                    if (within < MIN || slaveTiming.duration - within < MIN)
+                    if (within < Clip::MIN_DURATION || slaveTiming.duration - within < Clip::MIN_DURATION)
                         continue; // stays linked to the cut clip and goes with it
                     const SplitHalves q = cut(cloner, edit, slave, slaveTiming, within);
                     addParts(q);

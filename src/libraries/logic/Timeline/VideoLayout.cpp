@@ -4,12 +4,6 @@
 
 namespace Timeline {
 
-namespace {
-
-constexpr long long MIN = Clip::MIN_DURATION;
-
-} // namespace
-
 VideoLayout::VideoLayout(Object* value)
     : value(value)
 { }
@@ -86,9 +80,9 @@ void VideoLayout::layOut(const std::function<void(const Clip*, const ClipTiming&
     bool ordered = true;
     for (std::size_t i = from; i < count; ++i) {
         ClipTiming& timing = value->clips.at(entries[i].second);
-        long long limit = timing.duration - incoming - MIN;
+        long long limit = timing.duration - incoming - Clip::MIN_DURATION;
         if (i + 1 < count)
-            limit = std::min(limit, value->clips.at(entries[i + 1].second).duration - MIN);
+            limit = std::min(limit, value->clips.at(entries[i + 1].second).duration - Clip::MIN_DURATION);
         // A negative transition would open a gap in the packed track.
         const long long transition = std::max(0LL, std::min(timing.transitionDuration, limit));
         if (!whole && i >= changedTo && timing.timestamp == position && timing.transitionDuration == transition)

@@ -33,7 +33,7 @@ public:
     int effectsAsked = 0;
 };
 
-class AudioEngine : public Composition::EngineAudio
+class ComposedAudioEngine : public Composition::EngineAudio
 {
 public:
     using EngineAudio::EngineAudio;
@@ -141,8 +141,8 @@ template <class Provider, class Engine, class M, class I> struct Rebuild
 
 using VideoRebuild
     = Rebuild<Composition::Controller::VideoStreamProvider, VideoEngine, Media::Video, Korrin::Proc::IStreamVideo>;
-using AudioRebuild
-    = Rebuild<Composition::Controller::AudioStreamProvider, AudioEngine, Media::Audio, Korrin::Proc::IStreamAudio>;
+using AudioRebuild = Rebuild<Composition::Controller::AudioStreamProvider, ComposedAudioEngine, Media::Audio,
+    Korrin::Proc::IStreamAudio>;
 
 // The B, G and R of the composed picture's centre at a time.
 std::array<int, 3> colourAt(Korrin::Proc::IStreamVideo& stream, long long ms)

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr unsigned int white = 0xFFFFFFFF;
+constexpr unsigned int opaqueWhite = 0xFFFFFFFF;
 constexpr unsigned int black = 0xFF000000;
 constexpr unsigned int yellow = 0xFFFFFF00;
 constexpr unsigned int red = 0xFFFF0000;
@@ -40,9 +40,9 @@ Row text(const char* t, int size, unsigned int colour, int align, const char* ro
 }
 Row lines(std::vector<const char*> t, int size, const char* role, double x, double y, double w)
 {
-    return { Row::Lines, std::move(t), size, white, 1, role, x, y, 0.625, 0, w, black };
+    return { Row::Lines, std::move(t), size, opaqueWhite, 1, role, x, y, 0.625, 0, w, black };
 }
-Row svg(const char* file, double x, double y, double scale, unsigned int outline = white)
+Row svg(const char* file, double x, double y, double scale, unsigned int outline = opaqueWhite)
 {
     return { Row::Svg, { file }, 0, 0, 0, "", x, y, scale, 0, 0, outline };
 }
@@ -68,49 +68,57 @@ std::vector<PresetCase> table()
     using namespace Overlay;
     return {
         { "Frame", make<PresetFrame>(), "Frame",
-            { text("TITLE TEXT", 120, white, 1, fade, 337, 298, 997), svg("Frame.svg", 113, 269, 1.77) } },
+            { text("TITLE TEXT", 120, opaqueWhite, 1, fade, 337, 298, 997), svg("Frame.svg", 113, 269, 1.77) } },
         { "HeartLabel", make<PresetHeartLabel>(), "HeartLabel",
             { svg("HeartLabel.svg", 347, 93, 1.998), lines({ "ALWAYS LOVE", "YOU" }, 50, "", 390, 246, 803) } },
         { "DoodleFriendship", make<PresetDoodleFriendship>(), "DoodleFriendship",
-            { svg("DoodleFriendship.svg", 237, 183, 1.998), text("FRIENDSHIP", 80, white, 1, "", 432, 317, 707) } },
+            { svg("DoodleFriendship.svg", 237, 183, 1.998),
+                text("FRIENDSHIP", 80, opaqueWhite, 1, "", 432, 317, 707) } },
         { "RibbonTheEnd", make<PresetRibbonTheEnd>(), "RibbonTheEnd",
             { svg("RibbonTheEnd.svg", 193, 292, 1.998), text("The End", 80, black, 1, fade, 473, 311, 481) } },
         { "LabelGeometric", make<PresetLabelGeometric>(), "LabelGeometric",
-            { svg("LabelGeometric.svg", 346, 32, 1.998), text("BE", 80, white, 1, fade, 578, 176, 185),
-                text("HAPPY", 80, white, 1, fade, 523, 457, 389) } },
+            { svg("LabelGeometric.svg", 346, 32, 1.998), text("BE", 80, opaqueWhite, 1, fade, 578, 176, 185),
+                text("HAPPY", 80, opaqueWhite, 1, fade, 523, 457, 389) } },
         { "RibbonAndStars", make<PresetRibbonAndStars>(), "RibbonAndStars",
             { svg("RibbonAndStars.svg", 303, 10, 1.332), text("BE HAPPY", 100, black, 1, fade, 469, 405, 684, 337) } },
         { "SimpleStars", make<PresetSimpleStars>(), "SimpleStars",
-            { svg("SimpleStars.svg", 255, 271, 1.998), text("THE END", 80, white, 1, fade, 473, 341, 528) } },
+            { svg("SimpleStars.svg", 255, 271, 1.998), text("THE END", 80, opaqueWhite, 1, fade, 473, 341, 528) } },
         { "SunLabel", make<PresetSunLabel>(), "SunLabel",
             { svg("SunLabel-2.svg", 415, 140, 1.8), svg("SunLabel-1.svg", 337, 45, 2.44),
-                text("KATE", 80, white, 1, fade, 330, 329, 600), text("JOHN", 80, white, 1, fade, 585, 329, 600) } },
+                text("KATE", 80, opaqueWhite, 1, fade, 330, 329, 600),
+                text("JOHN", 80, opaqueWhite, 1, fade, 585, 329, 600) } },
         { "Line", make<PresetLine>(), "Line",
-            { svg("Line.svg", 229, 322, 1.998), text("Title", 100, white, 1, fade, 539, 218, 326),
-                text("Subtitle", 80, white, 1, fade, 497, 385, 459) } },
+            { svg("Line.svg", 229, 322, 1.998), text("Title", 100, opaqueWhite, 1, fade, 539, 218, 326),
+                text("Subtitle", 80, opaqueWhite, 1, fade, 497, 385, 459) } },
         { "TvExperts", make<PresetTvExperts>(), "TvExperts",
-            { svg("TV.svg", 34, 544, 1, red), text("Name", 50, white, 1, fade, 62, 546, 220),
+            { svg("TV.svg", 34, 544, 1, red), text("Name", 50, opaqueWhite, 1, fade, 62, 546, 220),
                 text("Description", 42, black, 1, fade, 62, 617, 340) } },
-        { "FadeInOut", make<PresetFadeInOut>(), "", { text(here, 100, white, 1, fade, 350, 293, 1015) } },
+        { "FadeInOut", make<PresetFadeInOut>(), "", { text(here, 100, opaqueWhite, 1, fade, 350, 293, 1015) } },
         { "TwoLines", make<PresetTwoLines>(), "Empty",
-            { text("Title", 100, white, 1, fade, 574, 251, 328),
-                text("Subtitle", 80, white, 1, fade, 521, 372, 482) } },
-        { "RollDown", make<PresetRollDown>(), "Empty", { text(here, 100, white, 1, "Roll Down", 350, 296, 990) } },
-        { "RollUp", make<PresetRollUp>(), "Empty", { text(here, 100, white, 1, "Roll Up", 350, 296, 990) } },
-        { "RollLeft", make<PresetRollLeft>(), "Empty", { text(here, 100, white, 1, "Roll Left", 350, 296, 990) } },
-        { "RollRight", make<PresetRollRight>(), "Empty", { text(here, 100, white, 1, "Roll Right", 350, 296, 990) } },
+            { text("Title", 100, opaqueWhite, 1, fade, 574, 251, 328),
+                text("Subtitle", 80, opaqueWhite, 1, fade, 521, 372, 482) } },
+        { "RollDown", make<PresetRollDown>(), "Empty",
+            { text(here, 100, opaqueWhite, 1, "Roll Down", 350, 296, 990) } },
+        { "RollUp", make<PresetRollUp>(), "Empty", { text(here, 100, opaqueWhite, 1, "Roll Up", 350, 296, 990) } },
+        { "RollLeft", make<PresetRollLeft>(), "Empty",
+            { text(here, 100, opaqueWhite, 1, "Roll Left", 350, 296, 990) } },
+        { "RollRight", make<PresetRollRight>(), "Empty",
+            { text(here, 100, opaqueWhite, 1, "Roll Right", 350, 296, 990) } },
         { "Credits", make<PresetCredits>(), "Credits",
-            { text("Title", 100, white, 1, "Roll Up", 555, 195, 343),
+            { text("Title", 100, opaqueWhite, 1, "Roll Up", 555, 195, 343),
                 lines(
                     { "Name Description", "Name Description", "Name Description" }, 80, "Roll Up", 342, 313, 1031) } },
         { "Overlap", make<PresetOverlap>(), "Overlap",
-            { text("Title", 120, white, 2, "", 370, 272, 400), text("Subtitle", 100, yellow, 0, "", 670, 289, 585) } },
+            { text("Title", 120, opaqueWhite, 2, "", 370, 272, 400),
+                text("Subtitle", 100, yellow, 0, "", 670, 289, 585) } },
         { "Drifting", make<PresetDrifting>(), "Drifting",
-            { text("Title", 120, white, 1, "", 541, 205, 375), text("Subtitle", 100, yellow, 1, "", 489, 333, 561) } },
-        { "Typewriter", make<PresetTypewriter>(), "Empty", { text(here, 100, white, 1, "Typewriter", 350, 296, 990) } },
-        { "ZoomOut", make<PresetZoomOut>(), "Empty", { text(here, 100, white, 1, "Zoom Out", 343, 278, 990) } },
-        { "ZoomIn", make<PresetZoomIn>(), "Empty", { text(here, 100, white, 1, "Zoom In", 343, 278, 990) } },
-        { "SimpleText", make<PresetSimpleText>(), "Empty", { text(here, 100, white, 1, "", 343, 278, 990) } },
+            { text("Title", 120, opaqueWhite, 1, "", 541, 205, 375),
+                text("Subtitle", 100, yellow, 1, "", 489, 333, 561) } },
+        { "Typewriter", make<PresetTypewriter>(), "Empty",
+            { text(here, 100, opaqueWhite, 1, "Typewriter", 350, 296, 990) } },
+        { "ZoomOut", make<PresetZoomOut>(), "Empty", { text(here, 100, opaqueWhite, 1, "Zoom Out", 343, 278, 990) } },
+        { "ZoomIn", make<PresetZoomIn>(), "Empty", { text(here, 100, opaqueWhite, 1, "Zoom In", 343, 278, 990) } },
+        { "SimpleText", make<PresetSimpleText>(), "Empty", { text(here, 100, opaqueWhite, 1, "", 343, 278, 990) } },
     };
 }
 

@@ -186,7 +186,7 @@ const FactoryCase factoryCases[] = {
         "1 -1" },
 };
 
-std::string caseName(const testing::TestParamInfo<FactoryCase>& info)
+std::string factoryCaseName(const testing::TestParamInfo<FactoryCase>& info)
 {
     return info.param.name;
 }
@@ -208,7 +208,7 @@ TEST_P(TransitionSettingsFactory, AnswersWithTheRecordOfTheKindHoldingItsValues)
     EXPECT_EQ(row.read(record), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, TransitionSettingsFactory, testing::ValuesIn(factoryCases), caseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, TransitionSettingsFactory, testing::ValuesIn(factoryCases), factoryCaseName);
 
 TEST(TransitionSettingsFactoryOf, KindsAndIdsThatDoNotMatchGetNoReply)
 {
