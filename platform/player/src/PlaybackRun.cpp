@@ -109,7 +109,7 @@ long long PlaybackRun::clockNow()
 {
     PlaybackClock* clock = nullptr;
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         clock = m_clock.get();
     }
     // The clock asks the audio renderer: never with the run's lock held.
@@ -122,7 +122,7 @@ bool PlaybackRun::moveOn(long long nextUs, long long spanUs, long long now)
     if (target < 0)
         return false;
     {
-        const Lock lock(m_mutex);
+        const RunLock lock(m_mutex);
         m_moving = true;
     }
     // The frames read ahead stay: those still in time are shown while the stream moves.
@@ -144,7 +144,7 @@ void PlaybackRun::readVideo()
                 return;
         }
         {
-            const Lock lock(m_mutex);
+            const RunLock lock(m_mutex);
             m_readStarted = Util::SteadyTime::Now();
             m_reading = true;
         }
