@@ -207,7 +207,9 @@ TEST(CrashSafety, AProgramKilledWhileWritingItsAutosaveRestoresTheLastAutosaveWr
     }).read);
     session.kill();
     const QString project = session.path("work/long.zvrj");
-    const int clips = 100;
+    // Long enough that its autosave takes a while to write, so that the watch below sees it being written on a busy
+    // machine too, where a watch of a short write missed it.
+    const int clips = 1000;
     ASSERT_TRUE(writeLongProject(firstAutosave, project, clips));
     ASSERT_TRUE(QFile::remove(firstAutosave));
     const QByteArray savedBytes = digest(project);
