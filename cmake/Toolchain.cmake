@@ -21,8 +21,9 @@ if(SPLICERLY_SANITIZE)
     # It comes after the build type's -g, and the last level given is the one that counts.
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
-    # Each library compiles its sources eight to a file: the headers they share are parsed, and the templates they use
-    # compiled, once instead of once per source. Names private to a source must therefore be unique in its library.
+    # Each library and test program compiles its sources eight to a file: the headers they share are parsed, and the
+    # templates they use compiled, once instead of once per source. Names private to a source must therefore be unique
+    # in its target.
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
