@@ -21,6 +21,12 @@ if(SPLICERLY_SANITIZE)
     # It comes after the build type's -g, and the last level given is the one that counts.
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
+    # The sanitizers' data for each checked operation holds pointers, and in a position-independent program every one
+    # of them is a relocation the loader applies at each start: half of each test program's size on disk (over 200 MB
+    # of 550) and a copy of all its data in every process the suite starts. Programs at fixed addresses have them
+    # resolved when linked.
+    # Their line tables, compressed, take a quarter of the room; the sanitizers' symbolizers read them as they are.
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie -Wl,--compress-debug-sections=zlib")
     # Each library and test program compiles its sources eight to a file: the headers they share are parsed, and the
     # templates they use compiled, once instead of once per source. Names private to a source must therefore be unique
     # in its target.
