@@ -6,12 +6,15 @@
 #include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/FilterException.h"
 
+#include <glog/logging.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 extern "C" {
 #include <libavutil/mathematics.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace Korrin {
@@ -158,12 +161,12 @@ void AudioFilter::Prepare(const AVFrame& input)
         m_output.layout = Conf::ChannelLayoutToAV(m_asked.channelLayout.layout);
     else
         av_channel_layout_copy(&m_output.layout, &inputLayout);
-    m_prepared = true;
 
     const bool same = m_output.format == inputFormat && m_output.rate == input.sample_rate
         && av_channel_layout_compare(&m_output.layout, &inputLayout) == 0 && m_speed == 1.0;
     if (same) {
         av_channel_layout_uninit(&inputLayout);
+        m_prepared = true;
         return;
     }
     int inRate = 0, outRate = 0;
@@ -173,11 +176,22 @@ void AudioFilter::Prepare(const AVFrame& input)
         &context, &m_output.layout, m_output.format, outRate, &inputLayout, inputFormat, inRate, 0, nullptr);
     av_channel_layout_uninit(&inputLayout);
     m_resampler.reset(context);
-    if (made < 0 || swr_init(context) < 0)
+    // A filter that could not be prepared stays unprepared, with no resampler: the next read tries again with the
+    // chunk it reads, and fails the same way instead of reading through a converter that was never made.
+    if (made < 0 || swr_init(context) < 0) {
+        LOG(WARNING) << "No audio conversion from " << av_get_sample_fmt_name(inputFormat) << ", " << input.sample_rate
+                     << " Hz, " << input.ch_layout.nb_channels << " channels to "
+                     << av_get_sample_fmt_name(m_output.format) << ", " << m_output.rate << " Hz, "
+                     << m_output.layout.nb_channels << " channels";
+        m_resampler.reset();
         KORRIN_THROW_FILTER("Can not convert the audio to the description asked for", ERROR_OTHER);
+    }
     m_converted.reset(av_audio_fifo_alloc(m_output.format, m_output.layout.nb_channels, 1));
-    if (!m_converted)
+    if (!m_converted) {
+        m_resampler.reset();
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
+    }
+    m_prepared = true;
 }
 
 boost::intrusive_ptr<IDataAudio> AudioFilter::Stamped(FramePtr chunk)

@@ -3,14 +3,17 @@
 #include "FilterTestSupport.h"
 
 #include "Korrin/Conf/Codes.h"
+#include "Korrin/Proc/DataFF.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/mathematics.h>
 }
@@ -242,6 +245,42 @@ TEST(AudioFilter, RefusedInputsThrowAndInputErrorsPassThrough)
     EXPECT_THROW(ForThePlayer(failing)->Read(), FilterException);
     EXPECT_THROW(Cut(failing, 0, kSecond)->Read(), FilterException);
     EXPECT_THROW(Filters().CreateEffectChainAudio(failing, ImplNames::DEFAULT)->Read(), FilterException);
+}
+
+// A stream of one-second stereo chunks whose sample rate no converter takes.
+class RatelessStream final : public SeekableStream<IStreamAudio>
+{
+public:
+    avTime GetDuration() const override { return 10 * kSecond; }
+    boost::intrusive_ptr<IData> ReadStream() override { return Read(); }
+    Core::Statistic GetStatistic() const override { return Core::Statistic(); }
+    void ReleaseInternalData() override { }
+    boost::intrusive_ptr<IDataAudio> Read() override
+    {
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        FramePtr chunk = AllocateFrame();
+        chunk->format = AV_SAMPLE_FMT_S16;
+        chunk->sample_rate = 0;
+        chunk->nb_samples = 1000;
+        av_channel_layout_copy(&chunk->ch_layout, &stereo);
+        if (av_frame_get_buffer(chunk.get(), 0) < 0)
+            throw std::bad_alloc();
+        return DataFF::AdoptAudio(std::move(chunk));
+    }
+    boost::intrusive_ptr<Conf::IFormatCodecAudio> GetFormatCodec() const override { return nullptr; }
+
+private:
+    bool SeekTo(avTime) override { return true; }
+};
+
+// The player reads again after a failed read: every read of a stream that cannot be converted fails the same way.
+TEST(AudioFilter, AStreamThatCannotBeConvertedFailsEveryRead)
+{
+    const auto filter = ForThePlayer(new RatelessStream);
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        EXPECT_THROW(filter->Read(), FilterException);
+    }
 }
 
 SettingsAudioGenerator Generator(long long duration, int chunk, int rate, int format, int layout)
