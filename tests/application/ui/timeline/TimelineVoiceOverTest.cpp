@@ -104,9 +104,9 @@ protected:
 
 TEST_F(VoiceOver, OnAnEmptyVideoLaneTheTakeBecomesAFreeAudioClipAtTheStart)
 {
+    Audio record;
     Capture::Controller controller;
     Requester voice;
-    Audio record;
     addRecord(voice, record);
     QSignalSpy focus(stage.scene(), &TimelineScene::focusRequested);
 
@@ -134,9 +134,9 @@ TEST_F(VoiceOver, WithVideoOnTheTimelineTheTakeBecomesALinkedAudioClipAtThePlayh
     ControllerWorld::settle();
     stage.log->lines.clear();
 
+    Audio record;
     Capture::Controller controller;
     Requester voice;
-    Audio record;
     addRecord(voice, record);
     start(voice, record);
     watchGrowth(record, LinkedAudioTrack, 2500, 1000);
@@ -151,9 +151,9 @@ TEST_F(VoiceOver, WithVideoOnTheTimelineTheTakeBecomesALinkedAudioClipAtThePlayh
 
 TEST_F(VoiceOver, AFailedTakeRemovesTheGrowingClipAndAddsNothing)
 {
+    Audio record;
     Capture::Controller controller;
     Requester voice;
-    Audio record;
     addRecord(voice, record);
     QSignalSpy focus(stage.scene(), &TimelineScene::focusRequested);
     start(voice, record);
@@ -177,10 +177,10 @@ TEST_F(VoiceOver, AFailedTakeRemovesTheGrowingClipAndAddsNothing)
 
 TEST_F(VoiceOver, OfTwoRecordsTheOneThatStoppedGivesTheFile)
 {
-    Capture::Controller controller;
-    Requester voice;
     Audio idle;
     Audio taken;
+    Capture::Controller controller;
+    Requester voice;
     addRecord(voice, idle); // known first, never recorded
     addRecord(voice, taken);
     start(voice, taken);

@@ -37,9 +37,9 @@ namespace {
 TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
-    Audio record;
     record.deviceId = onlyInput();
     ASSERT_FALSE(record.deviceId.empty());
     panel.add(record);
@@ -151,10 +151,10 @@ TEST_F(CaptureFixture, QualityLevelsChooseTheFileFormat)
 TEST_F(CaptureFixture, TheRecordVolumeReachesTheDeviceAndComesBackFromThePoll)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
     auto* manager = Korrin::AudIO::AudioDeviceManager::Instance();
-    Audio record;
     record.deviceId = onlyInput();
     record.volume = 37;
     panel.add(record);
@@ -224,9 +224,9 @@ TEST_F(CaptureFixture, WithoutRecordsThePollAnnouncesNothing)
 TEST_F(CaptureFixture, EveryPollWritesEachListedRecordOnce)
 {
     useInput(toneInput());
+    Audio listed, unlisted;
     Capture::Controller controller;
     Requester panel;
-    Audio listed, unlisted;
     listed.deviceId = onlyInput();
     unlisted.deviceId = "gone";
     unlisted.volume = 64;
@@ -241,10 +241,10 @@ TEST_F(CaptureFixture, EveryPollWritesEachListedRecordOnce)
 TEST_F(CaptureFixture, AMissingDeviceFailsWithoutAFile)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
     LogCapture errors(google::GLOG_ERROR);
-    Audio record;
     record.deviceId = "no such device";
     panel.add(record);
     for (const State wanted : { State::Prepared, State::Recording }) {
@@ -265,11 +265,11 @@ TEST_F(CaptureFixture, AMissingDeviceFailsWithoutAFile)
 TEST_F(CaptureFixture, AnUnwritableFolderFailsTheStart)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
     Settings::setAudioRecordPath("/proc/splicerly-no-recordings");
     LogCapture errors(google::GLOG_ERROR);
-    Audio record;
     record.deviceId = onlyInput();
     panel.add(record);
     panel.setState(record, State::Recording);
@@ -285,9 +285,9 @@ TEST_F(CaptureFixture, AnUnwritableFolderFailsTheStart)
 TEST_F(CaptureFixture, AProcessingErrorDuringATakeFailsItAtTheNextPollOnce)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
-    Audio record;
     record.deviceId = onlyInput();
     panel.add(record);
     panel.setState(record, State::Recording);
@@ -331,9 +331,9 @@ public:
 TEST_F(CaptureFixture, AThrowingDeviceLibraryEndsInStateTwo)
 {
     useBackend(std::make_shared<ThrowingBackend>());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
-    Audio record;
     record.deviceId = "throwing.input";
     panel.add(record);
     panel.setState(record, State::Recording);
@@ -345,9 +345,9 @@ TEST_F(CaptureFixture, AThrowingDeviceLibraryEndsInStateTwo)
 TEST_F(CaptureFixture, RemovingARecordingRecordCompletesItsFile)
 {
     useInput(toneInput());
+    Audio record;
     Capture::Controller controller;
     Requester panel;
-    Audio record;
     record.deviceId = onlyInput();
     panel.add(record);
     panel.setState(record, State::Recording);
@@ -417,10 +417,10 @@ public:
 TEST_F(CaptureFixture, TheDeviceListAnswersEveryRequestAboutNull)
 {
     useInput(toneInput());
+    Audio any;
     Capture::Controller controller;
     ListListener listener;
     Asker asker;
-    Audio any;
     asker.publish(Capture::AudioDeviceListRequest(&any));
     EXPECT_EQ(2, listener.lists) << "one answer about null, which the any-object channel delivers twice";
     EXPECT_EQ(nullptr, listener.about);

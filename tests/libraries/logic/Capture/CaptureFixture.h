@@ -35,7 +35,8 @@ inline std::string toneInput()
 }
 
 // Builds and edits capture records as the voice-over panel does: owns the storage, sends add, change and remove
-// requests, and hears the announcements.
+// requests, and hears the announcements. A record the controller owns must outlive it (the controller clears its
+// paths on the way out) or be removed first: tests declare their records before the controller.
 class Requester : public Capture::AudioView
 {
 public:

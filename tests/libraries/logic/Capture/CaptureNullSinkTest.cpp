@@ -48,9 +48,9 @@ TEST_F(CaptureNullSink, ATakeOfTheSinksMonitorHoldsTheTonePlayedIntoTheSink)
     ASSERT_TRUE(output->GetRenderer()->Initialize(&tone));
     ASSERT_TRUE(output->GetRenderer()->Start());
 
+    Audio record;
     Capture::Controller controller;
     Requester panel;
-    Audio record;
     record.deviceId = AudioTestSupport::PulseNullSink::kMonitor;
     panel.add(record);
     panel.setState(record, State::Prepared);
