@@ -20,6 +20,9 @@ test: deps
 	cmake -S . -B build/test -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DSPLICERLY_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
+	cmake -S . -B build/optimised -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLICERLY_OPTIMISED_CHECK=ON
+	cmake --build build/optimised --target optimised_tests -j $(JOBS)
+	cd build/optimised && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 	cmake -S . -B build/tsan -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DSPLICERLY_TSAN=ON
 	cmake --build build/tsan --target tsan_tests -j $(JOBS)
 	cd build/tsan && ctest --output-on-failure --timeout 300 -j $(JOBS)

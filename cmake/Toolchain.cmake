@@ -14,12 +14,14 @@ if(LLD_PROGRAM)
 endif()
 
 if(SPLICERLY_SANITIZE)
-    # -O1: the tests run on optimised code, as users do (faults of undefined behaviour have shown only there), and
-    # the sanitized test build stays fast enough to run the whole suite.
-    # The sanitizers' reports need only functions, files and lines (inlined frames included), which -g1 keeps:
-    # the descriptions of types and variables that -g adds cost about a fifth of the processor time of a compile.
-    # It comes after the build type's -g, and the last level given is the one that counts.
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O1 -g1 -fno-var-tracking)
+    # Unoptimised: at -O1 each compile took about twice the processor time, the one fault only optimised code has shown
+    # (a virtual call into a destroyed part of a view) passed every sanitized test at -O1 as at -O0, and the type
+    # checks saw fewer uses of destroyed objects. Faults of optimised code are the optimised check's
+    # (SPLICERLY_OPTIMISED_CHECK).
+    # The sanitizers' reports need only functions, files and lines, which -g1 keeps: the descriptions of types and
+    # variables that -g adds cost about a fifth of the processor time of a compile. It comes after the build type's -g,
+    # and the last level given is the one that counts.
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O0 -g1 -fno-var-tracking)
     add_link_options(-fsanitize=address,undefined)
     # The sanitizers' data for each checked operation holds pointers, and in a position-independent program every one
     # of them is a relocation the loader applies at each start: half of each test program's size on disk (over 200 MB
@@ -27,9 +29,11 @@ if(SPLICERLY_SANITIZE)
     # resolved when linked.
     # Their line tables, compressed, take a quarter of the room; the sanitizers' symbolizers read them as they are.
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie -Wl,--compress-debug-sections=zlib")
-    # Each library and test program compiles its sources eight to a file: the headers they share are parsed, and the
-    # templates they use compiled, once instead of once per source. Names private to a source must therefore be unique
-    # in its target.
+endif()
+if(SPLICERLY_SANITIZE OR SPLICERLY_OPTIMISED_CHECK)
+    # Each library and test program of the test builds compiles its sources eight to a file: the headers they share
+    # are parsed, and the templates they use compiled, once instead of once per source. Names private to a source must
+    # therefore be unique in its target.
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
