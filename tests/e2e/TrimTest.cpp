@@ -175,9 +175,11 @@ TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
     // A large grainy scan kept as JPEG 2000 without loss: the program reads it for seconds, however quiet the machine,
     // before it becomes a clip at the end of the video track. A trim started as soon as the scan was added is still
     // held when it lands.
-    const QString fixture = QString::fromStdString(MediaFixtures::Generate("e2e-grainy-scan.jp2",
-        { "-f", "lavfi", "-i", "nullsrc=size=4000x3000,geq=lum='random(1)*255':cb=128:cr=128,format=gray", "-frames:v",
-            "1", "-c:v", "jpeg2000", "-pred", "1", "-tile_width", "4000", "-tile_height", "3000" }));
+    // 6000x4500: at 4000x3000 the scan could land before the program had painted what the file dialog covered, on 2
+    // cores shared with another test.
+    const QString fixture = QString::fromStdString(MediaFixtures::Generate("e2e-grainy-scan-6000.jp2",
+        { "-f", "lavfi", "-i", "nullsrc=size=6000x4500,geq=lum='random(1)*255':cb=128:cr=128,format=gray", "-frames:v",
+            "1", "-c:v", "jpeg2000", "-pred", "1", "-tile_width", "6000", "-tile_height", "4500" }));
     TwoMovies desk;
     const QString scan = desk.session.path("work/scan.jp2");
     ASSERT_TRUE(QFile::copy(fixture, scan));
@@ -200,8 +202,10 @@ TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
     // the scan has landed.
     press(Layout::x(12) - 2, y);
     xdotool({ "mousemove", QString::number(Layout::x(11.9) - 2), QString::number(y) });
-    // The track shows empty there again once the program has painted what the file dialog covered.
-    ASSERT_TRUE(waitFor([&] { return seen() == empty; }, 5000)) << "the scan landed before the trim began";
+    // The track shows empty there again once the program has painted what the file dialog covered. On a busy machine
+    // that paint can take seconds (5 s were too few on 2 cores shared with another test); the scan, read at the same
+    // time, takes longer still.
+    ASSERT_TRUE(waitFor([&] { return seen() == empty; }, 30000)) << "the scan landed before the trim began";
     moveOn(Layout::x(11.9) - 2, y, Layout::x(11.5) - 2);
     const bool arrived = waitFor(landed);
     desk.session.screenshot("trim-across-a-late-file");
