@@ -23,6 +23,24 @@ namespace {
         code == AVERROR(ENOMEM) ? ERROR_OUT_OF_MEMORY : ERROR_ENCODING, avcodec_get_name(codec.codec_id));
 }
 
+// The front of a queue the caller's wait found filled or ended, taken under `lock`, which it then lets go of before it
+// tells the other threads. An ended, empty queue gives its error, or an empty item.
+template <class Item>
+Item TakeFront(std::deque<Item>& queue, const std::exception_ptr& error, std::unique_lock<std::mutex>& lock,
+    std::condition_variable& changed)
+{
+    if (queue.empty()) {
+        if (error)
+            std::rethrow_exception(error);
+        return Item();
+    }
+    Item item = std::move(queue.front());
+    queue.pop_front();
+    lock.unlock();
+    changed.notify_all();
+    return item;
+}
+
 } // namespace
 
 EncodedStream::EncodedStream(boost::intrusive_ptr<IStream> input, std::size_t framesAhead)
@@ -91,15 +109,9 @@ boost::intrusive_ptr<IData> EncodedStream::ReadStream()
         m_encoding = std::thread([this] { Encode(); });
     }
     m_queueChanged.wait(lock, [this] { return !m_encoded.empty() || m_encodingEnded || m_stopping; });
-    if (m_encoded.empty()) {
-        if (m_encodingError)
-            std::rethrow_exception(m_encodingError);
+    const Encoded encoded = TakeFront(m_encoded, m_encodingError, lock, m_queueChanged);
+    if (!encoded.packet)
         return nullptr;
-    }
-    Encoded encoded = std::move(m_encoded.front());
-    m_encoded.pop_front();
-    lock.unlock();
-    m_queueChanged.notify_all();
     std::lock_guard<std::mutex> read(m_readMutex);
     m_position = std::max(m_position, encoded.end);
     ++m_packets;
@@ -144,16 +156,7 @@ FramePtr EncodedStream::TakeFrame()
     m_queueChanged.wait(lock, [this] { return !m_frames.empty() || m_inputEnded || m_stopping || m_finishing; });
     if (m_stopping || m_finishing)
         return nullptr;
-    if (m_frames.empty()) {
-        if (m_inputError)
-            std::rethrow_exception(m_inputError);
-        return nullptr;
-    }
-    FramePtr frame = std::move(m_frames.front());
-    m_frames.pop_front();
-    lock.unlock();
-    m_queueChanged.notify_all();
-    return frame;
+    return TakeFront(m_frames, m_inputError, lock, m_queueChanged);
 }
 
 EncodedStream::Encoded EncodedStream::Packet()
