@@ -247,7 +247,7 @@ TEST(AudioFilter, RefusedInputsThrowAndInputErrorsPassThrough)
     EXPECT_THROW(Filters().CreateEffectChainAudio(failing, ImplNames::DEFAULT)->Read(), FilterException);
 }
 
-// A stream of one-second stereo chunks whose sample rate no converter takes.
+// A stream of stereo chunks of 1,000 samples without a sample rate, which no converter takes.
 class RatelessStream final : public SeekableStream<IStreamAudio>
 {
 public:
