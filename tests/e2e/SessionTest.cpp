@@ -92,9 +92,9 @@ std::vector<qint16> decodedSound(const QString& path)
     return samples;
 }
 
-// The share of the sound's power in the 100 ms from `ms` that lies at `hz` (a multiple of 10): 1 for that tone
-// alone, 0 where it is missing (the Goertzel filter over whole periods).
-double toneShare(const std::vector<qint16>& sound, long long ms, int hz)
+// The share of the sound's power in the 100 ms from `ms` that lies at `hz`: 1 for that tone alone, 0 where it is
+// missing (the Goertzel filter).
+double toneShare(const std::vector<qint16>& sound, long long ms, double hz)
 {
     const size_t length = 4410;
     const size_t from = size_t(ms * 441 / 10);
@@ -114,6 +114,25 @@ double toneShare(const std::vector<qint16>& sound, long long ms, int hz)
     const double power
         = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return energy > 0 ? 2 * power / (double(length) * energy) : 0;
+}
+
+// The largest share of `hz` in any 100 ms of the sound from `from` to `to` (ms).
+double strongestTone(const std::vector<qint16>& sound, long long from, long long to, double hz)
+{
+    double strongest = 0;
+    for (long long ms = from; ms + 100 <= to; ms += 100)
+        strongest = std::max(strongest, toneShare(sound, ms, hz));
+    return strongest;
+}
+
+// The log's warnings and errors (glog's W and E lines).
+QString warnings(const QString& log)
+{
+    QStringList lines;
+    for (const QString& line : log.split('\n'))
+        if (line.startsWith('W') || line.startsWith('E'))
+            lines << line;
+    return lines.join('\n');
 }
 
 // The picture with each pixel halfway between those of `a` and `b`.
@@ -183,7 +202,7 @@ long long lengthOf(const ProjectRecord& project)
 // Checks the movie exported from `project`: its length, streams and codecs as the project-size MP4 preset says, a
 // picture inside the cross-fade a blend of the pictures on its two sides, the title over its range only, and the
 // voice-over's tone in the sound where it was recorded.
-void checkMovie(const QString& path, const ProjectRecord& project, const QString& picture)
+void checkMovie(const QString& path, const ProjectRecord& project, const QString& picture, const QString& log)
 {
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const ExportTest::Probe probed = ExportTest::probe(path);
@@ -231,17 +250,23 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     EXPECT_GT(share(frames[1], text), 0.002) << "title " << std::hex << text;
     EXPECT_LT(share(frames[0], text), 0.0005) << "title " << std::hex << text;
 
-    // The voice-over's tone, within the recording and not before it.
+    // The voice-over's tone, within the recording and not before it. A take longer than the movie time that played
+    // while it was spoken (a preview slower than real time on a busy machine) covers that time, played faster: its
+    // tone is higher by as much.
     const std::vector<qint16> sound = decodedSound(path);
     const ClipRecord* voice = nullptr;
     for (const ClipRecord& c : project.clips)
         if (c.file.contains("/Recorded Audio/"))
             voice = &c;
     ASSERT_TRUE(voice) << project;
-    double strongest = 0;
-    for (long long ms = voice->start; ms + 100 <= voice->start + voice->duration; ms += 100)
-        strongest = std::max(strongest, toneShare(sound, ms, 880));
-    EXPECT_GT(strongest, 0.2);
+    const std::vector<qint16> take = decodedSound(voice->file);
+    const double takeMs = double(take.size()) / 44.1;
+    const double speed = takeMs > voice->duration * 1.02 ? takeMs / double(voice->duration) : 1.0;
+    EXPECT_GT(strongestTone(take, 0, (long long)takeMs, 880), 0.9) << "the recording itself";
+    EXPECT_GT(strongestTone(sound, voice->start, voice->start + voice->duration, 880 * speed), 0.2)
+        << "a take of " << takeMs << " ms played " << speed << " times as fast\n"
+        << project << "\n"
+        << warnings(log).toStdString();
     EXPECT_LT(toneShare(sound, 500, 880), 0.05);
 }
 
@@ -391,7 +416,7 @@ TEST(Session, FromImportToExportingTheReopenedProject)
     session.keys(window, { "ctrl+q" });
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 
-    checkMovie(folder + "/session.mp4", savedProject, red);
+    checkMovie(folder + "/session.mp4", savedProject, red, session.log());
 }
 
 } // namespace
