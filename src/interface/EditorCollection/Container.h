@@ -30,7 +30,7 @@ template <class T> class Container : public Serialize::ISerializable
     static_assert(
         std::is_same_v<T, Transition::Object> || std::is_same_v<T, Overlay::Preset> || std::is_same_v<T, Media::File>,
         "collections hold transitions, title presets or media files");
-    SPLICERLY_ARCHIVED(Container,
+    SPLICERLY_ARCHIVED_TEMPLATE(Container,
         (std::is_same_v<T, Transition::Object>       ? "TransitionCollection"
                 : std::is_same_v<T, Overlay::Preset> ? "OverlayCollection"
                                                      : "FileCollection"))
@@ -64,3 +64,8 @@ template <class T> template <class Archive> void Container<T>::InteractionWithAr
 #include "Media/File.h"
 #include "Overlay/Preset.h"
 #include "Transition/Object.h"
+
+// The model's collections are compiled once, in Model/RecordArchives.cpp.
+extern template class EditorCollection::Container<Transition::Object>;
+extern template class EditorCollection::Container<Overlay::Preset>;
+extern template class EditorCollection::Container<Media::File>;

@@ -26,7 +26,8 @@ template <class T> class Object : public Serialize::ISerializable
 {
     static_assert(std::is_same_v<T, Transition::Object> || std::is_same_v<T, Overlay::Preset>,
         "previews show transitions or title presets");
-    SPLICERLY_ARCHIVED(Object, (std::is_same_v<T, Transition::Object> ? "TransitionPreview" : "OverlayPreview"))
+    SPLICERLY_ARCHIVED_TEMPLATE(
+        Object, (std::is_same_v<T, Transition::Object> ? "TransitionPreview" : "OverlayPreview"))
 
 public:
     std::deque<const Media::File*> files;
@@ -51,3 +52,7 @@ template <class T> template <class Archive> void Object<T>::InteractionWithArchi
 #include "Media/File.h"
 #include "Overlay/Preset.h"
 #include "Transition/Object.h"
+
+// The model's preview records are compiled once, in Model/RecordArchives.cpp.
+extern template class Preview::Object<Transition::Object>;
+extern template class Preview::Object<Overlay::Preset>;

@@ -12,7 +12,7 @@ namespace State {
 // empty body, only the log shows fields.
 template <class T> class ExportState : public Serialize::ISerializable
 {
-    SPLICERLY_ARCHIVED(ExportState, "ExportState")
+    SPLICERLY_ARCHIVED_TEMPLATE(ExportState, "ExportState")
 
 public:
     // A change of progress or elapsed time alone is routine and logged one band lower.
@@ -74,3 +74,10 @@ template <class T> struct BaseLevel<State::ExportState<T>>
     static constexpr int value = 10;
 };
 } // namespace Message::Types::Details
+
+namespace Timeline {
+class Object;
+}
+
+// The model's export state is compiled once, in Model/RecordArchives.cpp.
+extern template class State::ExportState<Timeline::Object>;

@@ -16,7 +16,7 @@ namespace State {
 // isFinished, or turns on isAborted. A run-time record: archives hold an empty body, only the log shows fields.
 template <class T> class LoadState : public Serialize::ISerializable
 {
-    SPLICERLY_ARCHIVED(LoadState, "LoadState")
+    SPLICERLY_ARCHIVED_TEMPLATE(LoadState, "LoadState")
 
 public:
     const T* target = nullptr;
@@ -55,3 +55,10 @@ template <class T> struct BaseLevel<State::LoadState<T>>
     static constexpr int value = 10;
 };
 } // namespace Message::Types::Details
+
+namespace Timeline {
+class Object;
+}
+
+// The model's load state is compiled once, in Model/RecordArchives.cpp.
+extern template class State::LoadState<Timeline::Object>;

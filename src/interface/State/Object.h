@@ -13,7 +13,7 @@ namespace State {
 // equal; everybody else only reads them. A run-time record: archives hold an empty body, only the log shows fields.
 template <class T> class Object : public Serialize::ISerializable
 {
-    SPLICERLY_ARCHIVED(Object, "State")
+    SPLICERLY_ARCHIVED_TEMPLATE(Object, "State")
 
 public:
     const T* target = nullptr;
@@ -43,3 +43,10 @@ template <class T> template <class Archive> void Object<T>::InteractionWithArchi
 }
 
 } // namespace State
+
+namespace Timeline {
+class Object;
+}
+
+// The model's document state is compiled once, in Model/RecordArchives.cpp.
+extern template class State::Object<Timeline::Object>;

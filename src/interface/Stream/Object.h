@@ -23,7 +23,7 @@ namespace Stream {
 template <class M, class I> class Object : public Serialize::ISerializable
 {
     static_assert(std::is_same_v<M, Media::Video> || std::is_same_v<M, Media::Audio>, "streams carry video or audio");
-    SPLICERLY_ARCHIVED(Object, (std::is_same_v<M, Media::Video> ? "StreamObjectVideo" : "StreamObjectAudio"))
+    SPLICERLY_ARCHIVED_TEMPLATE(Object, (std::is_same_v<M, Media::Video> ? "StreamObjectVideo" : "StreamObjectAudio"))
 
 public:
     // Taking or giving back the stream, or switching availability, is routine and logged one band lower.
@@ -62,3 +62,12 @@ template <class M, class I> template <class Archive> void Object<M, I>::Interact
 
 #include "Media/Audio.h"
 #include "Media/Video.h"
+
+namespace Korrin::Proc {
+class IStreamVideo;
+class IStreamAudio;
+} // namespace Korrin::Proc
+
+// The model's stream records are compiled once, in Model/RecordArchives.cpp.
+extern template class Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
+extern template class Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;

@@ -7,8 +7,8 @@
 //  - a field: its name, then its value by its kind, as the engine walks container elements;
 //  - an archived base, written before the class's own fields: a "BaseOfObject" field holding the base's body under
 //    the base's own name and with the same id.
-// SERIALIZE_ARCHIVED declares the archive members inside a class that defines InteractionWithArchive and a static
-// NameInArchive(); SERIALIZE_REGISTER defines its registration object after the class.
+// SERIALIZE_ARCHIVED declares the archive members inside a class that defines InteractionWithArchive, SERIALIZE_DEFINE
+// defines them in one source and SERIALIZE_REGISTER defines its registration object after the class.
 
 #include "serialize/BaseCreator.h"
 #include "serialize/ISerializable.h"
@@ -66,7 +66,30 @@ public:
 } // namespace Serialize
 
 // clang-format off
+// The members a class needs beside InteractionWithArchive. Serialize, Deserialize and Logging are only declared: one
+// source defines them with SERIALIZE_DEFINE, so each class's walk is compiled once instead of in every file that makes
+// an object of the class (a class with no virtual function defined elsewhere has its table and everything it names
+// compiled wherever it is built).
 #define SERIALIZE_ARCHIVED(Record, archiveName)                                                                        \
+public:                                                                                                                \
+    static char const* NameInArchive() { return archiveName; }                                                         \
+    std::string GetNameInArchive() const override { return NameInArchive(); }                                         \
+    void Serialize(::Serialize::ISerializer& archive) const override;                                                  \
+    void Deserialize(::Serialize::IDeserializer& archive) override;                                                    \
+    void Logging(::Serialize::ILogger& archive) const override;                                                        \
+    using Creator = ::Serialize::Creator<Record>;                                                                      \
+    static ::Serialize::Registrator const s_registrator;
+
+// Defines the archive members of a class declared with SERIALIZE_ARCHIVED, in one source.
+#define SERIALIZE_DEFINE(Record)                                                                                       \
+    void Record::Serialize(::Serialize::ISerializer& archive) const { ::Serialize::body(archive, *this); }            \
+    void Record::Deserialize(::Serialize::IDeserializer& archive) { ::Serialize::body(archive, *this); }              \
+    void Record::Logging(::Serialize::ILogger& archive) const { ::Serialize::body(archive, *this); }
+
+// SERIALIZE_ARCHIVED for a class template, with the archive members defined in the class. Its header declares each
+// specialization in use `extern template class`, and one source instantiates it (`template class`), so that too is
+// compiled once.
+#define SERIALIZE_ARCHIVED_TEMPLATE(Record, archiveName)                                                               \
 public:                                                                                                                \
     static char const* NameInArchive() { return archiveName; }                                                         \
     std::string GetNameInArchive() const override { return NameInArchive(); }                                         \

@@ -53,6 +53,8 @@ template <class Archive> void Pictured::InteractionWithArchive(Archive& archive)
 
 SPLICERLY_REGISTER_ARCHIVED(DragKinds::Wipe)
 SPLICERLY_REGISTER_ARCHIVED(DragKinds::Pictured)
+SPLICERLY_DEFINE_ARCHIVED(DragKinds::Wipe)
+SPLICERLY_DEFINE_ARCHIVED(DragKinds::Pictured)
 
 namespace {
 
