@@ -30,10 +30,10 @@ if(SPLICERLY_SANITIZE)
     # Their line tables, compressed, take a quarter of the room; the sanitizers' symbolizers read them as they are.
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie -Wl,--compress-debug-sections=zlib")
 endif()
-if(SPLICERLY_SANITIZE OR SPLICERLY_OPTIMISED_CHECK)
-    # Each library and test program of the test builds compiles its sources eight to a file: the headers they share
-    # are parsed, and the templates they use compiled, once instead of once per source. Names private to a source must
-    # therefore be unique in its target.
+if(SPLICERLY_SANITIZE OR SPLICERLY_OPTIMISED_CHECK OR SPLICERLY_TSAN)
+    # Each library of the test builds compiles its sources eight to a file, each test program all in one
+    # (tests/CMakeLists.txt): the headers they share are parsed, and the templates they use compiled, once instead of
+    # once per source. Names private to a source must therefore be unique in its target.
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
