@@ -261,7 +261,8 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     ASSERT_TRUE(voice) << project;
     const std::vector<qint16> take = decodedSound(voice->file);
     const double takeMs = double(take.size()) / 44.1;
-    const double speed = takeMs > voice->duration * 1.02 ? takeMs / double(voice->duration) : 1.0;
+    // A take that kept its length is as long as its file, to a few milliseconds; a faster one is over 100 ms shorter.
+    const double speed = voice->duration + 20 < takeMs ? takeMs / double(voice->duration) : 1.0;
     EXPECT_GT(strongestTone(take, 0, (long long)takeMs, 880), 0.9) << "the recording itself";
     EXPECT_GT(strongestTone(sound, voice->start, voice->start + voice->duration, 880 * speed), 0.2)
         << "a take of " << takeMs << " ms played " << speed << " times as fast\n"
