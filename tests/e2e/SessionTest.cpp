@@ -78,7 +78,7 @@ bool edited(const ProjectRecord& project)
         [](const ClipRecord& c) { return c.title && c.titleText.contains("Hello Splicerly"); });
 }
 
-// The movie's sound, mono 16-bit at 44.1 kHz as the ffmpeg command decodes it; empty when it cannot.
+// A media file's sound, mono 16-bit at 44.1 kHz as the ffmpeg command decodes it; empty when it cannot.
 std::vector<qint16> decodedSound(const QString& path)
 {
     QProcess ffmpeg;
