@@ -30,6 +30,12 @@ if(SPLICERLY_SANITIZE)
     # Their line tables, compressed, take a quarter of the room; the sanitizers' symbolizers read them as they are.
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie -Wl,--compress-debug-sections=zlib")
 endif()
+if(SPLICERLY_OPTIMISED_CHECK)
+    # The optimised check runs the code the program's build makes (-O2) with line tables only: the descriptions of
+    # variables and types change no instruction (the same file's machine code is identical either way) and cost two
+    # fifths of each compile's processor time at -O2.
+    add_compile_options(-g1 -fno-var-tracking)
+endif()
 if(SPLICERLY_SANITIZE OR SPLICERLY_OPTIMISED_CHECK OR SPLICERLY_TSAN)
     # Each library of the test builds compiles its sources eight to a file, each test program all in one
     # (tests/CMakeLists.txt): the headers they share are parsed, and the templates they use compiled, once instead of
