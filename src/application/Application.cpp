@@ -279,3 +279,5 @@ void Application::handleLocaleChanged(std::string locale)
         customization->SetCurrentLocale(locale);
     lookAndFeelStore()->SetString(ILookAndFeelManager::locale, locale);
 }
+
+#include "moc_Application.cpp"

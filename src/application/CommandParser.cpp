@@ -42,3 +42,5 @@ void Controller::notify(const State::SaveLoad<Timeline::Object>& message)
 }
 
 } // namespace CommandParser
+
+#include "moc_CommandParser.cpp"

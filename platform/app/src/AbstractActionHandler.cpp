@@ -22,3 +22,5 @@ void AbstractActionHandler::handle(QObject* object)
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_AbstractActionHandler.cpp"

@@ -94,3 +94,5 @@ void ActionParser::update()
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_ActionParser.cpp"

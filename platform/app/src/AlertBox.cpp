@@ -38,3 +38,5 @@ int AlertBox::Exec(int level, const QString& title, const QString& text, QMessag
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_AlertBox.cpp"

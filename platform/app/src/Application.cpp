@@ -95,3 +95,5 @@ QString Application::GetFullApplicationName() const
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_Application.cpp"

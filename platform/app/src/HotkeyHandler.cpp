@@ -80,3 +80,5 @@ void HotkeyActionHandler::handleButton(QAbstractButton* button)
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_HotkeyHandler.cpp"

@@ -51,3 +51,5 @@ void LinksActionHandler::openLink()
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_LinksActionHandler.cpp"

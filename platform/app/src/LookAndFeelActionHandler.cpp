@@ -53,3 +53,5 @@ void LookAndFeelActionHandler::choose(const std::string& locale)
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_LookAndFeelActionHandler.cpp"

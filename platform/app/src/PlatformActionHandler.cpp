@@ -59,3 +59,5 @@ void PlatformActionHandler::handleButton(QAbstractButton* button)
 
 } // namespace App
 } // namespace Korrin
+
+#include "Korrin/App/moc_PlatformActionHandler.cpp"

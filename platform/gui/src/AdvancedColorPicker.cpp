@@ -138,3 +138,5 @@ void AdvancedColorPicker::keyPressEvent(QKeyEvent* event)
 
 } // namespace Gui
 } // namespace Korrin
+
+#include "Korrin/Gui/moc_AdvancedColorPicker.cpp"

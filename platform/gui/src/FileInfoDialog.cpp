@@ -153,3 +153,5 @@ void FileInfoDialog::setAudioBitRate(qint64 bitsPerSecond)
 
 } // namespace Gui
 } // namespace Korrin
+
+#include "Korrin/Gui/moc_FileInfoDialog.cpp"

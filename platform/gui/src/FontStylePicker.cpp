@@ -58,3 +58,5 @@ void FontStylePicker::setFont(const QFont& font)
 
 } // namespace Gui
 } // namespace Korrin
+
+#include "Korrin/Gui/moc_FontStylePicker.cpp"

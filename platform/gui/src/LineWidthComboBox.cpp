@@ -83,3 +83,5 @@ void LineWidthComboBox::paintEvent(QPaintEvent*)
 
 } // namespace Gui
 } // namespace Korrin
+
+#include "Korrin/Gui/moc_LineWidthComboBox.cpp"

@@ -83,3 +83,5 @@ QToolButton* TextAlignPicker::button(Qt::Alignment alignment) const
 
 } // namespace Gui
 } // namespace Korrin
+
+#include "Korrin/Gui/moc_TextAlignPicker.cpp"

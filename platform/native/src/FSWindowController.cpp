@@ -49,3 +49,5 @@ void FSWindowController::toggle()
 
 } // namespace Native
 } // namespace Korrin
+
+#include "Korrin/Native/moc_FSWindowController.cpp"

@@ -24,3 +24,5 @@ void LambdaQt4::execute()
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_LambdaQt4.cpp"

@@ -29,3 +29,5 @@ void OneTimeExecutor::executeOnce()
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_OneTimeExecutor.cpp"

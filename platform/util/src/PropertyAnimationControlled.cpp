@@ -17,3 +17,5 @@ void PropertyAnimationControlled::updateCurrentValue(const QVariant& value)
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_PropertyAnimationControlled.cpp"

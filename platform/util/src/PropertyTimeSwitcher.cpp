@@ -25,3 +25,5 @@ void PropertyTimeSwitcher::setCurrentTime(int time)
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_PropertyTimeSwitcher.cpp"

@@ -38,3 +38,5 @@ void RelativeTimeMediator::follow()
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_RelativeTimeMediator.cpp"

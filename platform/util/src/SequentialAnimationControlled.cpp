@@ -25,3 +25,5 @@ QPauseAnimation* SequentialAnimationControlled::addPause(int msecs)
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_SequentialAnimationControlled.cpp"

@@ -27,3 +27,5 @@ void TimelineAnimationWrapper::setCurrentTime(int time)
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_TimelineAnimationWrapper.cpp"

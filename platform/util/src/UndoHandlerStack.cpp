@@ -96,3 +96,5 @@ void UndoHandlerStack::followTop(QUndoStack* previous)
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_UndoHandlerStack.cpp"

@@ -71,3 +71,5 @@ void VisibleCharUpdater::apply()
 
 } // namespace Util
 } // namespace Korrin
+
+#include "Korrin/Util/moc_VisibleCharUpdater.cpp"

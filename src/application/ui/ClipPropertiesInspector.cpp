@@ -649,3 +649,5 @@ void ClipPropertiesInspector::changeEvent(QEvent* event)
         ui->retranslateUi(this);
     QDialog::changeEvent(event);
 }
+
+#include "moc_ClipPropertiesInspector.cpp"

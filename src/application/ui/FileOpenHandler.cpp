@@ -225,3 +225,5 @@ void FileOpenHandler::stopFileAddingProcess()
     dialog->reset();
     publish(Timeline::FileAddCancelRequest(followedTimeline()));
 }
+
+#include "moc_FileOpenHandler.cpp"

@@ -538,3 +538,5 @@ void MainWindow::showProjectComposition()
         return;
     showComposition(project, true);
 }
+
+#include "moc_MainWindow.cpp"

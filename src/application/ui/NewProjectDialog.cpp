@@ -100,3 +100,5 @@ void NewProjectDialog::selectRatio(QPair<int, int> size)
     form->wideScreenButton->setChecked(wide);
     form->stdScreenButton->setChecked(standard);
 }
+
+#include "moc_NewProjectDialog.cpp"

@@ -101,3 +101,5 @@ void PreferencesDialog::showEvent(QShowEvent* event)
     setMinimumSize(size());
     setMaximumSize(size());
 }
+
+#include "moc_PreferencesDialog.cpp"

@@ -34,3 +34,5 @@ void ProjectSettingsDialog::showEvent(QShowEvent* event)
     setMinimumSize(size());
     setMaximumSize(size());
 }
+
+#include "moc_ProjectSettingsDialog.cpp"

@@ -284,3 +284,5 @@ void ProjectSettingsWidget::updateKeepAspectRatioTooltip()
     form->keepRatioButton->setToolTip(
         form->keepRatioButton->isChecked() ? tr("Set custom values") : tr("Scale proportionally"));
 }
+
+#include "moc_ProjectSettingsWidget.cpp"

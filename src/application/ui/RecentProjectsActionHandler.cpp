@@ -87,3 +87,5 @@ void RecentProjectsActionHandler::fill(QMenu* menu) const
     menu->clear();
     menu->addActions(m_actions);
 }
+
+#include "moc_RecentProjectsActionHandler.cpp"

@@ -153,3 +153,5 @@ void SlideshowMaster::showEvent(QShowEvent* event)
     setMinimumSize(size());
     setMaximumSize(size());
 }
+
+#include "moc_SlideshowMaster.cpp"

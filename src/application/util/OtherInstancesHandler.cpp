@@ -92,3 +92,5 @@ void OtherInstancesHandler::interruptInstances() const
     if (!Korrin::Native::ForceTerminate(pid))
         LOG(WARNING) << "Not interrupting process " << pid << ": it is not a running copy of this program";
 }
+
+#include "moc_OtherInstancesHandler.cpp"

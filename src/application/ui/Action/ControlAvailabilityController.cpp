@@ -306,3 +306,5 @@ const Composition::Object* ControlAvailabilityController::observedComposition() 
 }
 
 } // namespace Action
+
+#include "moc_ControlAvailabilityController.cpp"

@@ -9,3 +9,5 @@ void CollectionView::resizeEvent(QResizeEvent* event)
     QGraphicsView::resizeEvent(event);
     emit needArrangeItems();
 }
+
+#include "moc_CollectionView.cpp"

@@ -117,3 +117,5 @@ void CollectionWidget::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_CollectionWidget.cpp"

@@ -8,3 +8,5 @@ TitleCollectionWidget::TitleCollectionWidget(QWidget* parent)
 {
     setScene(titleScene);
 }
+
+#include "moc_TitleCollectionWidget.cpp"

@@ -13,3 +13,5 @@ QString TitleScene::mimeType() const
 {
     return Overlay::Preset::mimeType;
 }
+
+#include "moc_TitleScene.cpp"

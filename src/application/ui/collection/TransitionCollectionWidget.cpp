@@ -8,3 +8,5 @@ TransitionCollectionWidget::TransitionCollectionWidget(QWidget* parent)
 {
     setScene(transitionScene);
 }
+
+#include "moc_TransitionCollectionWidget.cpp"

@@ -13,3 +13,5 @@ QString TransitionScene::mimeType() const
 {
     return Transition::Object::mimeType;
 }
+
+#include "moc_TransitionScene.cpp"

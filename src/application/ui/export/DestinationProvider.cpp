@@ -108,3 +108,5 @@ void DestinationProvider::browse()
 }
 
 } // namespace Export
+
+#include "moc_DestinationProvider.cpp"

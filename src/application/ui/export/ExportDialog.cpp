@@ -358,3 +358,5 @@ void ExportDialog::accept()
     if (progress.isSucceeded())
         QDialog::accept();
 }
+
+#include "moc_ExportDialog.cpp"

@@ -72,3 +72,5 @@ void ExportResultDialog::showEvent(QShowEvent* event)
     setMinimumSize(size());
     setMaximumSize(size());
 }
+
+#include "moc_ExportResultDialog.cpp"

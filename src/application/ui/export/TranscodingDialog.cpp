@@ -114,3 +114,5 @@ void TranscodingDialog::showEvent(QShowEvent* event)
     setMinimumSize(size());
     setMaximumSize(size());
 }
+
+#include "moc_TranscodingDialog.cpp"

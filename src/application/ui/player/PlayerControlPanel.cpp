@@ -409,3 +409,5 @@ void PlayerControlPanel::changeEvent(QEvent* event)
         m_form->retranslateUi(this);
     QWidget::changeEvent(event);
 }
+
+#include "moc_PlayerControlPanel.cpp"

@@ -142,3 +142,5 @@ void PlayerSceneView::videoChanged(const Media::Video* video, const Media::Video
     else
         QTimer::singleShot(0, this, &PlayerSceneView::updateBackground);
 }
+
+#include "moc_PlayerSceneView.cpp"

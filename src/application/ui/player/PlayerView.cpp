@@ -236,3 +236,5 @@ void PlayerView::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_PlayerView.cpp"

@@ -21,3 +21,5 @@ void TimelineScene::ClipLinksSynchronizer::updateLinkIndicator(
     if (auto* link = dynamic_cast<LinkItem*>(indicator))
         link->updateLink(master);
 }
+
+#include "moc_ClipLinksSynchronizer.cpp"

@@ -238,3 +238,5 @@ void TimelineScene::ClipMoveController::finishDrag()
     StickyMoveController::finishDrag();
     dragSpan = 0;
 }
+
+#include "moc_ClipMoveController.cpp"

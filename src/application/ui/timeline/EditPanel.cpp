@@ -108,3 +108,5 @@ void EditPanel::changeEvent(QEvent* event)
         form->retranslateUi(this);
     QWidget::changeEvent(event);
 }
+
+#include "moc_EditPanel.cpp"

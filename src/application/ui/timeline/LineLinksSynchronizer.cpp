@@ -278,3 +278,5 @@ void LineLinksSynchronizer::updateLinkIndicator(QGraphicsItem* indicator, QGraph
         return;
     line->setLine(QLineF(slave->scenePos(), QPointF(slave->scenePos().x(), master->scenePos().y())));
 }
+
+#include "moc_LineLinksSynchronizer.cpp"

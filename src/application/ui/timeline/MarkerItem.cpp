@@ -45,3 +45,5 @@ void TimelineScene::MarkerItem::paint(QPainter* painter, const QStyleOptionGraph
     painter->setPen(Qt::NoPen);
     painter->fillRect(boundingRect(), look->markerBackgroundColor());
 }
+
+#include "moc_MarkerItem.cpp"

@@ -94,3 +94,5 @@ void StickyFreeLine::sortItems()
     for (int i = 0; i < items.size(); ++i)
         items[i] = keyed[std::size_t(i)].second;
 }
+
+#include "moc_StickyFreeLine.cpp"

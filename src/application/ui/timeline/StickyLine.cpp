@@ -76,3 +76,5 @@ void StickyLine::refreshHeight()
     lastHeight = now;
     emit heightChanged(now);
 }
+
+#include "moc_StickyLine.cpp"

@@ -21,3 +21,5 @@ StickyLine::StickyPoint StickyLockedLine::findStickyPoint(const QPointF& scenePo
         return *lockedPoint;
     return StickyFreeLine::findStickyPoint(scenePos, item);
 }
+
+#include "moc_StickyLockedLine.cpp"

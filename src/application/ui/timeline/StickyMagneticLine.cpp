@@ -115,3 +115,5 @@ void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
         x += itemDuration(item);
     }
 }
+
+#include "moc_StickyMagneticLine.cpp"

@@ -365,3 +365,5 @@ void StickyMoveController::finishDrag()
     if (!aborting)
         emit dragFinished(dropped);
 }
+
+#include "moc_StickyMoveController.cpp"

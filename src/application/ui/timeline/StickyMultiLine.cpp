@@ -104,3 +104,5 @@ void StickyMultiLine::updateLevelCache()
     }
     activeItem = nullptr;
 }
+
+#include "moc_StickyMultiLine.cpp"

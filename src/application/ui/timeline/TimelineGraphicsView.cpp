@@ -103,3 +103,5 @@ void TimelineGraphicsView::keyPressEvent(QKeyEvent* event)
         break;
     }
 }
+
+#include "moc_TimelineGraphicsView.cpp"

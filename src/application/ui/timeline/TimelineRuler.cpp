@@ -237,3 +237,5 @@ void TimelineRuler::leaveEvent(QEvent* event)
         popCursor();
     QFrame::leaveEvent(event);
 }
+
+#include "moc_TimelineRuler.cpp"

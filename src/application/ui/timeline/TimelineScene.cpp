@@ -279,3 +279,5 @@ bool TimelineScene::videoTrackHasClips() const
     const Timeline::Object* shown = timeline();
     return shown && !shown->trackTiming(Timeline::VideoTrack).empty();
 }
+
+#include "moc_TimelineScene.cpp"

@@ -202,3 +202,5 @@ void TimelineWidget::updateSpacing()
     form->ruler->setBeginPadding(form->timelineView->sceneBeginPadding());
     form->ruler->setLeftMargin(x);
 }
+
+#include "moc_TimelineWidget.cpp"

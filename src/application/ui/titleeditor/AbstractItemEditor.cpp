@@ -38,3 +38,5 @@ Types::Transform AbstractItemEditor::toTitleSpace(const QTransform& sceneTransfo
 {
     return Types::Transform::fromQTransform(sceneTransform * RescaleTransform(TitleSpace, placedIn).inverted());
 }
+
+#include "moc_AbstractItemEditor.cpp"

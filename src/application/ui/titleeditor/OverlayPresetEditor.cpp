@@ -438,3 +438,5 @@ void OverlayPresetEditor::timelineRemoved(const Timeline::Object* timeline)
         setEnabled(false);
     }
 }
+
+#include "moc_OverlayPresetEditor.cpp"

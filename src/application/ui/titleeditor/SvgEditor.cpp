@@ -128,3 +128,5 @@ Overlay::Item SvgEditor::store()
     result.outline = Types::Pen::fromQPen(pen);
     return result;
 }
+
+#include "moc_SvgEditor.cpp"

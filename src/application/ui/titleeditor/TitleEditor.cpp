@@ -295,3 +295,5 @@ Overlay::Item TitleEditor::store()
     result.textWidth = m_titleItem->textWidth();
     return result;
 }
+
+#include "moc_TitleEditor.cpp"

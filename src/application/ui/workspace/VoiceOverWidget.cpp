@@ -318,3 +318,5 @@ void VoiceOverWidget::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_VoiceOverWidget.cpp"

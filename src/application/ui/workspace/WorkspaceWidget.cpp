@@ -132,3 +132,5 @@ void WorkspaceWidget::changeEvent(QEvent* event)
         form->retranslateUi(this);
     QWidget::changeEvent(event);
 }
+
+#include "moc_WorkspaceWidget.cpp"

@@ -213,3 +213,5 @@ void Controller::poll()
 }
 
 } // namespace Capture
+
+#include "logic/Capture/moc_Controller.cpp"

@@ -47,3 +47,5 @@ void CountDownController::resetOverlayImage()
 }
 
 } // namespace Capture
+
+#include "moc_CountDownController.cpp"

@@ -180,3 +180,5 @@ boost::intrusive_ptr<IDataVideo> GraphicsSceneOverlay::GetPicture(
 
 } // namespace Proc
 } // namespace Korrin
+
+#include "moc_GraphicsSceneOverlay.cpp"

@@ -326,3 +326,5 @@ bool PresetProvider::presetHasSAISettings() const
 }
 
 } // namespace Export
+
+#include "moc_PresetProvider.cpp"

@@ -371,3 +371,5 @@ void Transcoder::OnStop()
 }
 
 } // namespace Export
+
+#include "moc_Transcoder.cpp"

@@ -163,3 +163,5 @@ Media::AudioDecoder* Controller::prepareDecoder(boost::intrusive_ptr<Korrin::Pro
 }
 
 } // namespace Media
+
+#include "logic/Media/moc_Controller.cpp"

@@ -301,3 +301,5 @@ Types::Image* SourceController::AudioSourceController::generatePreview(
 }
 
 } // namespace Media
+
+#include "moc_SourceController.cpp"

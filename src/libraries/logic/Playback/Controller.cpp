@@ -528,3 +528,5 @@ void Controller::updateBusyState()
 }
 
 } // namespace Playback
+
+#include "logic/Playback/moc_Controller.cpp"

@@ -274,3 +274,5 @@ void Controller::flushUndoStack(const Timeline::Object* timeline)
 }
 
 } // namespace State
+
+#include "logic/State/moc_Controller.cpp"

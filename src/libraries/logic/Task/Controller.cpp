@@ -301,3 +301,5 @@ void Controller::updateBusyStatus()
 }
 
 } // namespace Task
+
+#include "logic/Task/moc_Controller.cpp"

@@ -194,3 +194,5 @@ void Controller::scheduledCpstUpdate()
 }
 
 } // namespace Timeline
+
+#include "logic/Timeline/moc_Controller.cpp"
