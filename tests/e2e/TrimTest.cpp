@@ -207,7 +207,9 @@ TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
     // time, takes longer still.
     ASSERT_TRUE(waitFor([&] { return seen() == empty; }, 30000)) << "the scan landed before the trim began";
     moveOn(Layout::x(11.9) - 2, y, Layout::x(11.5) - 2);
-    const bool arrived = waitFor(landed);
+    // Alone the whole test takes under a minute; in the whole suite on eight busy cores the scan once took over 90 s
+    // to land.
+    const bool arrived = waitFor(landed, 180000);
     desk.session.screenshot("trim-across-a-late-file");
     moveOn(Layout::x(11.5) - 2, y, Layout::x(11) - 2);
     letGo();
