@@ -66,6 +66,10 @@ template <class T> template <class Archive> void Container<T>::InteractionWithAr
 #include "Transition/Object.h"
 
 // The model's collections are compiled once, in Model/RecordArchives.cpp.
+// Their registrations are defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator EditorCollection::Container<Transition::Object>::s_registrator;
+template <> const Serialize::Registrator EditorCollection::Container<Overlay::Preset>::s_registrator;
+template <> const Serialize::Registrator EditorCollection::Container<Media::File>::s_registrator;
 extern template class EditorCollection::Container<Transition::Object>;
 extern template class EditorCollection::Container<Overlay::Preset>;
 extern template class EditorCollection::Container<Media::File>;

@@ -57,20 +57,32 @@ const Serialize::Registrator Device::Output<Media::Audio>::s_registrator = regis
 const Serialize::Registrator Playback::Object::s_registrator = registration<Playback::Object>();
 const Serialize::Registrator Task::Object::s_registrator = registration<Task::Object>();
 const Serialize::Registrator Capture::Audio::s_registrator = registration<Capture::Audio>();
-template <> const Serialize::Registrator State::Object<Timeline::Object>::s_registrator = registration<Object>();
-template <> const Serialize::Registrator State::LoadState<Timeline::Object>::s_registrator = registration<LoadState>();
 template <>
-const Serialize::Registrator State::ExportState<Timeline::Object>::s_registrator = registration<ExportState>();
+const Serialize::Registrator State::Object<Timeline::Object>::s_registrator
+    = registration<State::Object<Timeline::Object>>();
+template <>
+const Serialize::Registrator State::LoadState<Timeline::Object>::s_registrator
+    = registration<State::LoadState<Timeline::Object>>();
+template <>
+const Serialize::Registrator State::ExportState<Timeline::Object>::s_registrator
+    = registration<State::ExportState<Timeline::Object>>();
 template <> const Serialize::Registrator AudioStream::s_registrator = registration<AudioStream>();
 template <> const Serialize::Registrator VideoStream::s_registrator = registration<VideoStream>();
 template <>
-const Serialize::Registrator EditorCollection::Container<Transition::Object>::s_registrator = registration<Container>();
+const Serialize::Registrator EditorCollection::Container<Transition::Object>::s_registrator
+    = registration<EditorCollection::Container<Transition::Object>>();
 template <>
-const Serialize::Registrator EditorCollection::Container<Media::File>::s_registrator = registration<Container>();
+const Serialize::Registrator EditorCollection::Container<Media::File>::s_registrator
+    = registration<EditorCollection::Container<Media::File>>();
 template <>
-const Serialize::Registrator EditorCollection::Container<Overlay::Preset>::s_registrator = registration<Container>();
-template <> const Serialize::Registrator Preview::Object<Transition::Object>::s_registrator = registration<Object>();
-template <> const Serialize::Registrator Preview::Object<Overlay::Preset>::s_registrator = registration<Object>();
+const Serialize::Registrator EditorCollection::Container<Overlay::Preset>::s_registrator
+    = registration<EditorCollection::Container<Overlay::Preset>>();
+template <>
+const Serialize::Registrator Preview::Object<Transition::Object>::s_registrator
+    = registration<Preview::Object<Transition::Object>>();
+template <>
+const Serialize::Registrator Preview::Object<Overlay::Preset>::s_registrator
+    = registration<Preview::Object<Overlay::Preset>>();
 
 const Types::String StaticData::transitionMimeType(QStringLiteral("x-application/TransitionObject-serialized"));
 const Types::String StaticData::overlayMimeType(QStringLiteral("x-application/OverlayPreset-serialized"));

@@ -54,5 +54,8 @@ template <class T> template <class Archive> void Object<T>::InteractionWithArchi
 #include "Transition/Object.h"
 
 // The model's preview records are compiled once, in Model/RecordArchives.cpp.
+// Their registrations are defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator Preview::Object<Transition::Object>::s_registrator;
+template <> const Serialize::Registrator Preview::Object<Overlay::Preset>::s_registrator;
 extern template class Preview::Object<Transition::Object>;
 extern template class Preview::Object<Overlay::Preset>;

@@ -80,4 +80,6 @@ class Object;
 }
 
 // The model's export state is compiled once, in Model/RecordArchives.cpp.
+// Its registration is defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator State::ExportState<Timeline::Object>::s_registrator;
 extern template class State::ExportState<Timeline::Object>;

@@ -61,4 +61,6 @@ class Object;
 }
 
 // The model's load state is compiled once, in Model/RecordArchives.cpp.
+// Its registration is defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator State::LoadState<Timeline::Object>::s_registrator;
 extern template class State::LoadState<Timeline::Object>;

@@ -49,4 +49,6 @@ class Object;
 }
 
 // The model's document state is compiled once, in Model/RecordArchives.cpp.
+// Its registration is defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator State::Object<Timeline::Object>::s_registrator;
 extern template class State::Object<Timeline::Object>;

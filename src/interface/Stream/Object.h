@@ -69,5 +69,8 @@ class IStreamAudio;
 } // namespace Korrin::Proc
 
 // The model's stream records are compiled once, in Model/RecordArchives.cpp.
+// Their registrations are defined with the model's others, in Model/ArchiveUnit.cpp.
+template <> const Serialize::Registrator Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>::s_registrator;
+template <> const Serialize::Registrator Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>::s_registrator;
 extern template class Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
 extern template class Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;
