@@ -270,7 +270,9 @@ TEST(RowSampling, SharesOfOneAxisBlendAsEveryPixel)
             return i * 0.013;
         }
     };
-    for (const auto& [width, height] : { std::pair { 1, 1 }, { 3, 2 }, { 37, 11 }, { 64, 3 } }) {
+    for (const auto& size : { std::pair { 1, 1 }, { 3, 2 }, { 37, 11 }, { 64, 3 } }) {
+        const int width = size.first;
+        const int height = size.second;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         std::vector<uint8_t> from(static_cast<size_t>(width * height * 4)), to(from.size());
         for (size_t i = 0; i < from.size(); ++i) {

@@ -263,7 +263,7 @@ TEST(ClipLinks, MasterIsTheVideoClipUnderTheLeftEdge)
         std::vector<std::pair<double, bool>> { { -1, false }, { 0, true }, { 3999, true }, { 4000, false } }) {
         SCOPED_TRACE(std::to_string(offset));
         links->restoreSlaves(
-            stage.item(b), [offset](QGraphicsItem*, const QPointF& p) { return QPointF(offset, p.y()); });
+            stage.item(b), [x = offset](QGraphicsItem*, const QPointF& p) { return QPointF(x, p.y()); });
         EXPECT_EQ(stage.item(title)->isVisible(), shown);
         if (auto indicator = links->slaveIndicator(stage.item(title))) {
             EXPECT_EQ(indicator->isVisible(), shown);
