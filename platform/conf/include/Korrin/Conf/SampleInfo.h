@@ -6,7 +6,9 @@
 namespace Korrin {
 namespace Conf {
 
-enum SampleFormats {
+// Stored codes may be ones this build does not know: every int is a value of these types, and `Find` and the
+// conversions answer unknown ones.
+enum SampleFormats : int {
     SAMPLE_FMT_NONE = -1,
     SAMPLE_FMT_U8 = 0,
     SAMPLE_FMT_S16 = 1,
@@ -23,7 +25,7 @@ enum SampleFormats {
 };
 
 // Code n (1..8) is the usual layout of n channels.
-enum ChannelLayout {
+enum ChannelLayout : int {
     CH_LAYOUT_UNKNOWN = 0,
     CH_LAYOUT_MONO = 1,
     CH_LAYOUT_STEREO = 2,
