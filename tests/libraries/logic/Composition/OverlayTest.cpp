@@ -103,7 +103,9 @@ TEST(GraphicsSceneOverlay, AFreshOverlayGivesNoPicture)
 
 TEST(GraphicsSceneOverlay, DrawsTheSceneOneUnitToOnePixelWithTheEnginesHints)
 {
+    // The overlay's render thread deletes the items of its scenes, which write here: both outlive it.
     Seen seen;
+    Seen outside;
     const boost::intrusive_ptr<GraphicsSceneOverlay> overlay(new GraphicsSceneOverlay);
     overlay->SetRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     overlay->Configure(sceneWith(QRectF(0, 0, 10, 10), seen));
@@ -125,7 +127,6 @@ TEST(GraphicsSceneOverlay, DrawsTheSceneOneUnitToOnePixelWithTheEnginesHints)
     EXPECT_TRUE(seen.antialiased);
 
     // An item wholly outside the frame is not drawn at all: there is no picture.
-    Seen outside;
     overlay->Configure(sceneWith(QRectF(500, 500, 10, 10), outside));
     EXPECT_FALSE(pictureOf(*overlay, 40000, 160, 120));
     EXPECT_EQ(0, outside.paints.load());
