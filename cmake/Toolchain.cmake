@@ -6,6 +6,11 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # A listener class handles some of the messages an interface declares and the base class the rest: Clang's -Wall
+    # would name every such class, GCC's does not.
+    add_compile_options(-Wno-overloaded-virtual)
+endif()
 
 # lld links the large sanitized test programs three to four times faster than ld.bfd.
 find_program(LLD_PROGRAM ld.lld)
@@ -14,6 +19,9 @@ if(LLD_PROGRAM)
 endif()
 
 if(SPLICERLY_SANITIZE)
+    # `make test` builds this tree with Clang (the program's build and the other checks use GCC): with the sanitizers at
+    # -O0 each file compiles in a third to a half of GCC's processor time. The sanitizers check the same operations
+    # with either compiler.
     # Unoptimised: at -O1 each compile took about twice the processor time, the one fault only optimised code has shown
     # (a virtual call into a destroyed part of a view) passed every sanitized test at -O1 as at -O0, and the type
     # checks saw fewer uses of destroyed objects. Faults of optimised code are the optimised check's
@@ -21,7 +29,8 @@ if(SPLICERLY_SANITIZE)
     # The sanitizers' reports need only functions, files and lines, which -g1 keeps: the descriptions of types and
     # variables that -g adds cost about a fifth of the processor time of a compile. It comes after the build type's -g,
     # and the last level given is the one that counts.
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O0 -g1 -fno-var-tracking)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -O0 -g1
+        $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
     add_link_options(-fsanitize=address,undefined)
     # The sanitizers' data for each checked operation holds pointers, and in a position-independent program every one
     # of them is a relocation the loader applies at each start: half of each test program's size on disk (over 200 MB

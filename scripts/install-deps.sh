@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache lld pkg-config
+    build-essential cmake ninja-build ccache lld pkg-config clang libclang-rt-14-dev llvm
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqt5xmlpatterns5-dev qtmultimedia5-dev libqt5opengl5-dev
     qttools5-dev qttools5-dev-tools
     libboost1.74-dev libboost-system1.74-dev libboost-stacktrace1.74-dev
