@@ -22,12 +22,26 @@ namespace Proc {
 
 namespace {
 
+constexpr double kWholeSamplesFrom = 64; // input samples to an output sample
+
 // The rates that give the resampler the ratio of input to output samples: the input's rate played `speed` times
 // faster against the output's, to a millionth of a sample per second.
+//
+// Past kWholeSamplesFrom the ratio is rounded to whole input samples. The resampler's filter has about 33 taps for each
+// input sample an output sample spans, in each of its phases, and a ratio whose reduced output side is large takes
+// 1024 phases: at 2345.68 times that is 77,000 taps a phase, and swresample refuses the memory (a voice-over take
+// spoken while the preview barely moved comes out this fast). A whole ratio needs one phase; its pitch is off by under
+// 1 % at 64 times, and less beyond.
 void ResamplingRates(int inputRate, double speed, int outputRate, int& in, int& out)
 {
-    const long long scaledIn = std::llround(static_cast<double>(inputRate) * speed * 1000.0);
-    av_reduce(&in, &out, scaledIn, static_cast<long long>(outputRate) * 1000, INT32_MAX);
+    const double ratio = static_cast<double>(inputRate) * speed / outputRate;
+    if (ratio > kWholeSamplesFrom) {
+        in = static_cast<int>(std::min<double>(std::round(ratio), INT32_MAX / 2));
+        out = 1;
+    } else {
+        const long long scaledIn = std::llround(static_cast<double>(inputRate) * speed * 1000.0);
+        av_reduce(&in, &out, scaledIn, static_cast<long long>(outputRate) * 1000, INT32_MAX);
+    }
     // Tiny rates (1 against 2) are legal but make a needlessly poor filter.
     while (std::min(in, out) < 8000 && std::max(in, out) < INT32_MAX / 2) {
         in *= 2;

@@ -159,6 +159,19 @@ TEST(AudioSpeed, HalfSpeedDoublesTheLengthAndDoubleHalvesIt)
     EXPECT_NEAR(MediaFixtures::RampValue(5050) / 32768.0, SampleAt(*chunk->GetRawFrame(), 100), 0.01);
 }
 
+// A second squeezed into a few output samples, as a voice-over take spoken while the preview barely moved is: the
+// resampler for ratios like these could not be made, and every read failed.
+TEST(AudioSpeed, ThousandsOfTimesFasterStillGivesItsFewSamples)
+{
+    for (const double speed : { 64.5, 250.5, 2345.6789, 7999.9 }) {
+        SCOPED_TRACE(speed);
+        const auto fast = Faster(Cut(Audio(MediaFixtures::LongGopMov()), 0, 1 * kSecond), speed);
+        const Heard heard = Listen(*fast);
+        EXPECT_NEAR(8000 / speed, double(heard.samples.size()), 1.0);
+        EXPECT_NEAR(double(fast->GetDuration()), double(heard.end), kSecond / 8000.0) << "to a sample";
+    }
+}
+
 // Tones of 1 kHz in the descriptions files come in, converted to the player's 48 kHz, 16-bit stereo.
 TEST(AudioConversion, ToThePlayersDescriptionKeepsLengthPitchAndSeeks)
 {
