@@ -41,17 +41,18 @@ void write(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-// The X server of this test process: an Xvfb that picks a free display itself, so test processes that run side by
-// side never race for one. Every program and every xdotool the tests start talks to it.
+// The X server of this test process, on a display of its own, so test processes that run side by side never race for
+// one (servers that look for a free display at the same moment may both take the same one, and the test whose server
+// ends first takes the display away from the other's program). Every program and every xdotool the tests start talks
+// to it.
 class XServer : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        // Two servers that start at the same moment may pick the same free display, and one of them then ends: a
-        // server counts once a client has talked to it.
+        // A display left taken by a server that did not end is passed over for the next one of this process.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (startServer())
+            if (startServer(attempt))
                 return;
             stopServer();
         }
@@ -60,24 +61,18 @@ public:
     void TearDown() override { stopServer(); }
 
 private:
-    bool startServer()
+    bool startServer(int attempt)
     {
+        const QString display = QString(":%1").arg(100 + (QCoreApplication::applicationPid() % 20000) * 5 + attempt);
         const QString screen = QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
-        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp" });
+        server.start("Xvfb", { display, "-screen", "0", screen, "-nolisten", "tcp" });
         if (!server.waitForStarted(30000))
             return false;
-        QByteArray display;
-        if (!waitFor(
-                [&] {
-                    server.waitForReadyRead(100);
-                    display += server.readAllStandardOutput();
-                    return display.endsWith('\n') || server.state() == QProcess::NotRunning;
-                },
-                30000)
-            || !display.endsWith('\n'))
-            return false;
-        qputenv("DISPLAY", ":" + display.trimmed());
-        return !xdotool({ "getdisplaygeometry" }).isEmpty() && server.state() == QProcess::Running;
+        qputenv("DISPLAY", display.toLocal8Bit());
+        // Ready once a client can talk to it; a server whose display is taken ends at once.
+        waitFor(
+            [&] { return server.state() != QProcess::Running || !xdotool({ "getdisplaygeometry" }).isEmpty(); }, 30000);
+        return server.state() == QProcess::Running && !xdotool({ "getdisplaygeometry" }).isEmpty();
     }
     void stopServer() { stopProcess(server); }
 
