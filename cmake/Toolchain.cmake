@@ -20,8 +20,8 @@ endif()
 
 if(SPLICERLY_SANITIZE)
     # `make test` builds this tree with Clang (the program's build and the other checks use GCC): with the sanitizers at
-    # -O0 each file compiles in a third to a half of GCC's processor time. The sanitizers check the same operations
-    # with either compiler.
+    # -O0 each file compiles in a third to a half of GCC's processor time. Its UBSan also checks that a value loaded
+    # into an enum is one of the enum's.
     # Unoptimised: at -O1 each compile took about twice the processor time, the one fault only optimised code has shown
     # (a virtual call into a destroyed part of a view) passed every sanitized test at -O1 as at -O0, and the type
     # checks saw fewer uses of destroyed objects. Faults of optimised code are the optimised check's
