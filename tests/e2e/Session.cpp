@@ -69,10 +69,15 @@ private:
         if (!server.waitForStarted(30000))
             return false;
         qputenv("DISPLAY", display.toLocal8Bit());
-        // Ready once a client can talk to it; a server whose display is taken ends at once.
-        waitFor(
-            [&] { return server.state() != QProcess::Running || !xdotool({ "getdisplaygeometry" }).isEmpty(); }, 30000);
-        return server.state() == QProcess::Running && !xdotool({ "getdisplaygeometry" }).isEmpty();
+        // Ready once the display's lock file names this server and a client can talk to it; a server whose display is
+        // taken ends at once.
+        const auto ours = [&] {
+            QFile lock(QString("/tmp/.X%1-lock").arg(display.mid(1)));
+            return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == server.processId()
+                && !xdotool({ "getdisplaygeometry" }).isEmpty();
+        };
+        waitFor([&] { return server.state() != QProcess::Running || ours(); }, 30000);
+        return server.state() == QProcess::Running && ours();
     }
     void stopServer() { stopProcess(server); }
 
