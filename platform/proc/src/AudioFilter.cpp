@@ -23,6 +23,10 @@ namespace Proc {
 namespace {
 
 constexpr double kWholeSamplesFrom = 64; // input samples to an output sample
+// Past this many input samples to an output sample, each output sample stands for over a second of a 48 kHz input, and
+// the resampler's low-pass filter leaves nothing of the sound but its mean: silence, for sound. It is given as such,
+// without a resampler, whose filter for such ratios swresample refuses ("Filter length too large", past about 250,000).
+constexpr double kSilentFrom = 65536;
 
 // The rates that give the resampler the ratio of input to output samples: the input's rate played `speed` times
 // faster against the output's, to a millionth of a sample per second.
@@ -157,6 +161,8 @@ void AudioFilter::Prepare(const AVFrame& input)
 {
     m_resampler.reset();
     m_converted.reset();
+    m_silentRatio = 0;
+    m_inputSamples = 0;
     m_inputEnded = false;
     m_flushed = false;
     AVChannelLayout inputLayout {};
@@ -183,6 +189,13 @@ void AudioFilter::Prepare(const AVFrame& input)
         m_prepared = true;
         return;
     }
+    const double ratio = static_cast<double>(input.sample_rate) * m_speed / m_output.rate;
+    if (ratio > kSilentFrom) {
+        av_channel_layout_uninit(&inputLayout);
+        m_silentRatio = ratio;
+        PrepareConverted();
+        return;
+    }
     int inRate = 0, outRate = 0;
     ResamplingRates(input.sample_rate, m_speed, m_output.rate, inRate, outRate);
     SwrContext* context = nullptr;
@@ -200,12 +213,41 @@ void AudioFilter::Prepare(const AVFrame& input)
         m_resampler.reset();
         KORRIN_THROW_FILTER("Can not convert the audio to the description asked for", ERROR_OTHER);
     }
+    PrepareConverted();
+}
+
+void AudioFilter::PrepareConverted()
+{
     m_converted.reset(av_audio_fifo_alloc(m_output.format, m_output.layout.nb_channels, 1));
     if (!m_converted) {
         m_resampler.reset();
         KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
     }
     m_prepared = true;
+}
+
+int AudioFilter::Convert(IDataAudio* input, FramePtr& scratch, int most)
+{
+    const int inSamples = input ? input->GetSampleCount() : 0;
+    if (m_silentRatio > 0) {
+        const long long before = m_inputSamples;
+        m_inputSamples += inSamples;
+        const int made = static_cast<int>(std::floor(static_cast<double>(m_inputSamples) / m_silentRatio)
+            - std::floor(static_cast<double>(before) / m_silentRatio));
+        if (made > 0)
+            scratch = AllocateAudio(m_output.format, m_output.rate, m_output.layout, made, true);
+        return made;
+    }
+    const int room = swr_get_out_samples(m_resampler.get(), inSamples);
+    if (room < 0)
+        KORRIN_THROW_FILTER("Audio conversion failed", ERROR_OTHER);
+    if (!scratch || scratch->nb_samples < room)
+        scratch = AllocateAudio(m_output.format, m_output.rate, m_output.layout, std::max(room, most), false);
+    const int made = swr_convert(m_resampler.get(), scratch->extended_data, std::max(room, most),
+        input ? const_cast<const uint8_t**>(input->GetRawFrame()->extended_data) : nullptr, inSamples);
+    if (made < 0)
+        KORRIN_THROW_FILTER("Audio conversion failed", ERROR_OTHER);
+    return made;
 }
 
 boost::intrusive_ptr<IDataAudio> AudioFilter::Stamped(FramePtr chunk)
@@ -251,16 +293,7 @@ boost::intrusive_ptr<IDataAudio> AudioFilter::ReadResampled()
     while (av_audio_fifo_size(m_converted.get()) < most && !m_flushed) {
         boost::intrusive_ptr<IDataAudio> input = m_inputEnded ? nullptr : NextInput();
         m_inputEnded = !input;
-        const int inSamples = input ? input->GetSampleCount() : 0;
-        const int room = swr_get_out_samples(m_resampler.get(), inSamples);
-        if (room < 0)
-            KORRIN_THROW_FILTER("Audio conversion failed", ERROR_OTHER);
-        if (!scratch || scratch->nb_samples < room)
-            scratch = AllocateAudio(m_output.format, m_output.rate, m_output.layout, std::max(room, most), false);
-        const int made = swr_convert(m_resampler.get(), scratch->extended_data, std::max(room, most),
-            input ? const_cast<const uint8_t**>(input->GetRawFrame()->extended_data) : nullptr, inSamples);
-        if (made < 0)
-            KORRIN_THROW_FILTER("Audio conversion failed", ERROR_OTHER);
+        const int made = Convert(input.get(), scratch, most);
         if (made > 0
             && av_audio_fifo_write(m_converted.get(), reinterpret_cast<void**>(scratch->extended_data), made) < made)
             KORRIN_THROW_FILTER("Out of memory", ERROR_OUT_OF_MEMORY);
@@ -299,7 +332,7 @@ boost::intrusive_ptr<IDataAudio> AudioFilter::Read()
         Prepare(*first->GetRawFrame());
         m_pending = first;
     }
-    return m_resampler ? ReadResampled() : ReadDirect();
+    return m_converted ? ReadResampled() : ReadDirect();
 }
 
 } // namespace Proc

@@ -70,6 +70,9 @@ private:
     boost::intrusive_ptr<IDataAudio> NextInput();
     boost::intrusive_ptr<IDataAudio> ReadDirect();
     boost::intrusive_ptr<IDataAudio> ReadResampled();
+    void PrepareConverted();
+    // Converts `input` (null: the end of the input) into `scratch`, which it may replace; returns the samples made.
+    int Convert(IDataAudio* input, FramePtr& scratch, int most);
     boost::intrusive_ptr<IDataAudio> Stamped(FramePtr chunk);
 
     mutable std::recursive_mutex m_mutex;
@@ -83,6 +86,8 @@ private:
     boost::intrusive_ptr<IDataAudio> m_pending; // read to learn the input's description, not yet used
     ResamplerPtr m_resampler; // null: chunks pass with their own description
     AudioFifoPtr m_converted; // resampled samples not yet handed out
+    double m_silentRatio = 0; // input samples to an output sample, when the output is silence; 0 otherwise
+    long long m_inputSamples = 0; // read since the filter was prepared, when the output is silence
     bool m_inputEnded = false;
     bool m_flushed = false;
 

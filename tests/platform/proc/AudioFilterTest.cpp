@@ -159,11 +159,11 @@ TEST(AudioSpeed, HalfSpeedDoublesTheLengthAndDoubleHalvesIt)
     EXPECT_NEAR(MediaFixtures::RampValue(5050) / 32768.0, SampleAt(*chunk->GetRawFrame(), 100), 0.01);
 }
 
-// A second squeezed into a few output samples, as a voice-over take spoken while the preview barely moved is: the
-// resampler for ratios like these could not be made, and every read failed.
+// A second squeezed into a few output samples, or into less than one, as a voice-over take spoken while the preview
+// barely moved is: the resampler for ratios like these could not be made, and every read failed.
 TEST(AudioSpeed, ThousandsOfTimesFasterStillGivesItsFewSamples)
 {
-    for (const double speed : { 64.5, 250.5, 2345.6789, 7999.9 }) {
+    for (const double speed : { 64.5, 250.5, 2345.6789, 7999.9, 65535.5, 65536.5, 300000.0, 1e7, 1e12 }) {
         SCOPED_TRACE(speed);
         const auto fast = Faster(Cut(Audio(MediaFixtures::LongGopMov()), 0, 1 * kSecond), speed);
         const Heard heard = Listen(*fast);
