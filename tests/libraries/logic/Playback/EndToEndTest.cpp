@@ -203,9 +203,12 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     int blends = 0;
     int secondSeen = 0;
     bool ordered = true;
+    long long lastFirstPicture = -1;
+    long long firstSecondPicture = -1;
     for (const Sight& sight : sights) {
         if (sight.number >= 0 && sight.number < kSecondClipFirstNumber) {
             ++firstSeen;
+            lastFirstPicture = std::max<long long>(lastFirstPicture, sight.number * 40);
             ordered = ordered && secondSeen == 0;
             expectAtMarker(sight.marker / 40, sight.number, sight.marker);
         } else if (sight.number == -1) {
@@ -215,11 +218,19 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
             EXPECT_LE(sight.marker, overlapEnd + 320);
         } else if (sight.number >= kSecondClipFirstNumber) {
             ++secondSeen;
+            const long long picture = overlapStart + (sight.number - kSecondClipFirstNumber) * 40;
+            firstSecondPicture = firstSecondPicture < 0 ? picture : std::min(firstSecondPicture, picture);
             expectAtMarker((sight.marker - overlapStart) / 40, sight.number - kSecondClipFirstNumber, sight.marker);
         }
     }
     EXPECT_GT(firstSeen, 5);
-    EXPECT_GT(blends, 0) << "the crossfade shows both clips at once; seen " << seen;
+    // The player keeps to the clock and drops the pictures that come too late: on a loaded machine the screen may go
+    // from the first clip's last picture to the second's first over more than half of the crossfade (seen: 1.1 and
+    // 1.9 s of its 2), with no blend on screen to see. The still picture of the crossfade's middle below is checked
+    // either way.
+    const bool droppedTheCrossfade = firstSecondPicture - lastFirstPicture > (overlapEnd - overlapStart) / 2;
+    if (!droppedTheCrossfade)
+        EXPECT_GT(blends, 0) << "the crossfade shows both clips at once; seen " << seen;
     EXPECT_GT(secondSeen, 5);
     EXPECT_TRUE(ordered) << "first clip, blend, second clip, in this order: " << seen;
     if (!blend.isNull())
@@ -250,6 +261,13 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
     EXPECT_TRUE(runUntil([&] { return numberOnScreen(grab(window), *composition->video) == still; }))
         << "one step back shows " << numberOnScreen(grab(window), *composition->video);
     EXPECT_EQ(stoppedAt, player.marker.position);
+
+    // The crossfade's middle, moved to while stopped, shows both clips at once.
+    player.seek((overlapStart + overlapEnd) / 2);
+    QImage middle;
+    EXPECT_TRUE(runUntil([&] { return numberOnScreen(middle = grab(window), *composition->video) == -1; }))
+        << "the crossfade's middle shows " << numberOnScreen(middle, *composition->video);
+    saveArtefact(middle, "blend-still");
 
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
