@@ -51,6 +51,10 @@ if(SPLICERLY_SANITIZE OR SPLICERLY_OPTIMISED_CHECK OR SPLICERLY_TSAN)
     # once per source. Names private to a source must therefore be unique in its target.
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+    # Their libraries are thin archives: they name their object files instead of holding a second copy (a third of a
+    # gigabyte in the sanitized tree).
+    set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endif()
 if(SPLICERLY_SANITIZE OR SPLICERLY_TSAN)
     # Every case of the suite runs in a process of its own, and a test program that loads the media libraries for
