@@ -65,7 +65,7 @@ private:
     {
         const QString display = QString(":%1").arg(100 + (QCoreApplication::applicationPid() % 20000) * 5 + attempt);
         const QString screen = QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight);
-        server.start("Xvfb", { display, "-screen", "0", screen, "-nolisten", "tcp" });
+        server.start("Xvfb", { display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" });
         if (!server.waitForStarted(30000))
             return false;
         qputenv("DISPLAY", display.toLocal8Bit());
