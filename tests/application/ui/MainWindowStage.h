@@ -41,8 +41,9 @@
 
 namespace MainWindowTest {
 
-// Runs the event loop until `done` holds; false on time-out.
-inline bool runUntil(const std::function<bool()>& done, int ms = 20000)
+// Runs the event loop until `done` holds; false on time-out. A wait of a second or two alone takes over 20 s when the
+// whole suite runs side by side on a loaded machine.
+inline bool runUntil(const std::function<bool()>& done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();
