@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QWidget>
 
 extern "C" {
@@ -254,6 +255,14 @@ void PlaybackWindow::paintEvent(QPaintEvent*)
         mode = m_slot->mode;
         m_slot->area = area;
     }
+    // The fitted picture's copy is let go under the lock, once painted: the thread that hands frames over reuses its
+    // memory only when no paint holds a copy, and the lock orders this paint's reads before that thread's writes or
+    // its freeing. (The picture's own count of holders orders them too, but inside Qt, where the thread sanitizer does
+    // not see it.)
+    const auto letGo = qScopeGuard([&] {
+        const std::lock_guard<std::mutex> lock(m_slot->mutex);
+        fitted = FittedPicture {};
+    });
     const QRect window(QPoint(0, 0), size());
     QPainter painter(this);
     if (!frame) {

@@ -90,7 +90,10 @@ void VideoPlaybackOpenglWindow::DisplayImage(boost::intrusive_ptr<Proc::IDataVid
             return; // the container went first
         area = m_slot->area;
         mode = m_slot->mode;
-        memory = std::move(m_slot->spare);
+        // Reused once no paint holds it: a paint lets go of its copy under this lock, which then orders the paint's
+        // reads before this thread's writes into the memory, or its freeing.
+        if (m_slot->spare.isDetached())
+            memory = std::move(m_slot->spare);
     }
 
     // Scaled here, on the thread that hands the frame over, without the lock: the window paints meanwhile.
