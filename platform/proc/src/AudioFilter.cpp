@@ -23,6 +23,7 @@ namespace Proc {
 namespace {
 
 constexpr double kWholeSamplesFrom = 64; // input samples to an output sample
+constexpr int kLargestTerm = 1 << 18; // of the reduced ratio
 // Past this many input samples to an output sample, each output sample stands for over a second of a 48 kHz input, and
 // the resampler's low-pass filter leaves nothing of the sound but its mean: silence, for sound. It is given as such,
 // without a resampler, whose filter for such ratios swresample refuses ("Filter length too large", past about 250,000).
@@ -43,8 +44,11 @@ void ResamplingRates(int inputRate, double speed, int outputRate, int& in, int& 
         in = static_cast<int>(std::min<double>(std::round(ratio), INT32_MAX / 2));
         out = 1;
     } else {
+        // Reduced to terms of at most 2^18: swresample fails to make a resampler for many ratios whose reduced terms
+        // pass about a million (44,441,977 to 44,100,000, one speed in seven from 0.01 to 64 at 44.1 kHz), and the
+        // nearest fraction of such terms is as close as the millionths above.
         const long long scaledIn = std::llround(static_cast<double>(inputRate) * speed * 1000.0);
-        av_reduce(&in, &out, scaledIn, static_cast<long long>(outputRate) * 1000, INT32_MAX);
+        av_reduce(&in, &out, scaledIn, static_cast<long long>(outputRate) * 1000, kLargestTerm);
     }
     // Tiny rates (1 against 2) are legal but make a needlessly poor filter.
     while (std::min(in, out) < 8000 && std::max(in, out) < INT32_MAX / 2) {

@@ -172,6 +172,22 @@ TEST(AudioSpeed, ThousandsOfTimesFasterStillGivesItsFewSamples)
     }
 }
 
+// Speeds that are no simple fraction, as a voice-over take's is (its length against the movie time it covers): the
+// resampler for many of them (one in seven of 0.01 to 64 times, at 44.1 kHz) could not be made.
+TEST(AudioSpeed, AnySpeedPlaysAtItsLengthAndPitch)
+{
+    const std::string file = MediaFixtures::Generate("tone-441.wav",
+        { "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=44100:duration=2", "-c:a", "pcm_s16le" });
+    for (const double speed : { 0.762704507489, 0.778034868089, 1.20542309238, 1.22965209654, 30.2875826732 }) {
+        SCOPED_TRACE(speed);
+        const auto faster = Faster(Audio(file), speed);
+        const Heard heard = Listen(*faster);
+        EXPECT_NEAR(2 * 44100 / speed, double(heard.samples.size()), 1.0);
+        if (speed < 1.5) // a second of the output, past its start
+            EXPECT_NEAR(1000 * speed, Frequency(heard.samples, 4410, 44100), 1000 * speed / 100);
+    }
+}
+
 // Tones of 1 kHz in the descriptions files come in, converted to the player's 48 kHz, 16-bit stereo.
 TEST(AudioConversion, ToThePlayersDescriptionKeepsLengthPitchAndSeeks)
 {
