@@ -30,7 +30,7 @@ constexpr int kLargestTerm = 1 << 18; // of the reduced ratio
 constexpr double kSilentFrom = 65536;
 
 // The rates that give the resampler the ratio of input to output samples: the input's rate played `speed` times
-// faster against the output's, to a millionth of a sample per second.
+// faster against the output's, to a thousandth of a sample per second.
 //
 // Past kWholeSamplesFrom the ratio is rounded to whole input samples. The resampler's filter has about 33 taps for each
 // input sample an output sample spans, in each of its phases, and a ratio whose reduced output side is large takes
@@ -46,7 +46,7 @@ void ResamplingRates(int inputRate, double speed, int outputRate, int& in, int& 
     } else {
         // Reduced to terms of at most 2^18: swresample fails to make a resampler for many ratios whose reduced terms
         // pass about a million (44,441,977 to 44,100,000, one speed in seven from 0.01 to 64 at 44.1 kHz), and the
-        // nearest fraction of such terms is as close as the millionths above.
+        // nearest fraction of such terms is as close to the ratio as those thousandths (a few parts in a million).
         const long long scaledIn = std::llround(static_cast<double>(inputRate) * speed * 1000.0);
         av_reduce(&in, &out, scaledIn, static_cast<long long>(outputRate) * 1000, kLargestTerm);
     }
