@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -73,6 +75,58 @@ avTime SourceDuration(const AVFormatContext* context, bool image)
     return image && duration <= 0 ? kOneImageFrame : duration;
 }
 
+// The one sound track of a file that holds nothing else (cover art aside); -1 for any other file.
+int LoneSoundTrack(const AVFormatContext* context)
+{
+    int track = -1;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || track >= 0)
+            return -1;
+        track = static_cast<int>(i);
+    }
+    return track;
+}
+
+// Whether the container's duration of a sound-only file is not the length its decoding gives. Raw AAC, AC-3 and MP3
+// without a header store no length: FFmpeg guesses it from the bit rate, seconds off for a minute of variable-rate
+// AAC. An MP3 with a LAME header declares the encoder's delay and padding, which its reader drops while reading but
+// leaves in the duration it states (the track then starts after 0).
+bool LengthIsUnsure(const AVFormatContext* context, int track)
+{
+    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return true;
+    const AVStream* stream = context->streams[track];
+    return std::strcmp(context->iformat->name, "mp3") == 0 && stream->start_time != AV_NOPTS_VALUE
+        && stream->start_time > 0;
+}
+
+// The samples decoding gives: every packet's length, less what the packets tell the decoder to drop at the start
+// (the encoder's delay) and at the end (its padding). Packets of a sound-only file are cheap to read: the container
+// only finds their edges. Nothing when a packet has no length or the track has no sample rate.
+std::optional<long long> DecodedSampleCount(const ioPath& path, int track)
+{
+    const boost::intrusive_ptr<Demuxer> demuxer = Demuxer::Open(path);
+    const AVStream* stream = demuxer->Context()->streams[track];
+    const int rate = stream->codecpar->sample_rate;
+    if (rate <= 0)
+        return std::nullopt;
+    demuxer->SelectTrack(track);
+    long long samples = 0;
+    while (const Proc::PacketPtr packet = demuxer->ReadPacket()) {
+        if (packet->duration <= 0)
+            return std::nullopt;
+        samples += av_rescale_q(packet->duration, stream->time_base, AVRational { 1, rate });
+        std::size_t size = 0;
+        const uint8_t* skip = av_packet_get_side_data(packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+        if (skip && size >= 8)
+            samples -= static_cast<long long>(AV_RL32(skip)) + AV_RL32(skip + 4);
+    }
+    return std::max(0LL, samples);
+}
+
 long long Bitrate(const AVFormatContext* context, const AVStream* stream)
 {
     if (stream->codecpar->bit_rate > 0)
@@ -131,6 +185,12 @@ public:
         AVFormatContext* context = const_cast<AVFormatContext*>(demuxer->Context());
         const bool image = IsImageDemuxer(context->iformat);
         m_duration = SourceDuration(context, image);
+        const int sound = LoneSoundTrack(context);
+        if (sound >= 0 && LengthIsUnsure(context, sound)) {
+            const std::optional<long long> samples = DecodedSampleCount(path, sound);
+            if (samples)
+                m_duration = av_rescale(*samples, AV_TIME_BASE, context->streams[sound]->codecpar->sample_rate);
+        }
 
         m_file = IFormatFile::Create();
         Core::Property& tree = m_file->GetProperty();

@@ -257,4 +257,78 @@ TEST_P(SoundAgainstFFmpeg, EverySampleAndEverySeekTargetEqualTheCommands)
 INSTANTIATE_TEST_SUITE_P(Files, SoundAgainstFFmpeg, ::testing::ValuesIn(kSounds),
     [](const ::testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
+// Files of sound alone whose container does not know their length: raw AAC, AC-3, E-AC-3 and MP2 and MP3 without a
+// header store none (the container guesses it from the bit rate), and an MP3 with a LAME header states the encoder's
+// delay and padding, which decoding drops. Three seconds of the chirp at the rate of each.
+struct LengthCase
+{
+    const char* name;
+    const char* file;
+    int rate;
+    QStringList coding;
+};
+
+const LengthCase kLengths[] = {
+    { "adts_aac_44k", "length-44k.aac", 44100, { "-c:a", "aac", "-b:a", "96k" } },
+    { "adts_aac_48k", "length-48k.aac", 48000, { "-c:a", "aac", "-b:a", "160k" } },
+    { "raw_eac3", "length.eac3", 48000, { "-c:a", "eac3" } },
+    { "raw_ac3", "length.ac3", 44100, { "-c:a", "ac3" } },
+    { "raw_mp2", "length.mp2", 48000, { "-c:a", "mp2" } },
+    { "mp3_lame_header_cbr", "length-cbr.mp3", 44100, { "-c:a", "libmp3lame", "-b:a", "128k" } },
+    { "mp3_lame_header_vbr", "length-vbr.mp3", 48000, { "-c:a", "libmp3lame", "-q:a", "4" } },
+    { "mp3_without_header", "length-bare.mp3", 44100, { "-c:a", "libmp3lame", "-write_xing", "0" } },
+};
+
+class SoundLengthAgainstFFmpeg : public ::testing::TestWithParam<LengthCase>
+{
+};
+
+TEST_P(SoundLengthAgainstFFmpeg, TheOpenedLengthIsTheCommandsSampleCountAndTheEndIsWhereItsSoundEnds)
+{
+    const LengthCase& c = GetParam();
+    QStringList arguments { "-f", "lavfi", "-i",
+        QString("aevalsrc=exprs=0.4*sin(2*PI*(200+75*t)*t)|0.3*sin(2*PI*(300+40*t)*t):s=%1:d=3").arg(c.rate) };
+    const std::string path = Generate(c.file, arguments << c.coding);
+    constexpr int channels = 2;
+    const std::vector<float> theirs = ReferenceDecode::FFmpegSamples(path);
+    const long long count = static_cast<long long>(theirs.size() / channels);
+    ASSERT_GT(count, 2 * c.rate);
+    const avTime length = av_rescale(count, 1000000, c.rate);
+
+    const auto source = ClientAPI::OpenSource(path);
+    EXPECT_EQ(length, source->GetDuration());
+    const auto raw = FirstTrack(source, Proc::IStreamRaw::MEDIA_AUDIO);
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(length, raw->GetDuration());
+    EXPECT_EQ(length, ClientAPI::OpenSource(path)->GetDuration()); // every opening measures alike
+
+    const auto audio
+        = Core::CoreManager::Instance()->GetCodecFactory()->CreateAudioDecoder(raw, Proc::ImplNames::DEFAULT);
+    EXPECT_EQ(length, audio->GetDuration());
+    const std::vector<float> ours = DecodeFromStart(*audio);
+    ASSERT_EQ(theirs.size(), ours.size()) << "samples from the start, the encoder's delay dropped";
+    ASSERT_TRUE(SamplesOfTheCommand(ours, theirs, channels, c.rate));
+
+    // Near the end a seek reads on to the last sample of the command's and no further; at the length nothing is left.
+    for (const long long before : { 1LL, 1000LL, 4801LL }) {
+        SCOPED_TRACE(before);
+        const avTime target = av_rescale(count - before, 1000000, c.rate);
+        const long long first = av_rescale(target, c.rate, 1000000);
+        Seek(*audio, target);
+        std::vector<float> tail;
+        while (const auto chunk = audio->Read())
+            ReferenceDecode::AppendSamples(*chunk, tail);
+        ASSERT_EQ(static_cast<std::size_t>((count - first) * channels), tail.size());
+        float worst = 0;
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            worst = std::max(worst, std::fabs(tail[i] - theirs[static_cast<std::size_t>(first * channels) + i]));
+        EXPECT_LE(worst, 2e-3);
+    }
+    Seek(*audio, length);
+    EXPECT_FALSE(audio->Read());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoundLengthAgainstFFmpeg, ::testing::ValuesIn(kLengths),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+
 } // namespace
