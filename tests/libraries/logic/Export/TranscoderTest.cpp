@@ -392,5 +392,82 @@ TEST_F(TranscoderTest, TheOutputFormatsFollowThePresetAndLeaveTheCompositionWith
     }
 }
 
+// A file of sound alone whose container does not know its length, imported into a project of its rate and exported
+// to FLAC: the export holds the file's sound to its end and nothing after it, as many samples as the ffmpeg command
+// decodes less the part of a millisecond the clip's length leaves off.
+struct SoundFile
+{
+    const char* name;
+    const char* file;
+    int rate;
+    QStringList coding;
+};
+
+class SoundFileExport : public TranscoderTest, public ::testing::WithParamInterface<SoundFile>
+{
+};
+
+TEST_P(SoundFileExport, TheExportHoldsTheFilesSoundToItsEndAndNoMore)
+{
+    const SoundFile& c = GetParam();
+    const std::string file = MediaFixtures::Generate(c.file,
+        QStringList {
+            "-f", "lavfi", "-i", QString("sine=frequency=440:sample_rate=%1:duration=3").arg(c.rate), "-ac", "2" }
+            << c.coding);
+    const Sound source = decodedSound(QString::fromStdString(file), c.rate);
+    ASSERT_GT(source.seconds(), 2.9);
+
+    CompositionTest::Program project;
+    const int rate = c.rate;
+    project.editor.edit(project.timeline, [rate](Timeline::Object& t) {
+        t.width = 320;
+        t.height = 180;
+        t.frameRateN = 25;
+        t.frameRateD = 1;
+        t.aspectX = 1;
+        t.aspectY = 1;
+        t.sampleRate = rate;
+        t.channelLayout = 2;
+    });
+    project.addFile(file, 0);
+    ASSERT_TRUE(CompositionTest::runUntil(
+        [&] {
+            const Composition::Object* composition = project.timeline->composition;
+            return project.timeline->clips.size() == 1 && composition && composition->range
+                && composition->range->to > 0;
+        },
+        30000));
+    Presets presets;
+    ASSERT_TRUE(presets.choose("preset_flac"));
+    const QString path = outputPath(QString(c.name) + ".flac");
+    {
+        Transcoder transcoder;
+        Journal journal(transcoder);
+        QString error;
+        Transcoder::Data data;
+        data.composition = project.timeline->composition;
+        data.outputPath = path;
+        data.presetProvider = &presets.provider;
+        ASSERT_TRUE(transcoder.initialize(data, error)) << error.toStdString();
+        ASSERT_TRUE(runToEnd(journal));
+        ASSERT_EQ((std::vector<std::string> { "started", "stopped" }), journal.milestones())
+            << journal.message.toStdString();
+    }
+    const Sound written = decodedSound(path, c.rate);
+    EXPECT_LE(written.samples.size(), source.samples.size());
+    EXPECT_GE(written.samples.size() + static_cast<size_t>(c.rate / 1000), source.samples.size());
+    double worst = 0;
+    for (size_t i = 0; i < std::min(written.samples.size(), source.samples.size()); ++i)
+        worst = std::max(worst, std::fabs(written.samples[i] - source.samples[i]));
+    EXPECT_LT(worst, 1e-3) << "the file's sound, sample for sample to the end";
+    QFile::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoundFileExport,
+    ::testing::Values(SoundFile { "adts_aac_44k", "export-44k.aac", 44100, { "-c:a", "aac", "-b:a", "96k" } },
+        SoundFile { "adts_aac_48k", "export-48k.aac", 48000, { "-c:a", "aac", "-b:a", "160k" } },
+        SoundFile { "mp3_lame_header", "export.mp3", 44100, { "-c:a", "libmp3lame" } }),
+    [](const ::testing::TestParamInfo<SoundFile>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ExportTest
