@@ -52,7 +52,9 @@ public:
 
     // The frame covering the stream's time `local`, fitted to the output; with `asDecoded`, the stream's own frame
     // where fitting would only convert its pixel format. After a seek the frame at hand is kept when it covers the
-    // time, as the stream reads on after it: playing from the picture on show seeks nothing.
+    // time, as the stream reads on after it: playing from the picture on show seeks nothing. The first read always
+    // seeks: a stream built anew over a decoded stream that an earlier composition read (a speed, a shrinking, a
+    // frame rate) says it stands at 0 wherever its input stands, usually at its end.
     Picture At(IStreamVideo& stream, avTime local, avTime duration, bool asDecoded = false)
     {
         if (!m_positioned && m_current && m_next && m_current->GetTime() <= local && local < m_next->GetTime())
@@ -63,9 +65,10 @@ public:
             // A seek or read that throws leaves the cursor to seek again.
             m_positioned = false;
             m_current = m_next = m_fitted = nullptr;
-            if (local != stream.GetPosition()) {
+            if (!m_sought || local != stream.GetPosition()) {
                 stream.RequestSeek(local, nullptr);
                 stream.DoSeek();
+                m_sought = true;
             }
             m_current = stream.Read();
             m_next = m_current ? stream.Read() : nullptr;
@@ -91,6 +94,7 @@ public:
 private:
     PictureResizer m_fitter;
     bool m_positioned = false;
+    bool m_sought = false; // the stream was sought once: its position is where this cursor left it
     boost::intrusive_ptr<IDataVideo> m_current;
     boost::intrusive_ptr<IDataVideo> m_next;
     boost::intrusive_ptr<IDataVideo> m_fitted;

@@ -2,8 +2,11 @@
 // overlaps, span effects, the output size and rate, and bad input.
 #include "CompositionTestSupport.h"
 
+#include "Korrin/Proc/SettingsEffectTranspose.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace Korrin;
@@ -386,6 +389,78 @@ TEST(SmartMapVideo, FramesOfTheMapAreItsOwnEvenWhereTheyShowAPlacedFrame)
     }
     EXPECT_EQ((std::vector<avTime> { 0, kSecond }), times);
     EXPECT_EQ(0, picture->GetTime());
+}
+
+// The program hands a source's decoded stream, once a composition is done with it, to the next composition that asks
+// for the source, and builds the clip's stream anew over it: a speed, a shrinking, a frame rate, a turn or a cut. The
+// decoded stream stands where its last reader left it, usually at its end, and a filter made anew over it knows
+// nothing of that. Read to its end by an earlier map, it is shown from its start in a new one, through each.
+TEST(SmartMapVideo, AStreamReadToItsEndBeforeIsShownFromItsStartThroughAnythingBuiltAnewOverIt)
+{
+    using Build = std::function<boost::intrusive_ptr<IStreamVideo>(boost::intrusive_ptr<IStreamVideo>)>;
+    const auto filtered = [](const Settings& settings) -> Build {
+        return [&settings](boost::intrusive_ptr<IStreamVideo> stream) {
+            return Filters().CreateVideoFilter(stream, settings, ImplNames::DEFAULT);
+        };
+    };
+    SettingsFilterSpeedUp twiceAsFast;
+    twiceAsFast.SetSpeedUp(2.0);
+    SettingsResizer shrunk;
+    shrunk.outputWidth = 80;
+    shrunk.outputHeight = 44;
+    shrunk.aspectNum = shrunk.aspectDen = 1;
+    shrunk.resizeKind = SettingsResizer::KIND_SCALE;
+    const SettingsFilterFrameRate rate(25, 1);
+    const struct
+    {
+        const char* name;
+        Build build;
+        avTime duration;
+    } cases[] = {
+        { "as decoded", [](boost::intrusive_ptr<IStreamVideo> stream) { return stream; }, 6 * kSecond },
+        { "twice as fast", filtered(twiceAsFast), 3 * kSecond },
+        { "shrunk", filtered(shrunk), 6 * kSecond },
+        { "at 25 frames a second", filtered(rate), 6 * kSecond },
+        { "turned",
+            [](boost::intrusive_ptr<IStreamVideo> stream) -> boost::intrusive_ptr<IStreamVideo> {
+                SettingsEffectTranspose turn;
+                turn.AddAngle90();
+                const auto effect = Korrin::Core::CoreManager::Instance()->GetEffectFactory()->CreateVideoEffect(
+                    SettingsEffectTranspose::CLASS_ID, ImplNames::DEFAULT);
+                effect->Initialize(turn);
+                const auto chain = Filters().CreateEffectChainVideo(stream, ImplNames::DEFAULT);
+                chain->AddEffect(effect);
+                return chain;
+            },
+            6 * kSecond },
+        { "cut",
+            [](boost::intrusive_ptr<IStreamVideo> stream) {
+                return FilterTestSupport::Cut(stream, kSecond, 5 * kSecond);
+            },
+            4 * kSecond },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Decoded as the program decodes a moving picture: its frames' times normalised over the decoder.
+        const auto decoded = Filters().CreateVideoFilter(Red(), ImplNames::DEFAULT);
+        {
+            const auto earlier = NewMap();
+            const auto placed = Place(*earlier, c.build(decoded), 0);
+            while (earlier->Read()) { }
+        }
+        const auto map = NewMap();
+        map->SetOutputFrameRate(25, 1);
+        const auto placed = Place(*map, c.build(decoded), 0);
+        ASSERT_EQ(c.duration, map->GetDuration());
+        int frames = 0;
+        int red = 0;
+        while (const auto frame = map->Read()) {
+            ++frames;
+            red += Near(Centre(*frame), 255, 0, 0) ? 1 : 0;
+        }
+        EXPECT_EQ(c.duration / 40000, frames);
+        EXPECT_EQ(frames, red) << "every frame shows the clip";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -293,6 +294,109 @@ TEST_F(TranscoderTest, EveryExportOfASessionCarriesTheProjectsSound)
         QFile::remove(path);
     }
 }
+
+// A setting that builds a clip's stream anew over its decoded one: how it is applied to the project, and the level of
+// clip A's sound where it plays alone at any of the settings, from 0.1 s to 0.4 s.
+struct ClipSetting
+{
+    std::string name;
+    std::function<void(ProjectWorld&)> apply;
+    double levelDb = -9.0; // a sine of half full scale
+};
+
+class EveryExportOfASession : public TranscoderTest, public ::testing::WithParamInterface<ClipSetting>
+{
+};
+
+// The mean of a picture's luma, 16 for black, as the movie's pictures were before the ffmpeg command converted them.
+double meanLuma(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < rgb.height(); ++row) {
+        const uchar* p = rgb.constScanLine(row);
+        for (int x = 0; x < rgb.width(); ++x, p += 3)
+            sum += 16 + (65.738 * p[0] + 129.057 * p[1] + 25.064 * p[2]) / 256;
+    }
+    return sum / (double(rgb.width()) * rgb.height());
+}
+
+// The composition hands the sources' decoded streams from one export on to the next, and a clip's settings build its
+// stream anew over the decoded one for each. Three exports of one session show, every half second, the pictures the
+// preview's composition shows afterwards (the clips, the crossfades, the still under its title), none of them black
+// where the preview's is not, and carry the clips' sound at its level.
+TEST_P(EveryExportOfASession, ShowsThePicturesOfThePreview)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    GetParam().apply(project);
+    CompositionTest::runUntil([] { return false; }, 200);
+    std::vector<long long> times;
+    for (long long ms = 250; ms < project.lengthMs(); ms += 500)
+        times.push_back(ms);
+
+    std::vector<QString> paths;
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        Presets presets;
+        ASSERT_TRUE(presets.choose("preset_mp4_h264_project"));
+        paths.push_back(outputPath(QString("session-%1.mp4").arg(run)));
+        Transcoder transcoder;
+        Journal journal(transcoder);
+        QString error;
+        ASSERT_TRUE(transcoder.initialize(request(project, paths.back(), presets.provider), error));
+        ASSERT_TRUE(runToEnd(journal));
+        ASSERT_EQ((std::vector<std::string> { "started", "stopped" }), journal.milestones())
+            << journal.message.toStdString();
+    }
+
+    const std::vector<QImage> shown = project.snapshots(times);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const QString& path = paths[size_t(run - 1)];
+        const std::vector<QImage> written = decodedPictures(path, times, shown.front().size());
+        for (size_t i = 0; i < times.size(); ++i) {
+            ASSERT_FALSE(shown[i].isNull()) << times[i];
+            EXPECT_NEAR(meanLuma(shown[i]), meanLuma(written[i]), 4.0) << "at " << times[i] << " ms";
+            EXPECT_GE(psnr(shown[i], written[i]), 30.0) << "at " << times[i] << " ms";
+        }
+        const Sound sound = decodedSound(path);
+        EXPECT_NEAR(project.lengthMs() / 1000.0, sound.seconds(), 0.1);
+        EXPECT_NEAR(GetParam().levelDb, sound.levelDb(0.1, 0.4), 1.5);
+        QFile::remove(path);
+    }
+}
+
+const Timeline::Clip* clipA(const ProjectWorld& project, Timeline::TrackType track = Timeline::VideoTrack)
+{
+    return project.clipAt(track, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EveryExportOfASession,
+    ::testing::Values(ClipSetting { "AsAdded", [](ProjectWorld&) {} },
+        ClipSetting { "ClipAAtTwiceItsSpeed",
+            [](ProjectWorld& project) {
+                const Timeline::Clip* clip = clipA(project);
+                project.editor.edit(project.timeline, [clip](Timeline::Object& t) { t.setClipSpeed(clip, 2.0); });
+            } },
+        ClipSetting { "ClipATurned",
+            [](ProjectWorld& project) {
+                project.editor.editClip(clipA(project), [](Timeline::Clip& c) { c.angle = 90; });
+            } },
+        ClipSetting { "ClipAAtHalfItsVolume",
+            [](ProjectWorld& project) {
+                project.editor.editClip(
+                    clipA(project, Timeline::VideoAudioTrack), [](Timeline::Clip& c) { c.volume = 50; });
+            },
+            -15.0 },
+        ClipSetting { "AProjectSmallerThanItsClips",
+            [](ProjectWorld& project) {
+                project.editor.edit(project.timeline, [](Timeline::Object& t) {
+                    t.width = 160;
+                    t.height = 90;
+                });
+            } }),
+    [](const ::testing::TestParamInfo<ClipSetting>& info) { return info.param.name; });
 
 TEST_F(TranscoderTest, AFullDiskEndsTheRunAsFailedWithItsText)
 {
