@@ -1,10 +1,12 @@
 // A movie exported through the program's export dialog, as a user does it: the File menu's "Save Movie to Media
 // File", a preset chosen from the list, a folder and a name typed, Start, and the dialog that reports the end. The
 // written file is probed: its length, streams, codecs and picture size are what the project and the preset say, and
-// its sound is the project's. Every export of a session carries that sound; one onto a full disk says so and leaves
-// no half-written file.
+// its sound is the project's. Every export of a session, of a clip played faster, carries its pictures and sound; one
+// onto a full disk says so and leaves no half-written file.
 #include "Accessibility.h"
+#include "Layout.h"
 #include "Media.h"
+#include "Pictures.h"
 #include "Probe.h"
 #include "Sound.h"
 #include "Steps.h"
@@ -17,6 +19,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,10 +61,10 @@ void startWithTheClip(Session& session, Started& started)
     ASSERT_EQ(started.project.count(Timeline::VideoTrack, holiday), 1) << started.project;
 }
 
-// The movie's sound is the clip's: its 440 Hz tone from start to end, near the level of the ffmpeg command's sine
-// (1/8 of full scale, -21 dB; -24 dB where a mono sound is spread over two channels at -3 dB), and no other tone.
-// An export without the sound has digital silence there, near -91 dB.
-void expectTheClipsSound(const QString& path, double seconds)
+// The movie's sound is the clip's: its 440 Hz tone from start to end (`tone` Hz for a clip played faster), near the
+// level of the ffmpeg command's sine (1/8 of full scale, -21 dB; -24 dB where a mono sound is spread over two channels
+// at -3 dB), and no other tone. An export without the sound has digital silence there, near -91 dB.
+void expectTheClipsSound(const QString& path, double seconds, double tone = 440)
 {
     SCOPED_TRACE(path.toStdString());
     const ExportTest::Sound sound = ExportTest::decodedSound(path);
@@ -66,11 +72,51 @@ void expectTheClipsSound(const QString& path, double seconds)
     const double level = sound.levelDb(0.5, seconds - 0.5);
     EXPECT_GT(level, -27.0);
     EXPECT_LT(level, -18.0);
-    for (const double at : { 1.0, seconds - 1.0 }) {
-        EXPECT_GT(sound.tone(at, 440), 0.07) << "at " << at << " s";
-        EXPECT_LT(sound.tone(at, 440), 0.16) << "at " << at << " s";
-        EXPECT_LT(sound.tone(at, 880), 0.01) << "at " << at << " s";
+    for (const double at : { std::min(1.0, seconds / 2), seconds - std::min(1.0, seconds / 2) }) {
+        EXPECT_GT(sound.tone(at, tone), 0.07) << "at " << at << " s";
+        EXPECT_LT(sound.tone(at, tone), 0.16) << "at " << at << " s";
+        EXPECT_LT(sound.tone(at, 2 * tone), 0.01) << "at " << at << " s";
     }
+}
+
+// Every picture of the movie shows the clip's test pattern, whose mean luma is near 125; a black picture's is 16.
+void expectTheClipsPictures(const QString& path, double seconds)
+{
+    SCOPED_TRACE(path.toStdString());
+    std::vector<long long> times;
+    for (long long ms = 0; ms < std::llround(seconds * 1000); ms += 40)
+        times.push_back(ms);
+    const std::vector<QImage> pictures = ExportTest::decodedPictures(path, times, QSize(64, 48));
+    std::vector<long long> dark;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (ExportTest::meanLuma(pictures[i]) < 80)
+            dark.push_back(times[i]);
+    }
+    EXPECT_TRUE(dark.empty()) << dark.size() << " of " << times.size() << " pictures dark, the first at "
+                              << dark.front() << " ms";
+}
+
+// Opens the clip's properties with a double click on it, moves its "Video speed" to 2.00 and presses OK; the autosave
+// then holds the clip at half its length, whose milliseconds go to `length`. The speed's slider counts hundredths of a
+// power of ten: from 1.00, three page steps of 10 give 10^0.3, 1.995 times as fast, for 2005 ms of the 4 s clip.
+void playTheClipTwiceAsFast(Session& session, const QString& holiday, long long& length)
+{
+    session.doubleClick(Layout::x(1.0), Layout::videoTrack);
+    const QString dialog = session.waitForWindow("Video Clip Properties");
+    ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
+    session.keys(dialog, { "Tab", "Prior", "Prior", "Prior" });
+    session.screenshot("e2e-export-speed");
+    session.keys(dialog, { "Return" });
+    EXPECT_TRUE(session.waitForWindowGone("Video Clip Properties")) << session.windows().join('\n').toStdString();
+    const ProjectRecord project
+        = waitForProject(session.projectsFolder() + "/autosave.zvrj", [&](const ProjectRecord& p) {
+              const std::vector<ClipRecord> clips = p.of(Timeline::VideoTrack, holiday);
+              return clips.size() == 1 && clips.front().duration < 4000;
+          });
+    const std::vector<ClipRecord> clips = project.of(Timeline::VideoTrack, holiday);
+    ASSERT_EQ(clips.size(), 1u) << project;
+    ASSERT_NEAR(clips.front().duration, 2005, 5) << project;
+    length = clips.front().duration;
 }
 
 // A small file system of the test's own, mounted on a folder for the test's length: mounting needs the superuser.
@@ -148,20 +194,25 @@ TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
     expectTheClipsSound(output, 4.0);
 }
 
-// A user exports the project, then once more in the same session: the second movie has the sound as the first has.
-TEST(Export, EveryExportOfASessionCarriesTheProjectsSound)
+// A user plays the clip twice as fast, exports the project, then once more in the same session: the second movie has
+// the pictures and the sound as the first has.
+TEST(Export, EveryExportOfASessionOfAFasterClipCarriesItsPicturesAndSound)
 {
     Session session;
     Started started;
     ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));
     const QString& window = started.window;
+    long long length = 0;
+    ASSERT_NO_FATAL_FAILURE(playTheClipTwiceAsFast(session, session.path("work/holiday.mp4"), length));
+    const double seconds = length / 1000.0;
 
     const QString folder = session.path("Movies");
     for (const QString name : { "first", "second" }) {
         SCOPED_TRACE(name.toStdString());
         ASSERT_NO_FATAL_FAILURE(
             exportThroughDialog(session, window, kProjectSizeMp4, folder, name, "e2e-export-" + name));
-        expectTheClipsSound(folder + "/" + name + ".mp4", 4.0);
+        expectTheClipsPictures(folder + "/" + name + ".mp4", seconds);
+        expectTheClipsSound(folder + "/" + name + ".mp4", seconds, 440 * 4 / seconds);
     }
 }
 

@@ -1,5 +1,5 @@
 // The pictures of a written movie as the ffmpeg command decodes them, set beside the composition's own snapshots of
-// the project at the same times by their peak signal-to-noise ratio.
+// the project at the same times by their peak signal-to-noise ratio, and their brightness.
 #pragma once
 
 #include <QByteArray>
@@ -63,6 +63,22 @@ inline double psnr(const QImage& a, const QImage& b)
         return std::numeric_limits<double>::infinity();
     const double mean = squares / (double(x.width()) * x.height() * 3);
     return 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// The mean luma of a picture, from 16 for black to 235 for white, as the movie's pictures had it before the ffmpeg
+// command converted them to RGB; 0 for a null picture.
+inline double meanLuma(const QImage& picture)
+{
+    if (picture.isNull())
+        return 0;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < rgb.height(); ++row) {
+        const uchar* p = rgb.constScanLine(row);
+        for (int x = 0; x < rgb.width(); ++x, p += 3)
+            sum += 16 + (65.738 * p[0] + 129.057 * p[1] + 25.064 * p[2]) / 256;
+    }
+    return sum / (double(rgb.width()) * rgb.height());
 }
 
 } // namespace ExportTest

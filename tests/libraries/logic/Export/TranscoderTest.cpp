@@ -308,19 +308,6 @@ class EveryExportOfASession : public TranscoderTest, public ::testing::WithParam
 {
 };
 
-// The mean of a picture's luma, 16 for black, as the movie's pictures were before the ffmpeg command converted them.
-double meanLuma(const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < rgb.height(); ++row) {
-        const uchar* p = rgb.constScanLine(row);
-        for (int x = 0; x < rgb.width(); ++x, p += 3)
-            sum += 16 + (65.738 * p[0] + 129.057 * p[1] + 25.064 * p[2]) / 256;
-    }
-    return sum / (double(rgb.width()) * rgb.height());
-}
-
 // The composition hands the sources' decoded streams from one export on to the next, and a clip's settings build its
 // stream anew over the decoded one for each. Three exports of one session show, every half second, the pictures the
 // preview's composition shows afterwards (the clips, the crossfades, the still under its title), none of them black
