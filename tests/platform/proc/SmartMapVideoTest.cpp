@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 using namespace Korrin;
 using namespace Korrin::Proc;
@@ -370,6 +371,89 @@ TEST(SmartMapVideo, ASeekWithinTheFrameAtHandReadsOnWithoutSeekingThePlacedStrea
     EXPECT_EQ(kSecond, frame->GetTime());
     EXPECT_TRUE(Near(Centre(*frame), 200, 200, 200, 0));
     EXPECT_EQ(5, stream->reads);
+}
+
+// 3 s of 320 x 180 at 30 fps with B-frames (x264's defaults), whose frame n carries the number 256 + n as 12 black or
+// white blocks across the picture: frame 0 is told from a black picture.
+std::string NumberedClip()
+{
+    return MediaFixtures::Generate("numbered-30fps-bframes.mp4",
+        { "-f", "lavfi", "-i",
+            "color=c=gray:s=320x180:r=30:d=3,format=yuv420p,"
+            "geq=lum='if(mod(floor((N+256)/pow(2\\,floor(X*12/W)))\\,2)\\,235\\,16)':cb=128:cr=128",
+            "-c:v", "libx264", "-pix_fmt", "yuv420p" });
+}
+
+// The source frame a composed BGRA picture of NumberedClip shows; -1 for a picture without a code.
+int ShownFrame(IDataVideo& picture)
+{
+    if (picture.GetPixelFormat() != Conf::PIXEL_FORMAT_BGRA)
+        return -1;
+    const int width = static_cast<int>(picture.GetWidth());
+    const uint8_t* row = picture.GetData(0) + static_cast<ptrdiff_t>(picture.GetHeight() / 2) * picture.GetLineSize(0);
+    int number = 0;
+    for (int bit = 0; bit < 12; ++bit) {
+        const int green = row[4 * ((2 * bit + 1) * width / 24) + 1];
+        if (green > 72 && green < 184)
+            return -1;
+        if (green >= 184)
+            number |= 1 << bit;
+    }
+    return number < 256 ? -1 : number - 256;
+}
+
+// A decoded stream is handed out again where its last reader left it: the thumbnails read it before the preview gets
+// it, and each composition built over it reads it through a filter chain of its own, which counts from 0 until first
+// sought. The map's first read of a placement over such a chain still shows the frame at the map's time, and so do
+// the reads after a seek back.
+TEST(SmartMapVideo, APlacementOverAStreamAnEarlierReaderMovedShowsTheFrameAtTheMapsTime)
+{
+    using Reading = std::function<void(IStreamVideo&)>;
+    const auto readFrom = [](avTime time, int frames, bool letGo) -> Reading {
+        return [=](IStreamVideo& decoded) {
+            Seek(decoded, time);
+            for (int i = 0; i < frames; ++i)
+                ASSERT_TRUE(decoded.Read());
+            if (letGo)
+                decoded.ReleaseInternalData();
+        };
+    };
+    const struct
+    {
+        const char* earlier;
+        Reading read;
+        avTime at;
+        int frame;
+    } cases[] = {
+        { "nobody", [](IStreamVideo&) {}, 0, 0 },
+        { "a thumbnail at 0, its data let go", readFrom(0, 1, true), 0, 0 },
+        { "a thumbnail at 0, its data let go", readFrom(0, 1, true), kSecond, 30 },
+        { "a thumbnail at 2 s, its data let go", readFrom(2 * kSecond, 1, true), 0, 0 },
+        { "the chain of an earlier composition, three frames read", readFrom(0, 3, false), 0, 0 },
+        { "the chain of an earlier composition, three frames read", readFrom(0, 3, false), 100000, 3 },
+    };
+    SettingsResizer preview; // the preview's own size, as the clip's source chain makes it
+    preview.resizeKind = SettingsResizer::KIND_SCALE;
+    preview.resizeMethod = SettingsResizer::METHOD_LETTERBOX;
+    preview.outputWidth = 240;
+    preview.outputHeight = 135;
+    for (const auto& probe : cases) {
+        SCOPED_TRACE(std::string("read before by ") + probe.earlier + ", map at " + std::to_string(probe.at));
+        const auto decoded = Filters().CreateVideoFilter(DecodedVideo(NumberedClip()), ImplNames::DEFAULT);
+        probe.read(*decoded);
+        const auto map = NewMap();
+        map->SetOutputFrameRate(30, 1);
+        const auto handle = Place(*map, Filters().CreateVideoFilter(decoded, preview, ImplNames::DEFAULT), 0);
+        auto frame = FrameAt(*map, probe.at);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(probe.frame, ShownFrame(*frame));
+        frame = map->Read();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(probe.frame + 1, ShownFrame(*frame)) << "the map reads on";
+        frame = FrameAt(*map, 0);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(0, ShownFrame(*frame)) << "back at 0";
+    }
 }
 
 TEST(SmartMapVideo, FramesOfTheMapAreItsOwnEvenWhereTheyShowAPlacedFrame)

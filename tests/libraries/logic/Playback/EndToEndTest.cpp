@@ -29,20 +29,38 @@ using PreviewRig::State;
 constexpr int kBits = 12;
 constexpr int kSecondClipFirstNumber = 500;
 
-// `seconds` of 1280 x 720 at 25 fps whose frame n carries the number n + `offset`, with a tone, H.264 and AAC. The
-// blocks are drawn one pixel each and scaled up, which keeps making a long clip cheap.
+// The lavfi graph of `seconds` of `width` x `height` at `rate` frames per second whose frame n carries the number
+// n + `offset`. The blocks are drawn one pixel each and scaled up, which keeps making a long clip cheap.
+QString numberedPictures(int offset, int seconds, int rate, int width, int height)
+{
+    return QString("color=c=gray:s=%3x2:r=%4:d=%1,format=yuv420p,"
+                   "geq=lum='if(mod(floor((N+%2)/pow(2\\,X))\\,2)\\,235\\,16)':cb=128:cr=128,"
+                   "scale=%5:%6:flags=neighbor,setsar=1")
+        .arg(seconds)
+        .arg(offset)
+        .arg(kBits)
+        .arg(rate)
+        .arg(width)
+        .arg(height);
+}
+
+// `seconds` of 1280 x 720 at 25 fps whose frame n carries the number n + `offset`, with a tone, H.264 and AAC.
 std::string numberedClip(const std::string& name, int offset, int seconds, int frequency)
 {
-    const QString graph = QString("color=c=gray:s=%3x2:r=25:d=%1,format=yuv420p,"
-                                  "geq=lum='if(mod(floor((N+%2)/pow(2\\,X))\\,2)\\,235\\,16)':cb=128:cr=128,"
-                                  "scale=1280:720:flags=neighbor,setsar=1")
-                              .arg(seconds)
-                              .arg(offset)
-                              .arg(kBits);
     return MediaFixtures::Generate("playback-e2e-" + name + ".mp4",
-        { "-f", "lavfi", "-i", graph, "-f", "lavfi", "-i",
+        { "-f", "lavfi", "-i", numberedPictures(offset, seconds, 25, 1280, 720), "-f", "lavfi", "-i",
             QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(frequency).arg(seconds), "-c:v", "libx264",
             "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest" });
+}
+
+// A movie as a camera makes it: 6 s of 1920 x 1080 at 30 fps, H.264 with B-frames (x264's own settings) and AAC.
+// Frame n carries the number 1024 + n, so that frame 0 is told from a black picture.
+constexpr int kMovieFirstNumber = 1024;
+std::string fullHdMovie()
+{
+    return MediaFixtures::Generate("playback-e2e-1080p30.mp4",
+        { "-f", "lavfi", "-i", numberedPictures(kMovieFirstNumber, 6, 30, 1920, 1080), "-f", "lavfi", "-i", "sine",
+            "-t", "6", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac" });
 }
 
 bool runUntil(const std::function<bool()>& done, int ms = 60000)
@@ -269,6 +287,57 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
         << "the crossfade's middle shows " << numberOnScreen(middle, *composition->video);
     saveArtefact(middle, "blend-still");
 
+    player.close();
+    EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
+}
+
+// The stopped preview shows exactly the frame at the marker: the first picture after the movie is opened, and the
+// pictures after seeks elsewhere and back to the start. The decoded stream stands where the thumbnails left it when
+// the preview gets it, and the preview's down-scaling over it counts from 0 until first sought: the first picture was
+// the frame after the thumbnail's (1/30 s), or further on where an earlier composition had read on.
+TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
+{
+    PreviewRig::Program program;
+    program.addFile(fullHdMovie(), 0);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
+    const Composition::Object* composition = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        composition = program.timeline->composition;
+        return composition && composition->video && composition->audio && composition->range
+            && composition->range->to > 5000;
+    }));
+
+    Player player;
+    player.open(composition);
+    QWindow* window = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        Korrin::Player::VideoPlaybackOpenglWindow* renderer = program.devices.video().windowOf(&player.video);
+        window = renderer ? renderer->window() : nullptr;
+        return window != nullptr;
+    }));
+    const auto shown = [&] { return numberOnScreen(grab(window), *composition->video); };
+    // The marker's times fall on the frames of both 25 and 30 fps, so the frame is the same at either project rate.
+    for (const long long marker : { 0LL, 40LL, 1000LL, 0LL, 2000LL, 200LL, 0LL }) {
+        SCOPED_TRACE("the marker moved from " + std::to_string(player.marker.position) + " to " + std::to_string(marker)
+            + " ms");
+        if (marker != player.marker.position) {
+            player.seek(marker);
+            runUntil([&] { return player.playback.isBusy; }, 2000); // the update starts on the next pass
+        }
+        // At rest with a picture of the movie on show; a loaded machine takes many seconds for the first one.
+        ASSERT_TRUE(runUntil([&] {
+            return !player.playback.isBusy && !player.playback.isWaiting && shown() >= kMovieFirstNumber;
+        })) << "the screen shows "
+            << shown();
+        const int frame = kMovieFirstNumber + int(marker * 30 / 1000);
+        EXPECT_TRUE(runUntil([&] { return shown() == frame; }))
+            << "the screen shows " << shown() << " for the frame " << frame;
+        runUntil([] { return false; }, 300);
+        EXPECT_EQ(frame, shown()) << "the picture stays";
+        EXPECT_EQ(marker, player.marker.position);
+        if (marker == 0)
+            saveArtefact(grab(window), "stopped-at-0");
+    }
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
 }
