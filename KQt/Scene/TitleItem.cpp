@@ -20,7 +20,8 @@ TitleItem::TitleItem(const QSizeF&, QTextDocument* document, QGraphicsItem* pare
     if (document)
         setDocument(document);
     connect(this->document(), &QTextDocument::contentsChanged, this, [this] { m_edited = true; });
-    connect(this->document()->documentLayout(), SIGNAL(documentSizeChanged(QSizeF)), this, SIGNAL(geometryChanged()));
+    connect(this->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        &TitleItem::geometryChanged);
     m_layoutDevice.setDotsPerMeterX(3780);
     m_layoutDevice.setDotsPerMeterY(3780);
     this->document()->documentLayout()->setPaintDevice(&m_layoutDevice);

@@ -69,7 +69,7 @@ Application::Application(int& argc, char** argv)
     initializeCore();
     configure(argc, argv);
     initActions();
-    connect(this, SIGNAL(aboutToQuit()), this, SLOT(waitForSenders()));
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::waitForSenders);
     m_busyReport.setInterval(BusyReportIntervalMs);
     connect(&m_busyReport, &QTimer::timeout, this, &Application::logBusySenders);
 }
@@ -147,7 +147,8 @@ void Application::initActions()
 
     auto* lookAndFeel = new Korrin::App::LookAndFeelActionHandler(m_lookAndFeel);
     lookAndFeel->setMoreLanguagesAvailable(false);
-    connect(lookAndFeel, SIGNAL(localeChanged(std::string)), this, SLOT(handleLocaleChanged(std::string)));
+    connect(
+        lookAndFeel, &Korrin::App::LookAndFeelActionHandler::localeChanged, this, &Application::handleLocaleChanged);
     m_actionParser->addHandler(lookAndFeel);
 
     auto* hotkeys = new Korrin::App::HotkeyActionHandler;
@@ -170,7 +171,7 @@ void Application::initActions()
 
     // The recent-projects menus open their project by the road of a project file opened through the system.
     auto* recent = new RecentProjectsActionHandler(nullptr);
-    connect(recent, SIGNAL(projectSelected(QString)), this, SIGNAL(openProjectRequested(QString)));
+    connect(recent, &RecentProjectsActionHandler::projectSelected, this, &Application::openProjectRequested);
     m_actionParser->addHandler(recent);
 }
 

@@ -32,7 +32,7 @@ void Controller::parse(int argc, char** argv)
         return;
     // The executor is this controller's child: destroyed with it, the hand-over never happens.
     new Korrin::Util::OneTimeExecutor(
-        this, SIGNAL(projectCreated()), [this, path](QObject*) { emit fileAddRequested(path); });
+        this, &Controller::projectCreated, [this, path](QObject*) { emit fileAddRequested(path); });
 }
 
 void Controller::notify(const State::SaveLoad<Timeline::Object>& message)

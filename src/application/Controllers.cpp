@@ -1,5 +1,7 @@
 #include "Controllers.h"
 
+#include "Application.h"
+
 #include "logic/EmptyStream.h"
 
 #include <memory>
@@ -13,12 +15,12 @@ Controllers::Controllers(const QString& projectsFolder, const QString& lastProje
     stateController.lastProject = lastProject;
 }
 
-void Controllers::reportBusyTo(QObject* receiver)
+void Controllers::reportBusyTo(Application* receiver)
 {
-    QObject::connect(&taskController, SIGNAL(isBusy()), receiver, SLOT(senderIsBusy()));
-    QObject::connect(&taskController, SIGNAL(isIdle()), receiver, SLOT(senderIsIdle()));
-    QObject::connect(&mediaController, SIGNAL(isBusy()), receiver, SLOT(senderIsBusy()));
-    QObject::connect(&mediaController, SIGNAL(isIdle()), receiver, SLOT(senderIsIdle()));
-    QObject::connect(&playbackController, SIGNAL(isBusy()), receiver, SLOT(senderIsBusy()));
-    QObject::connect(&playbackController, SIGNAL(isIdle()), receiver, SLOT(senderIsIdle()));
+    QObject::connect(&taskController, &Task::Controller::isBusy, receiver, &Application::senderIsBusy);
+    QObject::connect(&taskController, &Task::Controller::isIdle, receiver, &Application::senderIsIdle);
+    QObject::connect(&mediaController, &Media::Controller::isBusy, receiver, &Application::senderIsBusy);
+    QObject::connect(&mediaController, &Media::Controller::isIdle, receiver, &Application::senderIsIdle);
+    QObject::connect(&playbackController, &Playback::Controller::isBusy, receiver, &Application::senderIsBusy);
+    QObject::connect(&playbackController, &Playback::Controller::isIdle, receiver, &Application::senderIsIdle);
 }

@@ -21,7 +21,7 @@
 #include "Overlay/Preset.h"
 #include "Transition/Object.h"
 
-class QObject;
+class Application;
 
 struct Controllers
 {
@@ -29,7 +29,7 @@ struct Controllers
     Controllers(const QString& projectsFolder, const QString& lastProject);
 
     // Tells `receiver`'s slots senderIsBusy() and senderIsIdle() when a controller starts and ends work.
-    void reportBusyTo(QObject* receiver);
+    void reportBusyTo(Application* receiver);
 
     Connection::Synchronizer synchronizer;
     Core::ExecutorFactory executorFactory;

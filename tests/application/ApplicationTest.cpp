@@ -34,8 +34,8 @@ class FakeController : public QObject
 public:
     FakeController()
     {
-        connect(this, SIGNAL(isBusy()), application(), SLOT(senderIsBusy()));
-        connect(this, SIGNAL(isIdle()), application(), SLOT(senderIsIdle()));
+        connect(this, &FakeController::isBusy, application(), &Application::senderIsBusy);
+        connect(this, &FakeController::isIdle, application(), &Application::senderIsIdle);
     }
 signals:
     void isBusy();

@@ -100,10 +100,11 @@ void AbstractDecorator::adjustToChild()
 
 void AbstractDecorator::setUpChildConnections()
 {
-    for (const char* signal :
-        { SIGNAL(enabledChanged()), SIGNAL(opacityChanged()), SIGNAL(rotationChanged()), SIGNAL(scaleChanged()),
-            SIGNAL(visibleChanged()), SIGNAL(xChanged()), SIGNAL(yChanged()), SIGNAL(zChanged()) })
-        connect(m_child, signal, this, SLOT(updateDecoration()));
+    for (auto signal : { &QGraphicsObject::enabledChanged, &QGraphicsObject::opacityChanged,
+             &QGraphicsObject::rotationChanged, &QGraphicsObject::scaleChanged, &QGraphicsObject::visibleChanged,
+             &QGraphicsObject::xChanged, &QGraphicsObject::yChanged, &QGraphicsObject::zChanged })
+        connect(m_child, signal, this, &AbstractDecorator::updateDecoration);
+    // The child's own signals are known by name only: any class of child may have them.
     if (m_child->metaObject()->indexOfSignal("decorationChanged()") != -1)
         connect(m_child, SIGNAL(decorationChanged()), this, SLOT(updateDecoration()));
     if (m_child->metaObject()->indexOfSignal("geometryChanged()") != -1)

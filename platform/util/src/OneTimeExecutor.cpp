@@ -14,7 +14,12 @@ OneTimeExecutor::OneTimeExecutor(QObject* sender, const char* signal, const boos
     , m_sender(sender)
     , m_function(function)
 {
-    if (!connect(sender, signal, this, SLOT(executeOnce())))
+    checkConnected(connect(sender, signal, this, SLOT(executeOnce())));
+}
+
+void OneTimeExecutor::checkConnected(bool connected)
+{
+    if (!connected)
         BOOST_THROW_EXCEPTION(std::logic_error(AddStack("Failed to connect signal and slot")));
 }
 

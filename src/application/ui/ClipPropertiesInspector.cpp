@@ -56,7 +56,13 @@ ClipPropertiesInspector::ClipPropertiesInspector(QWidget* parent)
     Workaround::Ui::apply(this);
 }
 
-ClipPropertiesInspector::~ClipPropertiesInspector() = default;
+ClipPropertiesInspector::~ClipPropertiesInspector()
+{
+    // The form's controls signal to this object's own slots, and a time edit that loses its focus as the dialog closes
+    // would still reach them once this part of the object is gone.
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
+}
 
 int ClipPropertiesInspector::speedToValue(double speed)
 {

@@ -58,6 +58,9 @@ protected:
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
     using Timeline::View::timelineChanged;
 
+private:
+    friend class Ui_ClipPropertiesInspector; // the form connects its controls to the private slots
+
 private slots:
     void changeVolume(int value);
     void changeSpeed(int value);

@@ -3,6 +3,8 @@
 // Restore Defaults. The inspector decides which blocks and rows show, fills the values and sets the page texts.
 #pragma once
 
+#include "ClipPropertiesInspector.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -80,7 +82,7 @@ public:
     QCheckBox* applyToAllTransitions = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
 
-    void setupUi(QDialog* ClipPropertiesInspector)
+    void setupUi(ClipPropertiesInspector* ClipPropertiesInspector)
     {
         if (ClipPropertiesInspector->objectName().isEmpty())
             ClipPropertiesInspector->setObjectName(QStringLiteral("ClipPropertiesInspector"));
@@ -223,26 +225,27 @@ public:
         verticalLayout->addWidget(buttonBox);
 
         retranslateUi(ClipPropertiesInspector);
-        QObject::connect(volume, SIGNAL(valueChanged(int)), ClipPropertiesInspector, SLOT(changeVolume(int)));
+        using Inspector = ::ClipPropertiesInspector;
+        QObject::connect(volume, &QSlider::valueChanged, ClipPropertiesInspector, &Inspector::changeVolume);
+        QObject::connect(durationEdit, &QTimeEdit::timeChanged, ClipPropertiesInspector, &Inspector::changeDuration);
+        QObject::connect(volume, &QSlider::valueChanged, volumeSpinbox, &QSpinBox::setValue);
+        QObject::connect(transitionDurationEdit, &QTimeEdit::timeChanged, ClipPropertiesInspector,
+            &Inspector::changeTransitionDuration);
         QObject::connect(
-            durationEdit, SIGNAL(timeChanged(QTime)), ClipPropertiesInspector, SLOT(changeDuration(QTime)));
-        QObject::connect(volume, SIGNAL(valueChanged(int)), volumeSpinbox, SLOT(setValue(int)));
-        QObject::connect(transitionDurationEdit, SIGNAL(timeChanged(QTime)), ClipPropertiesInspector,
-            SLOT(changeTransitionDuration(QTime)));
+            magicEnhanceCheckBox, &QCheckBox::stateChanged, ClipPropertiesInspector, &Inspector::changeEffect);
+        QObject::connect(contrastCheckBox, &QCheckBox::stateChanged, ClipPropertiesInspector, &Inspector::changeEffect);
         QObject::connect(
-            magicEnhanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
-        QObject::connect(contrastCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
-        QObject::connect(saturationCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
+            saturationCheckBox, &QCheckBox::stateChanged, ClipPropertiesInspector, &Inspector::changeEffect);
         QObject::connect(
-            whiteBalanceCheckBox, SIGNAL(stateChanged(int)), ClipPropertiesInspector, SLOT(changeEffect()));
-        QObject::connect(buttonBox, SIGNAL(accepted()), ClipPropertiesInspector, SLOT(accept()));
-        QObject::connect(buttonBox, SIGNAL(rejected()), ClipPropertiesInspector, SLOT(reject()));
-        QObject::connect(buttonBox, SIGNAL(clicked(QAbstractButton*)), ClipPropertiesInspector,
-            SLOT(buttonClicked(QAbstractButton*)));
-        QObject::connect(speed, SIGNAL(valueChanged(int)), ClipPropertiesInspector, SLOT(changeSpeed(int)));
-        QObject::connect(removeTransitionButton, SIGNAL(clicked()), ClipPropertiesInspector, SLOT(removeTransition()));
-        QObject::connect(applyToAllTransitions, SIGNAL(stateChanged(int)), ClipPropertiesInspector,
-            SLOT(applyTransitionDurationToAll()));
+            whiteBalanceCheckBox, &QCheckBox::stateChanged, ClipPropertiesInspector, &Inspector::changeEffect);
+        QObject::connect(buttonBox, &QDialogButtonBox::accepted, ClipPropertiesInspector, &QDialog::accept);
+        QObject::connect(buttonBox, &QDialogButtonBox::rejected, ClipPropertiesInspector, &QDialog::reject);
+        QObject::connect(buttonBox, &QDialogButtonBox::clicked, ClipPropertiesInspector, &Inspector::buttonClicked);
+        QObject::connect(speed, &QSlider::valueChanged, ClipPropertiesInspector, &Inspector::changeSpeed);
+        QObject::connect(
+            removeTransitionButton, &QToolButton::clicked, ClipPropertiesInspector, &Inspector::removeTransition);
+        QObject::connect(applyToAllTransitions, &QCheckBox::stateChanged, ClipPropertiesInspector,
+            &Inspector::applyTransitionDurationToAll);
         QMetaObject::connectSlotsByName(ClipPropertiesInspector);
     }
 

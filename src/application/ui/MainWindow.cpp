@@ -142,9 +142,9 @@ MainWindow::MainWindow(QWidget* parent)
     availabilityController->parse(ui->timeline->menuActions());
     availabilityController->setEditingEnabled(true);
 
-    Project::registerProjectLoader(this, SLOT(openProject(QString)));
+    Project::registerProjectLoader<Application>(this, &MainWindow::openProject);
 
-    QTimer::singleShot(0, this, SLOT(deferredInit()));
+    QMetaObject::invokeMethod(this, &MainWindow::deferredInit, Qt::QueuedConnection);
 
     saveStateTimer->setInterval(500);
     saveStateTimer->setSingleShot(true);
@@ -211,7 +211,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     if (settingsRestored && !firstProjectScheduled) {
         firstProjectScheduled = true;
-        QTimer::singleShot(500, this, SLOT(start()));
+        QTimer::singleShot(500, this, &MainWindow::start);
     }
 }
 

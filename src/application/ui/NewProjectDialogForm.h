@@ -2,6 +2,8 @@
 // with the frame that receives the project settings form, the "Don't show this again" box and OK.
 #pragma once
 
+#include "NewProjectDialog.h"
+
 #include "widget/MLabel.h"
 
 #include <QCheckBox>
@@ -39,7 +41,7 @@ public:
     QFrame* settingsFrame = nullptr;
     QHBoxLayout* horizontalLayout_3 = nullptr;
 
-    void setupUi(QDialog* NewProjectDialog)
+    void setupUi(NewProjectDialog* NewProjectDialog)
     {
         if (NewProjectDialog->objectName().isEmpty())
             NewProjectDialog->setObjectName(QStringLiteral("NewProjectDialog"));
@@ -133,14 +135,17 @@ public:
         verticalLayout->addLayout(gridLayout);
 
         retranslateUi(NewProjectDialog);
-        QObject::connect(buttonBox, SIGNAL(accepted()), NewProjectDialog, SLOT(accept()));
-        QObject::connect(openButton, SIGNAL(clicked()), NewProjectDialog, SLOT(openProject()));
-        QObject::connect(stdScreenButton, SIGNAL(clicked()), NewProjectDialog, SLOT(selectStdScreen()));
-        QObject::connect(wideScreenButton, SIGNAL(clicked()), NewProjectDialog, SLOT(selectWideScreen()));
-        QObject::connect(advancedSettingsLabel, SIGNAL(clicked()), showAdvancedButton, SLOT(animateClick()));
-        QObject::connect(dontShowLabel, SIGNAL(clicked()), dontShowCheckBox, SLOT(animateClick()));
-        QObject::connect(showAdvancedButton, SIGNAL(toggled(bool)), settingsFrame, SLOT(setVisible(bool)));
-        QObject::connect(showAdvancedButton, SIGNAL(clicked()), NewProjectDialog, SLOT(rescale()));
+        QObject::connect(buttonBox, &QDialogButtonBox::accepted, NewProjectDialog, &NewProjectDialog::accept);
+        QObject::connect(openButton, &QToolButton::clicked, NewProjectDialog, &NewProjectDialog::openProject);
+        QObject::connect(stdScreenButton, &QToolButton::clicked, NewProjectDialog, &NewProjectDialog::selectStdScreen);
+        QObject::connect(
+            wideScreenButton, &QToolButton::clicked, NewProjectDialog, &NewProjectDialog::selectWideScreen);
+        QObject::connect(advancedSettingsLabel, &MLabel::clicked, showAdvancedButton,
+            [button = showAdvancedButton] { button->animateClick(); });
+        QObject::connect(
+            dontShowLabel, &MLabel::clicked, dontShowCheckBox, [box = dontShowCheckBox] { box->animateClick(); });
+        QObject::connect(showAdvancedButton, &QToolButton::toggled, settingsFrame, &QFrame::setVisible);
+        QObject::connect(showAdvancedButton, &QToolButton::clicked, NewProjectDialog, &NewProjectDialog::rescale);
         QMetaObject::connectSlotsByName(NewProjectDialog);
     }
 

@@ -99,8 +99,8 @@ public:
         verticalLayout->addWidget(buttonBox);
 
         retranslateUi(PreferencesDialog);
-        QObject::connect(buttonBox, SIGNAL(accepted()), PreferencesDialog, SLOT(accept()));
-        QObject::connect(buttonBox, SIGNAL(rejected()), PreferencesDialog, SLOT(reject()));
+        QObject::connect(buttonBox, &QDialogButtonBox::accepted, PreferencesDialog, &QDialog::accept);
+        QObject::connect(buttonBox, &QDialogButtonBox::rejected, PreferencesDialog, &QDialog::reject);
         QMetaObject::connectSlotsByName(PreferencesDialog);
     }
 
@@ -169,6 +169,6 @@ private:
         layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         layout->setStretch(0, 1);
         gridLayout->addLayout(layout, row, 1);
-        QObject::connect(text, SIGNAL(clicked()), box, SLOT(animateClick()));
+        QObject::connect(text, &MLabel::clicked, box, [box] { box->animateClick(); });
     }
 };

@@ -2,8 +2,6 @@
 
 #include "Filesystem.h"
 
-#include <QCoreApplication>
-
 namespace Project {
 namespace {
 
@@ -20,11 +18,6 @@ void addToRecent(const QString& path)
     while (list.size() > recentLength)
         list.removeLast();
     Filesystem::saveRecentProjects(list);
-}
-
-void registerProjectLoader(QObject* receiver, const char* member)
-{
-    QObject::connect(QCoreApplication::instance(), SIGNAL(openProjectRequested(QString)), receiver, member);
 }
 
 } // namespace Project

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
-
-class QObject;
 
 // The recent-projects list and the road from a chosen project to the window that opens it. GUI thread only.
 namespace Project {
@@ -11,8 +10,11 @@ namespace Project {
 // at the next Action::update().
 void addToRecent(const QString& path);
 
-// Connects the application's openProjectRequested(QString) to `member` of `receiver`, a slot in Qt's string form
-// ("1openProject(QString)").
-void registerProjectLoader(QObject* receiver, const char* member);
+// Connects the application's openProjectRequested(QString) to `slot` of `receiver`. `App` is the class of the
+// application object, which lies above this library; without such an object nothing is connected (Qt warns).
+template <class App, class Receiver, class Slot> void registerProjectLoader(Receiver* receiver, Slot slot)
+{
+    QObject::connect(qobject_cast<App*>(QCoreApplication::instance()), &App::openProjectRequested, receiver, slot);
+}
 
 } // namespace Project

@@ -37,8 +37,8 @@ public:
         verticalLayout->addWidget(buttonBox);
 
         retranslateUi(ProjectSettingsDialog);
-        QObject::connect(buttonBox, SIGNAL(accepted()), ProjectSettingsDialog, SLOT(accept()));
-        QObject::connect(buttonBox, SIGNAL(rejected()), ProjectSettingsDialog, SLOT(reject()));
+        QObject::connect(buttonBox, &QDialogButtonBox::accepted, ProjectSettingsDialog, &QDialog::accept);
+        QObject::connect(buttonBox, &QDialogButtonBox::rejected, ProjectSettingsDialog, &QDialog::reject);
         QMetaObject::connectSlotsByName(ProjectSettingsDialog);
     }
 

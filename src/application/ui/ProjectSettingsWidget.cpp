@@ -64,6 +64,10 @@ ProjectSettingsWidget::ProjectSettingsWidget(QWidget* parent)
 ProjectSettingsWidget::~ProjectSettingsWidget()
 {
     Settings::setKeepVideoAspect(form->keepRatioButton->isChecked());
+    // The form's controls signal to this object's own slots, and a line edit that loses its focus as the widget closes
+    // (editingFinished) would still reach them once this part of the object is gone.
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
 }
 
 void ProjectSettingsWidget::fillSettings()

@@ -60,6 +60,9 @@ signals:
     // The frame size just shown.
     void geometryChanged(QPair<int, int> size);
 
+private:
+    friend class Ui_ProjectSettingsWidget; // the form connects its controls to the private slots
+
 private slots:
     void displayResolution(int index);
     void widthEdited();

@@ -2,6 +2,8 @@
 // resize method with its help button, sample rate and channels. The style sheet draws the toggle and the help button.
 #pragma once
 
+#include "ProjectSettingsWidget.h"
+
 #include "widget/MComboBox.h"
 
 #include <QCoreApplication>
@@ -33,7 +35,7 @@ public:
     MComboBox* sampleRate = nullptr;
     QLabel* sampleLabel = nullptr;
 
-    void setupUi(QWidget* ProjectSettingsWidget)
+    void setupUi(ProjectSettingsWidget* ProjectSettingsWidget)
     {
         if (ProjectSettingsWidget->objectName().isEmpty())
             ProjectSettingsWidget->setObjectName(QStringLiteral("ProjectSettingsWidget"));
@@ -94,13 +96,16 @@ public:
         gridLayout->setColumnStretch(2, 1);
 
         retranslateUi(ProjectSettingsWidget);
+        QObject::connect(geometry, qOverload<int>(&QComboBox::currentIndexChanged), ProjectSettingsWidget,
+            &ProjectSettingsWidget::displayResolution);
         QObject::connect(
-            geometry, SIGNAL(currentIndexChanged(int)), ProjectSettingsWidget, SLOT(displayResolution(int)));
-        QObject::connect(width, SIGNAL(editingFinished()), ProjectSettingsWidget, SLOT(widthEdited()));
-        QObject::connect(height, SIGNAL(editingFinished()), ProjectSettingsWidget, SLOT(heightEdited()));
-        QObject::connect(resizeHelp, SIGNAL(clicked()), ProjectSettingsWidget, SLOT(showResizeTooltip()));
+            width, &QLineEdit::editingFinished, ProjectSettingsWidget, &ProjectSettingsWidget::widthEdited);
         QObject::connect(
-            keepRatioButton, SIGNAL(clicked()), ProjectSettingsWidget, SLOT(updateKeepAspectRatioTooltip()));
+            height, &QLineEdit::editingFinished, ProjectSettingsWidget, &ProjectSettingsWidget::heightEdited);
+        QObject::connect(
+            resizeHelp, &QToolButton::clicked, ProjectSettingsWidget, &ProjectSettingsWidget::showResizeTooltip);
+        QObject::connect(keepRatioButton, &QToolButton::clicked, ProjectSettingsWidget,
+            &ProjectSettingsWidget::updateKeepAspectRatioTooltip);
         QMetaObject::connectSlotsByName(ProjectSettingsWidget);
     }
 

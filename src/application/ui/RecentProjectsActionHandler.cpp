@@ -14,7 +14,7 @@ RecentProjectsActionHandler::RecentProjectsActionHandler(QObject* parent)
 {
     setParent(parent);
     m_tags << RECENT_PROJECTS_TAG;
-    connect(m_mapper, SIGNAL(mapped(QString)), this, SIGNAL(projectSelected(QString)));
+    connect(m_mapper, &QSignalMapper::mappedString, this, &RecentProjectsActionHandler::projectSelected);
     updateActions();
 }
 
@@ -36,7 +36,7 @@ void RecentProjectsActionHandler::updateActions()
             continue;
         auto* action = new QAction(path, this);
         action->setData(path);
-        connect(action, SIGNAL(triggered()), m_mapper, SLOT(map()));
+        connect(action, &QAction::triggered, m_mapper, qOverload<>(&QSignalMapper::map));
         m_mapper->setMapping(action, path);
         index.insert(path, action);
     }
@@ -74,7 +74,7 @@ void RecentProjectsActionHandler::handleMenuBar(QMenuBar*) { }
 void RecentProjectsActionHandler::handleMenu(QMenu* menu)
 {
     m_menus << menu;
-    connect(menu, SIGNAL(destroyed(QObject*)), this, SLOT(removeMenu(QObject*)));
+    connect(menu, &QObject::destroyed, this, &RecentProjectsActionHandler::removeMenu);
     fill(menu);
 }
 

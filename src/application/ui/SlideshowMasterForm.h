@@ -1,6 +1,8 @@
 // The form of the slideshow wizard: the transition choice, the transition and slide durations, OK and Cancel.
 #pragma once
 
+#include "SlideshowMaster.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -23,7 +25,7 @@ public:
     QSpacerItem* verticalSpacer = nullptr;
     QDialogButtonBox* buttonBox = nullptr;
 
-    void setupUi(QDialog* SlideshowMaster)
+    void setupUi(SlideshowMaster* SlideshowMaster)
     {
         if (SlideshowMaster->objectName().isEmpty())
             SlideshowMaster->setObjectName(QStringLiteral("SlideshowMaster"));
@@ -58,10 +60,10 @@ public:
         gridLayout->addWidget(buttonBox, 5, 0, 1, 3);
 
         retranslateUi(SlideshowMaster);
-        QObject::connect(buttonBox, SIGNAL(accepted()), SlideshowMaster, SLOT(accept()));
-        QObject::connect(buttonBox, SIGNAL(rejected()), SlideshowMaster, SLOT(reject()));
-        QObject::connect(transitions, SIGNAL(currentIndexChanged(int)), SlideshowMaster,
-            SLOT(updateTransitionDurationAvailability(int)));
+        QObject::connect(buttonBox, &QDialogButtonBox::accepted, SlideshowMaster, &SlideshowMaster::accept);
+        QObject::connect(buttonBox, &QDialogButtonBox::rejected, SlideshowMaster, &SlideshowMaster::reject);
+        QObject::connect(transitions, qOverload<int>(&QComboBox::currentIndexChanged), SlideshowMaster,
+            &SlideshowMaster::updateTransitionDurationAvailability);
         QMetaObject::connectSlotsByName(SlideshowMaster);
     }
 

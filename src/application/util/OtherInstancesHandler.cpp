@@ -62,7 +62,7 @@ void OtherInstancesHandler::processInstances()
                 question->accept();
         },
         timer.get());
-    connect(timer.get(), SIGNAL(timeout()), check, SLOT(execute()));
+    connect(timer.get(), &QTimer::timeout, check, &Korrin::Util::LambdaQt4::execute);
     timer->start(AutoCloseIntervalMs);
 
     QPushButton* interrupt = box->addButton(tr("Interrupt"), QMessageBox::AcceptRole);

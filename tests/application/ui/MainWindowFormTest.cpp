@@ -265,7 +265,7 @@ TEST(MainWindowForm, ConnectionsReachTheirReceiversOnce)
     Ui_MainWindow& form = stage.form();
     // The slider and the timeline's scale feed each other until they agree: a zoom step reaches the slider, whose
     // move sets the same scale once more, and there it ends.
-    QSignalSpy scales(form.timeline, SIGNAL(scaleChanged(int)));
+    QSignalSpy scales(form.timeline, qOverload<int>(&TimelineWidget::scaleChanged));
     form.zoomIn->click();
     EXPECT_EQ(form.scaleSlider->value(), form.timeline->defaultScale() + 1);
     EXPECT_EQ(scales.count(), 2);
@@ -300,7 +300,7 @@ TEST(MainWindowForm, VoiceOverPageReturnsToThePageShownBefore)
 {
     WindowStage stage;
     Ui_MainWindow& form = stage.form();
-    QSignalSpy pages(form.workspaceWidget, SIGNAL(currentPageChanged()));
+    QSignalSpy pages(form.workspaceWidget, &WorkspaceWidget::currentPageChanged);
     stage.window->gotoVoiceOverPage(true);
     for (QToolButton* button : { form.mediaButton, form.transitionsButton, form.titlesButton })
         EXPECT_FALSE(button->isChecked());

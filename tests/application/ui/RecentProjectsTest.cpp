@@ -1,5 +1,6 @@
 // The recent-projects list, its menus and the road from an entry to the window that opens projects.
 #include "Action/Parse.h"
+#include "Application.h"
 #include "Filesystem.h"
 #include "Project.h"
 #include "RecentProjectsActionHandler.h"
@@ -141,7 +142,7 @@ TEST_F(RecentProjects, AnEntryAsksTheApplicationToOpenItsProject)
     Project::addToRecent("/p/a.zvrj");
     Project::addToRecent("/p/b.zvrj");
     Loader loader;
-    Project::registerProjectLoader(&loader, SLOT(openProject(QString)));
+    Project::registerProjectLoader<Application>(&loader, &Loader::openProject);
 
     // A menu of a form, carrying the tag, reaches the application's own handler through its parser.
     QMenu menu;
@@ -159,7 +160,7 @@ TEST_F(RecentProjects, AnEntryAsksTheApplicationToOpenItsProject)
     EXPECT_EQ((QStringList { native("/p/a.zvrj"), native("/p/c.zvrj") }), loader.opened);
 
     RecentProjectsActionHandler own(nullptr);
-    QSignalSpy selected(&own, SIGNAL(projectSelected(QString)));
+    QSignalSpy selected(&own, &RecentProjectsActionHandler::projectSelected);
     QMenu ownMenu;
     own.handle(&ownMenu);
     ownMenu.actions().at(2)->trigger();

@@ -73,7 +73,7 @@ TEST(LambdaQt4, RunsOnEveryTickOfARepeatingTimer)
     QTimer timer;
     int runs = 0;
     auto* lambda = new LambdaQt4([&] { ++runs; }, &timer);
-    QObject::connect(&timer, SIGNAL(timeout()), lambda, SLOT(execute()));
+    QObject::connect(&timer, &QTimer::timeout, lambda, &LambdaQt4::execute);
     timer.start(1);
     while (runs < 3)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -100,7 +100,7 @@ TEST(LambdaQt4, DiesWithItsParentWithoutRunning)
     {
         QObject parent;
         lambda = new LambdaQt4([&] { ++runs; }, &parent);
-        QTimer::singleShot(0, lambda.data(), SLOT(execute()));
+        QMetaObject::invokeMethod(lambda.data(), &LambdaQt4::execute, Qt::QueuedConnection);
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(lambda.isNull());
@@ -136,6 +136,7 @@ TEST(WidgetHelpers, ZoomButtonGoesFromDialogsOnly)
 
 #include "Korrin/Util/OneTimeExecutor.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -143,42 +144,64 @@ namespace {
 class Emitter : public QObject
 {
     Q_OBJECT
+public:
+    void notASignal() { }
 signals:
     void ready();
 };
 
+// An executor on the emitter's ready(), named in Qt's string form or as a member of the emitter's class.
+OneTimeExecutor* executorOn(Emitter* emitter, bool typed, const boost::function<void(QObject*)>& function)
+{
+    if (typed)
+        return new OneTimeExecutor(emitter, &Emitter::ready, function);
+    return new OneTimeExecutor(emitter, SIGNAL(ready()), function);
+}
+
 TEST(OneTimeExecutor, RunsAtTheFirstEmissionOnlyWithTheSender)
 {
-    Emitter emitter;
-    int runs = 0;
-    QObject* seen = nullptr;
-    new OneTimeExecutor(&emitter, SIGNAL(ready()), [&](QObject* sender) {
-        ++runs;
-        seen = sender;
-        emit emitter.ready(); // re-entrant emission from inside the call adds nothing
-    });
-    emit emitter.ready();
-    emit emitter.ready();
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(seen, &emitter);
+    for (const bool typed : { false, true }) {
+        SCOPED_TRACE(typed ? "typed signal" : "signal in string form");
+        Emitter emitter;
+        int runs = 0;
+        QObject* seen = nullptr;
+        executorOn(&emitter, typed, [&](QObject* sender) {
+            ++runs;
+            seen = sender;
+            emit emitter.ready(); // re-entrant emission from inside the call adds nothing
+        });
+        emit emitter.ready();
+        emit emitter.ready();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(seen, &emitter);
+    }
 }
 
 TEST(OneTimeExecutor, DiesWithItsSenderAndRejectsUnknownSignals)
 {
-    int runs = 0;
-    {
-        Emitter emitter;
-        new OneTimeExecutor(&emitter, SIGNAL(ready()), [&](QObject*) { ++runs; });
+    for (const bool typed : { false, true }) {
+        SCOPED_TRACE(typed ? "typed signal" : "signal in string form");
+        int runs = 0;
+        {
+            Emitter emitter;
+            executorOn(&emitter, typed, [&](QObject*) { ++runs; });
+        }
+        EXPECT_EQ(runs, 0);
     }
-    EXPECT_EQ(runs, 0);
 
     Emitter emitter;
-    try {
-        OneTimeExecutor executor(&emitter, SIGNAL(noSuchSignal()), [&](QObject*) { ++runs; });
-        FAIL() << "an unknown signal was accepted";
-    } catch (const std::logic_error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Failed to connect signal and slot\n", 0), 0u) << error.what();
-    }
+    const auto expectRejected = [&](const std::function<void()>& make) {
+        try {
+            make();
+            ADD_FAILURE() << "an unknown signal was accepted";
+        } catch (const std::logic_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("Failed to connect signal and slot\n", 0), 0u) << error.what();
+        }
+    };
+    expectRejected([&] { OneTimeExecutor executor(&emitter, SIGNAL(noSuchSignal()), [](QObject*) {}); });
+    // A member that is no signal compiles, and is refused when connected.
+    expectRejected([&] { OneTimeExecutor executor(&emitter, &Emitter::notASignal, [](QObject*) {}); });
+    EXPECT_TRUE(emitter.children().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "BaseCollectionScene.h"
 
+#include "CollectionView.h"
 #include "Describers.h"
 
 #include "Model/DragData.h"
@@ -22,13 +23,13 @@
 namespace EditorCollection {
 
 template <class T, class D>
-BaseCollectionScene<T, D>::BaseCollectionScene(QGraphicsView* view, const CollectionStyle* style)
+BaseCollectionScene<T, D>::BaseCollectionScene(CollectionView* view, const CollectionStyle* style)
     : CollectionScenePrivate(view)
     , view(view)
     , style(style)
 {
     view->setScene(this);
-    connect(view, SIGNAL(needArrangeItems()), this, SLOT(arrangeItems()));
+    connect(view, &CollectionView::needArrangeItems, this, &CollectionScenePrivate::arrangeItems);
 
     stockRequest = std::make_unique<Collection>();
     stockRequest->stock = true;

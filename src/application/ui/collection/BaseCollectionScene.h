@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+class CollectionView;
 class QGraphicsView;
 
 namespace Types {
@@ -40,7 +41,7 @@ public:
     using Collection = Container<T>;
 
     // Installs itself in `view` (also its QObject parent) and asks for its stock collection.
-    BaseCollectionScene(QGraphicsView* view, const CollectionStyle* style);
+    BaseCollectionScene(CollectionView* view, const CollectionStyle* style);
     ~BaseCollectionScene() override;
 
     void applyNameFilter(const QString& name) override;

@@ -102,6 +102,9 @@ protected:
         const Composition::Range* range, const Composition::Range* old, const Composition::Range* now) override;
     using Composition::Details::RangeViewBase::rangeChanged;
 
+private:
+    friend class Ui_PlayerControlPanel; // the form connects its controls to the private slots
+
 private slots:
     void setVolume(int value);
     void showVolumeTooltip(int value);

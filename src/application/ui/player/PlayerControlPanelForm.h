@@ -3,6 +3,8 @@
 // buttons and the frames; each control carries the availability condition that enables it.
 #pragma once
 
+#include "PlayerControlPanel.h"
+
 #include "widget/MSliderButton.h"
 #include "widget/MTimelineSlider.h"
 #include "widget/QLedMatrix.h"
@@ -39,7 +41,7 @@ public:
     QToolButton* fullScreenButton = nullptr;
     MSliderButton* volumeButton = nullptr;
 
-    void setupUi(QWidget* PlayerControlPanel)
+    void setupUi(PlayerControlPanel* PlayerControlPanel)
     {
         if (PlayerControlPanel->objectName().isEmpty())
             PlayerControlPanel->setObjectName(QStringLiteral("PlayerControlPanel"));
@@ -127,13 +129,17 @@ public:
         verticalLayout->addWidget(controlFrame);
 
         retranslateUi(PlayerControlPanel);
-        QObject::connect(prevButton, SIGNAL(clicked()), PlayerControlPanel, SLOT(prevFrame()));
-        QObject::connect(nextButton, SIGNAL(clicked()), PlayerControlPanel, SLOT(nextFrame()));
-        QObject::connect(playButton, SIGNAL(clicked()), PlayerControlPanel, SLOT(togglePlaying()));
-        QObject::connect(volumeButton, SIGNAL(valueChanged(int)), PlayerControlPanel, SLOT(setVolume(int)));
-        QObject::connect(volumeButton, SIGNAL(valueChanged(int)), PlayerControlPanel, SLOT(showVolumeTooltip(int)));
-        QObject::connect(progressSlider, SIGNAL(timeChanged(qint64)), PlayerControlPanel, SLOT(seekTo(qint64)));
-        QObject::connect(fullScreenButton, SIGNAL(clicked()), PlayerControlPanel, SLOT(toggleFullScreen()));
+        QObject::connect(prevButton, &QToolButton::clicked, PlayerControlPanel, &PlayerControlPanel::prevFrame);
+        QObject::connect(nextButton, &QToolButton::clicked, PlayerControlPanel, &PlayerControlPanel::nextFrame);
+        QObject::connect(playButton, &QToolButton::clicked, PlayerControlPanel, &PlayerControlPanel::togglePlaying);
+        QObject::connect(
+            volumeButton, &MSliderButton::valueChanged, PlayerControlPanel, &PlayerControlPanel::setVolume);
+        QObject::connect(
+            volumeButton, &MSliderButton::valueChanged, PlayerControlPanel, &PlayerControlPanel::showVolumeTooltip);
+        QObject::connect(
+            progressSlider, &MTimelineSlider::timeChanged, PlayerControlPanel, &PlayerControlPanel::seekTo);
+        QObject::connect(
+            fullScreenButton, &QToolButton::clicked, PlayerControlPanel, &PlayerControlPanel::toggleFullScreen);
     }
 
     void retranslateUi(QWidget* PlayerControlPanel)

@@ -3,6 +3,8 @@
 // it, set with its tool tip in the form's translation context.
 #pragma once
 
+#include "EditPanel.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMetaObject>
@@ -23,7 +25,7 @@ public:
     QToolButton* voiceOverButton = nullptr;
     QSpacerItem* horizontalSpacer = nullptr;
 
-    void setupUi(QWidget* EditPanel)
+    void setupUi(EditPanel* EditPanel)
     {
         if (EditPanel->objectName().isEmpty())
             EditPanel->setObjectName(QStringLiteral("EditPanel"));
@@ -48,10 +50,10 @@ public:
         horizontalLayout->addItem(horizontalSpacer);
 
         retranslateUi(EditPanel);
-        QObject::connect(splitButton, SIGNAL(clicked()), EditPanel, SLOT(splitCurrent()));
-        QObject::connect(rotateButton, SIGNAL(clicked()), EditPanel, SLOT(rotateSelected()));
-        QObject::connect(deleteButton, SIGNAL(clicked()), EditPanel, SLOT(deleteSelected()));
-        QObject::connect(settingsButton, SIGNAL(clicked()), EditPanel, SLOT(showClipSettings()));
+        QObject::connect(splitButton, &QToolButton::clicked, EditPanel, &EditPanel::splitCurrent);
+        QObject::connect(rotateButton, &QToolButton::clicked, EditPanel, &EditPanel::rotateSelected);
+        QObject::connect(deleteButton, &QToolButton::clicked, EditPanel, &EditPanel::deleteSelected);
+        QObject::connect(settingsButton, &QToolButton::clicked, EditPanel, &EditPanel::showClipSettings);
     }
 
     void retranslateUi(QWidget* EditPanel)

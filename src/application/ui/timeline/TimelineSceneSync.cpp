@@ -166,7 +166,7 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
                 delete item;
             },
             this, true);
-        QTimer::singleShot(0, call, SLOT(execute()));
+        QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);
     }
 }
 

@@ -1,0 +1,59 @@
+# The house checks' own tests: each check runs over a small tree made here and must fail on the fault planted in it,
+# naming it, and pass once the fault is gone.
+# Run by ctest: cmake -DSOURCE_DIR=<checkout> -DWORK_DIR=<scratch folder> -DGIT=<program> -P CheckTests.cmake
+cmake_minimum_required(VERSION 3.22)
+
+set(failures)
+
+# Runs `script` with the definitions given after it; `expect` is PASS or FAIL, and on FAIL each of the regular
+# expressions in `names` must match the output.
+function(expect_check label expect names script)
+    execute_process(COMMAND ${CMAKE_COMMAND} ${ARGN} -P ${SOURCE_DIR}/tests/checks/${script}
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(expect STREQUAL "PASS" AND NOT result EQUAL 0)
+        list(APPEND failures "${label}: failed where it should pass:\n${output}")
+    elseif(expect STREQUAL "FAIL")
+        if(result EQUAL 0)
+            list(APPEND failures "${label}: passed where it should fail:\n${output}")
+        endif()
+        foreach(name IN LISTS names)
+            if(NOT output MATCHES "${name}")
+                list(APPEND failures "${label}: the report does not name \"${name}\":\n${output}")
+            endif()
+        endforeach()
+    endif()
+    set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+# Makes a git tree at `folder` holding the files given as pairs of path and content (without semicolons), and the
+# files already there.
+function(make_tree folder)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs path content)
+        file(WRITE ${folder}/${path} "${content}")
+    endwhile()
+    execute_process(COMMAND ${GIT} init -q WORKING_DIRECTORY ${folder})
+    execute_process(COMMAND ${GIT} add -A WORKING_DIRECTORY ${folder})
+endfunction()
+file(REMOVE_RECURSE ${WORK_DIR})
+
+# Signals and slots in the string form.
+set(tree ${WORK_DIR}/connections)
+make_tree(${tree}
+    "src/Good.cpp" "// SIGNAL(clicked()) in a comment is no connection\nconnect(a, &A::clicked, b, &B::run)\n"
+    "src/Bad.cpp" "#include \"Bad.h\"\n\nconnect(a, SIGNAL(clicked()), b, SLOT(run()))\n"
+    "platform/util/src/OneTimeExecutor.cpp" "connect(s, signal, this, SLOT(executeOnce()))\n")
+expect_check("string-form connection" FAIL "src/Bad.cpp:3: connect" TypedConnections.cmake
+    -DSOURCE_DIR=${tree} -DGIT=${GIT})
+file(WRITE ${tree}/src/Bad.cpp "connect(a, &A::clicked, b, &B::run)\n")
+expect_check("typed connections" PASS "" TypedConnections.cmake -DSOURCE_DIR=${tree} -DGIT=${GIT})
+file(APPEND ${tree}/platform/util/src/OneTimeExecutor.cpp "QTimer::singleShot(0, this, SLOT(later()))\n")
+expect_check("a file over its allowance" FAIL "OneTimeExecutor.cpp:2: QTimer" TypedConnections.cmake
+    -DSOURCE_DIR=${tree} -DGIT=${GIT})
+
+if(failures)
+    list(JOIN failures "\n\n" shown)
+    message(FATAL_ERROR "${shown}")
+endif()
+message(STATUS "the house checks find what was planted")
