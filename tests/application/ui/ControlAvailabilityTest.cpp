@@ -9,7 +9,11 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <glog/logging.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace AvailabilityTest {
 namespace {
@@ -143,14 +147,39 @@ TEST_F(ControlAvailability, HideDrivesVisibilityButACapitalisedHideDoesNot)
     EXPECT_TRUE(capital->isEnabled());
 }
 
-TEST_F(ControlAvailability, ANameOutsideTheTableHoldsUnlessDisabled)
+// The error lines logged while it lives.
+class ErrorLines : public google::LogSink
 {
+public:
+    ErrorLines() { google::AddLogSink(this); }
+    ~ErrorLines() override { google::RemoveLogSink(this); }
+    void send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
+        const char* message, size_t length) override
+    {
+        if (severity == google::GLOG_ERROR)
+            lines.emplace_back(message, length);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(ControlAvailability, ANameOutsideTheTableHoldsUnlessDisabledAndIsReported)
+{
+    ErrorLines errors;
+    probe(Action::COND_SELECTION);
+    probe(Action::COND_WORKSPACE); // no rule of its own, but a name of the table
+    EXPECT_TRUE(errors.lines.empty());
+
     auto* action = new QAction(&owner);
+    action->setObjectName(QStringLiteral("misspelt"));
     action->setEnabled(false);
     action->setProperty(Action::COND_PROPERTY, QStringLiteral("EMPTY"));
     world.controller->parse(action);
     AvailabilityWorld::settle();
     EXPECT_TRUE(action->isEnabled());
+    ASSERT_EQ(errors.lines.size(), 1u);
+    EXPECT_NE(
+        errors.lines[0].find("\"misspelt\" carries the condition \"EMPTY\", which has no rule"), std::string::npos)
+        << errors.lines[0];
     world.controller->disableConditions({ QStringLiteral("EMPTY") });
     EXPECT_FALSE(action->isEnabled());
     world.controller->enableConditions({ QStringLiteral("EMPTY") });

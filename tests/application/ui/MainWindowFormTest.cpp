@@ -6,6 +6,7 @@
 
 #include "DialogScript.h"
 
+#include "Action/Conditions.h"
 #include "Action/ControlAvailabilityController.h"
 #include "EditPanel.h"
 #include "Filesystem.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
@@ -257,6 +259,31 @@ TEST(MainWindowForm, PanesCarryTheirHooksAndStartEmpty)
     EXPECT_EQ(form.scaleSlider->minimum(), 0);
     EXPECT_EQ(form.scaleSlider->maximum(), form.timeline->scalesCount() - 1);
     EXPECT_EQ(form.scaleSlider->value(), form.timeline->defaultScale());
+}
+
+// A condition name without a rule holds whatever the project: a misspelt one, in the form or set by code, would leave
+// its control enabled where it must not be. Every name any object of the window carries is one of the rules' names.
+TEST(MainWindowForm, EveryConditionTheWindowCarriesHasARule)
+{
+    WindowStage stage;
+    QList<QObject*> objects = stage.window->findChildren<QObject*>();
+    objects << stage.window.data();
+    for (QAction* action : stage.form().timeline->menuActions())
+        objects << action;
+    QSet<QString> carried;
+    for (QObject* object : qAsConst(objects)) {
+        const QString name = prop(object, Action::COND_PROPERTY);
+        if (name.isEmpty())
+            continue;
+        carried << name;
+        EXPECT_TRUE(Action::Conditions::known(name))
+            << object->objectName().toStdString() << " carries the condition \"" << name.toStdString() << "\"";
+    }
+    // The walk reaches the form's actions and panes, the panels' own forms and the timeline's actions.
+    for (const char* name : { "projectActions", "workspace", "split", "positioning", "canForward", "paste" })
+        EXPECT_TRUE(carried.contains(name)) << name;
+    for (const char* name : { "EMPTY", "Split", "selection " })
+        EXPECT_FALSE(Action::Conditions::known(name)) << name;
 }
 
 TEST(MainWindowForm, ConnectionsReachTheirReceiversOnce)

@@ -4,6 +4,7 @@
 #include "Timeline/Object.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <map>
 
@@ -70,11 +71,24 @@ const QHash<QString, Rule>& rules()
     return table;
 }
 
+// The names with no rule of their own: they hold unless a mode disables them.
+const QSet<QString>& ruleless()
+{
+    static const QSet<QString> names
+        = { COND_EDITABLE, COND_PROJECT, COND_PROJECT_SETTINGS, COND_TIMELINE, COND_POSITIONING, COND_WORKSPACE };
+    return names;
+}
+
 } // namespace
 
 Conditions::Conditions(ConditionInputs inputs)
     : m_in(std::move(inputs))
 { }
+
+bool Conditions::known(const QString& name)
+{
+    return rules().contains(name) || ruleless().contains(name);
+}
 
 bool Conditions::value(const QString& name)
 {

@@ -59,6 +59,10 @@ class Conditions
 public:
     explicit Conditions(ConditionInputs inputs);
 
+    // Whether `name` is one of the twenty names above; any other name holds whatever the project, which a misspelt
+    // name in a form would make a control that is never disabled.
+    static bool known(const QString& name);
+
     bool value(const QString& name);
 
 private:

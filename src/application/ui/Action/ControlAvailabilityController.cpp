@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <glog/logging.h>
+
 namespace Action {
 
 const char* const COND_PROPERTY = "condition";
@@ -176,6 +178,10 @@ void ControlAvailabilityController::parseControl(QObject* control)
     const QString name = control->property(COND_PROPERTY).toString();
     if (name.isEmpty())
         return;
+    if (!Conditions::known(name)) {
+        LOG(ERROR) << "The control \"" << control->objectName().toStdString() << "\" carries the condition \""
+                   << name.toStdString() << "\", which has no rule: it holds unless a mode disables it";
+    }
     m_controls[name].insert(control);
     connect(control, &QObject::destroyed, this, &ControlAvailabilityController::removeControl, Qt::UniqueConnection);
     markAsDirty({ name }, false);
