@@ -52,6 +52,22 @@ file(APPEND ${tree}/platform/util/src/OneTimeExecutor.cpp "QTimer::singleShot(0,
 expect_check("a file over its allowance" FAIL "OneTimeExecutor.cpp:2: QTimer" TypedConnections.cmake
     -DSOURCE_DIR=${tree} -DGIT=${GIT})
 
+# An include that reaches up a layer, with no build to look at.
+set(tree ${WORK_DIR}/layers)
+file(COPY ${SOURCE_DIR}/cmake/Layers.cmake DESTINATION ${tree}/cmake)
+make_tree(${tree}
+    "src/libraries/logic/State/Helper.cpp" "#include \"Controller.h\"\n#include \"TimelineProvider.h\"\n#include <QObject>\n"
+    "src/libraries/logic/State/Controller.h" "#pragma once\n"
+    "src/application/ui/timeline/Controller.h" "#pragma once\n"
+    "src/application/ui/TimelineProvider.h" "#include \"timeline/Controller.h\"\n")
+file(WRITE ${tree}/graph.txt "logic logic\n")
+expect_check("an include of a higher layer" FAIL
+    "src/libraries/logic/State/Helper.cpp \\(logic\\) includes \"TimelineProvider.h\" of the higher layer program"
+    Layers.cmake -DSOURCE_DIR=${tree} -DBUILD_DIR=${tree} -DGRAPH=${tree}/graph.txt -DGENERATOR=none -DGIT=${GIT})
+file(WRITE ${tree}/src/libraries/logic/State/Helper.cpp "#include \"Controller.h\"\n")
+expect_check("includes of the own folder and below" PASS "" Layers.cmake
+    -DSOURCE_DIR=${tree} -DBUILD_DIR=${tree} -DGRAPH=${tree}/graph.txt -DGENERATOR=none -DGIT=${GIT})
+
 if(failures)
     list(JOIN failures "\n\n" shown)
     message(FATAL_ERROR "${shown}")
