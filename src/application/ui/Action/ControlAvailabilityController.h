@@ -1,3 +1,12 @@
+// Action::ControlAvailabilityController: enables, shows or hides every registered control from the live model.
+//
+// Owns: its own project state record (added by request; the project state's owner keeps it in step), and nothing it
+// registers: a control is forgotten when it is destroyed. Observes the project timeline, the state records and the
+// composition shown; answers no request. A control is registered under the name its "condition" property holds at
+// registration; model events and modes mark names dirty, and one pass per event-loop turn evaluates each dirty name
+// once (Conditions) and writes the result into every control of that name. Modes switch groups of names off while
+// the application is in a special state; the disabled set is one plain set shared by the modes. A name without a rule
+// is logged when a control brings it, and holds unless disabled. GUI thread only.
 #pragma once
 
 #include "Composition/View.h"
@@ -33,12 +42,6 @@ extern const char* const COND_ACTION_HIDE; // "hide": the condition drives visib
 // otherwise its "enabled" property.
 void setState(QObject* control, bool state);
 
-// Enables, shows or hides every registered control from the live model. A control is registered under the name its
-// "condition" property holds at registration; model events and modes mark names dirty, and one pass per event-loop
-// turn evaluates each dirty name once (Conditions) and writes the result into every control of that name. Modes
-// switch groups of names off while the application is in a special state; the disabled set is one plain set shared
-// by the modes. It keeps its own project state record, which the project state's owner keeps in step. It owns
-// nothing it registers and forgets a control when it is destroyed. GUI thread only.
 class ControlAvailabilityController : public QObject,
                                       protected Timeline::View,
                                       protected State::View<Timeline::Object>,

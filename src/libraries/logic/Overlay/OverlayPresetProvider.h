@@ -1,3 +1,7 @@
+// Overlay::OverlayPresetProvider: describes one built-in title: its items, the script that animates them and the
+// script's speed. Owns the preset record it builds; the title collection keeps the record's address, so a provider
+// lives as long as the collection may read the record (the registration's providers live until the program ends).
+// Answers and sends no message; the title registration reads it on the GUI thread.
 #pragma once
 
 #include "Overlay/Preset.h"
@@ -8,9 +12,6 @@
 
 namespace Overlay {
 
-// Describes one built-in title: its items, the script that animates them and the script's speed. The provider holds
-// the preset record it builds; the title collection keeps the record's address, so a provider lives as long as the
-// collection may read the record (the registration's providers live until the program ends).
 class OverlayPresetProvider
 {
 public:

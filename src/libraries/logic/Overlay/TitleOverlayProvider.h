@@ -1,3 +1,11 @@
+// TitleOverlayProvider: turns titles into graphics items: for rendering, a preset's script places its items in a scene
+// with their animations and visibility, all driven by the scene's time line; for editing, one editable item per title
+// item. Item transforms are given in a 1280 x 720 frame and rescaled to the scene's size. Answers and sends no message.
+//
+// A process-wide singleton holding two tables built once at construction and only read afterwards: the title scripts
+// by id and the standard animation roles by name. Calls may therefore come from any thread; every object a call
+// creates lives in the calling thread, like the scene it goes into (the overlay's render thread, or the GUI thread for
+// the title editors). Title animations never run on timers: their times are set from the time line.
 #pragma once
 
 #include "Overlay/Preset.h"
@@ -22,14 +30,6 @@ class TimelineAnimationWrapper;
 }
 } // namespace Korrin
 
-// Turns titles into graphics items: for rendering, a preset's script places its items in a scene with their animations
-// and visibility, all driven by the scene's time line; for editing, one editable item per title item. Item transforms
-// are given in a 1280 x 720 frame and rescaled to the scene's size.
-//
-// A process-wide singleton holding two tables built once at construction and only read afterwards: the title scripts
-// by id and the standard animation roles by name. Calls may therefore come from any thread; every object a call
-// creates lives in the calling thread, like the scene it goes into (the overlay's render thread, or the GUI thread for
-// the title editors). Title animations never run on timers: their times are set from the time line.
 class TitleOverlayProvider
 {
 public:
