@@ -55,8 +55,9 @@ expect_check("a file over its allowance" FAIL "OneTimeExecutor.cpp:2: QTimer" Ty
 # An include that reaches up a layer, with no build to look at.
 set(tree ${WORK_DIR}/layers)
 file(COPY ${SOURCE_DIR}/cmake/Layers.cmake DESTINATION ${tree}/cmake)
+set(helper "#include \"Controller.h\"\n#include \"TimelineProvider.h\"\n#include <QObject>\n")
 make_tree(${tree}
-    "src/libraries/logic/State/Helper.cpp" "#include \"Controller.h\"\n#include \"TimelineProvider.h\"\n#include <QObject>\n"
+    "src/libraries/logic/State/Helper.cpp" "${helper}"
     "src/libraries/logic/State/Controller.h" "#pragma once\n"
     "src/application/ui/timeline/Controller.h" "#pragma once\n"
     "src/application/ui/TimelineProvider.h" "#include \"timeline/Controller.h\"\n")
@@ -67,6 +68,30 @@ expect_check("an include of a higher layer" FAIL
 file(WRITE ${tree}/src/libraries/logic/State/Helper.cpp "#include \"Controller.h\"\n")
 expect_check("includes of the own folder and below" PASS "" Layers.cmake
     -DSOURCE_DIR=${tree} -DBUILD_DIR=${tree} -DGRAPH=${tree}/graph.txt -DGENERATOR=none -DGIT=${GIT})
+
+# Paths a page names.
+set(tree ${WORK_DIR}/paths)
+make_tree(${tree}
+    "src/logic/Timeline/Controller.cpp" "\n"
+    "src/logic/Timeline/EditRules.cpp" "\n"
+    "src/logic/State/Controller.cpp" "\n"
+    "platform/client/src/PresetStorage.cpp" "\n")
+file(WRITE ${tree}/page.md "# Page\n\n")
+file(APPEND ${tree}/page.md "- `logic/Timeline/Controller.cpp` runs `EditRules.cpp`, then `State/Controller.cpp`.\n")
+file(APPEND ${tree}/page.md "- Presets: `platform/<lib>/src/`, `platform/client` `PresetStorage.cpp`, `build/run`.\n")
+expect_check("a page whose paths are there" PASS "" PagePaths.cmake -DSOURCE_DIR=${tree} -DPAGE=page.md -DGIT=${GIT})
+file(APPEND ${tree}/page.md "\nThe undo steps: `State/Controller.cpp` `ControllerUndo.cpp`, `ReorderCommand.h`.\n")
+file(APPEND ${tree}/page.md "1. `logic/Timeline/Controller.cpp`\n   then `logic/Timeline/Gone.cpp` and `Mouse.cpp`.\n")
+file(APPEND ${tree}/page.md "| `platform/client` | `EditRules.cpp` |\n")
+# A bare name is looked for beside the path before it, not anywhere: EditRules.cpp is in the tree, but not there.
+set(named
+    "page.md:6: `ControllerUndo.cpp` \\(looked for under State/\\)"
+    "page.md:6: `ReorderCommand.h`"
+    "page.md:8: `logic/Timeline/Gone.cpp`"
+    "page.md:8: `Mouse.cpp` \\(looked for under logic/Timeline/\\)"
+    "page.md:9: `EditRules.cpp` \\(looked for under platform/client/\\)")
+expect_check("a page that names what is not there" FAIL "${named}"
+    PagePaths.cmake -DSOURCE_DIR=${tree} -DPAGE=page.md -DGIT=${GIT})
 
 if(failures)
     list(JOIN failures "\n\n" shown)
