@@ -42,6 +42,25 @@ QSize declaredPngSize(QByteArray const& head)
     return QSize(int(width), int(height));
 }
 
+// The most a PNG entry of the declared size can hold (see StringHolder); for a size within the preview's sides.
+qint64 pictureEntryBound(QSize const& size)
+{
+    StringHolder const& limits = StringHolder::Get();
+    qint64 const filterBytes = 2 * qint64(size.height()) + 7; // one a row of each of the seven interlace passes
+    qint64 const raw = limits.maxPictureBytesPerPixel * size.width() * size.height() + filterBytes;
+    return raw + raw / 64 + limits.pictureChunkRoom;
+}
+
+std::string mebibytes(qint64 bytes)
+{
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+std::string sizeText(QSize const& size)
+{
+    return std::to_string(size.width()) + " x " + std::to_string(size.height());
+}
+
 } // namespace
 
 BundleReader::BundleReader(QString const& path)
@@ -92,7 +111,8 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
         return false;
     // The header may lie about the size, so the reading itself stops at the limit too.
     if (info.uncompressedSize > quint64(limit)) {
-        LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " is larger than allowed";
+        LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " unpacks to "
+                     << info.uncompressedSize << " bytes, over its limit of " << limit << " bytes";
         m_limitExceeded = true;
         return false;
     }
@@ -116,7 +136,8 @@ bool BundleReader::GetContent(QString const& name, QByteArray& bytes, qint64 lim
             break;
         filled += read;
         if (filled > limit) {
-            LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " unpacks beyond its limit";
+            LOG(WARNING) << m_path.toStdString() << ": entry " << name.toStdString() << " unpacks beyond its limit of "
+                         << limit << " bytes";
             m_limitExceeded = true;
             entry.close();
             return false;
@@ -180,37 +201,68 @@ bool BundleReader::GetProjetContent(QByteArray& bytes) const
     return GetContent(entry, bytes, names.maxProjectSize);
 }
 
+bool BundleReader::refusePictures(QString const& name, std::string const& why)
+{
+    LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " refused: " << why;
+    m_limitExceeded = true;
+    m_admitted.clear();
+    return false;
+}
+
 bool BundleReader::AdmitPictures(QStringList const& names)
 {
     StringHolder const& limits = StringHolder::Get();
     QSet<QString> named(names.begin(), names.end());
     named.remove(limits.emptyImage);
     m_admitted.clear();
+    m_picturesRead = 0;
     if (named.isEmpty() || !openArchive())
         return true; // nothing to decode
     // A zip may hold several entries of one name, and which of them a lookup by the name finds is the zip library's
-    // affair: every entry of a name is weighed.
+    // affair: every entry of a name is weighed, and counts towards the budget. First from the directory alone, then
+    // by the header each entry's bytes begin with.
+    QSize const largest(limits.maxPictureSide, limits.maxPictureSide);
+    qint64 const largestBound = pictureEntryBound(largest);
+    qint64 total = 0;
     for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
-        QString const name = m_zip.getCurrentFileName();
-        if (!named.contains(name))
-            continue;
         QuaZipFileInfo64 info;
-        bool const oversized = m_zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(limits.maxImageSize);
+        if (!named.contains(m_zip.getCurrentFileName()) || !m_zip.getCurrentFileInfo(&info))
+            continue;
+        if (info.uncompressedSize > quint64(largestBound))
+            return refusePictures(info.name,
+                "it unpacks to " + std::to_string(info.uncompressedSize) + " bytes, over the limit of "
+                    + std::to_string(largestBound) + " bytes a PNG of " + sizeText(largest)
+                    + " pixels, a thumbnail's largest, can take");
+        total += qint64(info.uncompressedSize);
+        if (total > limits.maxPicturesSize)
+            return refusePictures(info.name,
+                "the pictures unpack to " + std::to_string(total) + " bytes or more, over the budget of "
+                    + mebibytes(limits.maxPicturesSize) + " of a bundle's pictures");
+    }
+    for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!named.contains(m_zip.getCurrentFileName()) || !m_zip.getCurrentFileInfo(&info))
+            continue; // nor can it be read
         QuaZipFile entry(&m_zip);
         QByteArray head;
-        if (!oversized && entry.open(QIODevice::ReadOnly)) {
+        if (entry.open(QIODevice::ReadOnly)) {
             head = entry.read(24);
             entry.close();
         }
         QSize const size = declaredPngSize(head);
-        if (oversized || size.width() > limits.maxPictureSide || size.height() > limits.maxPictureSide) {
-            LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " is larger than a thumbnail";
-            m_limitExceeded = true;
-            m_admitted.clear();
-            return false;
-        }
-        if (size.isValid())
-            m_admitted.insert(name);
+        if (!size.isValid())
+            continue; // no PNG: never unpacked, it reads as no picture
+        if (size.width() > largest.width() || size.height() > largest.height())
+            return refusePictures(info.name,
+                "its header declares " + sizeText(size) + " pixels, larger than a thumbnail's limit of "
+                    + sizeText(largest));
+        qint64 const bound = pictureEntryBound(size);
+        if (info.uncompressedSize > quint64(bound))
+            return refusePictures(info.name,
+                "it unpacks to " + std::to_string(info.uncompressedSize) + " bytes, over the limit of "
+                    + std::to_string(bound) + " bytes a PNG of " + sizeText(size) + " pixels can take");
+        qint64& admitted = m_admitted[info.name];
+        admitted = std::max(admitted, bound);
     }
     return true;
 }
@@ -218,19 +270,27 @@ bool BundleReader::AdmitPictures(QStringList const& names)
 Types::Image* BundleReader::GetImage(QString const& name)
 {
     StringHolder const& names = StringHolder::Get();
-    if (name == names.emptyImage || !m_admitted.contains(name))
+    auto const admitted = m_admitted.constFind(name);
+    if (name == names.emptyImage || admitted == m_admitted.constEnd())
         return nullptr;
     auto const decoded = m_pictures.constFind(name);
     if (decoded != m_pictures.constEnd())
         return decoded->isNull() ? nullptr : new Types::Image(*decoded);
 
+    // The directory may understate what an entry unpacks to: the reading itself stops at the entry's limit, and at
+    // what is left of the budget.
+    qint64 const budgetLeft = names.maxPicturesSize - m_picturesRead;
     QByteArray bytes;
-    if (!GetContent(name, bytes, names.maxImageSize)) {
+    if (!GetContent(name, bytes, std::min(*admitted, budgetLeft))) {
         if (m_limitExceeded)
-            throw std::length_error("picture entry over its size limit: " + name.toStdString());
+            throw std::length_error("picture entry " + name.toStdString() + " unpacks beyond "
+                + (*admitted <= budgetLeft
+                        ? "the limit of " + std::to_string(*admitted) + " bytes of its picture"
+                        : "the budget of " + mebibytes(names.maxPicturesSize) + " of a bundle's pictures"));
         m_pictures.insert(name, QPixmap());
         return nullptr;
     }
+    m_picturesRead += bytes.size();
     // Entries of equal bytes decode to equal pixels: they are decoded once and share them, as a picture named again
     // does. Each field still gets a picture of its own.
     QByteArray const digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);

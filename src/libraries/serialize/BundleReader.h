@@ -13,6 +13,8 @@
 
 #include <quazip/quazip.h>
 
+#include <string>
+
 // Reads one project bundle: its version, its project entry (named by the version file) and its pictures. Entry names
 // are only ever looked up inside the zip. Every entry is read whole into memory, so each has a size limit; an entry
 // over its limit is refused and marks the reader (LimitExceeded), and a picture over it ends the archive's read.
@@ -31,18 +33,21 @@ public:
     QString ProjectAttribute(QString const& attribute) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
     // Reads the size the PNG header of each named picture declares, in one pass over the zip's directory and
-    // without decoding any, and admits the pictures when none is larger than a thumbnail and no entry of theirs is
-    // over its limit. Only admitted pictures are ever decoded.
+    // without decoding any, and admits the pictures when none is larger than a thumbnail, no entry of theirs is
+    // larger than its declared picture can take, and all of them together are within the pictures' budget. Only
+    // admitted pictures are ever unpacked whole and decoded.
     bool AdmitPictures(QStringList const& names) override;
     // A new picture from its entry; null for "empty", a missing entry, bytes that are no PNG or a picture not
     // admitted. An entry named again shares the pixels decoded the first time, and so does an entry holding the same
-    // bytes as one decoded before. Throws std::length_error for an entry over its limit.
+    // bytes as one decoded before. Throws std::length_error for an entry that unpacks beyond its limit or beyond
+    // what is left of the pictures' budget.
     Types::Image* GetImage(QString const& name) override;
 
     bool LimitExceeded() const { return m_limitExceeded; }
 
 private:
     bool openArchive() const;
+    bool refusePictures(QString const& name, std::string const& why);
 
     QString m_path;
     // The zip is read from the file mapped into memory: the zip library reads its directory a few bytes at a time,
@@ -53,8 +58,10 @@ private:
     mutable QBuffer m_bytes;
     mutable QuaZip m_zip;
     mutable bool m_limitExceeded = false;
-    // The picture entries that may be decoded.
-    QSet<QString> m_admitted;
+    // The picture entries that may be decoded, each with the most it may unpack to.
+    QHash<QString, qint64> m_admitted;
+    // What the picture entries read so far unpacked to.
+    qint64 m_picturesRead = 0;
     // What each picture entry decoded to (null for none).
     QHash<QString, QPixmap> m_pictures;
     // What the bytes of each picture entry decoded to, under the SHA-256 digest of the bytes.

@@ -15,6 +15,11 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <functional>
+#include <mutex>
+
+#include <glog/logging.h>
+#include <time.h>
+#include <zlib.h>
 
 namespace MainWindowTest {
 namespace {
@@ -335,6 +340,111 @@ TEST(MainWindowProject, DamagedOlderAndNewerBundlesWarn)
         // A failed load still enters the recent projects.
         EXPECT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(c.path));
     }
+}
+
+// The log lines written while it lives.
+class LoadLog : public google::LogSink
+{
+public:
+    LoadLog() { google::AddLogSink(this); }
+    ~LoadLog() override { google::RemoveLogSink(this); }
+    void send(google::LogSeverity, const char*, const char*, int, const google::LogMessageTime&, const char* message,
+        size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines += QString::fromUtf8(message, int(length)) + "\n";
+    }
+    QString text()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+private:
+    std::mutex mutex;
+    QString lines;
+};
+
+double threadProcessorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// A project whose clip previews each carry 60 MiB of zeros in a private chunk, a few hundred kilobytes in the zip,
+// is refused from the zip's directory: the load warns at once as for any damaged file, the log names the limit, and
+// the timeline keeps what it held.
+TEST(MainWindowProject, PreviewsLargerThanTheirPicturesAreRefusedAtOnce)
+{
+    WindowStage stage;
+    stage.window->show();
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "padded-one.mp4", "one.mp4") }, 2));
+    const auto previews = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : stage.timeline().clips)
+            count += entry.first->preview != nullptr;
+        return count;
+    };
+    ASSERT_TRUE(runUntil([&] { return previews() > 0; })) << "the picture's clip gets a preview";
+    const std::size_t previewsSaved = previews();
+    const QString saved = stage.path("previews.zvrj");
+    ASSERT_TRUE(stage.project().save(saved));
+
+    const QString padded = stage.path("padded.zvrj");
+    int paddedPreviews = 0;
+    {
+        QuaZip in(saved);
+        ASSERT_TRUE(in.open(QuaZip::mdUnzip));
+        QuaZip out(padded);
+        ASSERT_TRUE(out.open(QuaZip::mdCreate));
+        for (bool more = in.goToFirstFile(); more; more = in.goToNextFile()) {
+            const QString name = in.getCurrentFileName();
+            QuaZipFile entry(&in);
+            ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+            QByteArray bytes = entry.readAll();
+            entry.close();
+            if (name.startsWith("images/")) {
+                // After the signature and the header chunk: a chunk "paDd" (ancillary, private), which decoders skip.
+                ASSERT_TRUE(bytes.startsWith("\x89PNG"));
+                QByteArray chunk = QByteArray("\x03\xc0\x00\x00paDd", 8) + QByteArray(60 << 20, '\0');
+                const auto crc
+                    = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
+                for (int shift : { 24, 16, 8, 0 })
+                    chunk.append(char(crc >> shift));
+                bytes.insert(33, chunk);
+                ++paddedPreviews;
+            }
+            QuaZipFile copy(&out);
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, Z_BEST_SPEED));
+            ASSERT_EQ(copy.write(bytes), bytes.size());
+            copy.close();
+        }
+        out.close();
+        ASSERT_EQ(out.getZipError(), 0);
+    }
+    ASSERT_EQ(paddedPreviews, int(previewsSaved));
+    EXPECT_LT(QFileInfo(padded).size(), 2 << 20);
+
+    const std::size_t clips = stage.timeline().clips.size();
+    LoadLog log;
+    BoxScript boxes;
+    boxes.click("OK");
+    const double started = threadProcessorMs();
+    stage.window->openProject(padded);
+    EXPECT_LT(threadProcessorMs() - started, 2000);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "Can't load project file");
+    EXPECT_EQ(boxes.seen[0].text, "Cannot open the project file '" + padded + "'. Wrong format or corrupted file.");
+    EXPECT_EQ(stage.timeline().clips.size(), clips);
+    EXPECT_TRUE(log.text().contains("bytes a PNG of 114 x 114 pixels, a thumbnail's largest, can take"))
+        << log.text().toStdString();
+
+    // The project as saved still opens.
+    BoxScript none;
+    stage.window->openProject(saved);
+    EXPECT_TRUE(none.seen.empty());
+    EXPECT_TRUE(runUntil([&] { return stage.timeline().clips.size() == clips && previews() == previewsSaved; }));
 }
 
 TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)

@@ -19,9 +19,15 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <random>
 #include <set>
+#include <string>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -38,13 +44,14 @@ Types::Image bundledPicture(QColor const& color)
 }
 
 // Writes a zip of the given entries, in order, for bundles the program would never write itself.
-void writeZip(QString const& path, std::vector<std::pair<QString, QByteArray>> const& entries)
+void writeZip(
+    QString const& path, std::vector<std::pair<QString, QByteArray>> const& entries, int level = Z_DEFAULT_COMPRESSION)
 {
     QuaZip zip(path);
     ASSERT_TRUE(zip.open(QuaZip::mdCreate));
     for (auto const& [name, bytes] : entries) {
         QuaZipFile entry(&zip);
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, Z_DEFLATED, level));
         ASSERT_EQ(entry.write(bytes), bytes.size());
         entry.close();
     }
@@ -113,6 +120,86 @@ QByteArray transparentPixels(int width, int height)
     packed.resize(int(size));
     return packed;
 }
+
+// A PNG of width x height (RGBA, 8 bits, transparent) whose pixels are preceded by a private ancillary chunk of
+// `padding` zero bytes, which decoders skip: a picture of a few kilobytes that its entry makes as large as wished.
+QByteArray paddedPng(int width, int height, int padding)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+        + pngChunk(
+            "IHDR", bigEndian(quint32(width)) + bigEndian(quint32(height)) + QByteArray("\x08\x06\x00\x00\x00", 5))
+        + pngChunk("paDd", QByteArray(padding, '\0')) + pngChunk("IDAT", transparentPixels(width, height))
+        + pngChunk("IEND", QByteArray());
+}
+
+QByteArray encoded(QImage const& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Writes, as the program writes them, a bundle whose root holds `count` distinct pictures, two to a child; then
+// rewrites it with each picture entry's bytes replaced by what `picture` gives for its position, deflated at `level`.
+void writeBundleOfPictures(
+    QString const& file, int count, std::function<QByteArray(int)> const& picture, int level = Z_DEFAULT_COMPRESSION)
+{
+    std::deque<Types::Image> images;
+    std::deque<Picture> pictures((std::size_t(count) + 1) / 2);
+    std::deque<Node> children(pictures.size());
+    Node root;
+    for (int i = 0; i < count; ++i) {
+        QImage tiny(1, 1, QImage::Format_RGB32);
+        tiny.fill(QColor::fromRgb(QRgb(i)));
+        images.emplace_back(QPixmap::fromImage(tiny));
+        Picture& holder = pictures[std::size_t(i / 2)];
+        (i % 2 ? holder.second : holder.first) = &images.back();
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        children[i].anything = &pictures[i];
+        root.children.push_back(&children[i]);
+    }
+    ASSERT_TRUE(State::WriteBundle(file, &root));
+    std::vector<std::pair<QString, QByteArray>> entries;
+    int next = 0;
+    {
+        QuaZip zip(file);
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+            QString const name = zip.getCurrentFileName();
+            QuaZipFile bytes(&zip);
+            ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+            entries.emplace_back(name, name.startsWith("images/") ? picture(next++) : bytes.readAll());
+        }
+    }
+    ASSERT_EQ(next, count);
+    writeZip(file, entries, level);
+}
+
+// The texts logged while it lives.
+class LoggedLines : public google::LogSink
+{
+public:
+    LoggedLines() { google::AddLogSink(this); }
+    ~LoggedLines() override { google::RemoveLogSink(this); }
+    void send(google::LogSeverity, char const*, char const*, int, google::LogMessageTime const&, char const* message,
+        size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += std::string(message, length) + "\n";
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
 
 // A version file whose document element holds, after the project element, elements nested to `depth` in all.
 QByteArray nestedVersionsFile(int depth)
@@ -625,4 +712,113 @@ TEST_F(ProjectBundle, PicturesAreWeighedBeforeAnyIsDecoded)
     EXPECT_EQ(read(large), nullptr);
     EXPECT_LT(threadProcessorMs() - started, 1000) << "refused before decoding 1 GiB of pictures";
     EXPECT_EQ(Counted::live, liveBefore);
+}
+
+// A picture entry holds no more than its declared picture can take, and a bundle's pictures have a budget of their
+// own; both are weighed from the zip's directory, so a refused bundle costs next to nothing to refuse. The log says
+// which limit refused it.
+TEST_F(ProjectBundle, PictureEntriesLargerThanTheirPicturesAreRefusedBeforeTheyAreUnpacked)
+{
+    struct Case
+    {
+        char const* what;
+        int count;
+        int side;
+        int padding;
+        char const* logged;
+    };
+    Case const cases[] = {
+        // Four previews of 114 x 114, each carrying 60 MiB of zeros (63 MB, under the 64 MiB of any entry): at
+        // zlib's fastest level the file is about a megabyte, and reading it unpacked and hashed a quarter gigabyte.
+        { "previews padded to 60 MiB", 4, 114, 60 << 20, "bytes a PNG of 114 x 114 pixels, a thumbnail's largest," },
+        // A picture of 16 x 16 carrying 100 KB, which only a larger picture could take.
+        { "a small picture padded", 1, 16, 100000, "bytes a PNG of 16 x 16 pixels can take" },
+        // 1,700 previews of 160 KB, each within what its picture can take, 273 MB in all.
+        { "pictures over the budget", 1700, 114, 160000, "over the budget of 256 MiB of a bundle's pictures" },
+    };
+    for (Case const& c : cases) {
+        QString const file = path(QString(c.what) + ".zvrj");
+        QByteArray const padded = paddedPng(c.side, c.side, c.padding);
+        writeBundleOfPictures(
+            file, c.count, [&](int) { return padded; }, Z_BEST_SPEED);
+        int const liveBefore = Counted::live;
+        LoggedLines log;
+        double const started = threadProcessorMs();
+        EXPECT_EQ(read(file), nullptr) << c.what;
+        // What is left is reading the project entry and the directory: unpacking the pictures took ten seconds.
+        EXPECT_LT(threadProcessorMs() - started, 2000) << c.what << ": refused from the directory";
+        EXPECT_EQ(Counted::live, liveBefore) << c.what;
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.what << "\n" << log.text();
+    }
+
+    // An entry whose headers understate its size unpacks no further than they say, and never beyond its limit.
+    QString const understated = path("understated.zvrj");
+    QByteArray const padded = paddedPng(114, 114, 60 << 20);
+    writeBundleOfPictures(
+        understated, 1, [&](int) { return padded; }, Z_BEST_SPEED);
+    QByteArray bytes = fileBytes(understated);
+    QString const name = entriesOf(understated)[1];
+    auto const setSize = [&bytes](int at, quint32 size) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(size >> (8 * i));
+    };
+    setSize(bytes.indexOf(name.toUtf8()) - 30 + 22, 50000); // the local header
+    setSize(bytes.lastIndexOf(name.toUtf8()) - 46 + 24, 50000); // the central directory
+    {
+        QFile out(understated);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    double const started = threadProcessorMs();
+    std::unique_ptr<Node> back(read(understated));
+    EXPECT_LT(threadProcessorMs() - started, 2000);
+    if (back) {
+        ASSERT_EQ(back->children.size(), 1u);
+        std::unique_ptr<Node const> child(back->children.front());
+        std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(child->anything));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->first, nullptr) << "a damaged entry reads as no picture";
+    }
+}
+
+// Previews as large as an honest PNG of their size can be, 8 and 16 bits a sample, noise that deflate cannot shrink,
+// a thousand of them: the bundle reads, every picture as it was written.
+TEST_F(ProjectBundle, ManyHonestPreviewsRead)
+{
+    std::mt19937 random(11);
+    std::vector<QImage> kinds;
+    for (auto const& [size, format] :
+        { std::pair { QSize(114, 64), QImage::Format_RGB32 }, std::pair { QSize(114, 114), QImage::Format_ARGB32 },
+            std::pair { QSize(114, 114), QImage::Format_RGBA64 }, std::pair { QSize(1, 1), QImage::Format_ARGB32 } }) {
+        QImage image(size, format);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y,
+                    QColor::fromRgba64(quint16(random()), quint16(random()), quint16(random()),
+                        format == QImage::Format_RGB32 ? 0xffff : quint16(random())));
+        kinds.push_back(image);
+    }
+    std::vector<QByteArray> pngs;
+    for (QImage const& image : kinds)
+        pngs.push_back(encoded(image));
+    EXPECT_GT(pngs[2].size(), 100000) << "a 16-bit picture of noise stores about all of its 8 bytes a pixel";
+
+    int const count = 1000;
+    QString const file = path("honest.zvrj");
+    writeBundleOfPictures(file, count, [&](int i) { return pngs[std::size_t(i) % pngs.size()]; });
+    std::unique_ptr<Node> back(read(file));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->children.size(), std::size_t(count / 2));
+    int i = 0;
+    for (Node const* child : back->children) {
+        std::unique_ptr<Node const> owned(child);
+        std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(child->anything));
+        ASSERT_TRUE(picture && picture->first && picture->second);
+        for (Types::Image const* image : { picture->first, picture->second }) {
+            std::size_t const kind = std::size_t(i++) % kinds.size();
+            ASSERT_EQ(image->size(), kinds[kind].size()) << i;
+            if (kind == 0) // opaque, 8 bits: every pixel exactly as written
+                EXPECT_EQ(image->toImage().convertToFormat(QImage::Format_RGB32), kinds[kind]) << i;
+        }
+    }
 }
