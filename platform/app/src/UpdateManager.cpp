@@ -16,11 +16,16 @@ void UpdateManager::CheckForUpdates(QWidget*, bool automatic, const std::list<vo
         LOG(INFO) << "Automatic update check: updates come with the distribution's packages";
         return;
     }
-    auto* application = qobject_cast<Application*>(QCoreApplication::instance());
-    const std::string address = application ? application->GetUrl(HOMEPAGE_URL_menu, {}) : std::string();
+    const std::string address = HomePage();
     LOG(INFO) << "Update check requested; product page: " << (address.empty() ? "none configured" : address);
     if (!address.empty())
         QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+std::string UpdateManager::HomePage()
+{
+    auto* application = qobject_cast<Application*>(QCoreApplication::instance());
+    return application ? application->GetUrl(HOMEPAGE_URL_menu, {}) : std::string();
 }
 
 } // namespace App

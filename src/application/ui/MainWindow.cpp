@@ -30,6 +30,7 @@
 #include "KQt/Scene/SceneHelper.h"
 
 #include "Korrin/App/CustomizationManager.h"
+#include "Korrin/App/LinksActionHandler.h"
 #include "Korrin/Util/UndoHandlerStack.h"
 
 #include <QApplication>
@@ -136,6 +137,9 @@ MainWindow::MainWindow(QWidget* parent)
     Action::parse(ui->menubar);
     Action::parse(ui->timeline->menuActions());
     Update::autoCheck(this);
+    // The update check opens the product's home page: without one the entries say so instead of doing nothing.
+    for (QAction* action : { ui->actionCheckForUpdates, ui->action_CheckForUpdates })
+        Korrin::App::ShowAddressUnavailable(action, !Update::available());
 
     availabilityController->parse(static_cast<QWidget*>(this));
     availabilityController->parse(ui->menubar);

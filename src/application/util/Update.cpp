@@ -53,4 +53,9 @@ void check(QWidget* window)
     Korrin::App::UpdateManager::CheckForUpdates(window, false, {});
 }
 
+bool available()
+{
+    return !Korrin::App::UpdateManager::HomePage().empty();
+}
+
 } // namespace Update

@@ -10,5 +10,7 @@ namespace Update {
 void autoCheck(QWidget* window);
 // The check the user asks for, whatever the setting says.
 void check(QWidget* window);
+// Whether that check has anything to do: it opens the product's home page, which may not be configured.
+bool available();
 
 } // namespace Update

@@ -5,9 +5,11 @@
 #include "MainWindowStage.h"
 
 #include "DialogScript.h"
+#include "UrlRecorder.h"
 
 #include "Action/Conditions.h"
 #include "Action/ControlAvailabilityController.h"
+#include "Action/Parse.h"
 #include "EditPanel.h"
 #include "Filesystem.h"
 #include "PlayerControlPanel.h"
@@ -23,9 +25,11 @@
 #include "logic/Transition/Registrator.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDirIterator>
 #include <QFile>
 #include <QGraphicsView>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +39,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTranslator>
 #include <QUndoStack>
 
@@ -321,6 +326,94 @@ TEST(MainWindowForm, ConnectionsReachTheirReceiversOnce)
     EXPECT_FALSE(form.titlesButton->isChecked());
     form.transitionsButton->click(); // a checked button clicked again stays checked
     EXPECT_TRUE(form.transitionsButton->isChecked());
+}
+
+// The Help menu's entries open web addresses that an installation may leave unset. An entry without one is disabled,
+// and its tool tip, which the menu shows, says there is none; with one, the entry (and F1) opens it. Addresses set
+// later give the link entries back at the next update.
+TEST(MainWindowForm, HelpEntriesOpenTheirAddressOrSayThereIsNone)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    const QByteArray fixture = ShellFixture::defaultCustomization();
+    const QByteArray withoutAddresses = fixture.left(fixture.indexOf("[urls]"));
+    const QByteArray withAddresses = fixture + "BUY_OTHER_URL_menu=https://example.org/more\n";
+    const auto customize = [](const QByteArray& content) {
+        ShellFixture::writeCustomization(content);
+        ShellFixture::application()->configure(0, nullptr);
+    };
+    const struct
+    {
+        QAction* Ui_MainWindow::*action;
+        const char* address;
+    } entries[] = {
+        { &Ui_MainWindow::actionHelpTopics, "https://example.org/help" },
+        { &Ui_MainWindow::actionFAQ, "https://example.org/faq" },
+        { &Ui_MainWindow::actionGetMoreKorrinPrograms, "https://example.org/more" },
+        { &Ui_MainWindow::actionVisitHomepage, "https://example.org/" },
+        { &Ui_MainWindow::actionCheckForUpdates, "https://example.org/" },
+    };
+    const QString none = "No web address is set for this item";
+    const auto pressF1 = [](QWidget* window) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F1);
+    };
+
+    customize(withoutAddresses);
+    {
+        WindowStage stage;
+        Ui_MainWindow& form = stage.form();
+        for (const auto& entry : entries) {
+            QAction* action = form.*entry.action;
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+            EXPECT_EQ(action->toolTip().toStdString(), none.toStdString()) << action->objectName().toStdString();
+            action->trigger();
+        }
+        EXPECT_FALSE(form.action_CheckForUpdates->isEnabled());
+        pressF1(stage.window);
+        EXPECT_TRUE(recorder.opened.isEmpty());
+        EXPECT_FALSE(form.actionAbout->toolTip() == none);
+
+        // The pointer resting on the entry in the open menu shows the tip.
+        form.menuHelp->popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.menuHelp));
+        const QPoint at = form.menuHelp->actionGeometry(form.actionFAQ).center();
+        QHelpEvent hover(QEvent::ToolTip, at, form.menuHelp->mapToGlobal(at));
+        QApplication::sendEvent(form.menuHelp, &hover);
+        EXPECT_EQ(QToolTip::text().toStdString(), none.toStdString());
+        QToolTip::hideText();
+        form.menuHelp->hide();
+
+        customize(withAddresses);
+        Action::update();
+        for (const auto& entry : entries) {
+            QAction* action = form.*entry.action;
+            if (action == form.actionCheckForUpdates)
+                continue; // weighed when the window is made
+            EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+            EXPECT_EQ(action->toolTip().toStdString(), QAction(action->text()).toolTip().toStdString())
+                << action->objectName().toStdString();
+        }
+    }
+
+    {
+        WindowStage stage;
+        Ui_MainWindow& form = stage.form();
+        for (const auto& entry : entries) {
+            QAction* action = form.*entry.action;
+            recorder.opened.clear();
+            EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+            action->trigger();
+            EXPECT_EQ(recorder.opened, QList<QUrl> { QUrl(entry.address) }) << action->objectName().toStdString();
+        }
+        recorder.opened.clear();
+        pressF1(stage.window);
+        EXPECT_EQ(recorder.opened, QList<QUrl> { QUrl("https://example.org/help") });
+    }
+    customize(fixture);
+    QDesktopServices::unsetUrlHandler("https");
 }
 
 TEST(MainWindowForm, VoiceOverPageReturnsToThePageShownBefore)

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -186,15 +187,75 @@ TEST(LinksActionHandler, OpensTheResolvedAddressOnce)
     parser.addHandler(links);
     parser.parseMenuBar(&menus.bar);
     parser.parseMenuBar(&menus.bar); // parsing again must not connect twice
+    EXPECT_TRUE(menus.help->isEnabled());
     menus.help->trigger();
     EXPECT_EQ(recorder.opened, QList<QUrl> { QUrl("https://example.org/help") });
+    EXPECT_EQ(asked, (QStringList { "HELP_URL", "HELP_URL", "HELP_URL" })) << "asked when handed over and triggered";
 
     QPushButton button;
-    button.setProperty("linkTag", "FAQ_URL"); // no address: nothing opens
+    button.setProperty("linkTag", "FAQ_URL"); // no address: nothing opens, and the button says so
+    button.setToolTip("Questions");
     parser.parseButton(&button);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), "No web address is set for this item");
     button.click();
     EXPECT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(asked, (QStringList { "HELP_URL", "FAQ_URL" }));
+    QDesktopServices::unsetUrlHandler("https");
+}
+
+// An entry whose address is unset is disabled and says so, in the menu that holds it; set later, the address gives
+// the entry back, tool tip included, at the next update. An entry some other rule disabled stays as it is.
+TEST(LinksActionHandler, EntriesWithoutAnAddressAreDisabledUntilOneIsSet)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    FixtureMenus menus;
+    ActionParser parser(nullptr);
+    auto* links = new LinksActionHandler;
+    QMap<QString, QString> addresses;
+    links->resolver = [&](const QString& tag) { return addresses.value(tag); };
+    parser.addHandler(links);
+    QPushButton button;
+    button.setProperty("linkTag", "FAQ_URL");
+    button.setToolTip("Questions");
+    QAction* help = menus.help;
+    parser.parseMenuBar(&menus.bar);
+    parser.parseButton(&button);
+
+    const QString none = "No web address is set for this item";
+    EXPECT_FALSE(help->isEnabled());
+    EXPECT_EQ(help->toolTip().toStdString(), none.toStdString());
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), none.toStdString());
+    for (QWidget* widget : help->associatedWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            EXPECT_TRUE(menu->toolTipsVisible()) << "the menu shows the tip";
+    help->trigger();
+    button.click();
+    EXPECT_TRUE(recorder.opened.isEmpty());
+
+    addresses["HELP_URL"] = "https://example.org/help";
+    addresses["FAQ_URL"] = "https://example.org/faq";
+    parser.update();
+    EXPECT_TRUE(help->isEnabled());
+    EXPECT_EQ(help->toolTip().toStdString(), QAction(help->text()).toolTip().toStdString())
+        << "its own tip again: its text";
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.toolTip().toStdString(), "Questions");
+    help->trigger();
+    button.click();
+    EXPECT_EQ(recorder.opened, (QList<QUrl> { QUrl("https://example.org/help"), QUrl("https://example.org/faq") }));
+
+    // An address that goes away is noticed when the entry is used, and the entry then says so.
+    addresses.remove("FAQ_URL");
+    button.click();
+    EXPECT_EQ(recorder.opened.size(), 2);
+    EXPECT_FALSE(button.isEnabled());
+
+    // Disabled by something else, an entry with an address is not enabled by the links.
+    help->setEnabled(false);
+    parser.update();
+    EXPECT_FALSE(help->isEnabled());
     QDesktopServices::unsetUrlHandler("https");
 }
 

@@ -2,6 +2,8 @@
 
 #include "Korrin/App/AbstractActionHandler.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <boost/function.hpp>
@@ -15,8 +17,13 @@ namespace App {
 extern const QString SRC_DELIMETER;
 extern const std::string URL_SRC_MENU;
 
+// Marks a control (an action or a button) whose web address is not configured: it is disabled, and its tool tip,
+// which the menus holding it then show, says so. False gives the control back its state and tool tip.
+void ShowAddressUnavailable(QObject* control, bool unavailable);
+
 // Opens the web address of a control's "linkTag" when it is triggered or clicked. The address comes from the
-// resolver; an empty address opens nothing.
+// resolver. A control whose tag resolves to no address is disabled with a tool tip saying so (ShowAddressUnavailable)
+// when it is handed over, and again on update(), which also gives back a control whose address has since been set.
 class LinksActionHandler : public AbstractActionHandler
 {
     Q_OBJECT
@@ -24,6 +31,8 @@ public:
     LinksActionHandler();
 
     boost::function<QString(const QString&)> resolver;
+
+    void update() override;
 
 protected:
     void handleMenuBar(QMenuBar*) override { }
@@ -33,6 +42,12 @@ protected:
 
 private slots:
     void openLink();
+
+private:
+    QString address(const QObject* control) const;
+    void keep(QObject* control);
+
+    QList<QPointer<QObject>> m_controls;
 };
 
 } // namespace App

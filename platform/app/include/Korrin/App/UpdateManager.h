@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <string>
 
 class QWidget;
 
@@ -13,6 +14,8 @@ class UpdateManager
 {
 public:
     static void CheckForUpdates(QWidget* parent, bool automatic, const std::list<void*>& observers);
+    // The page a check the user asks for opens; empty when none is configured, and the check then has nothing to do.
+    static std::string HomePage();
 };
 
 } // namespace App
