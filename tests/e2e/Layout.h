@@ -10,6 +10,8 @@ struct Layout
     // The timeline: where its time 0 is, and how many pixels a second takes.
     static int x(double seconds) { return 87 + int(seconds * 20.0); }
     static constexpr int videoTrack = 440;
+    // The free audio track, below the video track, before any title is on the timeline.
+    static constexpr int freeAudioTrack = 511;
     // The workspace's page buttons.
     static constexpr int mediaPage[2] = { 38, 33 };
     static constexpr int transitionsPage[2] = { 38, 58 };

@@ -26,8 +26,8 @@ namespace {
 
 auto key(const ClipRecord& c)
 {
-    return std::tie(c.track, c.start, c.duration, c.transitionDuration, c.file, c.title, c.transition, c.transitionKind,
-        c.titleText);
+    return std::tie(c.track, c.start, c.duration, c.source, c.transitionDuration, c.file, c.title, c.transition,
+        c.transitionKind, c.titleText);
 }
 
 } // namespace
@@ -84,6 +84,7 @@ ProjectRecord readProject(const QString& path)
         record.track = timing.track;
         record.start = timing.timestamp;
         record.duration = timing.duration;
+        record.source = timing.sourcePosition;
         record.transitionDuration = timing.transitionDuration;
         if (clip->file && clip->file->path)
             record.file = *clip->file->path;
@@ -146,6 +147,8 @@ std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)
     out << project.width << "x" << project.height << ", " << project.clips.size() << " clips:";
     for (const ClipRecord& c : project.clips) {
         out << "\n  track " << c.track << " at " << c.start << " for " << c.duration;
+        if (c.source != 0)
+            out << " from " << c.source;
         if (!c.file.isEmpty())
             out << " of " << c.file.toStdString();
         if (c.title)

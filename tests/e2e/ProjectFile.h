@@ -23,6 +23,7 @@ struct ClipRecord
     int track = 0; // Timeline::TrackType
     long long start = 0;
     long long duration = 0;
+    long long source = 0; // where in its media the clip starts
     long long transitionDuration = 0;
     QString file; // the media file's path; empty for a title
     bool title = false;

@@ -2,8 +2,9 @@
 // tells whether a press trims, and a drag from there shortens the clip by either end. Only the selected clip has trim
 // handles, so only its edges show the resize cursor; an unselected clip's edge shows the arrow even where it touches
 // the selected clip, and a click that selects the clip brings the resize cursor to its edges. A title is trimmed by
-// either end alike. A trim holds when the timeline changes under it, as when a file added just before lands on the
-// timeline in the middle of the drag. The lengths are read from the program's autosave.
+// either end alike. A start drawn past 0 s stops there and the clip keeps its end, a title's and a sound's alike. A
+// trim holds when the timeline changes under it, as when a file added just before lands on the timeline in the middle
+// of the drag. The lengths are read from the program's autosave.
 #include "Layout.h"
 #include "Media.h"
 #include "MediaFixtures.h"
@@ -168,6 +169,16 @@ TEST(Trim, ATitleByEachEnd)
     EXPECT_NEAR(project.firstTitle()->start, title.start + 1000, 150) << project;
     EXPECT_NEAR(project.firstTitle()->start + project.firstTitle()->duration, title.start + title.duration - 2000, 150)
         << "the end stays" << project;
+
+    // Its start, drawn a second past 0 s: it stops at 0 s, and the end still stays.
+    const ClipRecord trimmed = *project.firstTitle();
+    ASSERT_GT(trimmed.start, 1000) << project;
+    desk.session.drag(Layout::x(trimmed.start / 1000.0) + 2, Layout::titleTrack, Layout::x(-1.0), Layout::titleTrack);
+    project = waitForProject(
+        desk.autosave, [&](const ProjectRecord& p) { return p.firstTitle()->start < trimmed.start - 500; });
+    EXPECT_EQ(project.firstTitle()->start, 0) << project;
+    EXPECT_EQ(project.firstTitle()->start + project.firstTitle()->duration, trimmed.start + trimmed.duration)
+        << "the end stays" << project;
 }
 
 TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
@@ -220,6 +231,48 @@ TEST(Trim, HoldsWhenAFileAddedJustBeforeLandsInTheMiddleOfTheDrag)
     EXPECT_EQ(videoOf(project, desk.two).start, 6000) << project;
     EXPECT_EQ(videoOf(project, desk.one).duration, 6000) << project;
     EXPECT_NEAR(videoOf(project, scan).start, 11000, 150) << "the scan follows two" << project;
+}
+
+// A sound on the free audio track, trimmed by its start, moved, then drawn by its start past 0 s: the start stops at
+// 0 s, the end stays, and the source keeps its place on the timeline, so the same sound plays at every time it did.
+TEST(Trim, ASoundsStartDrawnPastZeroStopsThereAndTheSoundKeepsItsTimes)
+{
+    TwoMovies desk;
+    const QString sound = desk.session.path("work/pulses.wav");
+    ASSERT_TRUE(QFile::copy(
+        QString::fromStdString(MediaFixtures::Generate("e2e-trim-pulses.wav",
+            { "-f", "lavfi", "-i", "aevalsrc=if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*880*t)\\,0):s=44100:d=8", "-c:a",
+                "pcm_s16le" })),
+        sound));
+    ASSERT_TRUE(addFiles(desk.session, desk.window, { sound }));
+    const auto soundOf = [&](const ProjectRecord& p) {
+        const std::vector<ClipRecord> clips = p.of(Timeline::FreeAudioTrack, sound);
+        return clips.empty() ? ClipRecord() : clips.front();
+    };
+    ProjectRecord project
+        = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return soundOf(p).duration == 8000; });
+    ASSERT_EQ(soundOf(project).start, 0) << project;
+    const int y = Layout::freeAudioTrack;
+
+    // Its start, a second and a half later; then the sound, a second earlier: its source now begins before 0 s.
+    desk.session.click(Layout::x(4), y);
+    desk.session.drag(Layout::x(0) + 2, y, Layout::x(1.5) + 2, y);
+    project = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return soundOf(p).start > 1000; });
+    ASSERT_NEAR(soundOf(project).start, 1500, 150) << project;
+    desk.session.drag(Layout::x(4), y, Layout::x(3), y);
+    project = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return soundOf(p).start < 1000; });
+    const ClipRecord moved = soundOf(project);
+    ASSERT_NEAR(moved.start, 500, 150) << project;
+    ASSERT_GT(moved.source, moved.start) << project;
+
+    // Its start, drawn a second past 0 s.
+    desk.session.drag(Layout::x(moved.start / 1000.0) + 2, y, Layout::x(-1.0), y);
+    project = waitForProject(desk.autosave, [&](const ProjectRecord& p) { return soundOf(p).start < moved.start; });
+    const ClipRecord trimmed = soundOf(project);
+    EXPECT_EQ(trimmed.start, 0) << project;
+    EXPECT_EQ(trimmed.start + trimmed.duration, moved.start + moved.duration) << "the end stays" << project;
+    EXPECT_EQ(trimmed.source - trimmed.start, moved.source - moved.start)
+        << "the same moment of the sound plays at each time" << project;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 TimelineScene::ClipItem::ClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip)
     : linksSynchronizer(synchronizer)
@@ -67,11 +68,16 @@ TimelineScene::ClipItem::ResizeContext TimelineScene::ClipItem::prepareResize(
     const Timeline::ClipTiming& c = context.timing;
     Timeline::ClipTiming& r = result.timing;
     const qint64 shortest = placement.transitionDuration + Timeline::Clip::MIN_DURATION + leftShift();
+    // A clip that keeps its place on the timeline cannot start before 0 s, where the timeline would move it back to 0
+    // with its length and so shift its end: its left edge stops at 0 s and the end stays. The video track is packed
+    // from 0 and its own audio follows it, so a left trim there lengthens the clip from its packed place instead.
+    const bool packed = placement.track == Timeline::VideoTrack || placement.track == Timeline::VideoAudioTrack;
+    const qint64 earliest = packed ? std::numeric_limits<qint64>::min() : 0;
     if (itemClip && itemClip->unlimitedDuration) {
         if (edge == RightBorder) {
             r.duration = std::max<qint64>(time - c.timestamp, shortest);
         } else if (edge == LeftBorder) {
-            r.timestamp = std::min<qint64>(c.timestamp + c.duration - shortest, time);
+            r.timestamp = std::max<qint64>(earliest, std::min<qint64>(c.timestamp + c.duration - shortest, time));
             r.duration = c.timestamp + c.duration - r.timestamp;
         }
         return result;
@@ -82,7 +88,7 @@ TimelineScene::ClipItem::ResizeContext TimelineScene::ClipItem::prepareResize(
             shortest, std::min<qint64>(placement.sourceDuration - c.sourcePosition, time - c.timestamp));
     } else if (edge == LeftBorder) {
         const qint64 end = c.timestamp + c.duration;
-        r.timestamp = std::max<qint64>(origin, std::min<qint64>(end - shortest, time));
+        r.timestamp = std::max<qint64>(std::max(origin, earliest), std::min<qint64>(end - shortest, time));
         r.duration = end - r.timestamp;
     }
     r.sourcePosition = r.timestamp - origin;

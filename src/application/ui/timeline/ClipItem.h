@@ -59,8 +59,9 @@ public:
     // {border, spacing, timing()}.
     ResizeContext currentContext() const;
     // What dragging `border` to `time` gives from `context`, within the clip's limits: never shorter than its
-    // transition plus Timeline::Clip::MIN_DURATION plus its left shift, and, unless the clip has unlimited duration,
-    // never beyond its source at either end. Changes nothing.
+    // transition plus Timeline::Clip::MIN_DURATION plus its left shift, unless the clip has unlimited duration never
+    // beyond its source at either end, and off the video track and its own audio never starting before 0 s. Changes
+    // nothing.
     ResizeContext prepareResize(const ResizeContext& context, ResizeBorder border, qint64 time) const;
     // Shows the context; the own audio follows the same edge, the other slaves keep their places on the timeline and
     // fade while their link point lies outside the visible part of this clip.

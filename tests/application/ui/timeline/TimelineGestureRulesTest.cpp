@@ -1,6 +1,7 @@
 // The rules under the timeline's mouse gestures, case by case: trim limits, snapping to clip edges, the spacer of a
 // trim, the drag threshold and its exceptions, links found from where items stand, and a selection that survives the
 // removal of a selected clip, and the autoscroll near the edges of the view.
+#include "AudioClipItem.h"
 #include "ClipMoveController.h"
 #include "GestureStage.h"
 #include "LineLinksSynchronizer.h"
@@ -26,7 +27,8 @@ TEST(ClipItemResize, PrepareResizeKeepsTheLimits)
     struct Case
     {
         const char* what;
-        bool title;
+        TrackType track;
+        bool unlimited;
         long long start, duration, source, position, transition, shift;
         Border border;
         long long to;
@@ -35,28 +37,49 @@ TEST(ClipItemResize, PrepareResizeKeepsTheLimits)
     const Border left = TimelineScene::ClipItem::LeftBorder;
     const Border right = TimelineScene::ClipItem::RightBorder;
     for (const Case& c : std::vector<Case> {
-             { "never below 10 ms", false, 1000, 1000, 5000, 0, 0, 0, right, 1004, 1000, 10, 0 },
-             { "never past the source end", false, 1000, 1000, 5000, 0, 0, 0, right, 9000, 1000, 5000, 0 },
-             { "a transition plus 10 ms", false, 1000, 3000, 5000, 0, 2000, 0, right, 1004, 1000, 2010, 0 },
-             { "with a left shift on the video track", false, 1000, 3000, 5000, 0, 2000, 500, right, 1004, 1000, 2510,
+             { "never below 10 ms", VideoTrack, false, 1000, 1000, 5000, 0, 0, 0, right, 1004, 1000, 10, 0 },
+             { "never past the source end", VideoTrack, false, 1000, 1000, 5000, 0, 0, 0, right, 9000, 1000, 5000, 0 },
+             { "a transition plus 10 ms", VideoTrack, false, 1000, 3000, 5000, 0, 2000, 0, right, 1004, 1000, 2010, 0 },
+             { "with a left shift on the video track", VideoTrack, false, 1000, 3000, 5000, 0, 2000, 500, right, 1004,
+                 1000, 2510, 0 },
+             { "the start goes back by the source position at most", VideoTrack, false, 1000, 1000, 5000, 300, 0, 0,
+                 left, 0, 700, 1300, 0 },
+             { "the start moves into the clip", VideoTrack, false, 1000, 1000, 5000, 300, 0, 0, left, 1400, 1400, 600,
+                 700 },
+             { "the start stops 10 ms before the end", VideoTrack, false, 1000, 1000, 5000, 0, 0, 0, left, 5000, 1990,
+                 10, 990 },
+             { "a title stretches without a source", TitleTrack, true, 1000, 1000, 0, 0, 0, 0, right, 100000, 1000,
+                 99000, 0 },
+             { "a title has no source limit on the left", TitleTrack, true, 1000, 1000, 0, 0, 0, 0, left, 0, 0, 2000,
                  0 },
-             { "the start goes back by the source position at most", false, 1000, 1000, 5000, 300, 0, 0, left, 0, 700,
-                 1300, 0 },
-             { "the start moves into the clip", false, 1000, 1000, 5000, 300, 0, 0, left, 1400, 1400, 600, 700 },
-             { "the start stops 10 ms before the end", false, 1000, 1000, 5000, 0, 0, 0, left, 5000, 1990, 10, 990 },
-             { "a title stretches without a source", true, 1000, 1000, 0, 0, 0, 0, right, 100000, 1000, 99000, 0 },
-             { "a title has no source limit on the left", true, 1000, 1000, 0, 0, 0, 0, left, 0, 0, 2000, 0 },
+             // Off the packed video track a clip stays where it stands: its start stops at 0 s and its end stays.
+             { "free audio stops at 0 s before its source start", FreeAudioTrack, false, 510, 5020, 8000, 990, 0, 0,
+                 left, -500, 0, 5530, 480 },
+             { "free audio stops at its source start after 0 s", FreeAudioTrack, false, 1510, 5020, 8000, 990, 0, 0,
+                 left, -500, 520, 6010, 0 },
+             { "linked audio stops at 0 s", LinkedAudioTrack, false, 200, 1000, 5000, 700, 0, 0, left, -300, 0, 1200,
+                 500 },
+             { "a title stops at 0 s", TitleTrack, true, 280, 5000, 0, 0, 0, 0, left, -500, 0, 5280, 0 },
+             { "a title dragged to 0 s exactly", TitleTrack, true, 280, 5000, 0, 0, 0, 0, left, 0, 0, 5280, 0 },
+             // The video track is packed from 0: its first clip's start goes back into its source, and the timeline
+             // lengthens the clip from 0.
+             { "the first video clip reaches back into its source", VideoTrack, false, 0, 1000, 5000, 300, 0, 0, left,
+                 -500, -300, 1300, 0 },
+             { "a still picture on the video track lengthens from its start", VideoTrack, true, 0, 1000, 0, 0, 0, 0,
+                 left, -500, -500, 1500, 0 },
          }) {
         SCOPED_TRACE(c.what);
         Timeline::Clip clip;
-        clip.type = c.title ? TitleTrack : VideoTrack;
-        clip.unlimitedDuration = c.title;
+        clip.type = c.track == TitleTrack ? TitleTrack : c.track == VideoTrack ? VideoTrack : VideoAudioTrack;
+        clip.unlimitedDuration = c.unlimited;
         std::unique_ptr<TimelineScene::ClipItem> item;
-        if (c.title)
+        if (c.track == TitleTrack)
             item = std::make_unique<TimelineScene::TitleClipItem>(nullptr, &clip);
-        else
+        else if (c.track == VideoTrack)
             item = std::make_unique<TimelineScene::VideoClipItem>(nullptr, &clip);
-        ClipTiming t = timingOf({ c.title ? TitleTrack : VideoTrack, c.start, c.duration, c.transition }, c.source);
+        else
+            item = std::make_unique<TimelineScene::AudioClipItem>(nullptr, &clip);
+        ClipTiming t = timingOf({ c.track, c.start, c.duration, c.transition }, c.source);
         t.sourcePosition = c.position;
         item->setTiming(t);
         item->setLeftShift(c.shift);
@@ -183,6 +206,55 @@ TEST(TrimGesture, SpacerShowsWhereTheVideoLaneCannotShowTheTrimInPlace)
     EXPECT_EQ(stage.timeline().clips.at(a).sourcePosition, 400);
     for (const auto& line : Audit::check(stage.timeline()))
         ADD_FAILURE() << line;
+}
+
+// A clip off the video track dragged by its start past 0 s stops at 0 s and keeps its end; the source position moves
+// with the start, so the clip plays the same at every timeline time it still covers.
+TEST(TrimGesture, AStartDraggedPastZeroStopsThereAndTheEndStays)
+{
+    struct Case
+    {
+        const char* name;
+        TrackType track;
+        long long start, duration, source, position;
+        long long wantStart; // where the start stops: 0 s, or the source's start when that lies after 0 s
+    };
+    for (const Case& c : std::vector<Case> {
+             { "free audio", FreeAudioTrack, 510, 5020, 8000, 990, 0 },
+             { "free audio whose source starts after 0 s", FreeAudioTrack, 1510, 5020, 8000, 990, 520 },
+             { "linked audio", LinkedAudioTrack, 300, 2000, 8000, 700, 0 },
+             { "a title", TitleTrack, 280, 5000, 0, 0, 0 },
+         }) {
+        SCOPED_TRACE(c.name);
+        GestureStage stage;
+        Clip* clip = nullptr;
+        stage.edit([&](Object& e) {
+            stage.world.clipIn(e, { VideoTrack, 0, 20000 });
+            clip = stage.world.clipIn(e, { c.track, c.start, c.duration }, false, c.source);
+            e.clips[clip].sourcePosition = c.position;
+        });
+        const ClipTiming before = stage.timeline().clips.at(clip);
+        ASSERT_EQ(before.timestamp, c.start);
+        ASSERT_EQ(before.sourcePosition, c.position);
+        stage.click(stage.at(stage.on(clip)));
+        TimelineScene::ResizeDecoration* trims = stage.scene()->resizeDecoration();
+        ASSERT_EQ(trims->clipItem(), stage.item(clip));
+
+        // 2000 ms to the left, well past 0 s.
+        const QPoint from = stage.handleAt(trims->leftHandle());
+        stage.drag(from, from - QPoint(100, 0), 10);
+        const ClipTiming after = stage.timeline().clips.at(clip);
+        EXPECT_EQ(after.timestamp, c.wantStart);
+        EXPECT_EQ(after.timestamp + after.duration, c.start + c.duration) << "the end stays";
+        if (c.track != TitleTrack) {
+            EXPECT_EQ(after.timestamp - after.sourcePosition, c.start - c.position)
+                << "the source keeps its place on the timeline";
+        }
+        EXPECT_EQ(stage.item(clip)->x(), after.timestamp);
+        EXPECT_EQ(stage.item(clip)->spacing(), 0);
+        for (const auto& line : Audit::check(stage.timeline()))
+            ADD_FAILURE() << line;
+    }
 }
 
 TEST(DragGesture, ThresholdTrimmedItemsAndMovesWithoutButton)
