@@ -1,8 +1,8 @@
 // The program killed (SIGKILL) while it holds unsaved edits, in the middle of an export and in the middle of writing
 // its autosave: the next start, with or without the project named on its command line, asks whether to restore the
-// session, the restored project is the last autosave written whole, and the project file saved before the edits is
-// left as it was. A movie whose export was killed is left half-written where it was; exporting again over it asks
-// first and writes the whole movie.
+// session, the restored project is the last autosave written whole and shows as modified until it is saved, and the
+// project file saved before the edits is left as it was. A movie whose export was killed is left half-written where it
+// was; exporting again over it asks first and writes the whole movie.
 #include "Media.h"
 #include "Probe.h"
 #include "Steps.h"
@@ -71,7 +71,8 @@ void makeUnsavedEdits(Session& session, const char* first, int seconds, const QS
 }
 
 // After a kill: the next start, with `arguments`, offers the session back (Yes is the default answer) and the main
-// window names `project`; a copy saved from it at `copy` holds what was restored.
+// window names `project` with the modified mark, since the restored work is in no saved file; a copy saved from it at
+// `copy` holds what was restored, and the save takes the mark away.
 ProjectRecord restoreAndSaveCopy(
     Session& session, const QString& project, const QString& copy, const QStringList& arguments = {})
 {
@@ -84,7 +85,13 @@ ProjectRecord restoreAndSaveCopy(
     EXPECT_TRUE(session.waitForWindowGone("Recover editing session"));
     const QString window = session.waitForWindow(kMainWindow + project);
     EXPECT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+    const QString restored = kMainWindow + project + " *";
+    EXPECT_TRUE(waitFor([&] { return session.windowTitle(window) == restored; }, 10000))
+        << "the title of the restored project is " << session.windowTitle(window).toStdString();
     EXPECT_TRUE(saveProjectAs(session, window, "ctrl+shift+s", copy));
+    const QString saved = kMainWindow + QFileInfo(copy).completeBaseName();
+    EXPECT_TRUE(waitFor([&] { return session.windowTitle(window) == saved; }, 10000))
+        << "the title of the saved project is " << session.windowTitle(window).toStdString();
     return readProject(copy);
 }
 

@@ -226,7 +226,10 @@ void MainWindow::TimelineProvider::stateChanged(const StateRecord* now, const St
     startInformationTimer();
     const bool saving = now->isSaved && !old->isSaved;
     const bool autoSaving = now->isAutoSaved && !old->isAutoSaved;
-    if ((saving || autoSaving) && mainWindow)
+    // The modified mark follows the project's state at every change of it. A project that becomes unsaved shows it at
+    // once, not only at its next autosave: a project restored from its autosave has no autosave to come.
+    const bool unsaved = old->isSaved && !now->isSaved;
+    if ((saving || autoSaving || unsaved) && mainWindow)
         mainWindow->updateSaveState(saving, autoSaving);
 }
 

@@ -480,9 +480,15 @@ TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
             EXPECT_EQ(window->projectTimeline()->clips.size(), 2u);
             EXPECT_FALSE(window->project()->isSaved()) << "a restored project is not saved";
             EXPECT_EQ(window->project()->savePath(), last);
+            EXPECT_TRUE(window->isWindowModified()) << "the title marks the restored project as modified";
+            // Saved to its own path, it is no longer modified.
+            window->saveProject();
+            EXPECT_TRUE(window->project()->isSaved());
+            EXPECT_FALSE(window->isWindowModified());
         } else {
             EXPECT_TRUE(window->projectTimeline()->clips.empty());
             EXPECT_TRUE(window->project()->isSaved());
+            EXPECT_FALSE(window->isWindowModified());
         }
         delete window.data();
         QCoreApplication::processEvents();
@@ -537,9 +543,11 @@ TEST(MainWindowProject, AProjectOpenedBeforeTheStartWaitsForTheRestoreQuestion)
         if (yes) {
             EXPECT_EQ(window->projectTimeline()->clips.size(), 4u) << "the autosave's content";
             EXPECT_FALSE(window->project()->isSaved());
+            EXPECT_TRUE(window->isWindowModified()) << "the title marks the restored project as modified";
         } else {
             EXPECT_EQ(window->projectTimeline()->clips.size(), 2u) << "the project as it was saved";
             EXPECT_TRUE(window->project()->isSaved());
+            EXPECT_FALSE(window->isWindowModified());
             EXPECT_FALSE(QFile::exists(autosave)) << "the session the user declined goes";
         }
         delete window.data();
