@@ -93,8 +93,8 @@ struct TransitionAddRequest : Message::Types::Message<Object>
 // only while the request is delivered.
 struct ClipAddRequest : Message::Types::Message<Object>
 {
-    ClipAddRequest(const Object* timeline, const Types::String* path, TrackType track, int level, long long position,
-        bool select, long long coveredMs = 0)
+    ClipAddRequest(
+        const Object* timeline, const Types::String* path, TrackType track, int level, long long position, bool select)
         : Message { timeline }
         , timeline(timeline)
         , path(path)
@@ -102,7 +102,6 @@ struct ClipAddRequest : Message::Types::Message<Object>
         , level(level)
         , position(position)
         , select(select)
-        , coveredMs(coveredMs)
     { }
     const Object* timeline;
     const Types::String* path;
@@ -110,7 +109,6 @@ struct ClipAddRequest : Message::Types::Message<Object>
     int level;
     long long position; // negative: at the end of the track
     bool select; // select the new clips once they exist
-    long long coveredMs; // the movie time a recording was made over, from `position`; 0: not known (see takeLength)
 };
 
 // A file of a pending add has been accepted by the media side.

@@ -1,7 +1,5 @@
 #include "ControllerFixture.h"
 
-#include "logic/Timeline/TakePlacement.h"
-
 #include <random>
 
 namespace TimelineTest {
@@ -29,11 +27,10 @@ protected:
         editor.send(FileAddRequest(timeline, &text, position));
         return media.fileNamed(path);
     }
-    const Media::File* prepared(
-        const QString& path, TrackType track, int level, long long position, bool select, long long coveredMs = 0)
+    const Media::File* prepared(const QString& path, TrackType track, int level, long long position, bool select)
     {
         const Types::String text(path);
-        editor.send(ClipAddRequest(timeline, &text, track, level, position, select, coveredMs));
+        editor.send(ClipAddRequest(timeline, &text, track, level, position, select));
         return media.fileNamed(path);
     }
     // The clips made from a file, video first.
@@ -298,44 +295,39 @@ TEST_F(FileAddTest, AVoiceOverLandsExactlyAndJoinsTheSelection)
     expectSound();
 }
 
-// A take spoken over a movie that played slower than real time came out longer than the movie time it covered: it
-// spans that movie time, so that what was said at movie time t lands at t, not at twice t.
-TEST_F(FileAddTest, ATakeLongerThanTheMovieItWasSpokenOverSpansThatMovieTime)
+// A take is heard at the speed it was spoken at, however long it is beside the movie it was spoken over: a take longer
+// than the movie time that played while it was recorded (a preview slower than real time) keeps its own length too,
+// and runs on past the movie's end.
+TEST_F(FileAddTest, ATakeKeepsItsOwnLengthBesideAnyMovie)
 {
     editor.edit(timeline, [&](Object& e) { clipIn(e, { VideoTrack, 0, 10000 }); });
-    const Media::File* slow = prepared("/rec/slow.wav", LinkedAudioTrack, 0, 1000, false, 8100);
-    const Media::File* fits = prepared("/rec/fits.wav", FreeAudioTrack, 0, 1000, false, 8100);
-    media.open(slow, 0, 15500);
-    media.open(fits, 0, 8100 + kTakeSlackMs);
-    settle();
-    const auto slowClips = clipsOf(slow);
-    ASSERT_EQ(slowClips.size(), 1u);
-    EXPECT_EQ(at(slowClips[0]).timestamp, 1000);
-    EXPECT_EQ(at(slowClips[0]).duration, 8100) << "from where it was started to where it was stopped";
-    EXPECT_EQ(at(slowClips[0]).sourceDuration, 8100);
-    EXPECT_EQ(slowClips[0]->sourceDuration, 15500) << "all of it is heard";
-    const auto fitting = clipsOf(fits);
-    ASSERT_EQ(fitting.size(), 1u);
-    EXPECT_EQ(at(fitting[0]).timestamp, 1000);
-    EXPECT_EQ(at(fitting[0]).duration, 8100 + kTakeSlackMs) << "a take that fits keeps its own length";
-    expectSound();
-}
-
-TEST(TakePlacement, ATakeKeepsItsLengthUnlessItOutgrewTheMovieTimeItCovered)
-{
     struct Case
     {
-        long long take, covered, length;
+        const char* path;
+        TrackType track;
+        long long start, length;
     };
-    for (const Case& c : std::vector<Case> {
-             { 15500, 8100, 8100 }, // the movie ran at half speed
-             { 8200, 8100, 8200 }, // recording starts and stops a little late
-             { 8201, 8100, 8100 },
-             { 6000, 8100, 6000 }, // stopped before the movie: shorter takes are never stretched
-             { 15500, 0, 15500 }, // the movie time is not known
-             { 15500, -5, 15500 },
-         })
-        EXPECT_EQ(takeLength(c.take, c.covered), c.length) << c.take << " over " << c.covered;
+    const std::vector<Case> cases = {
+        { "/rec/longer.wav", LinkedAudioTrack, 1000, 15500 }, // past the movie's end
+        { "/rec/a-little-longer.wav", FreeAudioTrack, 1000, 8200 },
+        { "/rec/shorter.wav", FreeAudioTrack, 9200, 6000 }, // shorter than the movie, after the one before
+    };
+    std::vector<const Media::File*> takes;
+    for (const Case& c : cases)
+        takes.push_back(prepared(c.path, c.track, 0, c.start, false));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        media.open(takes[i], 0, cases[i].length);
+    settle();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto clips = clipsOf(takes[i]);
+        ASSERT_EQ(clips.size(), 1u) << cases[i].path;
+        EXPECT_EQ(at(clips[0]).track, cases[i].track) << cases[i].path;
+        EXPECT_EQ(at(clips[0]).timestamp, cases[i].start) << cases[i].path;
+        EXPECT_EQ(at(clips[0]).duration, cases[i].length) << cases[i].path;
+        EXPECT_EQ(at(clips[0]).sourceDuration, cases[i].length) << cases[i].path << ": played at its own speed";
+        EXPECT_EQ(clips[0]->sourceDuration, cases[i].length) << cases[i].path;
+    }
+    expectSound();
 }
 
 TEST_F(FileAddTest, RemovingTheTimelineDropsItsPendingAdds)

@@ -13,8 +13,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <algorithm>
-
 void TimelineScene::captureStarted(const Capture::Audio*)
 {
     clearSelection();
@@ -71,12 +69,9 @@ void TimelineScene::captureStopped(const Capture::Audio* audio)
         removeItem(recording);
         updateStaticContent();
         const Timeline::Object* shown = timeline();
-        // The movie time the take was spoken over: from the playhead at its start to the playhead now.
-        const Composition::Marker* current = observedMarker();
-        const long long covered = current ? std::max(0LL, current->position - timing.timestamp) : 0;
         if (shown && audio->state != Capture::Audio::State::Failed && audio->filePath)
-            Timeline::View::publish(Timeline::ClipAddRequest(shown, audio->filePath, Timeline::TrackType(timing.track),
-                timing.trackLevel, timing.timestamp, true, covered));
+            Timeline::View::publish(Timeline::ClipAddRequest(
+                shown, audio->filePath, Timeline::TrackType(timing.track), timing.trackLevel, timing.timestamp, true));
         delete recording;
         recording = nullptr;
     }

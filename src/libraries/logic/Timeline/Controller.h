@@ -104,12 +104,11 @@ private:
 
     QList<const Media::File*> pendingFiles;
     QMap<const Media::File*, long long> filePositions;
-    // Where a recording goes: its track and level, and the movie time it was made over (0: not known).
+    // Where a recording goes: its track and level.
     struct FixedPlace
     {
         TrackType track = VideoTrack;
         int level = 0;
-        long long coveredMs = 0;
     };
     QMap<const Media::File*, FixedPlace> fileTracks;
     QList<const Media::File*> filesToSelect;

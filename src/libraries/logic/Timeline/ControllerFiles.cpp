@@ -4,7 +4,6 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/FileEngine.h"
-#include "logic/Timeline/TakePlacement.h"
 
 #include <glog/logging.h>
 
@@ -52,7 +51,7 @@ void Controller::notify(const ClipAddRequest& request)
     if (!owns(request.timeline))
         return;
     const Media::File* file = addPendingFile(request.timeline, request.path, request.position);
-    fileTracks.insert(file, { request.track, request.level, request.coveredMs });
+    fileTracks.insert(file, { request.track, request.level });
     if (request.select)
         filesToSelect.append(file);
 }
@@ -148,12 +147,11 @@ void Controller::scheduledClipAdd()
                 const int level = fixed ? place.level : 0;
                 const long long start
                     = track == VideoAudioTrack ? videoStart : basePosition(rules, track, trackEnd, requested);
-                // A recording longer than the movie it was made over plays at the speed that fits it there.
-                const long long length = takeLength(audio->length, place.coveredMs);
-                Clip* audioClip = makeClip(VideoAudioTrack, audio->length, false, track, level, start, length);
+                // A recording plays at the speed it was spoken at: at its own length.
+                Clip* audioClip = makeClip(VideoAudioTrack, audio->length, false, track, level, start, audio->length);
                 if (videoClip)
                     rules.link(videoClip, audioClip, 0);
-                trackEnd[track] = start + length;
+                trackEnd[track] = start + audio->length;
                 clips.push_back(audioClip);
             }
             for (Clip* clip : clips)

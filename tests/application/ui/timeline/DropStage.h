@@ -64,8 +64,7 @@ protected:
     void notify(const Timeline::ClipAddRequest& r) override
     {
         lines.push_back("clip " + text(r.path) + " track " + std::to_string(r.track) + " level "
-            + std::to_string(r.level) + " @" + std::to_string(r.position) + (r.select ? " select" : " keep")
-            + (r.coveredMs > 0 ? " over " + std::to_string(r.coveredMs) : std::string()));
+            + std::to_string(r.level) + " @" + std::to_string(r.position) + (r.select ? " select" : " keep"));
     }
     void notify(const Timeline::SplitRequest& r) override
     {

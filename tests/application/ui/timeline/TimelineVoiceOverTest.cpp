@@ -140,12 +140,12 @@ TEST_F(VoiceOver, WithVideoOnTheTimelineTheTakeBecomesALinkedAudioClipAtThePlayh
     addRecord(voice, record);
     start(voice, record);
     watchGrowth(record, LinkedAudioTrack, 2500, 1000);
-    // The movie played on while the take was spoken: the request tells the movie time it covered.
-    stage.markers.moveTo(6100);
+    // The movie played on far slower than the take was spoken (200 ms of it in a second): the take is added where it
+    // began, at its own length all the same.
+    stage.markers.moveTo(2700);
     voice.setState(record, RecordState::Idle);
     EXPECT_EQ(growing(), nullptr);
-    EXPECT_EQ(stage.log->lines,
-        (Lines { "clip " + record.filePath->toStdString() + " track 3 level 0 @2500 select over 3600" }));
+    EXPECT_EQ(stage.log->lines, (Lines { "clip " + record.filePath->toStdString() + " track 3 level 0 @2500 select" }));
     expectRecordedClip(record, LinkedAudioTrack, 2500, 2);
 }
 
