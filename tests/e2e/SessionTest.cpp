@@ -250,9 +250,8 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     EXPECT_GT(share(frames[1], text), 0.002) << "title " << std::hex << text;
     EXPECT_LT(share(frames[0], text), 0.0005) << "title " << std::hex << text;
 
-    // The voice-over's tone, within the recording and not before it. A take longer than the movie time that played
-    // while it was spoken (a preview slower than real time on a busy machine) covers that time, played faster: its
-    // tone is higher by as much.
+    // The voice-over's tone, within the recording and not before it. The take plays at the speed it was spoken at,
+    // whatever the preview did meanwhile: as long as its file, to a few milliseconds, and at the tone recorded.
     const std::vector<qint16> sound = decodedSound(path);
     const ClipRecord* voice = nullptr;
     for (const ClipRecord& c : project.clips)
@@ -261,11 +260,10 @@ void checkMovie(const QString& path, const ProjectRecord& project, const QString
     ASSERT_TRUE(voice) << project;
     const std::vector<qint16> take = decodedSound(voice->file);
     const double takeMs = double(take.size()) / 44.1;
-    // A take that kept its length is as long as its file, to a few milliseconds; a faster one is over 100 ms shorter.
-    const double speed = voice->duration + 20 < takeMs ? takeMs / double(voice->duration) : 1.0;
+    EXPECT_NEAR(double(voice->duration), takeMs, 5) << "the take's length on the timeline\n" << project;
     EXPECT_GT(strongestTone(take, 0, (long long)takeMs, 880), 0.9) << "the recording itself";
-    EXPECT_GT(strongestTone(sound, voice->start, voice->start + voice->duration, 880 * speed), 0.2)
-        << "a take of " << takeMs << " ms played " << speed << " times as fast\n"
+    EXPECT_GT(strongestTone(sound, voice->start, voice->start + voice->duration, 880), 0.2)
+        << "a take of " << takeMs << " ms\n"
         << project << "\n"
         << warnings(log).toStdString();
     EXPECT_LT(toneShare(sound, 500, 880), 0.05);

@@ -1,8 +1,12 @@
-// A voice-over recorded over a preview on a machine too busy for composing to keep up with real time: the take on the
-// timeline covers the movie time that was played while it was spoken.
+// A voice-over recorded over a preview that its sound output holds back: the output plays as one that a busy machine
+// feeds late, which falls behind real time by half, and every processor is kept busy meanwhile, too busy for composing
+// to keep up. The preview keeps real time all the same, so the take, stopped where the movie ends, spans the
+// movie it was spoken over; it lands where its recording started, as long as the recorded file, and the exported movie
+// carries the voice at the pitch it was spoken at.
 #include "BusyThreads.h"
 #include "Layout.h"
 #include "Media.h"
+#include "Sound.h"
 #include "Steps.h"
 
 #include "MediaFixtures.h"
@@ -14,16 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace EndToEnd {
 namespace {
 
-// The test input: a 880 Hz tone pulse of 100 ms at the start of each second, as 16-bit WAV.
-QString pulses(int seconds)
+constexpr double kVoiceHz = 700;
+
+// The test input: a steady 700 Hz tone, as 16-bit WAV.
+QString voiceTone(int seconds)
 {
-    return QString::fromStdString(MediaFixtures::Generate("e2e-pulses.wav",
-        { "-f", "lavfi", "-i",
-            QString("aevalsrc=if(lt(mod(t\\,1)\\,0.1)\\,0.5*sin(2*PI*880*t)\\,0):s=44100:d=%1").arg(seconds), "-c:a",
+    return QString::fromStdString(MediaFixtures::Generate("e2e-voice-tone-700.wav",
+        { "-f", "lavfi", "-i", QString("sine=frequency=700:sample_rate=44100:duration=%1").arg(seconds), "-c:a",
             "pcm_s16le" }));
 }
 
@@ -34,10 +40,46 @@ const ClipRecord* takeOf(const ProjectRecord& project)
     return take == project.clips.end() ? nullptr : &*take;
 }
 
-TEST(VoiceOver, ATakeSpokenOverASlowedPreviewCoversTheMovieTimePlayed)
+// The strength of the tone of `hz` over the second of `sound` from `at` (s): its amplitude, as a fraction of full
+// scale (Goertzel). A second tells tones a hertz apart.
+double strengthAt(const ExportTest::Sound& sound, double at, double hz)
+{
+    const std::size_t first = std::size_t(std::max(0.0, at) * sound.rate);
+    const std::size_t last = std::min(sound.samples.size(), first + std::size_t(sound.rate));
+    if (last <= first)
+        return 0;
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / sound.rate);
+    double s1 = 0;
+    double s2 = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const double s = sound.samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return 2 * std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(last - first);
+}
+
+// The strongest tone between 500 and 1200 Hz in the second from `at` (s), to the hertz: the movie's own 440 Hz tone
+// lies below.
+double pitchAt(const ExportTest::Sound& sound, double at)
+{
+    double pitch = 0;
+    double strongest = 0;
+    for (double hz = 500; hz <= 1200; hz += 1) {
+        const double strength = strengthAt(sound, at, hz);
+        if (strength > strongest) {
+            strongest = strength;
+            pitch = hz;
+        }
+    }
+    return pitch;
+}
+
+TEST(VoiceOver, ATakeSpokenOverASlowedPreviewKeepsItsLengthAndPitchFromWhereRecordingStarted)
 {
     Session session;
-    session.setVariable("SPLICERLY_AUDIO_INPUT", pulses(60));
+    session.setVariable("SPLICERLY_AUDIO_INPUT", voiceTone(60));
+    session.setVariable("SPLICERLY_AUDIO_OUTPUT", "null-starved");
     const QString clip = session.path("work/clip.mp4");
     ASSERT_TRUE(QFile::copy(movie("e2e-voice-over-movie.mp4", "testsrc", 6), clip));
     const QString autosave = session.projectsFolder() + "/autosave.zvrj";
@@ -64,8 +106,35 @@ TEST(VoiceOver, ATakeSpokenOverASlowedPreviewCoversTheMovieTimePlayed)
     session.screenshot("e2e-voice-over-slowed");
     const ClipRecord* take = takeOf(project);
     ASSERT_TRUE(take) << project << session.log().toStdString();
-    EXPECT_NEAR(take->start, 0, 200) << project;
-    EXPECT_NEAR(take->start + take->duration, movieLength, 200) << "the take ends where the movie did; " << project;
+    const ExportTest::Sound recorded = ExportTest::decodedSound(take->file);
+    const double recordedMs = recorded.seconds() * 1000;
+    ASSERT_GT(recordedMs, 1000) << take->file.toStdString();
+
+    // The take lies where its recording started, at the playhead as the movie played on from its start: as soon as
+    // the program saw the movie play, which a busy machine may take a few seconds for. It is as long as its file.
+    // The preview kept real time while it was spoken, so it ends where the movie did, give or take the moments a busy
+    // machine takes to stop the recording there; a preview that followed the output would have played the movie at
+    // half speed, and the take would have run on to twice the movie time left at its start (past 9 s).
+    EXPECT_GE(take->start, 0) << project;
+    EXPECT_LE(take->start, 3000) << project;
+    EXPECT_NEAR(double(take->duration), recordedMs, 5) << "the take plays at its own speed; " << project;
+    EXPECT_GE(take->start + take->duration, movieLength - 100) << project;
+    EXPECT_LE(take->start + take->duration, movieLength + 2500)
+        << "the take spans the movie it was spoken over; " << project;
+
+    // The export carries the voice at its own pitch over the whole take.
+    const QString folder = session.path("Movies");
+    ASSERT_NO_FATAL_FAILURE(exportThroughDialog(
+        session, window, "MP4 (H.264, AAC), project size", folder, "voice-over", "e2e-voice-over-export"));
+    const ExportTest::Sound exported = ExportTest::decodedSound(folder + "/voice-over.mp4");
+    ASSERT_GT(exported.seconds(), 1.0);
+    EXPECT_NEAR(pitchAt(recorded, recorded.seconds() / 2 - 0.5), kVoiceHz, 2) << "the recording itself";
+    const double takeStart = take->start / 1000.0;
+    const double takeEnd = (take->start + take->duration) / 1000.0;
+    for (double at = takeStart + 0.2; at + 1.2 <= takeEnd; at += 1.0) {
+        EXPECT_NEAR(pitchAt(exported, at), kVoiceHz, 2) << "at " << at << " s; " << project;
+        EXPECT_GT(strengthAt(exported, at, kVoiceHz), 0.02) << "at " << at << " s";
+    }
 }
 
 } // namespace

@@ -1,32 +1,48 @@
 #include "Korrin/Player/AudioOutputDevice.h"
 
 #include "AudioSink.h"
+#include "OutputTime.h"
 
 #include "Korrin/RefCountedObject.h"
+#include "Korrin/Util/SteadyTime.h"
 
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace Korrin {
 namespace Player {
 
 namespace {
 
-bool NullOutputAsked()
+// The output the environment asks for (tests): SPLICERLY_AUDIO_OUTPUT=null or null-starved; otherwise the machine's.
+std::unique_ptr<AudioSink> AskedSink()
 {
     const char* value = std::getenv("SPLICERLY_AUDIO_OUTPUT");
-    return value && std::strcmp(value, "null") == 0;
+    if (value && std::strcmp(value, "null") == 0)
+        return nullptr;
+    if (value && std::strcmp(value, "null-starved") == 0)
+        return MakeNullSink(true);
+    return MakeQtSink();
+}
+
+long long SteadyUs()
+{
+    return (Util::SteadyTime::Now() - Util::SteadyTime()).Microseconds();
 }
 
 // The renderer of one output device: plays through its sink, and through the null sink from the moment the real one
-// fails to open or start. Positions are the starting position plus what has been heard since Start.
-class OutputRenderer final : public RefCountedObject<IAudioRenderer>
+// fails to open or start. Positions are the starting position plus what has been heard since Start, kept to real time
+// (OutputTime): the sink pulls through the renderer, which skips the sound the sink fell behind on.
+class OutputRenderer final : public RefCountedObject<IAudioRenderer>, private IAudioDataProvider
 {
 public:
+    // A null `sink`: the null sink.
     explicit OutputRenderer(std::unique_ptr<AudioSink> sink)
         : m_sink(std::move(sink))
         , m_real(m_sink != nullptr)
@@ -41,9 +57,9 @@ public:
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_provider = provider;
-        if (m_sink->Open(provider))
+        if (m_sink->Open(pulled()))
             return true;
-        return fallBack() && m_sink->Open(provider);
+        return fallBack() && m_sink->Open(pulled());
     }
 
     bool Start() override
@@ -51,7 +67,9 @@ public:
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_playing)
             return true;
-        if (!m_sink->Start() && !(fallBack() && m_sink->Open(m_provider) && m_sink->Start()))
+        m_time.restart();
+        m_pulledBytes = 0;
+        if (!m_sink->Start() && !(fallBack() && m_sink->Open(pulled()) && m_sink->Start()))
             return false;
         m_playing = true;
         m_started = true;
@@ -61,6 +79,8 @@ public:
     void Stop() override
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_playing)
+            m_heldUs = position();
         m_sink->Stop();
         m_playing = false;
     }
@@ -81,7 +101,9 @@ public:
     long long GetCurrentPosition() override
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_started ? m_start + m_sink->PlayedUs() : m_start;
+        if (!m_started)
+            return m_start;
+        return m_start + (m_playing ? position() : m_heldUs);
     }
 
     void SetVolume(int percent)
@@ -98,6 +120,47 @@ public:
     }
 
 private:
+    // Since the start, while playing; under the lock.
+    long long position()
+    {
+        const long long from = SteadyUs();
+        const long long played = m_sink->PlayedUs();
+        return m_time.position(played, from, SteadyUs());
+    }
+
+    // What the sink pulls from: the renderer, which hands out the provider's sound.
+    IAudioDataProvider* pulled() { return m_provider.load() ? static_cast<IAudioDataProvider*>(this) : nullptr; }
+
+    // The sink's pull, on its own thread: first the sound it fell behind on is skipped, then the sound due is handed
+    // out. Takes no lock of the renderer's: a sink stops by waiting for its pulling thread.
+    std::size_t ReadAudio(uint8_t* buffer, std::size_t bytes) override
+    {
+        IAudioDataProvider* const provider = m_provider.load();
+        const long long pulled = m_pulledBytes.load();
+        const long long skip = m_time.takeSkip(pulled * 1000000 / kBytesPerSecond);
+        if (provider && skip > 0) {
+            std::size_t left = static_cast<std::size_t>(skip * kOutputRate / 1000000) * kOutputBytesPerFrame;
+            m_skipped.resize(kBytesPerSecond / 10);
+            while (left > 0) {
+                const std::size_t step = std::min(left, m_skipped.size());
+                provider->ReadAudio(m_skipped.data(), step);
+                left -= step;
+            }
+        }
+        if (provider)
+            provider->ReadAudio(buffer, bytes);
+        else
+            std::memset(buffer, 0, bytes);
+        m_pulledBytes = pulled + static_cast<long long>(bytes);
+        return bytes;
+    }
+
+    long long GetProvidedPosition() const override
+    {
+        IAudioDataProvider* const provider = m_provider.load();
+        return provider ? provider->GetProvidedPosition() : 0;
+    }
+
     // Once the real output failed, the null sink takes its place for good.
     bool fallBack()
     {
@@ -110,13 +173,19 @@ private:
         return true;
     }
 
+    static constexpr long long kBytesPerSecond = kOutputRate * kOutputBytesPerFrame;
+
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<AudioSink> m_sink;
     bool m_real;
-    IAudioDataProvider* m_provider = nullptr;
+    std::atomic<IAudioDataProvider*> m_provider { nullptr };
     bool m_playing = false;
     bool m_started = false; // Start came after the last SetStartingPosition
     long long m_start = 0;
+    long long m_heldUs = 0; // the position since the start when the sound stopped
+    OutputTime m_time;
+    std::atomic<long long> m_pulledBytes { 0 }; // handed to the sink since Start; its pulling thread's
+    std::vector<uint8_t> m_skipped; // its pulling thread's
     int m_volume = 100;
 };
 
@@ -124,7 +193,7 @@ class AudioOutputDevice final : public RefCountedObject<IAudioOutputDevice, IAud
 {
 public:
     AudioOutputDevice()
-        : m_renderer(new OutputRenderer(NullOutputAsked() ? nullptr : MakeQtSink()))
+        : m_renderer(new OutputRenderer(AskedSink()))
     { }
 
     boost::intrusive_ptr<IAudioRendererControl> GetRendererControl() override { return this; }

@@ -24,8 +24,9 @@ public:
 };
 
 // Takes the sound in real time, pulling every 10 ms on a thread of its own, and drops it; heard = steady time since
-// Start.
-std::unique_ptr<AudioSink> MakeNullSink();
+// Start. A `starved` sink takes nothing and hears nothing in the second half of every second since Start, as a sound
+// output fed late by a busy machine does (tests: SPLICERLY_AUDIO_OUTPUT=null-starved).
+std::unique_ptr<AudioSink> MakeNullSink(bool starved = false);
 // The default output of Qt Multimedia; null when the machine has none.
 std::unique_ptr<AudioSink> MakeQtSink();
 

@@ -18,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPeriod(10);
 constexpr long long kPeriodUs = 10000;
 constexpr std::size_t kPeriodBytes = kOutputRate / 100 * kOutputBytesPerFrame;
+constexpr long long kStarvedUs = 500000; // of every second, for a starved sink
 
 long long BytesFor(long long us)
 {
@@ -28,9 +29,14 @@ long long BytesFor(long long us)
 // steady time since Start, and every 10 ms the sink pulls what the card would have taken by then, one period ahead as
 // a card's buffer holds. A pull that comes late takes all it owes at once and the next one keeps the beat, so the
 // time heard never stalls or jumps with the pulling thread.
+// A starved sink plays like a sound server that a busy machine feeds late: in the second half of every second it
+// takes nothing and what is heard stands still, so that it falls behind real time by half.
 class NullAudioSink final : public AudioSink
 {
 public:
+    explicit NullAudioSink(bool starved)
+        : m_starved(starved)
+    { }
     ~NullAudioSink() override { Stop(); }
 
     bool Open(IAudioDataProvider* provider) override
@@ -63,18 +69,26 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         if (m_playing.load()) {
-            m_heldUs = sinceStart();
+            m_heldUs = heardAfter(sinceStart());
             m_playing = false;
         }
     }
 
-    long long PlayedUs() const override { return m_playing.load() ? sinceStart() : m_heldUs.load(); }
+    long long PlayedUs() const override { return m_playing.load() ? heardAfter(sinceStart()) : m_heldUs.load(); }
     void SetVolume(int) override { }
 
 private:
     long long sinceStart() const
     {
         return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - m_startedAt.load()).count();
+    }
+
+    // What has been heard `us` after Start.
+    long long heardAfter(long long us) const
+    {
+        if (!m_starved)
+            return us;
+        return us / 1000000 * (1000000 - kStarvedUs) + std::min(us % 1000000, 1000000 - kStarvedUs);
     }
 
     void pull()
@@ -88,7 +102,7 @@ private:
                 if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
                     return;
             }
-            const long long due = BytesFor(sinceStart() + kPeriodUs);
+            const long long due = BytesFor(heardAfter(sinceStart()) + kPeriodUs);
             while (pulled < due) {
                 const std::size_t bytes = static_cast<std::size_t>(std::min<long long>(due - pulled, kPeriodBytes));
                 m_provider->ReadAudio(buffer.data(), bytes);
@@ -100,6 +114,7 @@ private:
         }
     }
 
+    const bool m_starved;
     IAudioDataProvider* m_provider = nullptr;
     std::thread m_thread;
     std::mutex m_mutex;
@@ -112,9 +127,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioSink> MakeNullSink()
+std::unique_ptr<AudioSink> MakeNullSink(bool starved)
 {
-    return std::make_unique<NullAudioSink>();
+    return std::make_unique<NullAudioSink>(starved);
 }
 
 } // namespace Player

@@ -164,10 +164,11 @@ public:
     long long PlayedUs() const override
     {
         const long long heard = m_heard.load();
-        if (!m_active.load())
+        if (!m_active.load() || heard == 0)
             return heard;
         // Between two measurements the sound goes on: the server takes the sound in steps of many milliseconds, and
-        // a clock that jumped by them would make the player drop frames. The guess is bounded by the buffer.
+        // a clock that jumped by them would make the player drop frames. The guess is bounded by the buffer. Before
+        // the server has taken any sound, nothing is guessed: the output's start-up is not playing.
         const long long since = nowUs() - m_stamp.load();
         return heard + std::min<long long>(std::max<long long>(since, 0), kBufferMs * 1000);
     }

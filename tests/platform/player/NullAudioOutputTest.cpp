@@ -1,9 +1,11 @@
-// The audio output device without sound hardware: the null device takes the sound in real time.
+// The audio output device without sound hardware: the null device takes the sound in real time; the starved one plays
+// as a sound output fed late by a busy machine, and the device keeps real time all the same.
 #include "Korrin/Player/AudioOutputDevice.h"
 #include "Korrin/Util/SteadyTime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -43,21 +45,41 @@ protected:
     CountingProvider provider;
 };
 
-TEST_F(NullOutput, AdvancesOneSecondPerSecond)
+// The output's position, asked every 10 ms as a playing core asks it, keeps real time from the start: the null output
+// plays in real time, and the starved one, which plays nothing in the second half of every second, is behind by at
+// most a little and then skips the sound it missed, so that it has taken as much sound as time went by.
+TEST(NullOutputs, KeepRealTimeEvenWhenStarved)
 {
-    ASSERT_TRUE(renderer->Initialize(&provider));
-    renderer->SetStartingPosition(3000000);
-    EXPECT_EQ(renderer->GetCurrentPosition(), 3000000);
-    const SteadyTime started = SteadyTime::Now();
-    ASSERT_TRUE(renderer->Start());
-    EXPECT_TRUE(renderer->IsPlaying());
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long long position = renderer->GetCurrentPosition();
-    const long long elapsed = (SteadyTime::Now() - started).Microseconds();
-    EXPECT_NEAR(position - 3000000, elapsed, 50000);
-    // 48 kHz, 16-bit stereo: 192000 bytes a second.
-    EXPECT_NEAR(double(provider.pulled.load()), elapsed * 0.192, 192000 * 0.05);
-    renderer->Stop();
+    for (const char* output : { "null", "null-starved" }) {
+        setenv("SPLICERLY_AUDIO_OUTPUT", output, 1);
+        const boost::intrusive_ptr<IAudioOutputDevice> device = CreateAudioOutputDevice();
+        unsetenv("SPLICERLY_AUDIO_OUTPUT");
+        const boost::intrusive_ptr<IAudioRenderer> renderer = device->GetRenderer();
+        CountingProvider provider;
+        ASSERT_TRUE(renderer->Initialize(&provider));
+        renderer->SetStartingPosition(3000000);
+        EXPECT_EQ(renderer->GetCurrentPosition(), 3000000);
+        const SteadyTime started = SteadyTime::Now();
+        ASSERT_TRUE(renderer->Start()) << output;
+        EXPECT_TRUE(renderer->IsPlaying());
+        long long position = 0;
+        long long elapsed = 0;
+        long long mostBehind = 0;
+        while (elapsed < 1400000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const long long before = (SteadyTime::Now() - started).Microseconds();
+            position = renderer->GetCurrentPosition() - 3000000;
+            elapsed = (SteadyTime::Now() - started).Microseconds();
+            mostBehind = std::max(mostBehind, before - position);
+            EXPECT_LE(position, elapsed + 15000) << output << " ahead of the time at " << elapsed;
+        }
+        EXPECT_LE(mostBehind, 80000 + 15000) << output;
+        // 48 kHz, 16-bit stereo: 192000 bytes a second, taken up to a period ahead of what is heard: as much as time
+        // went by, the sound skipped included (the starved sink alone took 0.5 s less), give or take a pull that a
+        // loaded machine holds up.
+        EXPECT_NEAR(double(provider.pulled.load()), elapsed * 0.192, 192000 * 0.1) << output;
+        renderer->Stop();
+    }
 }
 
 TEST_F(NullOutput, PullsNothingAfterStop)
