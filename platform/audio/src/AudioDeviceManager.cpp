@@ -2,6 +2,7 @@
 
 #include "InputLevel.h"
 
+#include "Korrin/Core/ThreadName.h"
 #include <glog/logging.h>
 
 #include <algorithm>
@@ -88,7 +89,10 @@ AudioDeviceManager::AudioDeviceManager(std::shared_ptr<IAudioBackend> backend)
     : m_backend(std::move(backend))
 {
     m_devices = listInputs();
-    m_poller = std::thread([this] { poll(); });
+    m_poller = std::thread([this] {
+        Core::NameThisThread("audio-devices");
+        poll();
+    });
 }
 
 AudioDeviceManager::~AudioDeviceManager()

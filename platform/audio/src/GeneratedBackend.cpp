@@ -2,6 +2,7 @@
 // can be tested without a microphone.
 #include "Korrin/AudIO/AudioBackend.h"
 
+#include "Korrin/Core/ThreadName.h"
 #include <glog/logging.h>
 
 #include <algorithm>
@@ -92,7 +93,10 @@ public:
     GeneratedCapture(std::shared_ptr<const Wav> wav, SampleSink samples)
         : m_wav(std::move(wav))
         , m_sink(std::move(samples))
-        , m_thread([this] { play(); })
+        , m_thread([this] {
+            Core::NameThisThread("audio-generated");
+            play();
+        })
     { }
 
     ~GeneratedCapture() override

@@ -1,5 +1,7 @@
 #include "AudioSink.h"
 
+#include "Korrin/Core/ThreadName.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -55,7 +57,10 @@ public:
         m_stop = false;
         m_startedAt = Clock::now();
         m_playing = true;
-        m_thread = std::thread([this] { pull(); });
+        m_thread = std::thread([this] {
+            Core::NameThisThread("audio-null");
+            pull();
+        });
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "PlaybackRun.h"
 
+#include "Korrin/Core/ThreadName.h"
+
 #include <boost/exception/diagnostic_information.hpp>
 #include <glog/logging.h>
 
@@ -47,9 +49,15 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
         }
     }
     if (m_streams.video)
-        m_videoReader = std::thread([this] { readVideo(); });
+        m_videoReader = std::thread([this] {
+            Core::NameThisThread("player-video");
+            readVideo();
+        });
     if (m_streams.audio) {
-        m_audioReader = std::thread([this] { readAudio(); });
+        m_audioReader = std::thread([this] {
+            Core::NameThisThread("player-audio");
+            readAudio();
+        });
     }
     {
         // The clock starts once the first frame is at hand and the output has sound in its ring, so that neither the
@@ -73,7 +81,10 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     }
     m_shownAt = Util::SteadyTime::Now(); // the picture at the start is on show from now
     m_wake.notify_all();
-    m_presenter = std::thread([this] { present(); });
+    m_presenter = std::thread([this] {
+        Core::NameThisThread("player-present");
+        present();
+    });
 }
 
 PlaybackRun::~PlaybackRun()

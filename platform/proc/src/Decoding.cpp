@@ -2,6 +2,7 @@
 #include "Microseconds.h"
 
 #include "Korrin/Core/FFmpegErrorWatch.h"
+#include "Korrin/Core/ThreadName.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -58,8 +59,11 @@ PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
         m_context->thread_count = DecoderThreadCount();
         m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
-    if (result >= 0)
+    if (result >= 0) {
+        // The codec's worker threads, started here, carry the name.
+        const Core::ScopedThreadName name("decoder");
         result = avcodec_open2(m_context.get(), codec, nullptr);
+    }
     if (result < 0)
         KORRIN_THROW_FILTER(
             std::string("Can not open the decoder ") + codec->name + ": " + Core::FFmpegErrorText(result),

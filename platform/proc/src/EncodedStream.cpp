@@ -2,6 +2,7 @@
 #include "Microseconds.h"
 
 #include "Korrin/Core/FFmpegErrorWatch.h"
+#include "Korrin/Core/ThreadName.h"
 #include "Korrin/Proc/DataFF.h"
 #include "Korrin/Proc/FilterException.h"
 
@@ -105,8 +106,14 @@ boost::intrusive_ptr<IData> EncodedStream::ReadStream()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
     if (!m_encoding.joinable() && !m_stopping) {
-        m_preparing = std::thread([this] { Prepare(); });
-        m_encoding = std::thread([this] { Encode(); });
+        m_preparing = std::thread([this] {
+            Core::NameThisThread("export-prepare");
+            Prepare();
+        });
+        m_encoding = std::thread([this] {
+            Core::NameThisThread("export-encode");
+            Encode();
+        });
     }
     m_queueChanged.wait(lock, [this] { return !m_encoded.empty() || m_encodingEnded || m_stopping; });
     const Encoded encoded = TakeFront(m_encoded, m_encodingError, lock, m_queueChanged);

@@ -4,6 +4,7 @@
 
 #include "Korrin/Conf/IFormat.h"
 #include "Korrin/Core/FFmpegErrorWatch.h"
+#include "Korrin/Core/ThreadName.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,6 +112,8 @@ CodecContextPtr NewEncoderContext(const AVCodec& encoder, const Core::Property& 
 
 void OpenEncoder(AVCodecContext& context, const std::string& codecId)
 {
+    // The encoder's own worker threads, started here, carry the name.
+    const Core::ScopedThreadName name("encoder");
     const int opened = avcodec_open2(&context, context.codec, nullptr);
     if (opened < 0) {
         if (opened == AVERROR(ENOMEM))

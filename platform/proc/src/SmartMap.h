@@ -5,6 +5,7 @@
 
 #include "StreamGate.h"
 
+#include "Korrin/Core/ThreadName.h"
 #include "Korrin/Proc/FilterException.h"
 #include "Korrin/Proc/ISmartMap.h"
 #include "Korrin/Proc/SeekableStream.h"
@@ -208,7 +209,10 @@ protected:
             placement->openedAhead = true; // asked once per seek, also when it does not open
             if (!opens(*placement))
                 continue;
-            placement->opening = std::async(std::launch::async, job(*placement));
+            placement->opening = std::async(std::launch::async, [run = job(*placement)] {
+                Core::NameThisThread("open-ahead");
+                run();
+            });
         }
     }
 

@@ -1,5 +1,6 @@
 #include "StreamProcessor.h"
 
+#include "Korrin/Core/ThreadName.h"
 #include "Korrin/Proc/FilterException.h"
 
 #include <glog/logging.h>
@@ -244,7 +245,10 @@ void StreamProcessor::Start()
         return;
     m_started = true;
     const std::shared_ptr<Run> run = m_run;
-    m_worker = std::thread([run] { run->Work(); });
+    m_worker = std::thread([run] {
+        Core::NameThisThread("export-mux");
+        run->Work();
+    });
 }
 
 void StreamProcessor::Stop()

@@ -111,6 +111,7 @@ void GraphicsSceneRenderer::clear()
 
 GraphicsSceneOverlay::GraphicsSceneOverlay()
 {
+    m_thread.setObjectName(QStringLiteral("title-overlay"));
     m_renderer.moveToThread(&m_thread);
     m_thread.start(QThread::InheritPriority);
     Reset();

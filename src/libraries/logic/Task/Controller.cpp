@@ -181,6 +181,7 @@ QThread* Controller::allocateThread(int type)
         return thread; // so does a spare one
     }
     auto* thread = new QThread(this);
+    thread->setObjectName(QStringLiteral("task-pool")); // the name it runs under: tasks of any kind take turns on it
     // Emitted on the thread as it leaves its event loop: the call comes queued to this object.
     connect(thread, &QThread::finished, this, [this, thread] { disposeOf(thread); });
     thread->start(type == Task::Object::Decoding ? QThread::LowPriority : QThread::LowestPriority);
