@@ -76,6 +76,12 @@ bool Demuxer::HasEncryptedPackets()
     return encrypted;
 }
 
+void Demuxer::CloseFile()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_input->Close();
+}
+
 void Demuxer::SelectTrack(int track)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,9 @@ public:
     // Whether the first packets of a container that can carry common encryption are encrypted. Reads them: only for
     // a demuxer that is not read afterwards.
     bool HasEncryptedPackets();
+    // Closes the file of a demuxer that describes it and is never read again: what it found stays (the tracks, their
+    // parameters, the index read so far), and every source opened keeps no file open for it.
+    void CloseFile();
 
     const AVFormatContext* Context() const { return m_context.get(); }
     const ioPath& Path() const { return m_path; }

@@ -57,12 +57,21 @@ FileInput::~FileInput()
         av_freep(&m_context->buffer);
         avio_context_free(&m_context);
     }
-    ::close(m_fd);
+    Close();
+}
+
+void FileInput::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 int FileInput::Read(void* opaque, uint8_t* buffer, int size)
 {
     FileInput* self = static_cast<FileInput*>(opaque);
+    if (self->m_fd < 0)
+        return AVERROR(EBADF);
     for (;;) {
         const ssize_t got = ::read(self->m_fd, buffer, static_cast<size_t>(size));
         if (got > 0)
@@ -79,6 +88,8 @@ int64_t FileInput::Seek(void* opaque, int64_t offset, int whence)
     FileInput* self = static_cast<FileInput*>(opaque);
     if (whence & AVSEEK_SIZE)
         return self->m_size;
+    if (self->m_fd < 0)
+        return AVERROR(EBADF);
     const off_t result = ::lseek(self->m_fd, offset, whence & ~AVSEEK_FORCE);
     return result < 0 ? AVERROR(errno) : result;
 }

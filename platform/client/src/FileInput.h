@@ -21,6 +21,8 @@ public:
     FileInput& operator=(const FileInput&) = delete;
 
     AVIOContext* Context() { return m_context; }
+    // Closes the file; reading and seeking fail from here on, the size stays known.
+    void Close();
     long long Size() const { return m_size; }
 
 private:

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -176,12 +181,79 @@ boost::intrusive_ptr<IFormatCodecAudio> AudioRecord(AVFormatContext* context, AV
     return record;
 }
 
+// An opened file's description: its demuxer, which is never read again, with what its first packets told.
+struct Probe
+{
+    boost::intrusive_ptr<Demuxer> demuxer;
+    bool encryptedPackets = false;
+};
+
+Probe OpenProbe(const ioPath& path)
+{
+    Probe probe { Demuxer::Open(path) };
+    probe.encryptedPackets = probe.demuxer->HasEncryptedPackets();
+    probe.demuxer->CloseFile(); // the tracks read through readers of their own
+    return probe;
+}
+
+// Every source opened on a file shares one description of it while the file stays as it was (same file, size and
+// time of change) and some source or reader of it is alive: a project cuts many clips from one file, and each clip
+// opens its tracks again. The description and the index it holds are the file's largest part in memory.
+class SharedProbes
+{
+public:
+    static Probe Find(const ioPath& path)
+    {
+        struct stat status;
+        if (::stat(path.utf8string().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return OpenProbe(path); // fails as it should
+        const Key key { path.utf8string(), status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec };
+        SharedProbes& shared = Instance();
+        {
+            const std::lock_guard<std::mutex> lock(shared.m_mutex);
+            shared.DropUnused();
+            const auto found = shared.m_probes.find(key);
+            if (found != shared.m_probes.end())
+                return found->second;
+        }
+        // Opened without the lock: other files open meanwhile. Two openings of one file at once keep the first.
+        Probe probe = OpenProbe(path);
+        const std::lock_guard<std::mutex> lock(shared.m_mutex);
+        return shared.m_probes.emplace(key, probe).first->second;
+    }
+
+private:
+    using Key = std::tuple<std::string, dev_t, ino_t, off_t, time_t, long>;
+
+    static SharedProbes& Instance()
+    {
+        static SharedProbes* shared = new SharedProbes(); // never destroyed: sources may outlive static objects
+        return *shared;
+    }
+
+    // The descriptions only this cache holds go: no source or reader of their file is left.
+    void DropUnused()
+    {
+        for (auto probe = m_probes.begin(); probe != m_probes.end();) {
+            if (probe->second.demuxer->GetRefCount() == 1)
+                probe = m_probes.erase(probe);
+            else
+                ++probe;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::map<Key, Probe> m_probes;
+};
+
 class MediaSource final : public RefCountedObject<IMediaSource>
 {
 public:
     explicit MediaSource(const ioPath& path)
     {
-        boost::intrusive_ptr<Demuxer> demuxer = Demuxer::Open(path);
+        const Probe probe = SharedProbes::Find(path);
+        const boost::intrusive_ptr<Demuxer>& demuxer = probe.demuxer;
         AVFormatContext* context = const_cast<AVFormatContext*>(demuxer->Context());
         const bool image = IsImageDemuxer(context->iformat);
         m_duration = SourceDuration(context, image);
@@ -221,7 +293,7 @@ public:
             m_streams.push_back(new RawStream(demuxer, static_cast<int>(i), mediaType, record, m_duration,
                 still && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
         }
-        encrypted = encrypted || demuxer->HasEncryptedPackets();
+        encrypted = encrypted || probe.encryptedPackets;
         tree.SetChildT(IFormatFile::TAG_ENCRYPTION, std::string(encrypted ? "cenc" : ""));
     }
 
