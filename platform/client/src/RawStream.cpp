@@ -95,7 +95,11 @@ Core::Statistic RawStream::GetStatistic() const
 
 void RawStream::ReleaseInternalData()
 {
-    // A container holds no more than its read buffer and index; it stays open, so reading goes on where it stood.
+    // The container and its file are closed; the next read opens them again at the start, and a seek where it goes.
+    // The decoders seek back to where they stood after letting go.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_cursor = nullptr;
+    m_cursorAtStart = false;
 }
 
 const AVCodecParameters* RawStream::GetCodecParameters() const

@@ -1,5 +1,6 @@
 // The undecoded packets of one track of an opened source. Each raw stream reads through a container of its own,
-// opened on its first read, and OpenReader() gives a further one, so no reader takes another's packets.
+// opened on its first read and closed by ReleaseInternalData(), and OpenReader() gives a further one, so no reader
+// takes another's packets.
 #pragma once
 
 #include "Demuxer.h"

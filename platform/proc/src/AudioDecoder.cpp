@@ -73,6 +73,23 @@ AudioDecoder::AudioDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     // Stamps that name every sample need no grid.
     m_gridLearned = timeBase.den > 0 && static_cast<long long>(timeBase.num) * m_sampleRate <= timeBase.den;
     m_stamps = FrameStamps(timeBase, m_sampleRate, m_raw->GetCodecParameters()->frame_size);
+    // Opened again at the first read.
+    m_decoder.reset();
+    m_raw->ReleaseInternalData();
+}
+
+AudioDecoder::~AudioDecoder()
+{
+    m_lease.Forget(); // first: a release under way ends before the members go
+}
+
+bool AudioDecoder::TryReleaseIdle()
+{
+    std::unique_lock<std::recursive_mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    ReleaseInternalData();
+    return true;
 }
 
 PacketDecoder& AudioDecoder::Decoder()
@@ -164,6 +181,7 @@ void AudioDecoder::LearnGrid()
 
 bool AudioDecoder::SeekTo(avTime target)
 {
+    m_lease.Used();
     m_needsReposition = false;
     m_frame.reset();
     m_frameOffset = 0;
@@ -236,6 +254,7 @@ boost::intrusive_ptr<IDataAudio> AudioDecoder::Read()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_terminated || m_atEnd)
         return nullptr;
+    m_lease.Used();
     if (m_needsReposition)
         SeekTo(m_position);
     if (m_silence <= 0 && !FillFrame())
@@ -282,6 +301,7 @@ void AudioDecoder::ReleaseInternalData()
     m_decoder.reset();
     m_raw->ReleaseInternalData();
     m_needsReposition = true;
+    m_lease.Released();
 }
 
 } // namespace Proc

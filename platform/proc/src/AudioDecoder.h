@@ -2,8 +2,11 @@
 // so a seek to t gives a chunk starting exactly at t and the chunks after it join without gaps. The samples at t
 // are those a decode from the start gives there: a seek decodes from the codec's pre-roll before t, and sample
 // positions are counted from where decoding started rather than read off each frame's rounded time stamp.
+// The codec and the file reader are opened at the first read, and let go once the stream has not been read for a
+// while (DecoderLease.h).
 #pragma once
 
+#include "DecoderLease.h"
 #include "Decoding.h"
 #include "FrameStamps.h"
 
@@ -14,7 +17,7 @@
 namespace Korrin {
 namespace Proc {
 
-class AudioDecoder final : public SeekableStream<IStreamAudio>
+class AudioDecoder final : public SeekableStream<IStreamAudio>, private IIdleRelease
 {
 public:
     // Reads through a reader of its own (IStreamRawFF::OpenReader()).
@@ -29,7 +32,9 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecAudio> GetFormatCodec() const override { return m_format; }
 
 private:
-    ~AudioDecoder() override = default;
+    ~AudioDecoder() override;
+
+    bool TryReleaseIdle() override;
 
     PacketDecoder& Decoder();
     bool SeekTo(avTime target) override;
@@ -77,6 +82,7 @@ private:
     bool m_atEnd = false;
     bool m_needsReposition = true; // the first read starts with a seek to 0
     unsigned long long m_chunksRead = 0;
+    DecoderLease m_lease { *this };
 };
 
 } // namespace Proc

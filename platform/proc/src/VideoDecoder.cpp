@@ -42,7 +42,26 @@ VideoDecoder::VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     , m_nominalLength(NominalLength(*m_raw))
     , m_turner(m_raw->GetRotation())
 {
-    m_decoder = std::make_unique<PacketDecoder>(*m_raw, !m_raw->IsImage());
+    // A track whose codec can not be opened fails here, where the stream is made; the codec and its threads are
+    // opened for good at the first read.
+    {
+        const PacketDecoder check(*m_raw, false);
+    }
+    m_raw->ReleaseInternalData();
+}
+
+VideoDecoder::~VideoDecoder()
+{
+    m_lease.Forget(); // first: a release under way ends before the members go
+}
+
+bool VideoDecoder::TryReleaseIdle()
+{
+    std::unique_lock<std::recursive_mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    ReleaseHeld();
+    return true;
 }
 
 PacketDecoder& VideoDecoder::Decoder()
@@ -105,6 +124,7 @@ bool VideoDecoder::CanDecodeForwardTo(avTime target) const
 
 bool VideoDecoder::SeekTo(avTime target)
 {
+    m_lease.Used();
     m_needsReposition = false;
     m_atEnd = target >= m_duration && m_duration > 0;
     if (m_atEnd) {
@@ -163,6 +183,7 @@ boost::intrusive_ptr<IDataVideo> VideoDecoder::Read()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_terminated || m_atEnd)
         return nullptr;
+    m_lease.Used();
     if (m_raw->IsImage())
         return ReadStill();
     if (m_needsReposition)
@@ -220,11 +241,20 @@ void VideoDecoder::ReleaseInternalData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_raw->IsImage()) {
-        m_still.reset(); // decoded again on the next read, which starts over like a one-frame stream
+        // Starts over like a one-frame stream.
         m_stillDelivered = false;
         m_atEnd = false;
         m_position = 0;
-    } else {
+    }
+    ReleaseHeld();
+}
+
+void VideoDecoder::ReleaseHeld()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_raw->IsImage()) {
+        m_still.reset(); // decoded again when it is next handed out
+    } else if (!m_queue.empty() || m_decoder) {
         // A frame decoded ahead is where the next read must start from.
         if (!m_queue.empty())
             m_position = m_queue.front()->pts;
@@ -233,6 +263,7 @@ void VideoDecoder::ReleaseInternalData()
     ClearQueue();
     m_decoder.reset();
     m_raw->ReleaseInternalData();
+    m_lease.Released();
 }
 
 void VideoDecoder::ClearQueue()

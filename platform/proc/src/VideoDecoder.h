@@ -1,7 +1,10 @@
 // A decoded video track: frames in time order with exact seeking (the frame covering the target comes next).
 // A still picture is one frame lasting the whole duration, decoded once and handed out again after every seek.
+// The codec and the file reader are opened at the first read, and let go once the stream has not been read for a
+// while (DecoderLease.h): an idle stream holds neither threads nor pictures nor an open file.
 #pragma once
 
+#include "DecoderLease.h"
 #include "Decoding.h"
 #include "PictureTurner.h"
 
@@ -13,7 +16,7 @@
 namespace Korrin {
 namespace Proc {
 
-class VideoDecoder final : public SeekableStream<IStreamVideo>
+class VideoDecoder final : public SeekableStream<IStreamVideo>, private IIdleRelease
 {
 public:
     // Reads through a reader of its own (IStreamRawFF::OpenReader()); pictures come out turned upright.
@@ -28,7 +31,11 @@ public:
     boost::intrusive_ptr<Conf::IFormatCodecVideo> GetFormatCodec() const override { return m_format; }
 
 private:
-    ~VideoDecoder() override = default;
+    ~VideoDecoder() override;
+
+    bool TryReleaseIdle() override;
+    // Lets go of the codec, the decoded pictures and the reader; the next read goes on where the stream stood.
+    void ReleaseHeld();
 
     PacketDecoder& Decoder();
     // The next decoded frame, upright; null at the end.
@@ -60,6 +67,7 @@ private:
     bool m_needsReposition = false; // internal data was released: go back to m_position before reading
     avTime m_lastEnd = 0;
     unsigned long long m_framesRead = 0;
+    DecoderLease m_lease { *this };
 };
 
 } // namespace Proc
