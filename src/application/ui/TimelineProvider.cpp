@@ -15,6 +15,10 @@
 #include <QSet>
 #include <QTimer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using SaveLoad = State::SaveLoad<Timeline::Object>;
 using UndoRedo = State::UndoRedo<Timeline::Object>;
 
@@ -89,6 +93,12 @@ void MainWindow::TimelineProvider::sendSaveLoad(int operation, const QString* pa
 {
     const Types::String text(path ? *path : QString());
     State::View<Timeline::Object>::publish(SaveLoad(timeline, operation, path ? &text : nullptr));
+#if defined(__GLIBC__)
+    // The project before went: once its streams and decoders have gone too, what the C library keeps of the memory
+    // they freed goes back to the system (it keeps freed blocks in the arenas of the threads that used them).
+    if (operation == SaveLoad::Ready || operation == SaveLoad::Load)
+        QTimer::singleShot(5000, [] { malloc_trim(0); });
+#endif
 }
 
 void MainWindow::TimelineProvider::sendUndoRedo(int operation)
