@@ -1,0 +1,484 @@
+// What a large project costs the whole program, as a user runs it: a saved project of many clips cut from a few movies,
+// named on the command line of a start, timed to the first paint of the timeline that shows its clips; then, once
+// the program is idle, its peak and resident memory, its threads (with a census of their names) and the handles it
+// holds open on the movies. The large case is then played for 10 s (Space, Space) and exported (File > Export Movie,
+// the project-size MP4 preset), and measured idle again after each. The program runs on an Xvfb of the benchmark's
+// own with settings and a home folder of its own; windows are found and keys typed with xdotool.
+//
+// Each clip is a one-second piece of a movie with its sound (a video clip and its linked audio clip), the movies
+// taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
+// made from each movie named on its command line. With SCALE_BENCH_DEBUG set, the benchmark's folder is kept; with
+// SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own.
+#include "Timeline/Object.h"
+#include "serialize/Bundle.h"
+#include "serialize/ObjectStorage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// What the program holds at one moment, read from /proc.
+struct Usage
+{
+    double peakMb = 0; // VmHWM: the most it was ever resident
+    double residentMb = 0; // VmRSS
+    int threads = 0;
+    int mediaHandles = 0; // open descriptors on files of the media folder
+    int mediaFiles = 0; // distinct media files among them
+    std::map<QString, int> threadNames; // threads by name
+
+    // The three most common thread names with their counts.
+    std::string census() const
+    {
+        std::vector<std::pair<int, QString>> ranked;
+        for (const auto& [name, count] : threadNames)
+            ranked.push_back({ count, name });
+        std::sort(ranked.rbegin(), ranked.rend());
+        QStringList parts;
+        for (std::size_t i = 0; i < ranked.size() && i < 3; ++i)
+            parts << QString("%1 x%2").arg(ranked[i].second).arg(ranked[i].first);
+        return parts.join(", ").toStdString();
+    }
+};
+
+double statusMb(const QByteArray& status, const QByteArray& key)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(key + ":"))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+QByteArray readProc(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Usage measure(qint64 pid, const QString& mediaFolder)
+{
+    Usage usage;
+    const QString proc = "/proc/" + QString::number(pid);
+    const QByteArray status = readProc(proc + "/status");
+    usage.peakMb = statusMb(status, "VmHWM");
+    usage.residentMb = statusMb(status, "VmRSS");
+    for (const QString& task : QDir(proc + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ++usage.threads;
+        ++usage.threadNames[QString::fromUtf8(readProc(proc + "/task/" + task + "/comm").trimmed())];
+    }
+    QSet<QString> files;
+    const QDir fds(proc + "/fd");
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(mediaFolder + "/")) {
+            ++usage.mediaHandles;
+            files.insert(target);
+        }
+    }
+    usage.mediaFiles = files.size();
+    return usage;
+}
+
+// The processor time the program has used, in clock ticks.
+long long cpuTicks(qint64 pid)
+{
+    const QByteArray stat = readProc("/proc/" + QString::number(pid) + "/stat");
+    // The fields after the command's name, which ends with the last ')': utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// Waits until the program has used under 2% of a core for two seconds in a row, at most `ms` milliseconds, and then
+// for the decoders it read last to let go (they do after 10 s unread).
+void waitForIdle(const QProcess& program, int ms = 300000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    long long last = cpuTicks(program.processId());
+    int quiet = 0;
+    while (quiet < 4 && clock.elapsed() < ms && program.state() == QProcess::Running) {
+        QThread::msleep(500);
+        const long long now = cpuTicks(program.processId());
+        quiet = now - last <= 1 ? quiet + 1 : 0; // 100 ticks a second: 1 tick in 500 ms is 2%
+        last = now;
+    }
+    QThread::msleep(12000);
+}
+
+// The X server, the program's folders, the movies and their file records.
+struct Desk
+{
+    Desk()
+    {
+        folder.setAutoRemove(!qEnvironmentVariableIsSet("SCALE_BENCH_DEBUG"));
+        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
+        server.waitForStarted();
+        QByteArray display;
+        while (!display.endsWith('\n') && server.waitForReadyRead(30000))
+            display += server.readAllStandardOutput();
+        qputenv("DISPLAY", ":" + display.trimmed());
+
+        const QString data = QStringLiteral(SPLICERLY_DATA_DIR);
+        QDirIterator entries(data + "/resources", QDir::Files, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString source = entries.next();
+            QFile::copy(source, path("data/resources/" + QDir(data + "/resources").relativeFilePath(source)));
+        }
+        for (const char* presets : { "Presets-utf8.json", "PresetsOrder-utf8.json" })
+            QFile::copy(data + "/" + presets, path("data/") + presets);
+        QFile custom(path("data/resources/SplicerlyCustom.ini"));
+        custom.open(QIODevice::ReadOnly);
+        QByteArray text = custom.readAll();
+        custom.close();
+        // Its own instance: two runs of the benchmark at once do not hand their projects to each other's program.
+        text.replace("SINGLE_INSTANCE_ID=Splicerly",
+            "SINGLE_INSTANCE_ID=splicerly-scale-bench-" + QByteArray::number(QCoreApplication::applicationPid()));
+        custom.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        custom.write(text);
+        custom.close();
+    }
+    ~Desk()
+    {
+        // What the reads left is the benchmark's until it ends.
+        server.terminate();
+        server.waitForFinished(10000);
+    }
+
+    // A path under the desk's folder; its folder is made.
+    QString path(const QString& relative) const
+    {
+        const QString result = folder.path() + "/" + relative;
+        QDir().mkpath(QFileInfo(result).absolutePath());
+        return result;
+    }
+
+    QString mediaFolder() const { return QFileInfo(path("media/x")).absolutePath(); }
+
+    // Two-second 640 x 360 movies with sound, each of its own pattern and tone, and their file records, up to
+    // `count` of them. False when a movie's record could not be made.
+    bool makeMovies(int count)
+    {
+        const char* patterns[] = { "testsrc", "testsrc2", "smptebars", "rgbtestsrc" };
+        for (int i = static_cast<int>(records.size()); i < count; ++i) {
+            const QString movie = path(QString("media/movie-%1.mp4").arg(i, 3, 10, QChar('0')));
+            QProcess::execute("ffmpeg",
+                { "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    QString("%1=size=640x360:rate=25:duration=2").arg(patterns[i % 4]), "-f", "lavfi", "-i",
+                    QString("sine=frequency=%1:sample_rate=48000:duration=2").arg(220 + 20 * i), "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", movie });
+            if (!recordMovie(movie))
+                return false;
+        }
+        return true;
+    }
+
+    // Lets the program open the movie into a new project and keeps the project it autosaved.
+    bool recordMovie(const QString& movie)
+    {
+        QProcess program;
+        startProgram(program, { "input_file", movie }, { { "dontShowNewProjectDialog", true } });
+        const QString autosave = path("home/Videos/Korrin Splicerly/Projects/autosave.zvrj");
+        auto storage = std::make_unique<Serialize::ObjectStorage>();
+        Timeline::Object* made = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        while (!made && clock.elapsed() < 120000) {
+            QThread::msleep(200);
+            made = QFile::exists(autosave) ? State::ReadBundleAs<Timeline::Object>(autosave, *storage) : nullptr;
+            const bool video = made && std::any_of(made->clips.begin(), made->clips.end(), [](const auto& entry) {
+                return entry.second.track == Timeline::VideoTrack;
+            });
+            if (made && !video) {
+                delete made;
+                made = nullptr;
+            }
+        }
+        program.kill();
+        program.waitForFinished(30000);
+        if (!made)
+            return false;
+        records.push_back({ made, std::move(storage) });
+        return true;
+    }
+
+    // `count` one-second clips end to end, the first `files` movies in turn, each with the clips the program made
+    // of its movie (its picture and its sound, linked); where in the movie each piece starts alternates.
+    bool writeProject(const QString& target, int count, int files)
+    {
+        if (!makeMovies(files))
+            return false;
+        // The first movie's project becomes the large one while it is written; each clip names it as its timeline.
+        struct Cut
+        {
+            std::map<const Timeline::Clip*, Timeline::ClipTiming> clips;
+            std::map<const Timeline::Clip*, Timeline::Link> links;
+        };
+        std::vector<Cut> cuts;
+        for (int f = 0; f < files; ++f)
+            cuts.push_back({ records[static_cast<std::size_t>(f)].timeline->clips,
+                records[static_cast<std::size_t>(f)].timeline->links });
+        Timeline::Object& project = *records.front().timeline;
+        project.clips.clear();
+        project.links.clear();
+        std::vector<std::unique_ptr<Timeline::Clip>> clips;
+        for (int i = 0; i < count; ++i) {
+            const Cut& movie = cuts[static_cast<std::size_t>(i % files)];
+            const auto master = std::find_if(movie.clips.begin(), movie.clips.end(),
+                [](const auto& entry) { return entry.second.track == Timeline::VideoTrack; });
+            std::map<const Timeline::Clip*, const Timeline::Clip*> copyOf;
+            for (const auto& [clip, timing] : movie.clips) {
+                clips.push_back(std::make_unique<Timeline::Clip>(*clip));
+                clips.back()->timeline = &project;
+                copyOf[clip] = clips.back().get();
+                Timeline::ClipTiming placed = timing;
+                placed.timestamp = i * 1000LL + (timing.timestamp - master->second.timestamp);
+                placed.duration = 1000;
+                placed.sourcePosition = (i / files % 2) * 1000LL;
+                placed.transitionDuration = 0;
+                project.clips[clips.back().get()] = placed;
+            }
+            for (const auto& [linked, link] : movie.links) {
+                if (!copyOf.count(linked) || !copyOf.count(link.master))
+                    continue;
+                Timeline::Link copy = link;
+                copy.master = copyOf.at(link.master);
+                project.links[copyOf.at(linked)] = copy;
+            }
+        }
+        const bool written = State::WriteBundle(target, &project);
+        project.clips = cuts.front().clips;
+        project.links = cuts.front().links;
+        return written;
+    }
+
+    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
+    // first paint that shows clips there); otherwise both outputs are dropped.
+    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
+        bool reportPaint = false)
+    {
+        QDir(path("home")).removeRecursively();
+        QDir(path("config")).removeRecursively();
+        QSettings stored(path("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
+        for (auto setting = settings.begin(); setting != settings.end(); ++setting)
+            stored.setValue(setting.key(), setting.value());
+        stored.sync();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", path("home/x").section('/', 0, -2));
+        environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
+        environment.insert("SPLICERLY_RESOURCES", path("data"));
+        environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        if (reportPaint)
+            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
+        program.setProcessEnvironment(environment);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        if (reportPaint)
+            program.setReadChannel(QProcess::StandardError);
+        else
+            program.setStandardErrorFile(QProcess::nullDevice());
+        // Another build of the program may be measured on the same desk, to compare.
+        const QString binary = qEnvironmentVariableIsSet("SCALE_BENCH_PROGRAM")
+            ? qEnvironmentVariable("SCALE_BENCH_PROGRAM")
+            : QStringLiteral(SPLICERLY_PROGRAM);
+        program.start(binary, arguments);
+        program.waitForStarted();
+    }
+
+    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
+    // The number of clips painted, or -1.
+    static int waitForPaintedTimeline(QProcess& program, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+            while (program.canReadLine()) {
+                const QByteArray line = program.readLine().trimmed();
+                if (line.startsWith("timeline painted: "))
+                    return line.mid(18).split(' ').first().toInt();
+            }
+            program.waitForReadyRead(5);
+        }
+        return -1;
+    }
+
+    struct Record
+    {
+        Timeline::Object* timeline;
+        std::unique_ptr<Serialize::ObjectStorage> storage;
+    };
+
+    QProcess server;
+    QTemporaryDir folder;
+    std::vector<Record> records; // one per movie, in order
+};
+
+std::unique_ptr<Desk> shared; // made on first use, ended by main once the benchmarks have run
+
+Desk& desk()
+{
+    if (!shared)
+        shared = std::make_unique<Desk>();
+    return *shared;
+}
+
+// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
+QString waitForWindow(const QProcess& program, const QString& title, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+        const QString found = run("xdotool",
+            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^" + title + "$" });
+        for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
+            if (run("xdotool", { "getwindowname", window }) == title)
+                return window;
+        }
+        QThread::msleep(5);
+    }
+    return QString();
+}
+
+void count(benchmark::State& state, const std::string& prefix, const Usage& usage)
+{
+    state.counters[prefix + "peak_MB"] = usage.peakMb;
+    state.counters[prefix + "rss_MB"] = usage.residentMb;
+    state.counters[prefix + "threads"] = usage.threads;
+    state.counters[prefix + "handles"] = usage.mediaHandles;
+    state.counters[prefix + "files"] = usage.mediaFiles;
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line, to its painted timeline and
+// then idle; with range(2), played for 10 s and exported as well.
+void ProjectOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const bool playAndExport = state.range(2) != 0;
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = d.path("projects/" + name + ".zvrj");
+    if (!d.writeProject(project, clips, files)) {
+        state.SkipWithError("the movies' file records or the project could not be made");
+        return;
+    }
+    const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true }, { "openOutputAfterExport", false },
+        { "lastUsedPresetGroup", "tag_video" }, { "lastUsedPresetId", "preset_mp4_h264_project" } };
+    std::string census;
+    for (auto _ : state) {
+        QProcess program;
+        QElapsedTimer clock;
+        clock.start();
+        d.startProgram(program, { project }, settings, true);
+        const int painted = Desk::waitForPaintedTimeline(program, 300000);
+        const double paintSeconds = double(clock.nsecsElapsed()) / 1e9;
+        if (painted < clips) {
+            program.kill();
+            program.waitForFinished(30000);
+            state.SkipWithError("the project's clips were not painted");
+            break;
+        }
+        state.SetIterationTime(paintSeconds);
+        const Usage painting = measure(program.processId(), d.mediaFolder());
+        state.counters["paint_s"] = paintSeconds;
+        state.counters["paint_peak_MB"] = painting.peakMb;
+        // The program's stderr is not read from here on: it goes nowhere.
+        program.closeReadChannel(QProcess::StandardError);
+        waitForIdle(program);
+        const Usage idle = measure(program.processId(), d.mediaFolder());
+        count(state, "idle_", idle);
+        census = idle.census();
+
+        if (playAndExport) {
+            const QString window = waitForWindow(program, "Splicerly - " + name, 60000);
+            run("xdotool", { "windowfocus", "--sync", window });
+            run("xdotool", { "key", "--clearmodifiers", "space" });
+            QThread::msleep(10000);
+            run("xdotool", { "key", "--clearmodifiers", "space" });
+            waitForIdle(program);
+            count(state, "played_", measure(program.processId(), d.mediaFolder()));
+
+            QString dialog;
+            for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
+                run("xdotool", { "windowfocus", "--sync", window });
+                run("xdotool", { "key", "--clearmodifiers", "alt+f" });
+                QThread::msleep(300);
+                run("xdotool", { "key", "--clearmodifiers", "m" });
+                dialog = waitForWindow(program, "Export", 2000);
+            }
+            QElapsedTimer exportClock;
+            exportClock.start();
+            if (!dialog.isEmpty()) {
+                QThread::msleep(500);
+                run("xdotool", { "key", "--clearmodifiers", "Return" });
+            }
+            const QString result = dialog.isEmpty() ? QString() : waitForWindow(program, "Success", 3600000);
+            if (result.isEmpty()) {
+                program.kill();
+                program.waitForFinished(30000);
+                state.SkipWithError("the export did not succeed");
+                break;
+            }
+            state.counters["export_s"] = double(exportClock.nsecsElapsed()) / 1e9;
+            waitForIdle(program);
+            count(state, "exported_", measure(program.processId(), d.mediaFolder()));
+        }
+        program.kill();
+        program.waitForFinished(30000);
+    }
+    state.SetLabel("threads idle: " + census + "; load "
+        + run("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; targets: peak under 600 MB, under 64 threads on 8 cores, at most one handle a movie in use; "
+          "10,000 clips painted in under 10 s and 2 GB");
+}
+BENCHMARK(ProjectOfManyClips)
+    ->ArgNames({ "clips", "movies", "play_export" })
+    ->Args({ 1536, 24, 1 })
+    ->Args({ 10000, 100, 0 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The project bundles it reads hold pictures, which need a GUI application; it draws nothing itself.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shared.reset(); // the X server ends with the desk
+    return 0;
+}
