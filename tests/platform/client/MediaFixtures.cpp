@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -139,6 +140,16 @@ std::string TempFolder()
     static std::vector<std::unique_ptr<QTemporaryDir>> folders;
     folders.push_back(std::make_unique<QTemporaryDir>());
     return folders.back()->path().toStdString();
+}
+
+int OpenHandlesOn(const std::string& path)
+{
+    const QString target = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+    const QDir fds("/proc/self/fd");
+    int count = 0;
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += QFile::symLinkTarget(fds.filePath(fd)) == target ? 1 : 0;
+    return count;
 }
 
 } // namespace MediaFixtures

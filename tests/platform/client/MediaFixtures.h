@@ -37,4 +37,7 @@ inline int RampValue(long long n)
 // A fresh empty folder for one test.
 std::string TempFolder();
 
+// The descriptors this process holds open on `path`.
+int OpenHandlesOn(const std::string& path);
+
 } // namespace MediaFixtures

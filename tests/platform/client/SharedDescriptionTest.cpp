@@ -7,26 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <vector>
 
 using namespace Korrin;
 
 namespace {
-
-// The descriptors this process holds open on `path`.
-int OpenHandlesOn(const std::string& path)
-{
-    const QString target = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
-    const QDir fds("/proc/self/fd");
-    int count = 0;
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        count += QFile::symLinkTarget(fds.filePath(fd)) == target ? 1 : 0;
-    return count;
-}
 
 std::string Movie(const std::string& name, double seconds)
 {
@@ -43,7 +30,7 @@ TEST(SharedDescription, SourcesOfOneFileKeepItClosedAndAgree)
     std::vector<boost::intrusive_ptr<ClientAPI::IMediaSource>> sources;
     for (int i = 0; i < 40; ++i)
         sources.push_back(ClientAPI::OpenSource(path));
-    EXPECT_EQ(0, OpenHandlesOn(path));
+    EXPECT_EQ(0, MediaFixtures::OpenHandlesOn(path));
     for (const auto& source : sources) {
         EXPECT_EQ(sources.front()->GetDuration(), source->GetDuration());
         ASSERT_EQ(1, source->GetStreamCount());
@@ -54,7 +41,7 @@ TEST(SharedDescription, SourcesOfOneFileKeepItClosedAndAgree)
     // A reader opens the file for itself, and only it.
     const auto raw = boost::dynamic_pointer_cast<Proc::IStreamRawFF>(sources[3]->GetStream(0));
     const auto reader = raw->OpenReader();
-    EXPECT_EQ(1, OpenHandlesOn(path));
+    EXPECT_EQ(1, MediaFixtures::OpenHandlesOn(path));
     ASSERT_TRUE(reader->ReadStream());
 }
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <chrono>
 #include <functional>
@@ -29,17 +29,6 @@ using namespace DecoderTestSupport;
 using namespace FilterTestSupport;
 
 namespace {
-
-// The descriptors this process holds open on `path`.
-int HandlesOn(const std::string& path)
-{
-    const QString target = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
-    const QDir fds("/proc/self/fd");
-    int count = 0;
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-        count += QFile::symLinkTarget(fds.filePath(fd)) == target ? 1 : 0;
-    return count;
-}
 
 // The threads of this process named `name`.
 int ThreadsNamed(const QString& name)
@@ -100,7 +89,8 @@ long long CheckRamp(IStreamAudio& stream, long long first, int chunks)
 TEST(IdleDecoders, AMadeDecoderHoldsNoFileAndNoThreadsUntilRead)
 {
     const std::string path = MediaFixtures::LongGopMov();
-    ASSERT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0 && ThreadsNamed("decoder") == 0; }, kLetGoSeconds));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return MediaFixtures::OpenHandlesOn(path) == 0 && ThreadsNamed("decoder") == 0; }, kLetGoSeconds));
     // As a project of many clips makes them: a source opened for each, and a decoder over it.
     std::vector<boost::intrusive_ptr<IStreamVideo>> videos;
     std::vector<boost::intrusive_ptr<IStreamAudio>> audios;
@@ -108,7 +98,7 @@ TEST(IdleDecoders, AMadeDecoderHoldsNoFileAndNoThreadsUntilRead)
         videos.push_back(Video(path));
         audios.push_back(Audio(path));
     }
-    EXPECT_EQ(0, HandlesOn(path));
+    EXPECT_EQ(0, MediaFixtures::OpenHandlesOn(path));
     EXPECT_EQ(0, ThreadsNamed("decoder"));
 
     // Each read opens what it needs; the reading thread keeps its name.
@@ -117,13 +107,13 @@ TEST(IdleDecoders, AMadeDecoderHoldsNoFileAndNoThreadsUntilRead)
     ASSERT_TRUE(frame);
     EXPECT_EQ(0, MediaFixtures::ReadFrameNumber(*frame));
     ASSERT_TRUE(audios[7]->Read());
-    EXPECT_EQ(2, HandlesOn(path));
+    EXPECT_EQ(2, MediaFixtures::OpenHandlesOn(path));
     if (CodecsUseThreads())
         EXPECT_LT(0, ThreadsNamed("decoder"));
     EXPECT_EQ("test-reader", Core::ThisThreadName());
 
     // Left unread, both let go.
-    EXPECT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0; }, kLetGoSeconds));
+    EXPECT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     EXPECT_TRUE(WaitUntil([&] { return ThreadsNamed("decoder") == 0; }, kLetGoSeconds));
     EXPECT_TRUE(WaitUntil([&] { return DecoderLease::OpenCount() == 0; }, kLetGoSeconds));
 }
@@ -141,7 +131,7 @@ TEST(IdleDecoders, AVideoDecoderLeftUnreadGoesOnWithTheFramesItWouldHaveGiven)
         std::vector<FrameSeen> frames;
         while (frames.size() < pause)
             frames.push_back(Seen(*stream->Read()));
-        ASSERT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0; }, kLetGoSeconds));
+        ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
         while (frames.size() < expected.size()) {
             const auto frame = stream->Read();
             ASSERT_TRUE(frame) << "frame " << frames.size();
@@ -155,7 +145,7 @@ TEST(IdleDecoders, AVideoDecoderLeftUnreadGoesOnWithTheFramesItWouldHaveGiven)
     const auto sought = Video(path);
     Seek(*sought, 314 * 40000);
     ASSERT_TRUE(sought->Read());
-    ASSERT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0; }, kLetGoSeconds));
+    ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     const auto next = sought->Read();
     ASSERT_TRUE(next);
     EXPECT_EQ(315, MediaFixtures::ReadFrameNumber(*next));
@@ -167,12 +157,12 @@ TEST(IdleDecoders, AnAudioDecoderLeftUnreadGoesOnWithTheSamplesItWouldHaveGiven)
     const std::string path = MediaFixtures::LongGopMov();
     const auto stream = Audio(path);
     long long sample = CheckRamp(*stream, 0, 7);
-    ASSERT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0; }, kLetGoSeconds));
+    ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     sample = CheckRamp(*stream, sample, 7);
     // After a seek, too.
     Seek(*stream, 12345000);
     sample = CheckRamp(*stream, 12345 * MediaFixtures::kRampSampleRate / 1000, 3);
-    ASSERT_TRUE(WaitUntil([&] { return HandlesOn(path) == 0; }, kLetGoSeconds));
+    ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     CheckRamp(*stream, sample, 3);
 }
 
@@ -182,7 +172,8 @@ TEST(IdleDecoders, AStillPictureLeftUnreadEndsAsBeforeAndShowsAgainAfterASeek)
     const auto stream = Video(picture);
     const auto first = stream->Read();
     ASSERT_TRUE(first);
-    ASSERT_TRUE(WaitUntil([&] { return HandlesOn(picture) == 0 && DecoderLease::OpenCount() == 0; }, kLetGoSeconds));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return MediaFixtures::OpenHandlesOn(picture) == 0 && DecoderLease::OpenCount() == 0; }, kLetGoSeconds));
     EXPECT_FALSE(stream->Read()); // one frame, already given
     Seek(*stream, 0);
     const auto again = stream->Read();
@@ -207,7 +198,7 @@ TEST(IdleDecoders, ReadingThroughManyClipsKeepsFewOpen)
             std::this_thread::sleep_for(DecoderLease::ReadAgo() + std::chrono::milliseconds(100));
     }
     EXPECT_GE(DecoderLease::MostOpen() + 1, DecoderLease::OpenCount());
-    EXPECT_GE(static_cast<int>(DecoderLease::MostOpen()) + 1, HandlesOn(path));
+    EXPECT_GE(static_cast<int>(DecoderLease::MostOpen()) + 1, MediaFixtures::OpenHandlesOn(path));
     // Each goes on where it stood.
     for (std::size_t i = 0; i < clips; ++i) {
         const auto frame = streams[i]->Read();
