@@ -9,13 +9,14 @@
 // taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
 // made from each movie named on its command line. With SCALE_BENCH_DEBUG set, the benchmark's folder is kept; with
 // SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own.
+#include "ProgramDesk.h"
+
 #include "Timeline/Object.h"
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +24,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QVariant>
 
@@ -37,14 +36,6 @@
 #include <vector>
 
 namespace {
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
 
 // What the program holds at one moment, read from /proc.
 struct Usage
@@ -136,50 +127,16 @@ void waitForIdle(const QProcess& program, int ms = 300000)
 }
 
 // The X server, the program's folders, the movies and their file records.
-struct Desk
+struct Desk : ProgramDesk
 {
+    // Its own instance: two runs of the benchmark at once do not hand their projects to each other's program.
     Desk()
+        : ProgramDesk(
+            "SCALE_BENCH_DEBUG", "splicerly-scale-bench-" + QByteArray::number(QCoreApplication::applicationPid()))
     {
-        folder.setAutoRemove(!qEnvironmentVariableIsSet("SCALE_BENCH_DEBUG"));
-        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
-        server.waitForStarted();
-        QByteArray display;
-        while (!display.endsWith('\n') && server.waitForReadyRead(30000))
-            display += server.readAllStandardOutput();
-        qputenv("DISPLAY", ":" + display.trimmed());
-
-        const QString data = QStringLiteral(SPLICERLY_DATA_DIR);
-        QDirIterator entries(data + "/resources", QDir::Files, QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString source = entries.next();
-            QFile::copy(source, path("data/resources/" + QDir(data + "/resources").relativeFilePath(source)));
-        }
-        for (const char* presets : { "Presets-utf8.json", "PresetsOrder-utf8.json" })
-            QFile::copy(data + "/" + presets, path("data/") + presets);
-        QFile custom(path("data/resources/SplicerlyCustom.ini"));
-        custom.open(QIODevice::ReadOnly);
-        QByteArray text = custom.readAll();
-        custom.close();
-        // Its own instance: two runs of the benchmark at once do not hand their projects to each other's program.
-        text.replace("SINGLE_INSTANCE_ID=Splicerly",
-            "SINGLE_INSTANCE_ID=splicerly-scale-bench-" + QByteArray::number(QCoreApplication::applicationPid()));
-        custom.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        custom.write(text);
-        custom.close();
-    }
-    ~Desk()
-    {
-        // What the reads left is the benchmark's until it ends.
-        server.terminate();
-        server.waitForFinished(10000);
-    }
-
-    // A path under the desk's folder; its folder is made.
-    QString path(const QString& relative) const
-    {
-        const QString result = folder.path() + "/" + relative;
-        QDir().mkpath(QFileInfo(result).absolutePath());
-        return result;
+        // Another build of the program may be measured on the same desk, to compare.
+        if (qEnvironmentVariableIsSet("SCALE_BENCH_PROGRAM"))
+            binary = qEnvironmentVariable("SCALE_BENCH_PROGRAM");
     }
 
     QString mediaFolder() const { return QFileInfo(path("media/x")).absolutePath(); }
@@ -281,65 +238,14 @@ struct Desk
         return written;
     }
 
-    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
-    // first paint that shows clips there); otherwise both outputs are dropped.
-    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
-        bool reportPaint = false)
-    {
-        QDir(path("home")).removeRecursively();
-        QDir(path("config")).removeRecursively();
-        QSettings stored(path("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
-        for (auto setting = settings.begin(); setting != settings.end(); ++setting)
-            stored.setValue(setting.key(), setting.value());
-        stored.sync();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", path("home/x").section('/', 0, -2));
-        environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
-        environment.insert("SPLICERLY_RESOURCES", path("data"));
-        environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        if (reportPaint)
-            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
-        program.setProcessEnvironment(environment);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        if (reportPaint)
-            program.setReadChannel(QProcess::StandardError);
-        else
-            program.setStandardErrorFile(QProcess::nullDevice());
-        // Another build of the program may be measured on the same desk, to compare.
-        const QString binary = qEnvironmentVariableIsSet("SCALE_BENCH_PROGRAM")
-            ? qEnvironmentVariable("SCALE_BENCH_PROGRAM")
-            : QStringLiteral(SPLICERLY_PROGRAM);
-        program.start(binary, arguments);
-        program.waitForStarted();
-    }
-
-    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
-    // The number of clips painted, or -1.
-    static int waitForPaintedTimeline(QProcess& program, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-            while (program.canReadLine()) {
-                const QByteArray line = program.readLine().trimmed();
-                if (line.startsWith("timeline painted: "))
-                    return line.mid(18).split(' ').first().toInt();
-            }
-            program.waitForReadyRead(5);
-        }
-        return -1;
-    }
-
     struct Record
     {
         Timeline::Object* timeline;
         std::unique_ptr<Serialize::ObjectStorage> storage;
     };
 
-    QProcess server;
-    QTemporaryDir folder;
-    std::vector<Record> records; // one per movie, in order
+    // One per movie, in order; what the reads left is the benchmark's until it ends.
+    std::vector<Record> records;
 };
 
 std::unique_ptr<Desk> shared; // made on first use, ended by main once the benchmarks have run
@@ -349,23 +255,6 @@ Desk& desk()
     if (!shared)
         shared = std::make_unique<Desk>();
     return *shared;
-}
-
-// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
-QString waitForWindow(const QProcess& program, const QString& title, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-        const QString found = run("xdotool",
-            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^" + title + "$" });
-        for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
-            if (run("xdotool", { "getwindowname", window }) == title)
-                return window;
-        }
-        QThread::msleep(5);
-    }
-    return QString();
 }
 
 void count(benchmark::State& state, const std::string& prefix, const Usage& usage)
@@ -419,29 +308,29 @@ void ProjectOfManyClips(benchmark::State& state)
         census = idle.census();
 
         if (playAndExport) {
-            const QString window = waitForWindow(program, "Splicerly - " + name, 60000);
-            run("xdotool", { "windowfocus", "--sync", window });
-            run("xdotool", { "key", "--clearmodifiers", "space" });
+            const QString window = WaitForWindow(program, "Splicerly - " + name, 60000);
+            RunTool("xdotool", { "windowfocus", "--sync", window });
+            RunTool("xdotool", { "key", "--clearmodifiers", "space" });
             QThread::msleep(10000);
-            run("xdotool", { "key", "--clearmodifiers", "space" });
+            RunTool("xdotool", { "key", "--clearmodifiers", "space" });
             waitForIdle(program);
             count(state, "played_", measure(program.processId(), d.mediaFolder()));
 
             QString dialog;
             for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
-                run("xdotool", { "windowfocus", "--sync", window });
-                run("xdotool", { "key", "--clearmodifiers", "alt+f" });
+                RunTool("xdotool", { "windowfocus", "--sync", window });
+                RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
                 QThread::msleep(300);
-                run("xdotool", { "key", "--clearmodifiers", "m" });
-                dialog = waitForWindow(program, "Export", 2000);
+                RunTool("xdotool", { "key", "--clearmodifiers", "m" });
+                dialog = WaitForWindow(program, "Export", 2000);
             }
             QElapsedTimer exportClock;
             exportClock.start();
             if (!dialog.isEmpty()) {
                 QThread::msleep(500);
-                run("xdotool", { "key", "--clearmodifiers", "Return" });
+                RunTool("xdotool", { "key", "--clearmodifiers", "Return" });
             }
-            const QString result = dialog.isEmpty() ? QString() : waitForWindow(program, "Success", 3600000);
+            const QString result = dialog.isEmpty() ? QString() : WaitForWindow(program, "Success", 3600000);
             if (result.isEmpty()) {
                 program.kill();
                 program.waitForFinished(30000);
@@ -456,7 +345,7 @@ void ProjectOfManyClips(benchmark::State& state)
         program.waitForFinished(30000);
     }
     state.SetLabel("threads idle: " + census + "; load "
-        + run("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
         + "; targets: peak under 600 MB, under 64 threads on 8 cores, at most one handle a movie in use; "
           "10,000 clips painted in under 10 s and 2 GB");
 }

@@ -12,6 +12,7 @@
 // and sound from RAM, the floor of any export.
 #include "AgainstFFmpeg.h"
 #include "EncoderAlone.h"
+#include "ProgramDesk.h"
 #include "ReferenceClips.h"
 
 #include "Media/File.h"
@@ -20,86 +21,34 @@
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 // The X server, the program's folders and the media of all runs.
-struct Desk
+struct Desk : ProgramDesk
 {
     Desk()
+        : ProgramDesk("STARTUP_BENCH_DEBUG", "splicerly-startup-bench")
     {
-        folder.setAutoRemove(!qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"));
-        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
-        server.waitForStarted();
-        QByteArray display;
-        while (!display.endsWith('\n') && server.waitForReadyRead(30000))
-            display += server.readAllStandardOutput();
-        qputenv("DISPLAY", ":" + display.trimmed());
-
-        const QString data = QStringLiteral(SPLICERLY_DATA_DIR);
-        QDirIterator entries(data + "/resources", QDir::Files, QDirIterator::Subdirectories);
-        while (entries.hasNext()) {
-            const QString source = entries.next();
-            const QString target = path("data/resources/" + QDir(data + "/resources").relativeFilePath(source));
-            QFile::copy(source, target);
-        }
-        for (const char* presets : { "Presets-utf8.json", "PresetsOrder-utf8.json" })
-            QFile::copy(data + "/" + presets, path("data/") + presets);
-        QFile custom(path("data/resources/SplicerlyCustom.ini"));
-        custom.open(QIODevice::ReadOnly);
-        QByteArray text = custom.readAll();
-        custom.close();
-        text.replace("SINGLE_INSTANCE_ID=Splicerly", "SINGLE_INSTANCE_ID=splicerly-startup-bench");
-        custom.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        custom.write(text);
-        custom.close();
-
         movie = path("media/movie.mp4");
         QProcess::execute("ffmpeg",
             { "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4",
                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", movie });
         writeThousandClips(path("projects/thousand.zvrj"));
-    }
-    ~Desk()
-    {
-        server.terminate();
-        server.waitForFinished(10000);
-    }
-
-    // A path under the desk's folder; its folder is made.
-    QString path(const QString& relative) const
-    {
-        const QString result = folder.path() + "/" + relative;
-        QDir().mkpath(QFileInfo(result).absolutePath());
-        return result;
     }
 
     // 1,000 clips of the movie on the video track, end to end, each a second of it. The movie's file record is the
@@ -143,35 +92,6 @@ struct Desk
         // What the read left is the benchmark's until it ends.
     }
 
-    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
-    // first paint that shows clips there); otherwise both outputs are dropped.
-    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
-        bool reportPaint = false)
-    {
-        QDir(path("home")).removeRecursively();
-        QDir(path("config")).removeRecursively();
-        QSettings stored(path("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
-        for (auto setting = settings.begin(); setting != settings.end(); ++setting)
-            stored.setValue(setting.key(), setting.value());
-        stored.sync();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", path("home/x").section('/', 0, -2));
-        environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
-        environment.insert("SPLICERLY_RESOURCES", path("data"));
-        environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        if (reportPaint)
-            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
-        program.setProcessEnvironment(environment);
-        program.setStandardOutputFile(QProcess::nullDevice());
-        if (reportPaint)
-            program.setReadChannel(QProcess::StandardError);
-        else
-            program.setStandardErrorFile(QProcess::nullDevice());
-        program.start(QStringLiteral(SPLICERLY_PROGRAM), arguments);
-        program.waitForStarted();
-    }
-
     // Starts the program with the arguments on a fresh home and settings; the milliseconds until a shown window of
     // it has `title` in its title, or -1.
     double timeToWindow(const QStringList& arguments, const QString& title)
@@ -182,7 +102,7 @@ struct Desk
         startProgram(program, arguments);
         double found = -1;
         while (clock.elapsed() < 120000 && program.state() == QProcess::Running) {
-            const QString windows = run("xdotool",
+            const QString windows = RunTool("xdotool",
                 { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", title });
             if (!windows.isEmpty()) {
                 found = double(clock.nsecsElapsed()) / 1e6;
@@ -195,27 +115,6 @@ struct Desk
         return found;
     }
 
-    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
-    // The number of clips painted, or -1.
-    static int waitForPaintedTimeline(QProcess& program, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-            while (program.canReadLine()) {
-                const QByteArray line = program.readLine().trimmed();
-                if (qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"))
-                    std::fprintf(stderr, "%lld: %s\n", clock.elapsed(), line.constData());
-                if (line.startsWith("timeline painted: "))
-                    return line.mid(18).split(' ').first().toInt();
-            }
-            program.waitForReadyRead(5);
-        }
-        return -1;
-    }
-
-    QProcess server;
-    QTemporaryDir folder;
     QString movie;
 };
 
@@ -230,7 +129,7 @@ Desk& desk()
 
 void report(benchmark::State& state)
 {
-    state.SetLabel(("load " + run("cat", { "/proc/loadavg" }).section(' ', 0, 2)).toStdString());
+    state.SetLabel(("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2)).toStdString());
 }
 
 void StartToFirstShownMainWindow(benchmark::State& state)
@@ -248,14 +147,11 @@ void StartToFirstShownMainWindow(benchmark::State& state)
 }
 BENCHMARK(StartToFirstShownMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
-QString waitForWindow(const QProcess& program, const QString& title, int ms = 600000);
-
 // Waits for the timeline's first paint with the project's clips, times it by `clock` and ends the program; false, with
 // the run skipped, when the clips were not painted.
 bool timePaintedTimeline(benchmark::State& state, QProcess& program, const QElapsedTimer& clock)
 {
-    const int clips = Desk::waitForPaintedTimeline(program, 120000);
+    const int clips = Desk::waitForPaintedTimeline(program, 120000, qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"));
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     program.kill();
     program.waitForFinished(30000);
@@ -292,12 +188,12 @@ void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
     for (auto _ : state) {
         QProcess program;
         d.startProgram(program, {}, settings, true);
-        const QString window = waitForWindow(program, "Splicerly - New Project", 120000);
+        const QString window = WaitForWindow(program, "Splicerly - New Project", 120000);
         QString dialog;
         for (int attempt = 0; attempt < 20 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
-            run("xdotool", { "windowfocus", "--sync", window });
-            run("xdotool", { "key", "--clearmodifiers", "ctrl+f" });
-            dialog = waitForWindow(program, "Open Project", 2000);
+            RunTool("xdotool", { "windowfocus", "--sync", window });
+            RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+f" });
+            dialog = WaitForWindow(program, "Open Project", 2000);
         }
         if (dialog.isEmpty()) {
             state.SkipWithError("the Open Project dialog did not open");
@@ -305,36 +201,18 @@ void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
         }
         // A dialog just shown may drop the first keys it is sent: it settles first.
         QThread::msleep(1000);
-        run("xdotool", { "windowfocus", "--sync", dialog });
-        run("xdotool", { "type", "--delay", "5", d.path("projects/thousand.zvrj") });
+        RunTool("xdotool", { "windowfocus", "--sync", dialog });
+        RunTool("xdotool", { "type", "--delay", "5", d.path("projects/thousand.zvrj") });
         QThread::msleep(500);
         QElapsedTimer clock;
         clock.start();
-        run("xdotool", { "key", "--clearmodifiers", "Return" });
+        RunTool("xdotool", { "key", "--clearmodifiers", "Return" });
         if (!timePaintedTimeline(state, program, clock))
             break;
     }
     report(state);
 }
 BENCHMARK(OpenThousandClipProjectToPaintedTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-QString waitForWindow(const QProcess& program, const QString& title, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-        // A search by name may also give a window of another name (a dialog's before its title is set): each is
-        // asked its title.
-        const QString found = run("xdotool",
-            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^" + title + "$" });
-        for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
-            if (run("xdotool", { "getwindowname", window }) == title)
-                return window;
-        }
-        QThread::msleep(5);
-    }
-    return QString();
-}
 
 // The reference project exported by the program, from Start in its export dialog to the dialog that reports the end,
 // and by the ffmpeg command (xfade and acrossfade, H.264 CRF 23 "medium", AAC 192 kbit/s 48 kHz stereo).
@@ -356,15 +234,15 @@ void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
         encoder.push_back(EncoderAlone::Encode(*composed, folder + "/encoder-alone-startup.mp4"));
         QProcess program;
         d.startProgram(program, { project }, settings);
-        const QString window = waitForWindow(program, "Splicerly - reference", 120000);
+        const QString window = WaitForWindow(program, "Splicerly - reference", 120000);
         QString dialog;
         // The export action waits for the project's composition, a moment after the window shows.
         for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
-            run("xdotool", { "windowfocus", "--sync", window });
-            run("xdotool", { "key", "--clearmodifiers", "alt+f" });
+            RunTool("xdotool", { "windowfocus", "--sync", window });
+            RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
             QThread::msleep(300);
-            run("xdotool", { "key", "--clearmodifiers", "m" });
-            dialog = waitForWindow(program, "Export", 2000);
+            RunTool("xdotool", { "key", "--clearmodifiers", "m" });
+            dialog = WaitForWindow(program, "Export", 2000);
         }
         if (dialog.isEmpty()) {
             state.SkipWithError("the export dialog did not open");
@@ -374,16 +252,16 @@ void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
         // Start is the dialog's default button.
         QElapsedTimer clock;
         clock.start();
-        run("xdotool", { "key", "--clearmodifiers", "Return" });
-        const QString result = waitForWindow(program, "Success");
+        RunTool("xdotool", { "key", "--clearmodifiers", "Return" });
+        const QString result = WaitForWindow(program, "Success", 600000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         program.kill();
         program.waitForFinished(30000);
         // The movie goes to the default folder under the project's name: 38 s.
         const QString movie = d.path("home/Videos/Korrin Library/reference.mp4");
-        const double length
-            = run("ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", movie })
-                  .toDouble();
+        const double length = RunTool(
+            "ffprobe", { "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", movie })
+                                  .toDouble();
         if (result.isEmpty() || std::abs(length - 38.0) > 0.1) {
             state.SkipWithError(("the export did not succeed: " + movie + " of " + QString::number(length) + " s")
                                     .toStdString()

@@ -1,0 +1,150 @@
+// The whole program run by a benchmark as a user runs it: an Xvfb of the benchmark's own, a scratch folder with the
+// program's resources, a home and settings of its own, and the program started on a fresh home and settings there.
+// Windows are found with xdotool. The benchmark's program defines SPLICERLY_PROGRAM (the binary) and
+// SPLICERLY_DATA_DIR (the folder of its resources).
+#pragma once
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVariant>
+
+#include <cstdio>
+
+// Runs a tool to its end (at most a minute); its standard output, trimmed.
+inline QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(60000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The id of a shown window of the program whose title is `title`, polled every 5 ms; empty when none showed up.
+inline QString WaitForWindow(const QProcess& program, const QString& title, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+        // A search by name may also give a window of another name (a dialog's before its title is set): each is
+        // asked its title.
+        const QString found = RunTool("xdotool",
+            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^" + title + "$" });
+        for (const QString& window : found.split('\n', Qt::SkipEmptyParts)) {
+            if (RunTool("xdotool", { "getwindowname", window }) == title)
+                return window;
+        }
+        QThread::msleep(5);
+    }
+    return QString();
+}
+
+class ProgramDesk
+{
+public:
+    // Starts the X server and fills the folder with the program's resources, its single-instance id replaced by
+    // `instanceId`. With the environment variable `keepVariable` set, the folder is kept.
+    ProgramDesk(const char* keepVariable, const QByteArray& instanceId)
+    {
+        folder.setAutoRemove(!qEnvironmentVariableIsSet(keepVariable));
+        server.start("Xvfb", { "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp" });
+        server.waitForStarted();
+        QByteArray display;
+        while (!display.endsWith('\n') && server.waitForReadyRead(30000))
+            display += server.readAllStandardOutput();
+        qputenv("DISPLAY", ":" + display.trimmed());
+
+        const QString data = QStringLiteral(SPLICERLY_DATA_DIR);
+        QDirIterator entries(data + "/resources", QDir::Files, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString source = entries.next();
+            QFile::copy(source, path("data/resources/" + QDir(data + "/resources").relativeFilePath(source)));
+        }
+        for (const char* presets : { "Presets-utf8.json", "PresetsOrder-utf8.json" })
+            QFile::copy(data + "/" + presets, path("data/") + presets);
+        QFile custom(path("data/resources/SplicerlyCustom.ini"));
+        custom.open(QIODevice::ReadOnly);
+        QByteArray text = custom.readAll();
+        custom.close();
+        text.replace("SINGLE_INSTANCE_ID=Splicerly", "SINGLE_INSTANCE_ID=" + instanceId);
+        custom.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        custom.write(text);
+        custom.close();
+    }
+    ~ProgramDesk()
+    {
+        server.terminate();
+        server.waitForFinished(10000);
+    }
+    ProgramDesk(const ProgramDesk&) = delete;
+    ProgramDesk& operator=(const ProgramDesk&) = delete;
+
+    // A path under the desk's folder; its folder is made.
+    QString path(const QString& relative) const
+    {
+        const QString result = folder.path() + "/" + relative;
+        QDir().mkpath(QFileInfo(result).absolutePath());
+        return result;
+    }
+
+    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
+    // first paint that shows clips there); otherwise both outputs are dropped.
+    void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
+        bool reportPaint = false)
+    {
+        QDir(path("home")).removeRecursively();
+        QDir(path("config")).removeRecursively();
+        QSettings stored(path("config/Korrin/Splicerly1.ini"), QSettings::IniFormat);
+        for (auto setting = settings.begin(); setting != settings.end(); ++setting)
+            stored.setValue(setting.key(), setting.value());
+        stored.sync();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", path("home/x").section('/', 0, -2));
+        environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
+        environment.insert("SPLICERLY_RESOURCES", path("data"));
+        environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        if (reportPaint)
+            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
+        program.setProcessEnvironment(environment);
+        program.setStandardOutputFile(QProcess::nullDevice());
+        if (reportPaint)
+            program.setReadChannel(QProcess::StandardError);
+        else
+            program.setStandardErrorFile(QProcess::nullDevice());
+        program.start(binary, arguments);
+        program.waitForStarted();
+    }
+
+    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
+    // The number of clips painted, or -1. With `echo`, the lines read are echoed on stderr.
+    static int waitForPaintedTimeline(QProcess& program, int ms, bool echo = false)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+            while (program.canReadLine()) {
+                const QByteArray line = program.readLine().trimmed();
+                if (echo)
+                    std::fprintf(stderr, "%lld: %s\n", clock.elapsed(), line.constData());
+                if (line.startsWith("timeline painted: "))
+                    return line.mid(18).split(' ').first().toInt();
+            }
+            program.waitForReadyRead(5);
+        }
+        return -1;
+    }
+
+    QString binary = QStringLiteral(SPLICERLY_PROGRAM); // the program started
+
+private:
+    QProcess server;
+    QTemporaryDir folder;
+};
