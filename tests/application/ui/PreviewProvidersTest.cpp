@@ -12,6 +12,8 @@
 #include "Message/View.h"
 #include "Preview/View.h"
 
+#include <algorithm>
+
 namespace MainWindowTest {
 namespace {
 
@@ -59,6 +61,12 @@ TEST(PreviewProviders, PreviewsPlayAndTheProjectComesBackAtItsFirstSavedPosition
     Transition::Object transition;
     Overlay::Preset title;
 
+    // A preview publishes its composition with the change that picks once its samples have opened (a pick before
+    // shows nothing until the next): on a loaded machine they may still be opening, so wait for them first.
+    const auto opened = [](const auto* record) {
+        return std::all_of(record->files.begin(), record->files.end(), [](const auto* file) { return file->isOpened; });
+    };
+    ASSERT_TRUE(runUntil([&] { return opened(transitions) && opened(titles); }));
     transitionPicker.pick(&transition);
     ASSERT_TRUE(runUntil(
         [&] { return transitions->composition && stage.window->shownComposition() == transitions->composition; }));
