@@ -324,11 +324,15 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
             player.seek(marker);
             runUntil([&] { return player.playback.isBusy; }, 2000); // the update starts on the next pass
         }
-        // At rest with a picture of the movie on show; a loaded machine takes many seconds for the first one.
-        ASSERT_TRUE(runUntil([&] {
-            return !player.playback.isBusy && !player.playback.isWaiting && shown() >= kMovieFirstNumber;
-        })) << "the screen shows "
-            << shown();
+        // At rest with a picture of the movie on show; a loaded machine takes many seconds for the first one. Once
+        // seen it counts: the wait looks once more when it ends, by when the player may have begun the update that
+        // the frame's check below waits out.
+        bool atRest = false;
+        runUntil([&] {
+            atRest = atRest || (!player.playback.isBusy && !player.playback.isWaiting && shown() >= kMovieFirstNumber);
+            return atRest;
+        });
+        ASSERT_TRUE(atRest) << "the screen shows " << shown();
         const int frame = kMovieFirstNumber + int(marker * 30 / 1000);
         EXPECT_TRUE(runUntil([&] { return shown() == frame; }))
             << "the screen shows " << shown() << " for the frame " << frame;
