@@ -1,0 +1,109 @@
+// What a program started by a benchmark holds, read from /proc (its peak and resident memory, its threads by name, the
+// handles it holds open on the files of a folder), and a wait for it to go idle. Shared by the benchmarks that run the
+// whole program.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the program holds at one moment, read from /proc.
+struct Usage
+{
+    double peakMb = 0; // VmHWM: the most it was ever resident
+    double residentMb = 0; // VmRSS
+    int threads = 0;
+    int mediaHandles = 0; // open descriptors on files of the media folder
+    int mediaFiles = 0; // distinct media files among them
+    std::map<QString, int> threadNames; // threads by name
+
+    // The three most common thread names with their counts.
+    std::string census() const
+    {
+        std::vector<std::pair<int, QString>> ranked;
+        for (const auto& [name, count] : threadNames)
+            ranked.push_back({ count, name });
+        std::sort(ranked.rbegin(), ranked.rend());
+        QStringList parts;
+        for (std::size_t i = 0; i < ranked.size() && i < 3; ++i)
+            parts << QString("%1 x%2").arg(ranked[i].second).arg(ranked[i].first);
+        return parts.join(", ").toStdString();
+    }
+};
+
+inline double statusMb(const QByteArray& status, const QByteArray& key)
+{
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith(key + ":"))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+inline QByteArray readProc(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline Usage measure(qint64 pid, const QString& mediaFolder)
+{
+    Usage usage;
+    const QString proc = "/proc/" + QString::number(pid);
+    const QByteArray status = readProc(proc + "/status");
+    usage.peakMb = statusMb(status, "VmHWM");
+    usage.residentMb = statusMb(status, "VmRSS");
+    for (const QString& task : QDir(proc + "/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ++usage.threads;
+        ++usage.threadNames[QString::fromUtf8(readProc(proc + "/task/" + task + "/comm").trimmed())];
+    }
+    QSet<QString> files;
+    const QDir fds(proc + "/fd");
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(mediaFolder + "/")) {
+            ++usage.mediaHandles;
+            files.insert(target);
+        }
+    }
+    usage.mediaFiles = files.size();
+    return usage;
+}
+
+// The processor time the program has used, in clock ticks.
+inline long long cpuTicks(qint64 pid)
+{
+    const QByteArray stat = readProc("/proc/" + QString::number(pid) + "/stat");
+    // The fields after the command's name, which ends with the last ')': utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// Waits until the program has used under 2% of a core for two seconds in a row, at most `ms` milliseconds, and then
+// for the decoders it read last to let go (they do after 10 s unread).
+inline void waitForIdle(const QProcess& program, int ms = 300000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    long long last = cpuTicks(program.processId());
+    int quiet = 0;
+    while (quiet < 4 && clock.elapsed() < ms && program.state() == QProcess::Running) {
+        QThread::msleep(500);
+        const long long now = cpuTicks(program.processId());
+        quiet = now - last <= 1 ? quiet + 1 : 0; // 100 ticks a second: 1 tick in 500 ms is 2%
+        last = now;
+    }
+    QThread::msleep(12000);
+}
