@@ -16,6 +16,7 @@
 
 #include "Timeline/TrackType.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -344,11 +345,17 @@ TEST(Session, FromImportToExportingTheReopenedProject)
         return !pictures.empty() && pictures.front().duration < pictureLength - 500;
     };
 
-    // Voice-over: two seconds recorded from the generated input (the tone) after the three-second count-down.
+    // Voice-over: two seconds recorded from the generated input (the tone) after the three-second count-down. The
+    // take's file is made as recording begins, which a loaded machine may reach well after the count-down's three
+    // seconds: the two seconds are counted from there.
     session.click(Layout::mediaPage[0], Layout::mediaPage[1]);
     session.click(Layout::recordAudio[0], Layout::recordAudio[1]);
     session.click(Layout::startRecording[0], Layout::startRecording[1]);
-    QThread::msleep(5000);
+    const QString takes = session.path("Music");
+    const auto begun
+        = [&] { return QDirIterator(takes, { "*.wav" }, QDir::Files, QDirIterator::Subdirectories).hasNext(); };
+    ASSERT_TRUE(waitFor(begun)) << "no take begun under " << takes.toStdString();
+    QThread::msleep(2000);
     session.click(Layout::stopRecording[0], Layout::stopRecording[1]);
     // One autosave shows both the trim and the recording.
     project = waitForProject(autosave, [&](const ProjectRecord& p) { return trimmed(p) && recorded(p); });
