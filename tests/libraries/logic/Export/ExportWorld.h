@@ -46,22 +46,26 @@ inline std::string stillPicture()
         "export-still.png", { "-f", "lavfi", "-i", "color=c=0x28D8D8:s=320x180:d=1", "-frames:v", "1" });
 }
 
+// The tests' project format: 320 x 180 square pixels at 25 fps, stereo sound at `sampleRate`.
+inline void setSmallFormat(Timeline::Object& t, int sampleRate = 48000)
+{
+    t.width = 320;
+    t.height = 180;
+    t.frameRateN = 25;
+    t.frameRateD = 1;
+    t.aspectX = 1;
+    t.aspectY = 1;
+    t.sampleRate = sampleRate;
+    t.channelLayout = 2;
+}
+
 // The project: A at 0 s for 4 s, B from 2 s for 3 s (crossfade 2 s to 4 s), the still from 5 s for 4 s and a title
 // from 5.5 s for 2 s; 9 s in all. `withSound` false makes the clips of files without sound.
 struct ProjectWorld : CompositionTest::Program
 {
     explicit ProjectWorld(bool withSound = true)
     {
-        editor.edit(timeline, [](Timeline::Object& t) {
-            t.width = 320;
-            t.height = 180;
-            t.frameRateN = 25;
-            t.frameRateD = 1;
-            t.aspectX = 1;
-            t.aspectY = 1;
-            t.sampleRate = 48000;
-            t.channelLayout = 2;
-        });
+        editor.edit(timeline, [](Timeline::Object& t) { setSmallFormat(t); });
         const size_t perClip = withSound ? 2 : 1;
         ready = add(codedClip("a", 4, withSound), 0, perClip) && add(codedClip("b", 3, withSound), -1, 2 * perClip)
             && add(stillPicture(), -1, 2 * perClip + 1);

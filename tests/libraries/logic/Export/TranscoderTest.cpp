@@ -510,16 +510,7 @@ TEST_P(SoundFileExport, TheExportHoldsTheFilesSoundToItsEndAndNoMore)
 
     CompositionTest::Program project;
     const int rate = c.rate;
-    project.editor.edit(project.timeline, [rate](Timeline::Object& t) {
-        t.width = 320;
-        t.height = 180;
-        t.frameRateN = 25;
-        t.frameRateD = 1;
-        t.aspectX = 1;
-        t.aspectY = 1;
-        t.sampleRate = rate;
-        t.channelLayout = 2;
-    });
+    project.editor.edit(project.timeline, [rate](Timeline::Object& t) { setSmallFormat(t, rate); });
     project.addFile(file, 0);
     ASSERT_TRUE(CompositionTest::runUntil(
         [&] {

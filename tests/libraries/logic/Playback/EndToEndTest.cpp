@@ -132,6 +132,18 @@ struct Player : PreviewRig::Player
     }
 };
 
+// The window the video device made for the player's output; null when none came within a minute.
+QWindow* windowOf(PreviewRig::Program& program, Player& player)
+{
+    QWindow* window = nullptr;
+    runUntil([&] {
+        Korrin::Player::VideoPlaybackOpenglWindow* renderer = program.devices.video().windowOf(&player.video);
+        window = renderer ? renderer->window() : nullptr;
+        return window != nullptr;
+    });
+    return window;
+}
+
 struct Sight
 {
     long long marker;
@@ -163,12 +175,8 @@ TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
 
     Player player;
     player.open(composition);
-    QWindow* window = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        Korrin::Player::VideoPlaybackOpenglWindow* renderer = program.devices.video().windowOf(&player.video);
-        window = renderer ? renderer->window() : nullptr;
-        return window != nullptr;
-    }));
+    QWindow* const window = windowOf(program, player);
+    ASSERT_TRUE(window);
     int shown = -2;
     ASSERT_TRUE(runUntil([&] { return (shown = numberOnScreen(grab(window), *composition->video)) == 0; }))
         << "the first picture shows before anything plays; the screen shows " << shown;
@@ -309,12 +317,8 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
 
     Player player;
     player.open(composition);
-    QWindow* window = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        Korrin::Player::VideoPlaybackOpenglWindow* renderer = program.devices.video().windowOf(&player.video);
-        window = renderer ? renderer->window() : nullptr;
-        return window != nullptr;
-    }));
+    QWindow* const window = windowOf(program, player);
+    ASSERT_TRUE(window);
     const auto shown = [&] { return numberOnScreen(grab(window), *composition->video); };
     // The marker's times fall on the frames of both 25 and 30 fps, so the frame is the same at either project rate.
     for (const long long marker : { 0LL, 40LL, 1000LL, 0LL, 2000LL, 200LL, 0LL }) {
