@@ -61,6 +61,26 @@ public:
         return buffer;
     }
 
+    void Release()
+    {
+        std::unordered_map<std::size_t, std::vector<uint8_t*>> kept;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            kept.swap(m_kept);
+            m_keptBytes = 0;
+        }
+        for (const auto& entry : kept) {
+            for (uint8_t* data : entry.second)
+                av_free(data);
+        }
+    }
+
+    std::size_t KeptBytes()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_keptBytes;
+    }
+
 private:
     // Called by the last frame over the memory, on whichever thread lets it go.
     static void Give(void* opaque, uint8_t* data)
@@ -239,6 +259,16 @@ boost::intrusive_ptr<IDataVideo> PicturePool::Create(
         throw std::bad_alloc();
     frame->extended_data = frame->data;
     return DataVideo::Adopt(std::move(frame));
+}
+
+void PicturePool::ReleaseKept()
+{
+    PictureMemory::Instance().Release();
+}
+
+std::size_t PicturePool::KeptBytes()
+{
+    return PictureMemory::Instance().KeptBytes();
 }
 
 } // namespace Proc

@@ -9,6 +9,8 @@
 
 #include "Types/String.h"
 
+#include "Korrin/Proc/PicturePool.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -93,12 +95,17 @@ void MainWindow::TimelineProvider::sendSaveLoad(int operation, const QString* pa
 {
     const Types::String text(path ? *path : QString());
     State::View<Timeline::Object>::publish(SaveLoad(timeline, operation, path ? &text : nullptr));
+    // The project before went: once its streams and decoders have gone too, the memory kept for their pictures to come
+    // and what the C library keeps of the memory they freed go back to the system (the library keeps freed blocks in
+    // the arenas of the threads that used them).
+    if (operation == SaveLoad::Ready || operation == SaveLoad::Load) {
+        QTimer::singleShot(5000, [] {
+            Korrin::Proc::PicturePool::ReleaseKept();
 #if defined(__GLIBC__)
-    // The project before went: once its streams and decoders have gone too, what the C library keeps of the memory
-    // they freed goes back to the system (it keeps freed blocks in the arenas of the threads that used them).
-    if (operation == SaveLoad::Ready || operation == SaveLoad::Load)
-        QTimer::singleShot(5000, [] { malloc_trim(0); });
+            malloc_trim(0);
 #endif
+        });
+    }
 }
 
 void MainWindow::TimelineProvider::sendUndoRedo(int operation)

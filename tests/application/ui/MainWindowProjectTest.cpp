@@ -1,10 +1,13 @@
 // The project roads of the main window over the real controllers: the first save, the close, open and new roads
 // against every outcome of the save they may ask for, loads with missing files, damaged, older and newer bundles, the
 // restore question, an open request that arrives during a question, and a window closed inside a load's question.
+// A new project gives back the memory kept for the pictures of the one before.
 #include "MainWindowStage.h"
 
 #include "Filesystem.h"
 #include "settings/Settings.h"
+
+#include "Korrin/Proc/PicturePool.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -599,6 +602,26 @@ TEST(MainWindowProject, ClosingTheWindowInsideAMissingFileQuestionIsSafe)
     EXPECT_TRUE(boxes.done());
     EXPECT_EQ(boxes.seen.size(), 1u) << "the aborted load asks no more";
     ASSERT_TRUE(runUntil([&] { return stage.window.isNull(); }, 5000)) << "the window goes once its road has ended";
+}
+
+// The pictures the preview of a project made leave memory behind for pictures to come; a new project gives it back once
+// the project before has gone, as the program's memory returns near where it started.
+TEST(ProjectReplaced, TheMemoryKeptForTheProjectsPicturesGoesBack)
+{
+    WindowStage stage;
+    stage.window->show();
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "replaced-one.mp4", "one.mp4", 2) }, 2));
+    // The preview shows the project's first picture and so keeps the memory of those it let go.
+    ASSERT_TRUE(runUntil([] { return Korrin::Proc::PicturePool::KeptBytes() > 0; }, 30000));
+
+    BoxScript boxes;
+    boxes.click("Don't save");
+    boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
+    stage.window->newProject();
+    EXPECT_TRUE(boxes.done());
+    ASSERT_TRUE(stage.timeline().clips.empty());
+    EXPECT_TRUE(runUntil([] { return Korrin::Proc::PicturePool::KeptBytes() == 0; }, 20000))
+        << Korrin::Proc::PicturePool::KeptBytes() << " bytes kept";
 }
 
 } // namespace
