@@ -29,6 +29,15 @@ template <class Interface, class Stream, class Handle, class Effect, class Curso
 class SmartMap : public SeekableStream<Interface, StreamGate>
 {
 public:
+    // A placement the reading has left further behind than this lets go of its cursor, with the pictures, scaler or
+    // sample converter it keeps: the frame on show when a preview that read a few frames past a cut stops is still at
+    // hand.
+    static constexpr avTime kCursorKeptBehind = 1000000;
+    // ... and further behind than this, its stream lets go of what it holds (the decoder's codec, pictures and file,
+    // the frames its filters read ahead), as a decoder left unread that long does by itself: going back a few seconds
+    // finds the clips there as they were.
+    static constexpr avTime kStreamKeptBehind = 10000000;
+
     struct Placement
     {
         unsigned long long id = 0; // also the placing order
@@ -38,6 +47,7 @@ public:
         std::unique_ptr<Cursor> cursor;
         bool openedAhead = false; // an opening was started since the last seek
         bool staleOpening = false; // the cursor is to seek again once the opening is done
+        bool streamHolds = false; // the stream was read since it last let go of what it holds
         // While valid, an opening reads the stream and moves the cursor on a thread of its own: neither is touched
         // elsewhere before Settle(). Declared last, so that a placement going away waits for it first.
         std::future<void> opening;
@@ -99,6 +109,7 @@ public:
         std::lock_guard<StreamGate> lock(this->m_mutex);
         for (const auto& placement : m_placements) {
             Settle(*placement);
+            placement->streamHolds = false;
             placement->stream->ReleaseInternalData();
         }
     }
@@ -171,6 +182,28 @@ protected:
         for (const auto& placement : m_placements) {
             Invalidate(*placement);
             placement->openedAhead = false;
+        }
+    }
+
+    // The placement's stream is read from here on (by the map's cursor or an opening): it holds what a read leaves.
+    static void Reading(Placement& placement) { placement.streamHolds = true; }
+
+    // A read at `time` lets go of what the placements the reading has passed hold, so that an export or a preview
+    // through a project of many clips keeps the pictures of the clips about the time it reads, not of every clip it
+    // read. A placement read again makes a new cursor, which seeks its stream, and the stream opens again what it let
+    // go of.
+    void LetGoBehind(avTime time)
+    {
+        for (const auto& placement : m_placements) {
+            const avTime behind = time - placement->End();
+            if (behind <= kCursorKeptBehind || (!placement->cursor && !placement->streamHolds))
+                continue;
+            Settle(*placement);
+            placement->cursor.reset();
+            if (behind > kStreamKeptBehind && placement->streamHolds) {
+                placement->streamHolds = false;
+                placement->stream->ReleaseInternalData();
+            }
         }
     }
 

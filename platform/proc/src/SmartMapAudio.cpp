@@ -82,6 +82,7 @@ public:
         data->SetLength(end - time);
         m_clock.Advance(count);
         m_position = end;
+        LetGoBehind(time);
         return data;
     }
 
@@ -128,6 +129,7 @@ private:
             || current.sampleFormat.format != info.sampleFormat.format
             || current.channelLayout.layout != info.channelLayout.layout)
             placement.cursor = std::make_unique<AudioCursor>(placement.stream, info);
+        Reading(placement);
         return placement.cursor->reader.Read(
             std::max(0LL, at - SampleIndex(placement.position, description.rate)), count);
     }

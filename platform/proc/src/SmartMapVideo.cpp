@@ -164,6 +164,7 @@ public:
         frame->SetTime(time);
         frame->SetLength(end - time);
         m_position = end;
+        LetGoBehind(time);
         if (m_readOn)
             OpenUpcoming(time);
         m_readOn = true;
@@ -199,6 +200,7 @@ private:
     VideoCursor& CursorOf(Placement& placement)
     {
         Settle(placement);
+        Reading(placement);
         if (!placement.cursor) {
             placement.cursor = std::make_unique<VideoCursor>();
             placement.cursor->Configure(m_fitting);
