@@ -159,7 +159,16 @@ void VideoFilter::ReleaseInternalData()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // A stream left idle holds no picture: the frame read ahead goes, and the input comes back to it on the next read.
-    if (m_next) {
+    // At a frame rate the input frames covering the next slot and the one after it go too, and the input comes back to
+    // the frame covering the next slot (a still clip's one picture, for one).
+    if (m_mode == Mode::FrameRate && m_covering) {
+        m_resumeAt = m_clock.SlotTime(m_slot);
+        m_resume = true;
+        m_started = false; // the frame found there may start before the end of the last one read
+        m_covering = nullptr;
+        m_following = nullptr;
+        m_next = nullptr;
+    } else if (m_next) {
         m_resumeAt = m_next->GetTime();
         m_resume = true;
         m_next = nullptr;

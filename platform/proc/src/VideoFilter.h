@@ -58,7 +58,7 @@ private:
     FrameClock m_clock; // the frame rate's times
 
     boost::intrusive_ptr<IDataVideo> m_next; // read ahead to know where the current frame ends
-    // Internal data was released while a frame was read ahead: the input goes back to its time before the next read.
+    // Internal data was released while frames were read ahead: the input goes back to m_resumeAt before the next read.
     bool m_resume = false;
     avTime m_resumeAt = 0;
     avTime m_lastEnd = 0;

@@ -36,6 +36,11 @@ boost::intrusive_ptr<IStreamVideo> Decoded(const std::string& path)
     return Filters().CreateVideoFilter(Video(path), ImplNames::DEFAULT);
 }
 
+boost::intrusive_ptr<IStreamVideo> AtTenFramesASecond(const std::string& path)
+{
+    return Filters().CreateVideoFilter(Decoded(path), SettingsFilterFrameRate(10, 1), ImplNames::DEFAULT);
+}
+
 struct IdleCase
 {
     const char* name;
@@ -112,11 +117,14 @@ INSTANTIATE_TEST_SUITE_P(Filters, IdleStreams,
                 resize.resizeKind = SettingsResizer::KIND_SCALE;
                 resize.resizeMethod = SettingsResizer::METHOD_STRETCH;
                 return Filters().CreateVideoFilter(Decoded(path), resize, ImplNames::DEFAULT);
-            } }),
+            } },
+        // 10 fps over 25: each frame read covers two or three input frames, of which the filter holds two.
+        IdleCase { "AtAFrameRate", AtTenFramesASecond }),
     [](const testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
 
 // Many clips of one project: each stream gives its thumbnail and is released. Each then keeps less than one picture
-// (its demuxer and decoder set-up), and goes on with its second frame when the player reads it.
+// (its demuxer and decoder set-up), and goes on with its second frame when the player reads it; a stream at a frame
+// rate (a still clip's, or a clip conformed to the project's rate) as well.
 TEST(ManyIdleStreams, KeepNoPictureEach)
 {
     constexpr int kWidth = 1280;
@@ -131,25 +139,35 @@ TEST(ManyIdleStreams, KeepNoPictureEach)
               << "-pix_fmt"
               << "yuv420p";
     const std::string path = MediaFixtures::Generate("idle-720p-1s.mp4", arguments);
-    // The first stream warms up what every decoder shares.
-    std::vector<boost::intrusive_ptr<IStreamVideo>> streams { Decoded(path) };
-    ASSERT_TRUE(streams.front()->Read());
-    streams.front()->ReleaseInternalData();
-    const long long before = AllocatedBytes();
-    for (int n = 1; n < kStreams; ++n) {
-        streams.push_back(Decoded(path));
-        Seek(*streams.back(), 0);
-        ASSERT_TRUE(streams.back()->Read()) << "stream " << n;
-        streams.back()->ReleaseInternalData();
-    }
-    const long long each = (AllocatedBytes() - before) / (kStreams - 1);
-    EXPECT_LT(each, kPicture) << "bytes kept by each idle stream; a picture is " << kPicture;
-    RecordProperty("bytesPerIdleStream", std::to_string(each));
-    for (std::size_t n = 0; n < streams.size(); ++n) {
-        const auto frame = streams[n]->Read();
-        ASSERT_TRUE(frame) << "stream " << n;
-        EXPECT_EQ(1, MediaFixtures::ReadFrameNumber(*frame)) << "stream " << n;
-        EXPECT_EQ(kFrame, frame->GetTime()) << "stream " << n;
+    const struct
+    {
+        const char* name;
+        boost::intrusive_ptr<IStreamVideo> (*make)(const std::string&);
+        avTime second; // the time of the second frame, and its coded number
+        int number;
+    } cases[] = { { "normalised", Decoded, kFrame, 1 }, { "at 10 fps", AtTenFramesASecond, 100000, 2 } };
+    for (const auto& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        // The first stream warms up what every decoder shares.
+        std::vector<boost::intrusive_ptr<IStreamVideo>> streams { kind.make(path) };
+        ASSERT_TRUE(streams.front()->Read());
+        streams.front()->ReleaseInternalData();
+        const long long before = AllocatedBytes();
+        for (int n = 1; n < kStreams; ++n) {
+            streams.push_back(kind.make(path));
+            Seek(*streams.back(), 0);
+            ASSERT_TRUE(streams.back()->Read()) << "stream " << n;
+            streams.back()->ReleaseInternalData();
+        }
+        const long long each = (AllocatedBytes() - before) / (kStreams - 1);
+        EXPECT_LT(each, kPicture) << "bytes kept by each idle stream; a picture is " << kPicture;
+        RecordProperty(std::string("bytesPerIdleStream ") + kind.name, std::to_string(each));
+        for (std::size_t n = 0; n < streams.size(); ++n) {
+            const auto frame = streams[n]->Read();
+            ASSERT_TRUE(frame) << "stream " << n;
+            EXPECT_EQ(kind.number, MediaFixtures::ReadFrameNumber(*frame)) << "stream " << n;
+            EXPECT_EQ(kind.second, frame->GetTime()) << "stream " << n;
+        }
     }
 }
 
