@@ -51,6 +51,8 @@ void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
 
 void TimelineScene::ClipItem::resized()
 {
+    if (TimelineScene* scene = timelineScene())
+        scene->itemGeometryChanged(this);
     if (linksSynchronizer)
         linksSynchronizer->itemResized(this);
 }
@@ -159,6 +161,10 @@ void TimelineScene::ClipItem::applyResize(const ResizeContext& context)
 
 QVariant TimelineScene::ClipItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    if (change == ItemScenePositionHasChanged) {
+        if (TimelineScene* scene = timelineScene())
+            scene->itemGeometryChanged(this);
+    }
     if (change == ItemScenePositionHasChanged && linksSynchronizer) {
         if (!resizeGuard)
             linksSynchronizer->restoreSlaves(this);

@@ -229,8 +229,17 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
         const auto old = before.constFind(slave);
         const bool kept = old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x();
         QSharedPointer<QGraphicsItem> indicator = indicators.value(slave);
-        if (!kept || !indicator) {
+        if (!indicator) {
             indicators.insert(slave, QSharedPointer<QGraphicsItem>(createLinkIndicator(link.master, slave)));
+        } else if (!kept) {
+            // The slave's bar (kept aside, or made as the slave moved) is brought up to what a new one would be, and
+            // its master's slaves are restored below: deleting it and adding a new one to the scene would cost the
+            // scene's index a walk of its items for each, which makes the reload of a large timeline quadratic.
+            if (slave->scene() && indicator->scene() != slave->scene())
+                slave->scene()->addItem(indicator.data());
+            updateLinkIndicator(indicator.data(), link.master, slave);
+            indicator->setOpacity(1.0);
+            indicator->setVisible(true);
         } else {
             // As a new indicator would be.
             updateLinkIndicator(indicator.data(), link.master, slave);

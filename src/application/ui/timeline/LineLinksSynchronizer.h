@@ -61,8 +61,10 @@ public:
     // wanted link in order would. putLinksAside() leaves the items without links and without restoring, as
     // resetLinks() does, but keeps the indicators of the items that are to be slaves. setLinks() then records the
     // wanted links: one whose master and x offset are those it had before is kept (taking the wanted offset, its
-    // indicator brought up to date), others get new indicators; only the masters with a new link or with a slave
-    // away from its place (or shown as it should not be) have their slaves restored.
+    // indicator brought up to date), others get their slave's indicator as a new one would be, or a new one where the
+    // slave has none (a bar is updated rather than replaced: over a large timeline each replacement costs the
+    // scene's index a walk of its items); only the masters with a new link or with a slave away from its place (or
+    // shown as it should not be) have their slaves restored.
     void putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
     void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
 

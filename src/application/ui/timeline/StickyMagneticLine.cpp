@@ -3,7 +3,15 @@
 #include <QGraphicsItem>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
+
+namespace {
+
+constexpr double UnknownRoom = std::numeric_limits<double>::quiet_NaN();
+
+} // namespace
 
 StickyMagneticLine::StickyMagneticLine(QObject* parent)
     : StickyLine(parent)
@@ -19,6 +27,14 @@ double StickyMagneticLine::itemDuration(QGraphicsItem* item) const
     return item->boundingRect().width();
 }
 
+double StickyMagneticLine::roomAt(int index)
+{
+    double& room = rooms[std::size_t(index)];
+    if (std::isnan(room))
+        room = itemDuration(items[index]);
+    return room;
+}
+
 const std::vector<double>& StickyMagneticLine::boundariesWithout(QGraphicsItem* item)
 {
     if (boundariesKnown && boundariesLeaveOut == item && boundariesOrigin == origin())
@@ -26,13 +42,15 @@ const std::vector<double>& StickyMagneticLine::boundariesWithout(QGraphicsItem* 
     boundaries.clear();
     boundaries.push_back(origin().x());
     double x = origin().x();
-    for (QGraphicsItem* other : qAsConst(items)) {
-        if (other == item)
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i] == item)
             continue;
-        x += itemDuration(other);
+        x += roomAt(i);
         boundaries.push_back(x);
     }
-    std::sort(boundaries.begin(), boundaries.end());
+    // Rooms are seldom negative, and the edges then come in order already.
+    if (!std::is_sorted(boundaries.begin(), boundaries.end()))
+        std::sort(boundaries.begin(), boundaries.end());
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
     boundariesLeaveOut = item;
     boundariesOrigin = origin();
@@ -77,10 +95,9 @@ QGraphicsItem* StickyMagneticLine::itemAt(const StickyPoint& point)
 
 void StickyMagneticLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
 {
-    if (point.index >= 0 && point.index < items.size())
-        items.insert(point.index, item);
-    else
-        items.append(item);
+    const int at = point.index >= 0 && point.index < items.size() ? point.index : int(items.size());
+    items.insert(at, item);
+    rooms.insert(rooms.begin() + at, UnknownRoom);
     members.insert(item);
     forgetBoundaries();
 }
@@ -91,28 +108,42 @@ void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
     if (from < 0 || point.index < 0 || point.index >= items.size())
         return;
     items.move(from, point.index);
+    const double room = rooms[std::size_t(from)];
+    rooms.erase(rooms.begin() + from);
+    rooms.insert(rooms.begin() + point.index, room);
     forgetBoundaries();
 }
 
 void StickyMagneticLine::removeItem(QGraphicsItem* item)
 {
-    items.removeAll(item);
+    for (int i = int(items.size()) - 1; i >= 0; --i) {
+        if (items[i] == item) {
+            items.removeAt(i);
+            rooms.erase(rooms.begin() + i);
+        }
+    }
     members.remove(item);
     forgetBoundaries();
 }
 
-void StickyMagneticLine::itemResized(QGraphicsItem*)
+void StickyMagneticLine::itemResized(QGraphicsItem* item)
 {
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i] == item)
+            rooms[std::size_t(i)] = UnknownRoom;
+    }
     forgetBoundaries();
 }
 
 void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
 {
     forgetBoundaries(); // whatever changed the items' room since the last search ends before a layout
+    // Each item is measured anew here, so that a layout also mends a room that changed unannounced.
     double x = origin().x();
-    for (QGraphicsItem* item : qAsConst(items)) {
-        item->setPos(x, origin().y());
-        x += itemDuration(item);
+    for (int i = 0; i < items.size(); ++i) {
+        items[i]->setPos(x, origin().y());
+        rooms[std::size_t(i)] = itemDuration(items[i]);
+        x += rooms[std::size_t(i)];
     }
 }
 

@@ -64,10 +64,30 @@ public:
         // Scene x is milliseconds: whole ones, none before 0.
         qint64 x = scenePos.x() < 0 ? 0 : static_cast<qint64>(scenePos.x());
         if (followsVideo()) {
-            const qint64 videoEnd = scene->trackInfo(Timeline::VideoTrack).duration();
+            const qint64 videoEnd = scene->videoDuration();
             x = std::max<qint64>(0, std::min<qint64>(x, videoEnd - Timeline::Clip::MIN_DURATION));
         }
         return Line::findStickyPoint(QPointF(x, scenePos.y()), item);
+    }
+
+    // The video lane's items make the video's duration: the scene hears of every change of them.
+    void insertItem(const StickyPoint& point, QGraphicsItem* item) override
+    {
+        Line::insertItem(point, item);
+        if (trackType == Timeline::VideoTrack)
+            scene->videoLaneChanged();
+    }
+    void moveItem(const StickyPoint& point, QGraphicsItem* item) override
+    {
+        Line::moveItem(point, item);
+        if (trackType == Timeline::VideoTrack)
+            scene->videoLaneChanged();
+    }
+    void removeItem(QGraphicsItem* item) override
+    {
+        Line::removeItem(item);
+        if (trackType == Timeline::VideoTrack)
+            scene->videoLaneChanged();
     }
 
     bool placeholderNeeded() const override

@@ -104,6 +104,7 @@ TimelineScene::~TimelineScene()
     disconnect(mover, nullptr, this, nullptr);
     clipItems.clear();
     trackEngines.clear();
+    videoLaneChanged();
 }
 
 const Timeline::Object* TimelineScene::timeline() const
@@ -183,6 +184,7 @@ StickyLine* TimelineScene::createTape(Timeline::TrackType track)
     addItem(indicator);
     mover->connectStickyLine(tape);
     trackEngines.insert(track, TrackEngine { header, tape, indicator });
+    videoLaneChanged();
 
     if (multiLevel) {
         // The header of a multi-level lane measures its base height plus the height of the lane's levels.
@@ -204,6 +206,7 @@ void TimelineScene::destroyTape(Timeline::TrackType track)
     const TrackEngine engine = found.value();
     links->removeStickyLine(engine.tape);
     trackEngines.erase(found);
+    videoLaneChanged();
     mover->disconnectStickyLine(engine.tape);
     delete engine.header;
     delete engine.tape;

@@ -164,6 +164,15 @@ public:
     int freeSpace() const { return freeMargin; }
     // The end of the longest lane in milliseconds; 0 without lanes.
     qint64 duration() const;
+    // The video lane's duration(), as its TrackEngine measures it. Outside a drag or a trim it is measured once and
+    // kept until an item of the video lane moves or changes its width or the lane gains, loses or reorders an item:
+    // the lanes that follow the video ask it for every item they place, which over a large timeline would measure
+    // every video item for each of them.
+    qint64 videoDuration() const;
+    // The item moved or changed its width: if it stands on the video lane, a kept video duration is measured anew.
+    void itemGeometryChanged(const QGraphicsItem* item);
+    // The video lane gained, lost or reordered items, or the lanes changed: the video duration is measured anew.
+    void videoLaneChanged() { ++geometryGeneration; }
 
     QRectF viewportArea() const;
     QRectF viewArea() const;
@@ -355,6 +364,9 @@ private:
     int freeMargin = 500;
     MarkerItem* marker = nullptr;
     QMap<Timeline::TrackType, TrackEngine> trackEngines;
+    quint64 geometryGeneration = 1; // counts the changes of the video lane's items
+    mutable quint64 videoDurationGeneration = 0; // the count when the kept video duration was measured; 0: none
+    mutable qint64 keptVideoDuration = 0;
     QMap<const Timeline::Clip*, ClipItem*> clipItems;
     ClipItem* editedItem = nullptr;
     bool followMarker = true;

@@ -39,6 +39,24 @@ qint64 TimelineScene::TrackEngine::duration() const
     return static_cast<qint64>(farthest);
 }
 
+void TimelineScene::itemGeometryChanged(const QGraphicsItem* item)
+{
+    const StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape;
+    if (video && video->contains(item))
+        ++geometryGeneration;
+}
+
+qint64 TimelineScene::videoDuration() const
+{
+    if (editInProgress())
+        return trackInfo(Timeline::VideoTrack).duration();
+    if (videoDurationGeneration != geometryGeneration) {
+        keptVideoDuration = trackInfo(Timeline::VideoTrack).duration();
+        videoDurationGeneration = geometryGeneration;
+    }
+    return keptVideoDuration;
+}
+
 qint64 TimelineScene::duration() const
 {
     qint64 longest = 0;

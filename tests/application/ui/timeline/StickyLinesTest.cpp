@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +90,87 @@ TEST(StickyMagneticLine, ReleasesLandOnThePackingSlotsLeftOfThePointer)
     EXPECT_EQ(first->pos(), QPointF(60, 40));
     EXPECT_EQ(line.itemPoint(first).index, 1);
     EXPECT_EQ(line.itemPoint(first).point, QPointF(60, 40));
+}
+
+// A magnetic line that counts how often it measures an item.
+class MeasuringLine : public StickyMagneticLine
+{
+public:
+    MeasuringLine()
+        : StickyMagneticLine(nullptr)
+    { }
+    double itemDuration(QGraphicsItem* item) const override
+    {
+        ++measures;
+        return StickyMagneticLine::itemDuration(item);
+    }
+    mutable int measures = 0;
+};
+
+// Where a release lands on a line of items of these widths in this order, the item released left out, as the line
+// defines it: the greatest slot edge not right of the pointer, or the first.
+std::pair<double, int> expectedLanding(
+    const StickyLine& line, const QGraphicsItem* released, double pointer, double origin)
+{
+    std::vector<double> edges { origin };
+    for (auto item = line.begin(); item != line.end(); ++item) {
+        if (*item != released)
+            edges.push_back(edges.back() + (*item)->boundingRect().width());
+    }
+    int index = 0;
+    while (index + 1 < int(edges.size()) && edges[std::size_t(index + 1)] <= pointer)
+        ++index;
+    return { edges[std::size_t(index)], index };
+}
+
+// A reload places every item of a long lane, each search leaving out another item: each item is measured once for
+// all of them, not once per search, which made the reload of a large timeline quadratic. An item that says it
+// changed is measured anew, and a layout measures every item anew.
+TEST(StickyMagneticLine, SearchesMeasureEachItemOnce)
+{
+    Items items;
+    MeasuringLine line;
+    line.setOrigin(QPointF(5, 0));
+    const int count = 300;
+    std::vector<QGraphicsRectItem*> placed;
+    double total = 0;
+    for (int i = 0; i < count; ++i) {
+        placed.push_back(items.add(0, 10 + i % 7));
+        total += 10 + i % 7;
+        line.insertItem(line.findStickyPoint(QPointF(1e9, 0), placed.back()), placed.back());
+    }
+    EXPECT_EQ(line.measures, count - 1); // the search for each item measured the one placed before it
+    line.updateLayout();
+    line.measures = 0;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        QGraphicsRectItem* item = placed[std::size_t(i)];
+        const double pointer = double((i * 7919) % int(total));
+        const auto [x, index] = expectedLanding(line, item, pointer, 5);
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(pointer, 0), item);
+        ASSERT_EQ(point.point.x(), x);
+        ASSERT_EQ(point.index, index);
+        line.moveItem(point, item);
+    }
+    EXPECT_EQ(line.measures, 0);
+
+    // A width the line is told of counts at once, and only that item is measured again.
+    QGraphicsRectItem* widened = placed[17];
+    widened->setRect(0, 0, 500, 20);
+    line.itemResized(widened);
+    const auto [x, index] = expectedLanding(line, nullptr, total + 400, 5);
+    EXPECT_EQ(line.findStickyPoint(QPointF(total + 400, 0), nullptr).point.x(), x);
+    EXPECT_EQ(line.findStickyPoint(QPointF(total + 400, 0), nullptr).index, index);
+    EXPECT_EQ(line.measures, 1);
+
+    // One it is not told of counts from the next layout on.
+    auto* narrowed = static_cast<QGraphicsRectItem*>(*line.begin());
+    narrowed->setRect(0, 0, 1, 20);
+    line.updateLayout();
+    EXPECT_EQ((*(line.begin() + 1))->x(), 6);
+    const auto [after, at] = expectedLanding(line, nullptr, 6, 5);
+    EXPECT_EQ(line.findStickyPoint(QPointF(6, 0), nullptr).point.x(), after);
+    EXPECT_EQ(line.findStickyPoint(QPointF(6, 0), nullptr).index, at);
 }
 
 TEST(StickyMagneticLine, EmptyLinesZeroWidthsAndIndicesOutside)

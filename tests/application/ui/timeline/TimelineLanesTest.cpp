@@ -131,6 +131,29 @@ TEST(TimelineLanes, ReleasesBecomeWholeMillisecondsInsideTheVideo)
     }
 }
 
+// The lanes that follow the video keep their releases inside it, measured once and kept while the video lane stays
+// as it is: a clip added, trimmed, moved or taken off the video lane moves the limit at once.
+TEST(TimelineLanes, TheVideoLimitFollowsEveryChangeOfTheVideoLane)
+{
+    LaneStage stage;
+    StickyLine* titles = stage.lane(TitleTrack);
+    const auto limit = [&] { return titles->findStickyPoint(QPointF(1e7, 0), nullptr).point.x(); };
+    TimelineScene::VideoClipItem* first = stage.video(60000);
+    EXPECT_EQ(limit(), 59990);
+    TimelineScene::VideoClipItem* second = stage.video(5000);
+    EXPECT_EQ(limit(), 64990);
+    second->setTiming(timingOf({ VideoTrack, static_cast<long long>(second->x()), 8000, 0 }, 0));
+    EXPECT_EQ(limit(), 67990);
+    first->setTiming(timingOf({ VideoTrack, 0, 30000, 0 }, 0));
+    stage.lane(VideoTrack)->updateLayout();
+    EXPECT_EQ(limit(), 37990);
+    second->setPos(100000, second->y());
+    EXPECT_EQ(limit(), 107990);
+    stage.lane(VideoTrack)->removeItem(second);
+    EXPECT_EQ(limit(), 29990);
+    EXPECT_EQ(stage.scene->videoDuration(), stage.scene->trackInfo(VideoTrack).duration());
+}
+
 TEST(TimelineLanes, VideoLanePacksClipsUnderTheirTransitions)
 {
     LaneStage stage;

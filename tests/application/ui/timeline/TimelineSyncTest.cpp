@@ -535,6 +535,12 @@ TEST(TimelineSync, SlavesStandWhereTheirLinksPutThem)
     EXPECT_EQ(stage.item(title)->x(), 3000);
     EXPECT_EQ(links->linkMap().value(stage.item(title)).offset, QPointF(3000, 0));
     EXPECT_TRUE(stage.item(title)->isVisible());
+    // A changed link keeps its slave's bar too, brought to where a new one would stand: replacing the bars cost the
+    // scene's index a walk of its items each, which made the load of a large timeline quadratic.
+    EXPECT_EQ(links->slaveIndicator(stage.item(title)).data(), bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->scene(), stage.scene);
+    EXPECT_EQ(bar->pos().x(), stage.item(title)->scenePos().x());
 
     Object beyond = further;
     beyond.links.at(title).offset = 4000;
