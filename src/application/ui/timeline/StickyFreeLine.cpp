@@ -83,7 +83,7 @@ void StickyFreeLine::keepAlong()
 void StickyFreeLine::sortItems()
 {
     // By scene x, keeping the order of equals; each x is read once, since a layout sorts on every move of a slave.
-    std::vector<std::pair<double, QGraphicsItem*>> keyed;
+    keyed.clear();
     keyed.reserve(std::size_t(items.size()));
     for (QGraphicsItem* item : qAsConst(items))
         keyed.emplace_back(item->scenePos().x(), item);

@@ -6,6 +6,9 @@
 
 #include <QSet>
 
+#include <utility>
+#include <vector>
+
 class StickyFreeLine : public StickyLine
 {
     Q_OBJECT
@@ -35,4 +38,6 @@ private:
 
     QList<QGraphicsItem*> items;
     QSet<const QGraphicsItem*> members; // the items, for contains()
+    // sortItems()'s scratch, kept: a long line sorts on every move, and a new block each time costs more than the sort.
+    std::vector<std::pair<double, QGraphicsItem*>> keyed;
 };
