@@ -2,8 +2,9 @@
 // named on the command line of a start, timed to the first paint of the timeline that shows its clips; then, once
 // the program is idle, its peak and resident memory, its threads (with a census of their names) and the handles it
 // holds open on the movies. The large case is then played for 10 s (Space, Space) and exported (File > Export Movie,
-// the project-size MP4 preset), and measured idle again after each. The program runs on an Xvfb of the benchmark's
-// own with settings and a home folder of its own; windows are found and keys typed with xdotool.
+// the project-size MP4 preset), and measured idle again after each. A further case edits the large project as a user
+// does (select all, copy, and paste a few times) and measures it idle after the pastes. The program runs on an Xvfb
+// of the benchmark's own with settings and a home folder of its own; windows are found and keys typed with xdotool.
 //
 // Each clip is a one-second piece of a movie with its sound (a video clip and its linked audio clip), the movies
 // taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
@@ -17,7 +18,9 @@
 #include "serialize/ObjectStorage.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -261,6 +264,96 @@ void ProjectOfManyClips(benchmark::State& state)
         + "; targets: peak under 600 MB, under 64 threads on 8 cores, at most one handle a movie in use; "
           "10,000 clips painted in under 10 s and 2 GB");
 }
+// The newest autosave of the desk's projects and home, or an empty path.
+QString newestAutosave(const Desk& d)
+{
+    QString newest;
+    QDateTime newestTime;
+    for (const QString& folder : { d.path("projects/x").section('/', 0, -2), d.path("home/x").section('/', 0, -2) }) {
+        QDirIterator files(folder, { "*autosave.zvrj" }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QDateTime written = QFileInfo(file).lastModified();
+            if (newest.isEmpty() || written > newestTime) {
+                newest = file;
+                newestTime = written;
+            }
+        }
+    }
+    return newest;
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line and idle, then every clip
+// selected, copied and pasted range(2) times with the keys a user types: a click on the timeline's empty track below
+// the clips gives the timeline the keyboard, then Ctrl+A, Ctrl+C, and Ctrl+V for each paste, each paste at the
+// playhead once the one before has settled. Measured idle before and after the pastes; the clips the autosave holds
+// after them tell that the pastes happened.
+void CopyPasteOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const int pastes = static_cast<int>(state.range(2));
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = d.path("projects/" + name + ".zvrj");
+    if (!d.writeProject(project, clips, files)) {
+        state.SkipWithError("the movies' file records or the project could not be made");
+        return;
+    }
+    const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true } };
+    for (auto _ : state) {
+        QProcess program;
+        d.startProgram(program, { project }, settings, true);
+        if (Desk::waitForPaintedTimeline(program, 300000) < clips) {
+            program.kill();
+            program.waitForFinished(30000);
+            state.SkipWithError("the project's clips were not painted");
+            break;
+        }
+        program.closeReadChannel(QProcess::StandardError);
+        waitForIdle(program);
+        count(state, "idle_", measure(program.processId(), d.mediaFolder()));
+        const QString window = WaitForWindow(program, "Splicerly - " + name, 60000);
+        if (window.isEmpty()) {
+            program.kill();
+            program.waitForFinished(30000);
+            state.SkipWithError("the main window did not show");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        RunTool("xdotool", { "mousemove", "--window", window, "600", "560", "click", "1" });
+        QThread::msleep(500);
+        RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+a" });
+        QThread::msleep(1000);
+        RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+c" });
+        QThread::msleep(1000);
+        for (int i = 0; i < pastes; ++i) {
+            RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+v" });
+            waitForIdle(program);
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        count(state, "pasted_", measure(program.processId(), d.mediaFolder()));
+        // The autosave follows every change within 10 s; the idle wait above gave it that.
+        const QString autosave = newestAutosave(d);
+        Serialize::ObjectStorage storage;
+        std::unique_ptr<Timeline::Object> saved(
+            autosave.isEmpty() ? nullptr : State::ReadBundleAs<Timeline::Object>(autosave, storage));
+        state.counters["clips_after"] = saved ? double(saved->clips.size()) : 0;
+        program.kill();
+        program.waitForFinished(30000);
+    }
+    state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; the pastes should cost no more than the pasted clips' records and thumbnails");
+}
+BENCHMARK(CopyPasteOfManyClips)
+    ->ArgNames({ "clips", "movies", "pastes" })
+    ->Args({ 1536, 24, 5 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(ProjectOfManyClips)
     ->ArgNames({ "clips", "movies", "play_export" })
     ->Args({ 1536, 24, 1 })
