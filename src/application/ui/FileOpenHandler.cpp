@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -115,17 +116,29 @@ int FileOpenHandler::resolve(const Media::File* file)
     const Timeline::Object* timeline = followedTimeline();
     if (!timeline)
         return 0;
-    bool videoUser = false;
-    bool audioUser = false;
-    for (const auto& entry : timeline->clips) {
-        if (entry.first->file != file)
-            continue;
-        videoUser = videoUser || entry.first->type == Timeline::VideoTrack;
-        audioUser = audioUser || entry.first->type == Timeline::VideoAudioTrack;
+    const auto uses = fileUsesOf(*timeline);
+    const auto found = uses.find(file);
+    return resolveUsed(file, found == uses.end() ? FileUses() : found->second);
+}
+
+std::map<const Media::File*, FileOpenHandler::FileUses> FileOpenHandler::fileUsesOf(const Timeline::Object& timeline)
+{
+    std::map<const Media::File*, FileUses> uses;
+    for (const auto& entry : timeline.clips) {
+        FileUses& use = uses[entry.first->file];
+        use.video = use.video || entry.first->type == Timeline::VideoTrack;
+        use.audio = use.audio || entry.first->type == Timeline::VideoAudioTrack;
     }
-    if (videoUser && file->videoTracks.empty())
+    return uses;
+}
+
+int FileOpenHandler::resolveUsed(const Media::File* file, const FileUses& use)
+{
+    if (file->isFailed)
+        return 3;
+    if (use.video && file->videoTracks.empty())
         return 1;
-    if (audioUser && file->audioTracks.empty())
+    if (use.audio && file->audioTracks.empty())
         return 2;
     return 0;
 }
@@ -171,9 +184,14 @@ void FileOpenHandler::processErrors()
     }
     {
         ScopedFlag running(errorsRun);
+        // The clips are read once for all the files: a file's every change runs this, and reading them again for
+        // each file kept a timeline of thousands of clips busy for minutes while its files were read.
         std::vector<const Media::File*> unusable;
+        const Timeline::Object* followed = followedTimeline();
+        const auto uses = followed ? fileUsesOf(*followed) : std::map<const Media::File*, FileUses>();
         for (const Media::File* file : followedFiles()) {
-            if (resolve(file) != 0)
+            const auto found = uses.find(file);
+            if (resolveUsed(file, found == uses.end() ? FileUses() : found->second) != 0)
                 unusable.push_back(file);
         }
         if (unusable.empty())

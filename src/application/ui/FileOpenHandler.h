@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <map>
+
 class QMainWindow;
 class QProgressDialog;
 
@@ -49,6 +51,16 @@ protected:
     using Media::View<Media::File>::fileChanged;
 
 private:
+    // Whether the timeline's clips use a file for their picture and for their sound.
+    struct FileUses
+    {
+        bool video = false;
+        bool audio = false;
+    };
+    static std::map<const Media::File*, FileUses> fileUsesOf(const Timeline::Object& timeline);
+    // resolve() of a file used so.
+    static int resolveUsed(const Media::File* file, const FileUses& use);
+
     const Timeline::Object* followedTimeline() const;
 
     QProgressDialog* dialog = nullptr;
