@@ -132,15 +132,13 @@ bool exportMovie(const QProcess& program, const QString& window)
 }
 
 // Waits for the program to end when the moment is the one named by NEW_PROJECT_BENCH_HOLD.
-void holdAt(const QProcess& program, const char* moment)
+void holdAt(QProcess& program, const char* moment)
 {
     if (qEnvironmentVariable("NEW_PROJECT_BENCH_HOLD") != moment)
         return;
     std::fprintf(stderr, "holding at %s: program %lld\n", moment, program.processId());
-    QElapsedTimer clock;
-    clock.start();
-    while (program.state() == QProcess::Running && clock.elapsed() < 600000)
-        QThread::msleep(200);
+    // The process's end is only seen by a wait (no event loop runs here).
+    program.waitForFinished(600000);
 }
 
 void count(benchmark::State& state, const std::string& prefix, const Usage& usage, int files)
