@@ -205,6 +205,8 @@ void ProjectReplaced(benchmark::State& state)
         }
         QThread::msleep(1000);
         waitForIdle(program);
+        // Qt's own pooled threads ("Thread (pooled)"), busy behind the dialogs, end 30 s after their last job.
+        QThread::msleep(30000);
         const Usage replaced = measure(pid, desk.mediaFolder());
         count(state, "new_", replaced, openFiles(pid));
         holdAt(program, "new");
