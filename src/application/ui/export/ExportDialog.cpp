@@ -335,27 +335,40 @@ void ExportDialog::accept()
     destinationProvider->commit();
     presetProvider->commit();
 
-    TranscodingDialog progress(&exportState, this);
-    Export::Transcoder::Data data;
-    const Timeline::Object* project = timeline();
-    data.composition = project ? project->composition : nullptr;
-    data.outputPath = output;
-    data.presetProvider = presetProvider;
-    progress.start(data);
+    // The export's streams, decoders and encoders go with the progress dialog, before the result is shown: the
+    // result may stay open for as long as the user leaves it, and the export of a large project holds a great deal.
+    struct Outcome
+    {
+        bool accepted = false;
+        bool succeeded = false;
+        bool written = false;
+        QString error;
+    } outcome;
+    {
+        TranscodingDialog progress(&exportState, this);
+        Export::Transcoder::Data data;
+        const Timeline::Object* project = timeline();
+        data.composition = project ? project->composition : nullptr;
+        data.outputPath = output;
+        data.presetProvider = presetProvider;
+        progress.start(data);
+        outcome = Outcome { progress.result() == QDialog::Accepted, progress.isSucceeded(), progress.outputWritten(),
+            progress.errorMessage() };
+    }
 
     // Cancelled or failed: a file the export began to write is half a movie; one it never opened is left as it was.
-    const bool cancelled = progress.result() != QDialog::Accepted && progress.isSucceeded();
-    if ((cancelled || !progress.isSucceeded()) && progress.outputWritten())
+    const bool cancelled = !outcome.accepted && outcome.succeeded;
+    if ((cancelled || !outcome.succeeded) && outcome.written)
         QFile::remove(output);
     if (cancelled)
         return;
     ExportResultDialog result(this);
-    result.setResult(progress.isSucceeded() ? ExportResultDialog::Success : ExportResultDialog::Failure);
-    result.setErrorDescription(progress.errorMessage());
+    result.setResult(outcome.succeeded ? ExportResultDialog::Success : ExportResultDialog::Failure);
+    result.setErrorDescription(outcome.error);
     result.setOutputFileName(fileName);
     if (result.exec() == QDialog::Accepted && result.openDirectorySelected())
         Filesystem::showFile(output);
-    if (progress.isSucceeded())
+    if (outcome.succeeded)
         QDialog::accept();
 }
 

@@ -222,6 +222,8 @@ TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
         const QString out = folder(QString::fromStdString("out-" + id));
         bool successPage = false;
         QString sentence;
+        const std::size_t videos = project.composition()->videos.size();
+        const std::size_t audios = project.composition()->audios.size();
         DialogScript script;
         script
             .on<ExportDialog>([&](ExportDialog* shown) {
@@ -236,6 +238,10 @@ TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
             .on<ExportResultDialog>([&](ExportResultDialog* result) {
                 successPage = !result->findChild<QWidget*>("successPage")->isHidden();
                 sentence = result->findChild<QLabel*>("description")->text();
+                // The export's streams of the composition, with all they hold, are gone while the result shows.
+                EXPECT_EQ(videos, project.composition()->videos.size());
+                EXPECT_EQ(audios, project.composition()->audios.size());
+                EXPECT_EQ(nullptr, dialog->findChild<TranscodingDialog*>());
                 result->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             });
         EXPECT_EQ(QDialog::Accepted, dialog->exec());
