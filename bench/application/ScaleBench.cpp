@@ -182,7 +182,8 @@ void count(benchmark::State& state, const std::string& prefix, const Usage& usag
 }
 
 // The project of range(0) clips cut from range(1) movies opened from the command line, to its painted timeline and
-// then idle; with range(2), played for 10 s and exported as well.
+// then idle; with range(2), played for 10 s and exported as well. The case of 192 clips shows in a few minutes what the
+// export holds for each clip it has passed.
 void ProjectOfManyClips(benchmark::State& state)
 {
     Desk& d = desk();
@@ -356,6 +357,7 @@ BENCHMARK(CopyPasteOfManyClips)
 
 BENCHMARK(ProjectOfManyClips)
     ->ArgNames({ "clips", "movies", "play_export" })
+    ->Args({ 192, 24, 1 })
     ->Args({ 1536, 24, 1 })
     ->Args({ 10000, 100, 0 })
     ->UseManualTime()
