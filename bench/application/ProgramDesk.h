@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -16,7 +17,21 @@
 #include <QThread>
 #include <QVariant>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+
+// Runs the benchmarks named on the command line in a GUI application: the project bundles they read hold pictures,
+// which need one; the benchmark draws nothing itself.
+inline void RunBenchmarksOnTheDesk(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
 
 // Runs a tool to its end (at most a minute); its standard output, trimmed.
 inline QString RunTool(const QString& program, const QStringList& arguments)

@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
@@ -368,13 +367,7 @@ BENCHMARK(ProjectOfManyClips)
 
 int main(int argc, char** argv)
 {
-    // The project bundles it reads hold pictures, which need a GUI application; it draws nothing itself.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarksOnTheDesk(argc, argv);
     shared.reset(); // the X server ends with the desk
     return 0;
 }

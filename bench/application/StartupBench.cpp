@@ -23,7 +23,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMap>
 #include <QProcess>
 #include <QThread>
@@ -297,13 +296,7 @@ BENCHMARK(ExportOfTheReferenceProjectAgainstFFmpeg)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    // The project bundles it reads hold pictures, which need a GUI application; it draws nothing itself.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarksOnTheDesk(argc, argv);
     shared.reset(); // the X server ends with the desk
     return 0;
 }
