@@ -1,6 +1,7 @@
 // How the availability controller registers controls, batches its passes and writes results; modes; undo and redo
 // through the editors' undo stacks.
 #include "AvailabilityWorld.h"
+#include "LogCapture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -147,27 +148,12 @@ TEST_F(ControlAvailability, HideDrivesVisibilityButACapitalisedHideDoesNot)
     EXPECT_TRUE(capital->isEnabled());
 }
 
-// The error lines logged while it lives.
-class ErrorLines : public google::LogSink
-{
-public:
-    ErrorLines() { google::AddLogSink(this); }
-    ~ErrorLines() override { google::RemoveLogSink(this); }
-    void send(google::LogSeverity severity, const char*, const char*, int, const google::LogMessageTime&,
-        const char* message, size_t length) override
-    {
-        if (severity == google::GLOG_ERROR)
-            lines.emplace_back(message, length);
-    }
-    std::vector<std::string> lines;
-};
-
 TEST_F(ControlAvailability, ANameOutsideTheTableHoldsUnlessDisabledAndIsReported)
 {
-    ErrorLines errors;
+    const LogCapture errors(google::GLOG_ERROR);
     probe(Action::COND_SELECTION);
     probe(Action::COND_WORKSPACE); // no rule of its own, but a name of the table
-    EXPECT_TRUE(errors.lines.empty());
+    EXPECT_TRUE(errors.Lines().empty());
 
     auto* action = new QAction(&owner);
     action->setObjectName(QStringLiteral("misspelt"));
@@ -176,10 +162,10 @@ TEST_F(ControlAvailability, ANameOutsideTheTableHoldsUnlessDisabledAndIsReported
     world.controller->parse(action);
     AvailabilityWorld::settle();
     EXPECT_TRUE(action->isEnabled());
-    ASSERT_EQ(errors.lines.size(), 1u);
+    ASSERT_EQ(errors.Lines().size(), 1u);
     EXPECT_NE(
-        errors.lines[0].find("\"misspelt\" carries the condition \"EMPTY\", which has no rule"), std::string::npos)
-        << errors.lines[0];
+        errors.Lines()[0].find("\"misspelt\" carries the condition \"EMPTY\", which has no rule"), std::string::npos)
+        << errors.Lines()[0];
     world.controller->disableConditions({ QStringLiteral("EMPTY") });
     EXPECT_FALSE(action->isEnabled());
     world.controller->enableConditions({ QStringLiteral("EMPTY") });
