@@ -61,6 +61,22 @@ inline QString WaitForWindow(const QProcess& program, const QString& title, int 
     return QString();
 }
 
+// Opens the export dialog with the File menu's keys (Alt+F, M) on the main window `window`; the action waits for the
+// project's composition, a moment after the window shows, so the keys are typed again until the dialog shows. The
+// dialog's window; empty when it never showed.
+inline QString OpenExportDialog(const QProcess& program, const QString& window)
+{
+    QString dialog;
+    for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
+        QThread::msleep(300);
+        RunTool("xdotool", { "key", "--clearmodifiers", "m" });
+        dialog = WaitForWindow(program, "Export", 2000);
+    }
+    return dialog;
+}
+
 class ProgramDesk
 {
 public:

@@ -231,14 +231,7 @@ void ProjectOfManyClips(benchmark::State& state)
             waitForIdle(program);
             count(state, "played_", measure(program.processId(), d.mediaFolder()));
 
-            QString dialog;
-            for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
-                RunTool("xdotool", { "windowfocus", "--sync", window });
-                RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
-                QThread::msleep(300);
-                RunTool("xdotool", { "key", "--clearmodifiers", "m" });
-                dialog = WaitForWindow(program, "Export", 2000);
-            }
+            const QString dialog = OpenExportDialog(program, window);
             QElapsedTimer exportClock;
             exportClock.start();
             if (!dialog.isEmpty()) {

@@ -234,15 +234,7 @@ void ExportOfTheReferenceProjectAgainstFFmpeg(benchmark::State& state)
         QProcess program;
         d.startProgram(program, { project }, settings);
         const QString window = WaitForWindow(program, "Splicerly - reference", 120000);
-        QString dialog;
-        // The export action waits for the project's composition, a moment after the window shows.
-        for (int attempt = 0; attempt < 100 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
-            RunTool("xdotool", { "windowfocus", "--sync", window });
-            RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
-            QThread::msleep(300);
-            RunTool("xdotool", { "key", "--clearmodifiers", "m" });
-            dialog = WaitForWindow(program, "Export", 2000);
-        }
+        const QString dialog = OpenExportDialog(program, window);
         if (dialog.isEmpty()) {
             state.SkipWithError("the export dialog did not open");
             break;
