@@ -128,6 +128,12 @@ void LineLinksSynchronizer::storeLinks()
 
 void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction offsetFunction)
 {
+    restoreSlaves(master, offsetFunction, {});
+}
+
+void LineLinksSynchronizer::restoreSlaves(
+    QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& held)
+{
     const auto found = slavesOf.constFind(master);
     if (found == slavesOf.constEnd() || ignoredItems.contains(master))
         return;
@@ -139,7 +145,7 @@ void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction 
         StickyLine* line = findLine(slave);
         if (!line)
             continue;
-        byLine[line].emplace_back(line->itemPoint(slave).level, slave);
+        byLine[line].emplace_back(line->itemLevel(slave), slave);
     }
     const double masterLeft = master->mapRectToScene(master->boundingRect()).left();
     for (auto entry = byLine.begin(); entry != byLine.end(); ++entry) {
@@ -161,7 +167,8 @@ void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction 
                 indicator->setVisible(visible);
             line->moveItem(point, slave);
         }
-        line->updateLayout(nullptr);
+        if (!held.contains(line))
+            line->updateLayout(nullptr);
     }
 }
 
@@ -253,8 +260,18 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
             masters << link.master;
         }
     }
+    // The slaves of a line that holds a run are placed master by master and the line is laid out once at the end,
+    // which leaves them where a layout after each master would; the others are laid out after each master, as their
+    // levels follow the order of the moves.
+    QSet<StickyLine*> held;
+    for (StickyLine* line : qAsConst(stickyLines)) {
+        if (line->beginRun())
+            held.insert(line);
+    }
     for (QGraphicsItem* master : qAsConst(masters))
-        restoreSlaves(master);
+        restoreSlaves(master, {}, held);
+    for (StickyLine* line : qAsConst(held))
+        line->endRun();
 }
 
 bool LineLinksSynchronizer::inPlace(QGraphicsItem* slave, const LinkDescription& link) const

@@ -74,6 +74,8 @@ protected:
 
 private:
     void dropLink(QGraphicsItem* slave);
+    // restoreSlaves() that leaves the layout of the lines in `held` (lines in a run) to the run's end.
+    void restoreSlaves(QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& held);
     // Whether restoreSlaves() would leave the slave where it stands, as it is shown.
     bool inPlace(QGraphicsItem* slave, const LinkDescription& link) const;
     // A slave is shown while its offset lies within its master.

@@ -21,6 +21,9 @@ StickyLine::StickyPoint StickyFreeLine::findStickyPoint(const QPointF& scenePos,
     point.line = this;
     point.point = QPointF(scenePos.x(), origin().y());
     point.index = items.size();
+    // In a run the order is settled at its end.
+    if (runs > 0)
+        return point;
     for (int i = 0; i < items.size(); ++i) {
         if (items[i]->scenePos().x() >= scenePos.x()) {
             point.index = i;
@@ -46,22 +49,42 @@ QGraphicsItem* StickyFreeLine::itemAt(const StickyPoint& point)
 
 void StickyFreeLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
 {
-    items.insert(std::clamp(point.index, 0, int(items.size())), item);
+    items.insert(runs > 0 ? int(items.size()) : std::clamp(point.index, 0, int(items.size())), item);
     members.insert(item);
     item->setPos(point.point);
-    sortItems();
+    if (runs > 0)
+        movedInRun = true;
+    else
+        sortItems();
 }
 
 void StickyFreeLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
 {
     item->setPos(point.point);
-    sortItems();
+    if (runs > 0)
+        movedInRun = true;
+    else
+        sortItems();
 }
 
 void StickyFreeLine::removeItem(QGraphicsItem* item)
 {
     items.removeAll(item);
     members.remove(item);
+}
+
+bool StickyFreeLine::beginRun()
+{
+    ++runs;
+    return true;
+}
+
+void StickyFreeLine::endRun()
+{
+    if (runs <= 0 || --runs > 0)
+        return;
+    if (std::exchange(movedInRun, false))
+        updateLayout(nullptr);
 }
 
 void StickyFreeLine::updateLayoutInner(QGraphicsItem*)

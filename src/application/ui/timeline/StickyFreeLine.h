@@ -1,5 +1,7 @@
 // StickyFreeLine: a sticky line on which every item keeps its own x and stands on the line's y. Its items are kept
-// sorted by scene x; a layout pulls an item left of the origin to the origin's x.
+// sorted by scene x; a layout pulls an item left of the origin to the origin's x. It holds a run (see StickyLine): in
+// a run an insert appends, a move only places the item, and a search answers the end of the line as the index; the
+// run's end sorts and lays out, which leaves every item where a sort and a layout after each move would.
 #pragma once
 
 #include "StickyLine.h"
@@ -27,6 +29,8 @@ public:
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
     void removeItem(QGraphicsItem* item) override;
+    bool beginRun() override;
+    void endRun() override;
 
 protected:
     void updateLayoutInner(QGraphicsItem* item) override;
@@ -40,4 +44,6 @@ private:
     QSet<const QGraphicsItem*> members; // the items, for contains()
     // sortItems()'s scratch, kept: a long line sorts on every move, and a new block each time costs more than the sort.
     std::vector<std::pair<double, QGraphicsItem*>> keyed;
+    int runs = 0; // the runs begun and not ended
+    bool movedInRun = false;
 };

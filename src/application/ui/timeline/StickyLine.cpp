@@ -15,6 +15,18 @@ bool StickyLine::isAcceptable(const QList<QGraphicsItem*>&) const
 
 void StickyLine::itemResized(QGraphicsItem*) { }
 
+int StickyLine::itemLevel(const QGraphicsItem*) const
+{
+    return 0;
+}
+
+bool StickyLine::beginRun()
+{
+    return false;
+}
+
+void StickyLine::endRun() { }
+
 void StickyLine::onDragStarted(const StickyPoint&) { }
 
 void StickyLine::onDragFinished() { }

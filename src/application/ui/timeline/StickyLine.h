@@ -43,6 +43,16 @@ public:
     virtual void insertItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void moveItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void removeItem(QGraphicsItem* item) = 0;
+    // The level of an item of the line; 0 on a line of one level, and for any other item.
+    virtual int itemLevel(const QGraphicsItem* item) const;
+    // A run of moves and inserts whose places do not depend on one another, as a reload or a restore of many slaves
+    // makes: a line that allows it (a free line) puts each item where it goes and leaves the order and the layout to
+    // the end of the run, which sorts and lays the line out once if anything moved, where a layout after each master's
+    // slaves made the run quadratic. beginRun() says whether the line holds; each beginRun() that did is matched by
+    // one endRun(). Runs nest; the outermost end lays out. Lines whose items' places depend on the order of the moves
+    // (the levels of a multi-level line, the packing of a magnetic one) never hold.
+    virtual bool beginRun();
+    virtual void endRun();
     // The item's width, or whatever else the line measures it by, has changed; lines that keep measures call it so.
     virtual void itemResized(QGraphicsItem* item);
     virtual void onDragStarted(const StickyPoint& point);

@@ -25,8 +25,12 @@ public:
     virtual double levelHeight() const;
     // The scene y of a level.
     double levelY(int level) const;
-    // The level of an item of the line; 0 for any other item.
-    int itemLevel(const QGraphicsItem* item) const { return levels.value(const_cast<QGraphicsItem*>(item), 0); }
+    int itemLevel(const QGraphicsItem* item) const override
+    {
+        return levels.value(const_cast<QGraphicsItem*>(item), 0);
+    }
+    // Its levels follow the order of the moves: it holds no run.
+    bool beginRun() override { return false; }
     // Levels the items again, the active item (the one that changed last) winning on its level.
     void updateLevelCache();
 

@@ -51,10 +51,19 @@ void TimelineScene::timelineChanged(
     resizer->suspendResize();
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it.
     links->putLinksAside(linkedItems(now));
+    // The lanes that allow it place their items as they come and sort and lay out once, at the end: a reload of many
+    // clips sorted a lane at each of its clips.
+    QList<StickyLine*> held;
+    for (const TrackEngine& engine : qAsConst(trackEngines)) {
+        if (engine.tape && engine.tape->beginRun())
+            held << engine.tape;
+    }
     processClipsRemoved(old, now);
     processClipsAdded(old, now);
     processClipsMoved(old, now);
     loadLinks(now);
+    for (StickyLine* line : qAsConst(held))
+        line->endRun();
     resizer->resumeResize();
     if (mover->dragInProgress()) {
         for (ClipItem* item : qAsConst(clipItems))

@@ -1,3 +1,4 @@
+#include "LineLinksSynchronizer.h"
 #include "StickyFreeLine.h"
 #include "StickyLockedLine.h"
 #include "StickyMagneticLine.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,6 +255,177 @@ TEST(StickyFreeLine, ItemsKeepTheirXRightOfTheOrigin)
     line.moveItem(far, middle);
     EXPECT_EQ(middle->pos(), QPointF(500, 30));
     EXPECT_EQ(line.itemPoint(middle).index, 2);
+}
+
+// A run leaves the order and the layout to its end, which puts every item where a sort and a layout after each move
+// would, and lays out once; runs nest, the outermost end lays out, and a run without moves lays out nothing. A
+// multi-level line, whose levels follow the order of the moves, holds no run.
+TEST(StickyFreeLine, ARunSortsAndLaysOutOnceAtItsEnd)
+{
+    Items items;
+    CountingLine line;
+    CountingLine each;
+    for (CountingLine* l : { &line, &each })
+        l->setOrigin(QPointF(10, 30));
+    // Overlapping items, equal x, one left of the origin, moved in an order unlike theirs.
+    const std::vector<std::pair<double, double>> moves { { 400, 100 }, { 50, 300 }, { 50, 20 }, { -30, 60 },
+        { 200, 250 }, { 50, 10 }, { 410, 5 }, { 0, 90 } };
+    std::vector<QGraphicsRectItem*> held;
+    std::vector<QGraphicsRectItem*> alone;
+    for (const auto& [x, width] : moves) {
+        held.push_back(items.add(900, width));
+        alone.push_back(items.add(900, width));
+        line.insertItem(line.findStickyPoint(QPointF(900, 0), held.back()), held.back());
+        each.insertItem(each.findStickyPoint(QPointF(900, 0), alone.back()), alone.back());
+    }
+    line.updateLayout();
+    each.updateLayout();
+    line.layouts = 0;
+    each.layouts = 0;
+
+    ASSERT_TRUE(line.beginRun());
+    ASSERT_TRUE(line.beginRun());
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const QPointF to(moves[i].first, 77);
+        line.moveItem(line.findStickyPoint(to, held[i]), held[i]);
+        each.moveItem(each.findStickyPoint(to, alone[i]), alone[i]);
+        each.updateLayout();
+    }
+    QGraphicsRectItem* added = items.add(900, 40);
+    QGraphicsRectItem* addedAlone = items.add(900, 40);
+    line.insertItem(line.findStickyPoint(QPointF(120, 0), added), added);
+    each.insertItem(each.findStickyPoint(QPointF(120, 0), addedAlone), addedAlone);
+    each.updateLayout();
+    line.endRun();
+    EXPECT_EQ(line.layouts, 0); // the inner end
+    line.endRun();
+    EXPECT_EQ(line.layouts, 1);
+    EXPECT_EQ(each.layouts, int(moves.size()) + 1);
+
+    // Each item stands where it would; the line is in order of x (equals may come in another order).
+    held.push_back(added);
+    alone.push_back(addedAlone);
+    for (std::size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i]->pos(), alone[i]->pos()) << i;
+    EXPECT_EQ(held[3]->pos(), QPointF(10, 30));
+    double previous = -1e9;
+    for (auto item = line.begin(); item != line.end(); ++item) {
+        EXPECT_GE((*item)->x(), previous);
+        previous = (*item)->x();
+    }
+    EXPECT_EQ(line.findStickyPoint(QPointF(60, 0), nullptr).index, 5); // searches scan the sorted line again
+
+    line.beginRun();
+    line.endRun();
+    EXPECT_EQ(line.layouts, 1);
+
+    StickyMultiLine levels(nullptr);
+    EXPECT_FALSE(levels.beginRun());
+}
+
+// The slave line of a synchronizer that counts its layouts; one that holds no run lays out after each master, as
+// every line did before runs.
+template <class Line> class SlaveLine : public Line
+{
+public:
+    explicit SlaveLine(bool holds)
+        : Line(nullptr)
+        , holds(holds)
+    { }
+    bool beginRun() override { return holds && Line::beginRun(); }
+    int layouts = 0;
+
+protected:
+    void updateLayoutInner(QGraphicsItem* item) override
+    {
+        ++layouts;
+        Line::updateLayoutInner(item);
+    }
+
+private:
+    bool holds;
+};
+
+// Masters packed on a magnetic line and their slaves on a free line and a multi-level line, as a timeline's video
+// clips with their own audio and their linked audio or titles.
+struct LinkedLines
+{
+    explicit LinkedLines(bool holds)
+        : links(nullptr)
+        , own(holds)
+        , linked(holds)
+    {
+        masters.setOrigin(QPointF(20, 0));
+        own.setOrigin(QPointF(20, 100));
+        linked.setOrigin(QPointF(20, 200));
+        links.setMasterStickyLine(&masters);
+        links.addStickyLine(&own, false);
+        links.addStickyLine(&linked, false);
+    }
+    Items items;
+    LineLinksSynchronizer links;
+    StickyMagneticLine masters { nullptr };
+    SlaveLine<StickyLockedLine> own;
+    SlaveLine<StickyMultiLine> linked;
+};
+
+// A load links every slave at once: the free line places the slaves of all masters and is laid out once, where it
+// was laid out after each master (quadratic over a large timeline); the slaves stand, show and level exactly as they
+// did, on a timeline whose slaves overlap each other, lie left of the line's start or beyond their masters.
+TEST(LineLinksSynchronizer, ALoadLaysTheFreeLineOutOnceAndPlacesAsBefore)
+{
+    const int count = 120;
+    std::string placed[2];
+    int layouts[2] = { 0, 0 };
+    for (const bool holds : { false, true }) {
+        LinkedLines lines(holds);
+        std::vector<QGraphicsRectItem*> masters;
+        for (int i = 0; i < count; ++i) {
+            masters.push_back(lines.items.add(0, 100 + (i * 37) % 200));
+            lines.masters.insertItem(lines.masters.findStickyPoint(QPointF(1e9, 0), masters.back()), masters.back());
+        }
+        lines.masters.updateLayout();
+        QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>> wanted;
+        std::vector<QGraphicsRectItem*> slaves;
+        for (int i = 0; i < count; ++i) {
+            const double width = masters[std::size_t(i)]->boundingRect().width();
+            // Own audio as wide as its master or wider, so that it overlaps the next one's; some start before their
+            // master (the first before the line's start), some after its end.
+            const double offset = i % 11 == 0 ? -40.0 : i % 13 == 0 ? width + 5 : double((i * 7) % 30);
+            slaves.push_back(lines.items.add(900, width + (i % 3) * 60));
+            lines.own.insertItem(lines.own.findStickyPoint(QPointF(0, 0), slaves.back()), slaves.back());
+            wanted.append({ slaves.back(), { masters[std::size_t(i)], QPointF(offset, 0) } });
+            // Two linked clips under every third master, overlapping each other and the next master's.
+            if (i % 3 == 0) {
+                for (int k = 0; k < 2; ++k) {
+                    slaves.push_back(lines.items.add(900, 500 + k * 150));
+                    StickyLine::StickyPoint point = lines.linked.findStickyPoint(QPointF(0, 0), slaves.back());
+                    point.level = k;
+                    lines.linked.insertItem(point, slaves.back());
+                    wanted.append({ slaves.back(), { masters[std::size_t(i)], QPointF(10.0 + 30 * k, 0) } });
+                }
+            }
+        }
+        lines.own.updateLayout();
+        lines.linked.updateLayout();
+        lines.own.layouts = 0;
+        lines.links.putLinksAside({});
+        lines.links.setLinks(wanted);
+        layouts[holds] = lines.own.layouts;
+        std::ostringstream text;
+        for (QGraphicsRectItem* slave : slaves) {
+            text << slave->pos().x() << ',' << slave->pos().y() << (slave->isVisible() ? " shown" : " hidden")
+                 << " level " << lines.linked.itemLevel(slave) << '\n';
+        }
+        placed[holds] = text.str();
+        EXPECT_EQ(slaves.front()->pos(), QPointF(20, 100)); // left of the line's start
+        EXPECT_FALSE(slaves.front()->isVisible());
+    }
+    EXPECT_EQ(layouts[false], count);
+    EXPECT_EQ(layouts[true], 1);
+    EXPECT_EQ(placed[true], placed[false]);
+    EXPECT_NE(placed[true].find("hidden"), std::string::npos) << "no slave lay beyond its master";
+    EXPECT_NE(placed[true].find("level 2"), std::string::npos) << "the linked slaves did not overlap";
 }
 
 TEST(StickyLine, HeightAndItsNotifications)

@@ -560,6 +560,38 @@ TEST(TimelineSync, SlavesStandWhereTheirLinksPutThem)
     EXPECT_EQ(links->linkMap().value(stage.item(title)).master, stage.item(video));
 }
 
+// A project opened with many linked clips that overlap (own audio longer than its video, linked audio and titles over
+// each other and the next clip's) comes in one change: its slaves stand, show and level as the model says, and as
+// linking them one at a time puts them.
+TEST(TimelineSync, ALoadOfOverlappingLinkedClipsPlacesThemAsLinkingEachDoes)
+{
+    SyncStage stage;
+    stage.edit([&](Object& e) {
+        long long start = 0;
+        for (int i = 0; i < 40; ++i) {
+            const long long length = 1000 + (i % 4) * 250;
+            Clip* video = stage.world.clipIn(e, { VideoTrack, start, length });
+            e.addLink(video, stage.world.clipIn(e, { VideoAudioTrack, start, length + 700 }), 0);
+            for (int k = 0; k < (i % 3 == 0 ? 2 : 0); ++k) {
+                const long long offset = 100 + 300 * k;
+                e.addLink(video, stage.world.clipIn(e, { LinkedAudioTrack, start + offset, 1500 + 600 * k }), offset);
+                Clip* title = stage.world.clipIn(e, { TitleTrack, start + offset, 2500 });
+                e.clips.at(title).trackLevel = k;
+                e.addLink(video, title, offset);
+            }
+            start += length;
+        }
+    });
+    stage.expectInSync("after the load");
+    const std::string loaded = linksShown(stage);
+    LineLinksSynchronizer* links = stage.scene->linksSynchronizer();
+    links->resetLinks();
+    for (const auto& [clip, link] : stage.world.timeline->links)
+        links->addLink(stage.item(clip), stage.item(link.master), QPointF(double(link.offset), 0));
+    EXPECT_EQ(loaded, linksShown(stage));
+    stage.expectInSync("linked one at a time");
+}
+
 // After each change the links equal those that dropping every link and adding the model's ones afresh gives: the
 // model's links, slaves in place and shown while within their masters, a bar as a new link gets, no other bar. A
 // link kept by a change keeps its bar; a link bar whose link goes is deleted.
