@@ -35,7 +35,7 @@ public:
     static constexpr avTime kCursorKeptBehind = 1000000;
     // ... and further behind than this, its stream lets go of what it holds (the decoder's codec, pictures and file,
     // the frames its filters read ahead), as a decoder left unread that long does by itself: going back a few seconds
-    // finds the clips there as they were.
+    // finds the clips there as they were. A map read forward only lets the stream go with the cursor.
     static constexpr avTime kStreamKeptBehind = 10000000;
 
     struct Placement
@@ -112,6 +112,12 @@ public:
             placement->streamHolds = false;
             placement->stream->ReleaseInternalData();
         }
+    }
+
+    void SetReadForwardOnly(bool on) override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        m_forwardOnly = on;
     }
 
     void Lock() override { this->m_mutex.lock(); }
@@ -194,13 +200,14 @@ protected:
     // go of.
     void LetGoBehind(avTime time)
     {
+        const avTime streamKeptBehind = m_forwardOnly ? kCursorKeptBehind : kStreamKeptBehind;
         for (const auto& placement : m_placements) {
             const avTime behind = time - placement->End();
             if (behind <= kCursorKeptBehind || (!placement->cursor && !placement->streamHolds))
                 continue;
             Settle(*placement);
             placement->cursor.reset();
-            if (behind > kStreamKeptBehind && placement->streamHolds) {
+            if (behind > streamKeptBehind && placement->streamHolds) {
                 placement->streamHolds = false;
                 placement->stream->ReleaseInternalData();
             }
@@ -390,6 +397,7 @@ private:
     }
 
     unsigned long long m_lastId = 0;
+    bool m_forwardOnly = false;
 };
 
 } // namespace Proc

@@ -14,6 +14,7 @@ public:
     int channelLayout = 2;
     int sampleRate = 44100;
     int sampleFormat = 1;
+    bool forExport = false; // the output format an export adds to a composition; logged, never archived
 };
 
 template <class Archive> void Audio::InteractionWithArchive(Archive& archive)
@@ -21,6 +22,8 @@ template <class Archive> void Audio::InteractionWithArchive(Archive& archive)
     Types::Archived::field(archive, "channelLayout", channelLayout);
     Types::Archived::field(archive, "sampleRate", sampleRate);
     Types::Archived::field(archive, "sampleFormat", sampleFormat);
+    if constexpr (Types::Archived::isLogging<Archive>)
+        Types::Archived::field(archive, "forExport", forExport);
 }
 
 } // namespace Media

@@ -46,7 +46,7 @@ const std::string kPen = "Types::Pen{ color=u:4278190080 width=i:0 }";
 const std::string kTransform = "Types::Transform{ m11=d:1 m12=d:0 m13=d:0 m21=d:0 m22=d:1 m23=d:0 m31=d:0 m32=d:0 "
                                "m33=d:1 }";
 
-// The log adds the run-time fields of video formats and timelines to the archive's fields.
+// The log adds the run-time fields of video and audio formats and timelines to the archive's fields.
 std::string withoutRunTimeFields(std::string log)
 {
     for (const std::string field : { " forExport=b:false", " composition=null clips=" }) {
@@ -362,13 +362,18 @@ TEST(Records, RunTimeFieldsAppearOnlyInTheLog)
     TokenReader(writer.tokens.tokens) & fresh;
     EXPECT_FALSE(fresh.forExport);
 
+    Media::Audio audio;
+    audio.forExport = true;
+    EXPECT_NE(logBody(audio).text().find(" sampleFormat=i:1 forExport=b:true }"), std::string::npos);
+    EXPECT_EQ(writeBody(audio).text(), kAudio);
+
     Timeline::Object timeline;
     Composition::Object composition;
     timeline.composition = &composition;
     EXPECT_EQ(writeBody(timeline).text().find("composition"), std::string::npos);
     EXPECT_EQ(logBody(timeline).text(),
-        "Timeline::Object{ BaseOfObject=" + kVideo.substr(0, kVideo.size() - 1)
-            + "forExport=b:false } BaseOfObject=" + kAudio + " composition=# clips=[0 ] links=[0 ] }");
+        "Timeline::Object{ BaseOfObject=" + kVideo.substr(0, kVideo.size() - 1) + "forExport=b:false } BaseOfObject="
+            + kAudio.substr(0, kAudio.size() - 1) + "forExport=b:false } composition=# clips=[0 ] links=[0 ] }");
 
     Media::Source<Media::Video> videoSource;
     Media::Source<Media::Audio> audioSource;

@@ -1,7 +1,8 @@
 // A composition of many clips read from end to end, as an export or a preview reads one: the clips the reading has
-// passed let go of their pictures (a second behind) and their streams of what they hold (ten seconds behind), so that
-// what the reading holds does not grow with the clips it has read. A clip read again after that shows its frames from
-// its start, as a second export of the same composition does.
+// passed let go of their pictures (a second behind) and their streams of what they hold (ten seconds behind, or a
+// second behind on a map read forward only, as an export's is), so that what the reading holds does not grow with the
+// clips it has read. A clip read again after that shows its frames from its start, as a second export of the same
+// composition does.
 #include "CompositionTestSupport.h"
 
 #include "Korrin/Proc/DataFF.h"
@@ -94,8 +95,9 @@ struct ClipsEndToEnd
 {
     static constexpr int kClips = 14;
 
-    ClipsEndToEnd()
+    explicit ClipsEndToEnd(bool forwardOnly = false)
     {
+        map->SetReadForwardOnly(forwardOnly);
         SettingsResizer output;
         output.resizeKind = SettingsResizer::KIND_SCALE;
         output.resizeMethod = SettingsResizer::METHOD_LETTERBOX;
@@ -125,59 +127,73 @@ struct ClipsEndToEnd
     std::vector<boost::intrusive_ptr<IMappedStreamVideo>> handles;
 };
 
+// How far behind the reading a passed clip's stream keeps what it holds: a preview going back a few seconds finds
+// the clips there open; an export, which never goes back, lets them go with their pictures.
+struct Keeping
+{
+    bool forwardOnly;
+    avTime streamKeptBehind;
+};
+const Keeping kKeepings[] = { { false, 10 * kSecond }, { true, kSecond } };
+
 TEST(PassedPlacements, TheClipsTheReadingPassedHoldNoPictureAndTheirStreamsLetGo)
 {
-    ClipsEndToEnd project;
-    int mostHolding = 0;
-    avTime last = -kPassedFrame;
-    while (const auto frame = project.map->Read()) {
-        EXPECT_EQ(last + kPassedFrame, frame->GetTime());
-        last = frame->GetTime();
-        const int shown = static_cast<int>(last / kSecond);
-        EXPECT_EQ(20 + 15 * shown, Centre(*frame).r) << "at " << last;
-        mostHolding = std::max(mostHolding, project.Holding());
-    }
-    ASSERT_EQ(ClipsEndToEnd::kClips * kSecond - kPassedFrame, last);
-    // The clip read, the one before it (within a second) and the two that start within the next second and a half.
-    EXPECT_LE(mostHolding, 4) << "clips holding frames at once while the composition was read";
-    for (int n = 0; n < ClipsEndToEnd::kClips; ++n) {
-        const avTime behind = last - (n + 1) * kSecond;
-        const CountedVideo& clip = *project.clips[static_cast<std::size_t>(n)];
-        if (behind > kSecond)
-            EXPECT_EQ(0, clip.alive) << "frames held of clip " << n << ", passed " << behind << " us before";
-        if (behind > 10 * kSecond)
-            EXPECT_EQ(1, clip.releases) << "releases of clip " << n << ", passed " << behind << " us before";
-        else
-            EXPECT_EQ(0, clip.releases) << "releases of clip " << n << ", passed " << behind << " us before";
+    for (const Keeping& keeping : kKeepings) {
+        SCOPED_TRACE(keeping.forwardOnly ? "read forward only" : "read as a preview");
+        ClipsEndToEnd project(keeping.forwardOnly);
+        int mostHolding = 0;
+        avTime last = -kPassedFrame;
+        while (const auto frame = project.map->Read()) {
+            EXPECT_EQ(last + kPassedFrame, frame->GetTime());
+            last = frame->GetTime();
+            const int shown = static_cast<int>(last / kSecond);
+            EXPECT_EQ(20 + 15 * shown, Centre(*frame).r) << "at " << last;
+            mostHolding = std::max(mostHolding, project.Holding());
+            for (int n = 0; n < ClipsEndToEnd::kClips; ++n) {
+                const avTime behind = last - (n + 1) * kSecond;
+                const CountedVideo& clip = *project.clips[static_cast<std::size_t>(n)];
+                if (behind > kSecond)
+                    EXPECT_EQ(0, clip.alive) << "frames held of clip " << n << ", passed " << behind << " us before";
+                EXPECT_EQ(behind > keeping.streamKeptBehind ? 1 : 0, clip.releases)
+                    << "releases of clip " << n << ", passed " << behind << " us before";
+            }
+        }
+        ASSERT_EQ(ClipsEndToEnd::kClips * kSecond - kPassedFrame, last);
+        // The clip read, the one before it (within a second) and the two that start within the next second and a
+        // half.
+        EXPECT_LE(mostHolding, 4) << "clips holding frames at once while the composition was read";
     }
 }
 
 TEST(PassedPlacements, AClipReadAgainAfterItLetGoShowsItsFramesFromItsStart)
 {
-    ClipsEndToEnd project;
-    const auto greys = [&] {
-        std::vector<std::pair<avTime, int>> frames;
-        DecoderTestSupport::Seek(*project.map, 0);
-        while (const auto frame = project.map->Read())
-            frames.emplace_back(frame->GetTime(), Centre(*frame).r);
-        return frames;
-    };
-    const std::vector<std::pair<avTime, int>> first = greys();
-    ASSERT_EQ(static_cast<std::size_t>(ClipsEndToEnd::kClips * 25), first.size());
-    EXPECT_EQ(first, greys()) << "the second reading of the whole composition";
-    // A seek back from the end into a clip that let go of its pictures, and into one whose stream let go as well.
-    for (const avTime at : { 10 * kSecond + 5 * kPassedFrame, 2 * kSecond + 7 * kPassedFrame }) {
-        DecoderTestSupport::Seek(*project.map, ClipsEndToEnd::kClips * kSecond - kPassedFrame);
-        ASSERT_TRUE(project.map->Read());
-        const auto frame = FrameAt(*project.map, at);
-        ASSERT_TRUE(frame);
-        EXPECT_EQ(at, frame->GetTime());
-        EXPECT_EQ(20 + 15 * static_cast<int>(at / kSecond), Centre(*frame).r) << "at " << at;
+    for (const Keeping& keeping : kKeepings) {
+        SCOPED_TRACE(keeping.forwardOnly ? "read forward only" : "read as a preview");
+        ClipsEndToEnd project(keeping.forwardOnly);
+        const auto greys = [&] {
+            std::vector<std::pair<avTime, int>> frames;
+            DecoderTestSupport::Seek(*project.map, 0);
+            while (const auto frame = project.map->Read())
+                frames.emplace_back(frame->GetTime(), Centre(*frame).r);
+            return frames;
+        };
+        const std::vector<std::pair<avTime, int>> first = greys();
+        ASSERT_EQ(static_cast<std::size_t>(ClipsEndToEnd::kClips * 25), first.size());
+        EXPECT_EQ(first, greys()) << "the second reading of the whole composition";
+        // A seek back from the end into a clip that let go of its pictures, and into one whose stream let go as well.
+        for (const avTime at : { 10 * kSecond + 5 * kPassedFrame, 2 * kSecond + 7 * kPassedFrame }) {
+            DecoderTestSupport::Seek(*project.map, ClipsEndToEnd::kClips * kSecond - kPassedFrame);
+            ASSERT_TRUE(project.map->Read());
+            const auto frame = FrameAt(*project.map, at);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(at, frame->GetTime());
+            EXPECT_EQ(20 + 15 * static_cast<int>(at / kSecond), Centre(*frame).r) << "at " << at;
+        }
     }
 }
 
 // The sound of clips end to end: each clip's stream lets go of what it holds once the reading is ten seconds past
-// it, and the composition read again sounds as it did.
+// it (a second, read forward only), and the composition read again sounds as it did.
 TEST(PassedPlacements, TheSoundOfPassedClipsLetsGoAndSoundsTheSameReadAgain)
 {
     class Counted final : public RefCountedObject<IStreamAudio>
@@ -219,21 +235,29 @@ TEST(PassedPlacements, TheSoundOfPassedClipsLetsGoAndSoundsTheSameReadAgain)
 
     constexpr int kClips = 13;
     const std::string tone = ToneClip(440, 2);
-    const auto map = Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapAudio(ImplNames::DEFAULT);
-    std::vector<boost::intrusive_ptr<Counted>> clips;
-    std::vector<boost::intrusive_ptr<IMappedStreamAudio>> handles;
-    for (int n = 0; n < kClips; ++n) {
-        // Every other clip is the tone's second second.
-        clips.emplace_back(
-            new Counted(FilterTestSupport::Cut(DecodedAudio(tone), (n % 2) * kSecond, (n % 2 + 1) * kSecond)));
-        handles.push_back(map->AddStream(clips.back()));
-        handles.back()->SetPosition(n * kSecond);
+    for (const Keeping& keeping : kKeepings) {
+        SCOPED_TRACE(keeping.forwardOnly ? "read forward only" : "read as a preview");
+        const auto map = Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapAudio(ImplNames::DEFAULT);
+        map->SetReadForwardOnly(keeping.forwardOnly);
+        std::vector<boost::intrusive_ptr<Counted>> clips;
+        std::vector<boost::intrusive_ptr<IMappedStreamAudio>> handles;
+        for (int n = 0; n < kClips; ++n) {
+            // Every other clip is the tone's second second.
+            clips.emplace_back(
+                new Counted(FilterTestSupport::Cut(DecodedAudio(tone), (n % 2) * kSecond, (n % 2 + 1) * kSecond)));
+            handles.push_back(map->AddStream(clips.back()));
+            handles.back()->SetPosition(n * kSecond);
+        }
+        const std::vector<int> first = SamplesFrom(*map, 0, kClips * 48000);
+        ASSERT_EQ(static_cast<std::size_t>(kClips * 48000), first.size());
+        // The last chunk read starts 100 ms before the end.
+        const avTime last = kClips * kSecond - kSecond / 10;
+        for (int n = 0; n < kClips; ++n)
+            EXPECT_EQ(last - (n + 1) * kSecond > keeping.streamKeptBehind ? 1 : 0,
+                clips[static_cast<std::size_t>(n)]->releases)
+                << "clip " << n;
+        EXPECT_EQ(first, SamplesFrom(*map, 0, kClips * 48000)) << "the second reading of the whole composition";
     }
-    const std::vector<int> first = SamplesFrom(*map, 0, kClips * 48000);
-    ASSERT_EQ(static_cast<std::size_t>(kClips * 48000), first.size());
-    for (int n = 0; n < kClips; ++n)
-        EXPECT_EQ(n + 1 < kClips - 10 ? 1 : 0, clips[static_cast<std::size_t>(n)]->releases) << "clip " << n;
-    EXPECT_EQ(first, SamplesFrom(*map, 0, kClips * 48000)) << "the second reading of the whole composition";
 }
 
 } // namespace

@@ -34,6 +34,9 @@ boost::intrusive_ptr<Korrin::Proc::ISmartMapAudio> EngineAudio::level2map(int le
         boost::intrusive_ptr<Korrin::Proc::ISmartMapAudio> map
             = Korrin::Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapAudio(
                 Korrin::Proc::ImplNames::DEFAULT);
+        // An export reads on and never goes back: the clips it has passed need not stay open for it.
+        if (stream->source && stream->source->forExport)
+            map->SetReadForwardOnly(true);
         // A map made inside a rebuild is held like the others until the rebuild ends.
         if (locked)
             map->Lock();

@@ -21,9 +21,11 @@ EngineVideo::EngineVideo(const ::Stream::Object<Media::Video, Korrin::Proc::IStr
 {
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> chain = map;
     // An export reads frames in memory, and its encoder takes a frame that needs no composing as it was decoded;
-    // every other consumer hands BGRA frames to a video output.
+    // every other consumer hands BGRA frames to a video output. An export reads on and never goes back: the clips it
+    // has passed need not stay open for it.
     if (stream->source && stream->source->forExport) {
         map->SetDecodedPassThrough(true);
+        map->SetReadForwardOnly(true);
     } else {
         uploader = filters()->CreateVideoFilter(
             chain, Korrin::Proc::SettingsFrameUploader(), Korrin::Proc::ImplNames::DEFAULT);

@@ -201,6 +201,7 @@ bool Transcoder::configureAudio()
     m_audioFormat.sampleRate = sample.sampleRate;
     m_audioFormat.sampleFormat = sample.sampleFormat.format;
     m_audioFormat.channelLayout = sample.channelLayout.layout;
+    m_audioFormat.forExport = true;
     Message::View<Media::Audio>::doAdd(&m_audioFormat, true);
 
     auto chain = compositionChange(m_composition);

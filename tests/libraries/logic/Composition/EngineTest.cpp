@@ -7,6 +7,7 @@
 #include "Korrin/Proc/IData.h"
 #include "Korrin/Proc/IFilter.h"
 #include "Korrin/Proc/StreamOneFrameVideo.h"
+#include "Korrin/RefCountedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,91 @@ TEST(EngineAudio, FixupGivesTheSharedMapSilenceAndMixingOverTheWholeComposition)
     audio.engine->fillers.clear();
     audio.engine->effects.clear();
     audio.engine->unlock();
+}
+
+// A placed stream that counts the times it was told to let go of what it holds.
+template <class IStream> class ReleaseCounted final : public Korrin::RefCountedObject<IStream>
+{
+public:
+    explicit ReleaseCounted(boost::intrusive_ptr<IStream> input)
+        : m_input(std::move(input))
+    { }
+    void Initialize(const Korrin::Core::Property& settings) override { m_input->Initialize(settings); }
+    Korrin::Core::Property GetSettings() const override { return m_input->GetSettings(); }
+    Korrin::avTime GetDuration() const override { return m_input->GetDuration(); }
+    Korrin::avTime GetPosition() override { return m_input->GetPosition(); }
+    boost::intrusive_ptr<Korrin::Proc::IData> ReadStream() override { return Read(); }
+    void RequestSeek(Korrin::avTime time, boost::intrusive_ptr<Korrin::Proc::IStream> reference) override
+    {
+        m_input->RequestSeek(time, reference);
+    }
+    void DoSeek() override { m_input->DoSeek(); }
+    bool GetSeekResult() override { return m_input->GetSeekResult(); }
+    Korrin::Core::Statistic GetStatistic() const override { return m_input->GetStatistic(); }
+    void Terminate() override { m_input->Terminate(); }
+    bool IsTerminated() const override { return m_input->IsTerminated(); }
+    void ReleaseInternalData() override
+    {
+        ++releases;
+        m_input->ReleaseInternalData();
+    }
+    auto Read() -> decltype(std::declval<IStream&>().Read()) override { return m_input->Read(); }
+    auto GetFormatCodec() const -> decltype(std::declval<const IStream&>().GetFormatCodec()) override
+    {
+        return m_input->GetFormatCodec();
+    }
+
+    int releases = 0;
+
+private:
+    const boost::intrusive_ptr<IStream> m_input;
+};
+
+// Twelve one-second clips end to end on the engine's map, read from end to end: how many of them were told to let go
+// of what they hold, each once at most.
+template <class IStream, class Engine, class Map> int ClipsLetGo(Engine& engine, const Map& map)
+{
+    std::vector<boost::intrusive_ptr<ReleaseCounted<IStream>>> clips;
+    std::vector<decltype(map->AddStream(nullptr))> handles;
+    for (int n = 0; n < 12; ++n) {
+        clips.emplace_back(new ReleaseCounted<IStream>(engine.createEmptyStream(1000000)));
+        handles.push_back(map->AddStream(clips.back()));
+        handles.back()->SetPosition(n * 1000000LL);
+    }
+    while (map->Read()) { }
+    int letGo = 0;
+    for (const auto& clip : clips) {
+        EXPECT_LE(clip->releases, 1);
+        letGo += clip->releases;
+    }
+    return letGo;
+}
+
+// An export reads on and never goes back: its maps let a clip's stream go once the reading is a second past it (the
+// last frame read is 11.96 s, the last sound 11.9 s: ten clips are a second behind). A preview's keep it ten seconds,
+// so that going back a few seconds finds the clips open: only the first clip is that far behind.
+TEST(Engines, AnExportsMapsLetThePassedClipsGoAtOnceAPreviewsKeepThemTenSeconds)
+{
+    for (const bool forExport : { false, true }) {
+        SCOPED_TRACE(forExport ? "export" : "preview");
+        const int expected = forExport ? 10 : 1;
+
+        Media::Video video;
+        video.width = 32;
+        video.height = 24;
+        video.forExport = forExport;
+        VideoRecord videoRecord;
+        videoRecord.source = &video;
+        Composition::EngineVideo videoEngine(&videoRecord);
+        videoEngine.map->SetOutputFrameRate(25, 1);
+        EXPECT_EQ(expected, ClipsLetGo<Korrin::Proc::IStreamVideo>(videoEngine, videoEngine.map));
+
+        AudioEngine audio(12000);
+        audio.format.forExport = forExport;
+        for (const int level : { 2, 3 })
+            EXPECT_EQ(expected, ClipsLetGo<Korrin::Proc::IStreamAudio>(*audio.engine, audio.engine->level2map(level)))
+                << "level " << level;
+    }
 }
 
 } // namespace

@@ -466,6 +466,7 @@ TEST_F(TranscoderTest, TheOutputFormatsFollowThePresetAndLeaveTheCompositionWith
             EXPECT_EQ(c.rateN, video.frameRateN);
             EXPECT_EQ(c.rateD, video.frameRateD);
             EXPECT_TRUE(video.forExport);
+            EXPECT_TRUE(transcoder.audioFormat().forExport);
             EXPECT_EQ(1u, composition->videos.count(&video));
             EXPECT_EQ(1u, composition->audios.count(&transcoder.audioFormat()));
             EXPECT_TRUE(transcoder.videoNeeded());

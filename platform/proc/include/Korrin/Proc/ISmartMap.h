@@ -65,6 +65,10 @@ public:
     // pixel format, unconverted, for a reader that converts at most once (an encoder); every other frame stays BGRA.
     // Off at first.
     virtual void SetDecodedPassThrough(bool on) = 0;
+    // On, for a reader that reads on and never goes back (an export): a placement the reading has left a second
+    // behind lets its stream go of what it holds (the decoder, its pictures and file) at once. Off at first: that
+    // waits until the reading is ten seconds past it, so that a preview going back a few seconds finds it open.
+    virtual void SetReadForwardOnly(bool on) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0; // std::logic_error on a thread that does not hold the lock
 };
@@ -84,6 +88,8 @@ public:
     // The output sample description; parts that are not set are the first placed stream's (44100 Hz, signed 16-bit
     // stereo where that says nothing). Unknown codes throw std::invalid_argument.
     virtual void SetOutputSettings(const Conf::SampleInfo& info) = 0;
+    // As the video map's.
+    virtual void SetReadForwardOnly(bool on) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
 };
