@@ -35,10 +35,80 @@ double StickyMagneticLine::roomAt(int index)
     return room;
 }
 
+void StickyMagneticLine::applyResized()
+{
+    if (resized.isEmpty())
+        return;
+    if (edgesKnown && edgesWhole) {
+        // Every room is known while the edges are: a told item whose room stayed changes nothing.
+        for (const QGraphicsItem* item : qAsConst(resized)) {
+            // An item appended since the edges were worked out is measured when they are extended.
+            const int index = indexOf(item);
+            if (index < 0 || std::isnan(rooms[std::size_t(index)]))
+                continue;
+            const double room = itemDuration(items[index]);
+            if (room != rooms[std::size_t(index)]) {
+                rooms[std::size_t(index)] = room;
+                edgesKnown = false;
+                forgetBoundaries();
+            }
+        }
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            if (resized.contains(items[i]))
+                rooms[std::size_t(i)] = UnknownRoom;
+        }
+        forgetBoundaries();
+        forgetEdges();
+    }
+    resized.clear();
+}
+
+bool StickyMagneticLine::wholeEdges()
+{
+    const auto whole = [](double value) { return std::abs(value) < 4e15 && std::floor(value) == value; };
+    // Items appended since the edges were worked out extend them.
+    int from = int(edges.size()) - 1;
+    if (!edgesKnown || edgesOriginX != origin().x()) {
+        ++edgePasses;
+        edges.assign(1, origin().x());
+        edgesWhole = whole(origin().x());
+        from = 0;
+    } else if (from == items.size()) {
+        return edgesWhole;
+    }
+    for (int i = from; i < items.size(); ++i) {
+        const double room = roomAt(i);
+        edgesWhole = edgesWhole && room > 0 && whole(room);
+        edges.push_back(edges.back() + room);
+    }
+    edgesWhole = edgesWhole && whole(edges.back()) && members.size() == items.size();
+    edgesOriginX = origin().x();
+    edgesKnown = true;
+    return edgesWhole;
+}
+
+int StickyMagneticLine::indexOf(const QGraphicsItem* item)
+{
+    if (!members.contains(item))
+        return -1;
+    if (!(edgesKnown && edgesWhole))
+        return int(items.indexOf(const_cast<QGraphicsItem*>(item)));
+    if (!indexKnown) {
+        indices.clear();
+        indices.reserve(items.size());
+        for (int i = 0; i < items.size(); ++i)
+            indices.insert(items[i], i);
+        indexKnown = true;
+    }
+    return indices.value(item, -1);
+}
+
 const std::vector<double>& StickyMagneticLine::boundariesWithout(QGraphicsItem* item)
 {
     if (boundariesKnown && boundariesLeaveOut == item && boundariesOrigin == origin())
         return boundaries;
+    ++edgePasses;
     boundaries.clear();
     boundaries.push_back(origin().x());
     double x = origin().x();
@@ -66,14 +136,35 @@ StickyLine::StickyPoint StickyMagneticLine::findStickyPoint(const QPointF& scene
     point.index = 0;
     if (items.isEmpty())
         return point;
+    applyResized();
 
     // The greatest slot edge not above the pointer; the first one when the pointer lies left of all of them.
-    const std::vector<double>& edges = boundariesWithout(item);
-    auto chosen = std::upper_bound(edges.begin(), edges.end(), scenePos.x());
-    if (chosen != edges.begin())
+    if (wholeEdges()) {
+        // Whole numbers add and subtract exactly: without the item at `out`, the edges are those up to its left edge,
+        // then each later one less its room. They rise strictly.
+        const int out = item ? indexOf(item) : -1;
+        const double room = out >= 0 ? rooms[std::size_t(out)] : 0;
+        const auto edge
+            = [&](int j) { return out < 0 || j <= out ? edges[std::size_t(j)] : edges[std::size_t(j) + 1] - room; };
+        int low = 0;
+        int high = int(edges.size()) - (out >= 0 ? 1 : 0); // the count of edges
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (edge(middle) <= scenePos.x())
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        point.index = low > 0 ? low - 1 : 0;
+        point.point.setX(edge(point.index));
+        return point;
+    }
+    const std::vector<double>& without = boundariesWithout(item);
+    auto chosen = std::upper_bound(without.begin(), without.end(), scenePos.x());
+    if (chosen != without.begin())
         --chosen;
     point.point.setX(*chosen);
-    point.index = int(chosen - edges.begin());
+    point.index = int(chosen - without.begin());
     return point;
 }
 
@@ -96,22 +187,29 @@ QGraphicsItem* StickyMagneticLine::itemAt(const StickyPoint& point)
 void StickyMagneticLine::insertItem(const StickyPoint& point, QGraphicsItem* item)
 {
     const int at = point.index >= 0 && point.index < items.size() ? point.index : int(items.size());
+    const bool twice = members.contains(item);
     items.insert(at, item);
     rooms.insert(rooms.begin() + at, UnknownRoom);
     members.insert(item);
     forgetBoundaries();
+    // An item appended leaves the kept edges and indices of the others as they are.
+    if (at + 1 < items.size() || twice)
+        forgetEdges();
+    else if (indexKnown)
+        indices.insert(item, at);
 }
 
 void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
 {
-    const int from = items.indexOf(item);
-    if (from < 0 || point.index < 0 || point.index >= items.size())
+    const int from = indexOf(item);
+    if (from < 0 || point.index < 0 || point.index >= items.size() || from == point.index)
         return;
     items.move(from, point.index);
     const double room = rooms[std::size_t(from)];
     rooms.erase(rooms.begin() + from);
     rooms.insert(rooms.begin() + point.index, room);
     forgetBoundaries();
+    forgetEdges();
 }
 
 void StickyMagneticLine::removeItem(QGraphicsItem* item)
@@ -123,21 +221,22 @@ void StickyMagneticLine::removeItem(QGraphicsItem* item)
         }
     }
     members.remove(item);
+    resized.remove(item);
     forgetBoundaries();
+    forgetEdges();
 }
 
 void StickyMagneticLine::itemResized(QGraphicsItem* item)
 {
-    for (int i = 0; i < items.size(); ++i) {
-        if (items[i] == item)
-            rooms[std::size_t(i)] = UnknownRoom;
-    }
-    forgetBoundaries();
+    if (members.contains(item))
+        resized.insert(item);
 }
 
 void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
 {
     forgetBoundaries(); // whatever changed the items' room since the last search ends before a layout
+    forgetEdges();
+    resized.clear();
     // Each item is measured anew here, so that a layout also mends a room that changed unannounced.
     double x = origin().x();
     for (int i = 0; i < items.size(); ++i) {

@@ -197,7 +197,12 @@ void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timelin
         addItem(item);
         clipItems.insert(clip, item);
         steps.addItem(item);
-        StickyLine::StickyPoint point = line->findStickyPoint(item->scenePos(), item);
+        // A new item stands nowhere yet: on the video lane, which packs its items in order, it goes in at its clip's
+        // time, so that a reload appends the clips in the order they keep.
+        QPointF at = item->scenePos();
+        if (timing.track == Timeline::VideoTrack)
+            at.setX(double(timing.timestamp));
+        StickyLine::StickyPoint point = line->findStickyPoint(at, item);
         point.level = timing.trackLevel;
         line->insertItem(point, item);
         mover->connectItem(item);

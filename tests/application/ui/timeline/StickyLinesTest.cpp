@@ -108,6 +108,7 @@ public:
         ++measures;
         return StickyMagneticLine::itemDuration(item);
     }
+    int passes() const { return edgePasses; }
     mutable int measures = 0;
 };
 
@@ -175,6 +176,78 @@ TEST(StickyMagneticLine, SearchesMeasureEachItemOnce)
     const auto [after, at] = expectedLanding(line, nullptr, 6, 5);
     EXPECT_EQ(line.findStickyPoint(QPointF(6, 0), nullptr).point.x(), after);
     EXPECT_EQ(line.findStickyPoint(QPointF(6, 0), nullptr).index, at);
+}
+
+// A reload of the timeline searches for each new clip at its time and appends it, sets its timing (which tells the
+// line twice that it may have changed), then searches for each clip again leaving it out and moves it where it
+// stands: the line works its slot edges out over all its items once for each of the two runs, not once per search
+// (which made the reload of a large timeline quadratic), and each search lands where the line's rule says. A room
+// that changed, an origin that moved, or rooms that are not whole numbers make the line work its edges out anew.
+TEST(StickyMagneticLine, AReloadWorksTheEdgesOutOnce)
+{
+    Items items;
+    MeasuringLine line;
+    line.setOrigin(QPointF(5, 0));
+    const int count = 300;
+    std::vector<QGraphicsRectItem*> placed;
+    double end = 5;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        placed.push_back(items.add(0, 10 + i % 7));
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(end, 0), placed.back());
+        ASSERT_EQ(point.index, i);
+        ASSERT_EQ(point.point.x(), end);
+        line.insertItem(point, placed.back());
+        line.itemResized(placed.back());
+        line.itemResized(placed.back());
+        end += 10 + i % 7;
+    }
+    EXPECT_EQ(line.passes(), 1);
+    EXPECT_EQ(line.measures, count - 1); // each when the edges took it in
+    line.updateLayout();
+    line.measures = 0;
+    const int before = line.passes();
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        QGraphicsRectItem* item = placed[std::size_t(i)];
+        line.itemResized(item);
+        line.itemResized(item);
+        const double pointer = item->x() + (i % 3);
+        const auto [x, index] = expectedLanding(line, item, pointer, 5);
+        const StickyLine::StickyPoint point = line.findStickyPoint(QPointF(pointer, 0), item);
+        ASSERT_EQ(point.point.x(), x);
+        ASSERT_EQ(point.index, index);
+        ASSERT_EQ(index, i);
+        line.moveItem(point, item);
+    }
+    EXPECT_EQ(line.passes() - before, 1);
+    EXPECT_EQ(line.measures, count); // each told item once
+
+    // A changed room counts at the next search, and the edges are worked out again.
+    placed[40]->setRect(0, 0, 333, 20);
+    line.itemResized(placed[40]);
+    for (const double pointer : { 0.0, 700.0, 900.0, 1e6 }) {
+        for (QGraphicsRectItem* left : { static_cast<QGraphicsRectItem*>(nullptr), placed[10], placed[40] }) {
+            SCOPED_TRACE(pointer);
+            const auto [x, index] = expectedLanding(line, left, pointer, 5);
+            EXPECT_EQ(line.findStickyPoint(QPointF(pointer, 0), left).point.x(), x);
+            EXPECT_EQ(line.findStickyPoint(QPointF(pointer, 0), left).index, index);
+        }
+    }
+    EXPECT_EQ(line.passes() - before, 2);
+    line.setOrigin(QPointF(7, 0));
+    line.findStickyPoint(QPointF(100, 0), nullptr);
+    EXPECT_EQ(line.passes() - before, 3);
+
+    // Rooms that are not whole numbers are searched as the line's rule says, by a pass per search.
+    placed[3]->setRect(0, 0, 10.25, 20);
+    line.updateLayout();
+    for (const double pointer : { 20.0, 40.3, 7000.0 }) {
+        SCOPED_TRACE(pointer);
+        const auto [x, index] = expectedLanding(line, placed[5], pointer, 7);
+        EXPECT_EQ(line.findStickyPoint(QPointF(pointer, 0), placed[5]).point.x(), x);
+        EXPECT_EQ(line.findStickyPoint(QPointF(pointer, 0), placed[5]).index, index);
+    }
 }
 
 TEST(StickyMagneticLine, EmptyLinesZeroWidthsAndIndicesOutside)
