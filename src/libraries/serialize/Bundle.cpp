@@ -40,9 +40,10 @@ bool WriteBundle(QString const& path, Serialize::ISerializable const* root)
     return writer.Commit();
 }
 
-void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root)
+void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,
+    Serialize::Pictures* pictures)
 {
-    Serialize::LocalContentReceiver receiver(images);
+    Serialize::LocalContentReceiver receiver(images, pictures);
     writeArchive(xml, receiver, root);
 }
 
@@ -107,9 +108,9 @@ Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStora
 }
 
 Serialize::ISerializable* ReadBundle(QByteArray const& xml, QMap<QString, QByteArray> const& images,
-    Serialize::ObjectStorage& storage, RootCheck const& accepts)
+    Serialize::ObjectStorage& storage, RootCheck const& accepts, Serialize::Pictures const* pictures)
 {
-    Serialize::LocalContentExtractor extractor(images);
+    Serialize::LocalContentExtractor extractor(images, pictures);
     return Serialize::ReadArchive(xml, extractor, storage, accepts);
 }
 

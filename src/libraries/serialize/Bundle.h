@@ -16,14 +16,19 @@
 namespace Serialize {
 class ObjectStorage;
 }
+namespace Types {
+class Image;
+}
 
 namespace State {
 
 // Writes the bundle file for the root. The file is replaced only when every step succeeded; false leaves any earlier
 // file as it was. Exceptions of the archived classes pass through, also leaving the file as it was.
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root);
-// Writes the root's archive into `xml` (handed over empty) and its pictures into `images`.
-void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root);
+// Writes the root's archive into `xml` (handed over empty) and its pictures into `images`; with `pictures`, each
+// picture also goes there as it is, under the same name, for reads that are to share its pixels.
+void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,
+    QMap<QString, Types::Image>* pictures = nullptr);
 
 // The file's bundle version: from "versions.xml", 1 for the old stream format, 0 when unknown. Never throws.
 int GetBundleVersion(QString const& path);
@@ -54,10 +59,11 @@ private:
 using RootCheck = std::function<bool(Serialize::ISerializable const*)>;
 
 // The guarded reads: the root when the whole bundle read cleanly and `accepts` takes it, else null with every object
-// of the read deleted. Nothing is thrown.
+// of the read deleted. Nothing is thrown. A picture named in `pictures` is read as a copy of it, sharing its pixels,
+// instead of being decoded from `images`.
 Serialize::ISerializable* ReadBundle(QString const& path, Serialize::ObjectStorage& storage, RootCheck const& accepts);
 Serialize::ISerializable* ReadBundle(QByteArray const& xml, QMap<QString, QByteArray> const& images,
-    Serialize::ObjectStorage& storage, RootCheck const& accepts);
+    Serialize::ObjectStorage& storage, RootCheck const& accepts, QMap<QString, Types::Image> const* pictures = nullptr);
 
 template <class T> T* ReadBundleAs(QString const& path, Serialize::ObjectStorage& storage)
 {
@@ -66,10 +72,11 @@ template <class T> T* ReadBundleAs(QString const& path, Serialize::ObjectStorage
 }
 
 template <class T>
-T* ReadBundleAs(QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage)
+T* ReadBundleAs(QByteArray const& xml, QMap<QString, QByteArray> const& images, Serialize::ObjectStorage& storage,
+    QMap<QString, Types::Image> const* pictures = nullptr)
 {
-    return dynamic_cast<T*>(
-        ReadBundle(xml, images, storage, [](auto const* root) { return dynamic_cast<T const*>(root) != nullptr; }));
+    return dynamic_cast<T*>(ReadBundle(
+        xml, images, storage, [](auto const* root) { return dynamic_cast<T const*>(root) != nullptr; }, pictures));
 }
 
 } // namespace State

@@ -63,6 +63,8 @@ QString const& LocalContentReceiver::PutImage(Types::Image const* image)
     if (image) {
         name = QUuid::createUuid().toString();
         m_images->insert(name, EncodePng(*image));
+        if (m_pictures)
+            m_pictures->insert(name, *image);
     }
     return m_names.emplace(image, name).first->second;
 }
@@ -71,6 +73,11 @@ Types::Image* LocalContentExtractor::GetImage(QString const& name)
 {
     if (name == QLatin1String("Empty"))
         return nullptr;
+    if (m_pictures) {
+        auto const picture = m_pictures->constFind(name);
+        if (picture != m_pictures->constEnd())
+            return new Types::Image(*picture);
+    }
     auto const found = m_images->constFind(name);
     return found == m_images->constEnd() ? nullptr : DecodePng(*found);
 }

@@ -66,7 +66,7 @@ void Controller::copy(const Timeline::Object* timeline)
         detached.timeline = nullptr;
         detached.file = nullptr;
         QByteArray archive;
-        WriteBundle(archive, board.images, &detached);
+        WriteBundle(archive, board.images, &detached, &board.pictures);
         board.clips.insert(id, archive);
         board.timings.insert(id, timeline->clips.at(clip));
         retainClip(id);
@@ -192,7 +192,8 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
     Serialize::ObjectStorage storage;
     QMap<qint64, Timeline::Clip*> made;
     for (auto entry = placed.begin(); entry != placed.end(); ++entry) {
-        Timeline::Clip* clip = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), board.images, storage);
+        Timeline::Clip* clip
+            = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), board.images, storage, &board.pictures);
         if (!clip) {
             LOG(ERROR) << "State::Controller: the clipboard does not read back; nothing is pasted";
             for (Timeline::Clip* done : made)

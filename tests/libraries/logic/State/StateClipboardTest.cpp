@@ -194,6 +194,72 @@ TEST_F(Clipboard, CutAndPasteBringsBackClipsWhoseFileLeftTheProject)
     EXPECT_EQ(start(clip("s2")), 11000);
 }
 
+// A pasted clip shows the copied clip's picture with the copied clip's own pixels: pasting a large selection many times
+// holds no new picture per pasted clip. Copy and cut alike; the undo and redo of a paste give the same timeline.
+TEST_F(Clipboard, PastedClipsShareTheCopiedClipsPictures)
+{
+    for (const int operation : { Op::Copy, Op::Cut }) {
+        SCOPED_TRACE(operation == Op::Copy ? "copy" : "cut");
+        build();
+        std::list<Types::Image> pictures;
+        QImage pattern(114, 64, QImage::Format_RGB32);
+        for (int y = 0; y < pattern.height(); ++y) {
+            for (int x = 0; x < pattern.width(); ++x)
+                pattern.setPixel(x, y, qRgb(2 * x, 4 * y, 90));
+        }
+        pictures.emplace_back(QPixmap::fromImage(pattern));
+        pictures.emplace_back(16, 16).fill(QColor(200, 40, 90));
+        {
+            auto chain = editClip(clip("v1"));
+            chain.value->preview = &pictures.front();
+        }
+        {
+            auto chain = editClip(clip("t1"));
+            chain.value->preview = &pictures.back();
+        }
+        settle();
+        const auto pixels
+            = [](const Types::Image& picture) { return picture.toImage().convertToFormat(QImage::Format_ARGB32); };
+        const std::map<std::string, QImage> shown { { "v1", pixels(*clip("v1")->preview) },
+            { "t1", pixels(*clip("t1")->preview) } };
+        const std::set<qint64> copied { clip("v1")->preview->cacheKey(), clip("t1")->preview->cacheKey() };
+        picker.pick(timeline, { clip("v1") });
+        request(operation);
+        settle();
+        for (int paste = 0; paste < 3; ++paste) {
+            request(Op::Paste, 7000 + paste * 4000);
+            settle();
+        }
+
+        // Every v1 and t1 on the timeline shows its picture, and they all hold the two copied pictures' pixels.
+        std::set<qint64> held;
+        for (const auto& [name, picture] : shown) {
+            ASSERT_EQ(all(name).size(), operation == Op::Copy ? 4u : 3u) << name;
+            for (const auto& [at, each] : all(name)) {
+                ASSERT_NE(each->preview, nullptr) << name << " at " << at;
+                EXPECT_EQ(pixels(*each->preview), picture) << name << " at " << at;
+                held.insert(each->preview->cacheKey());
+            }
+        }
+        EXPECT_EQ(held, copied) << "pictures held by " << 2 * all("v1").size() << " clips";
+
+        const std::string pasted = describe();
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+        EXPECT_EQ(all("v1").size(), operation == Op::Copy ? 3u : 2u);
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Redo);
+        EXPECT_EQ(describe(), pasted);
+        for (const auto& [name, picture] : shown) {
+            for (const auto& [at, each] : all(name)) {
+                ASSERT_NE(each->preview, nullptr) << name << " at " << at;
+                EXPECT_EQ(pixels(*each->preview), picture) << name << " at " << at << " after the redo";
+            }
+        }
+        // The next case starts from an empty timeline and history.
+        edit().value->clips.clear();
+        settle();
+    }
+}
+
 TEST_F(Clipboard, TiedClipsKeepTheirDistanceAndLateLinkedAudioBecomesFree)
 {
     build();
