@@ -129,7 +129,7 @@ void Controller::startTask(const Task::Object* task)
     engineTask[engine] = task;
     taskEngine[task] = engine;
     engineThread[engine] = thread;
-    threadEngines.emplace(thread, engine);
+    threadEngines[thread].insert(engine);
     engine->moveToThread(thread);
     QCoreApplication::postEvent(engine, new QEvent(StartEventType));
     updateBusyStatus();
@@ -157,7 +157,8 @@ QThread* Controller::obtainThreadFor(const Task::Object* task)
     QThread* least = nullptr;
     std::size_t fewest = 0;
     for (QThread* thread : pool) {
-        const std::size_t count = threadEngines.count(thread);
+        const auto engines = threadEngines.find(thread);
+        const std::size_t count = engines != threadEngines.end() ? engines->second.size() : 0;
         if (!least || count < fewest) {
             least = thread;
             fewest = count;
@@ -240,12 +241,11 @@ void Controller::engineFinished(Engine* engine)
 {
     QThread* thread = engineThread.at(engine);
     engineThread.erase(engine);
-    const auto range = threadEngines.equal_range(thread);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == engine) {
-            threadEngines.erase(it);
-            break;
-        }
+    const auto engines = threadEngines.find(thread);
+    if (engines != threadEngines.end()) {
+        engines->second.erase(engine);
+        if (engines->second.empty())
+            threadEngines.erase(engines);
     }
     if (threadEngines.count(thread) == 0) {
         decodingThreads.erase(thread);

@@ -85,7 +85,9 @@ private:
     std::map<Engine*, const Task::Object*> engineTask; // null once the task was removed while its engine ran
     std::map<const Task::Object*, Engine*> taskEngine; // attached tasks only
     std::map<Engine*, QThread*> engineThread; // every engine not yet ended
-    std::multimap<QThread*, Engine*> threadEngines;
+    // The engines of each thread that has any: an engine that ends leaves its thread's set at the cost of a lookup,
+    // where a scan of all the thread's engines made thousands of queued tasks quadratic.
+    std::map<QThread*, std::set<Engine*>> threadEngines;
     // Tasks cancelled while running, with the detached engine that still runs their executor.
     std::map<const Task::Object*, Engine*> detachedRuns;
     int idealCount;
