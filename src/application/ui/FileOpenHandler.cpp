@@ -63,6 +63,7 @@ FileOpenHandler::~FileOpenHandler()
 
 void FileOpenHandler::setTimeline(const Timeline::Object* timeline)
 {
+    usesKnown = false;
     if (const Timeline::Object* followed = followedTimeline()) {
         unsubscribe(followed);
         timelineForget(followed);
@@ -109,16 +110,38 @@ void FileOpenHandler::fileChanged(const Media::File*, const Media::File*)
     QTimer::singleShot(0, this, &FileOpenHandler::processOpening);
 }
 
+void FileOpenHandler::timelineChanged(
+    const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now)
+{
+    Timeline::View::timelineChanged(timeline, old, now);
+    usesKnown = false;
+}
+
+void FileOpenHandler::clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old)
+{
+    if (!clip || !old || clip->file != old->file || clip->type != old->type)
+        usesKnown = false;
+}
+
 int FileOpenHandler::resolve(const Media::File* file)
 {
     if (file->isFailed)
         return 3;
-    const Timeline::Object* timeline = followedTimeline();
-    if (!timeline)
+    if (!followedTimeline())
         return 0;
-    const auto uses = fileUsesOf(*timeline);
-    const auto found = uses.find(file);
-    return resolveUsed(file, found == uses.end() ? FileUses() : found->second);
+    const auto& known = followedUses();
+    const auto found = known.find(file);
+    return resolveUsed(file, found == known.end() ? FileUses() : found->second);
+}
+
+const std::map<const Media::File*, FileOpenHandler::FileUses>& FileOpenHandler::followedUses()
+{
+    if (!usesKnown) {
+        const Timeline::Object* timeline = followedTimeline();
+        uses = timeline ? fileUsesOf(*timeline) : std::map<const Media::File*, FileUses>();
+        usesKnown = true;
+    }
+    return uses;
 }
 
 std::map<const Media::File*, FileOpenHandler::FileUses> FileOpenHandler::fileUsesOf(const Timeline::Object& timeline)
@@ -148,12 +171,8 @@ void FileOpenHandler::processOpening()
     if (openingRuns)
         return;
     ScopedFlag running(openingRuns);
-    const Timeline::Object* timeline = followedTimeline();
-    std::set<const Media::File*> used;
-    if (timeline) {
-        for (const auto& entry : timeline->clips)
-            used.insert(entry.first->file);
-    }
+    // The files a clip uses are not counted.
+    const auto& used = followedUses();
     int pending = 0;
     int opening = 0;
     for (const Media::File* file : followedFiles()) {
@@ -184,14 +203,12 @@ void FileOpenHandler::processErrors()
     }
     {
         ScopedFlag running(errorsRun);
-        // The clips are read once for all the files: a file's every change runs this, and reading them again for
-        // each file kept a timeline of thousands of clips busy for minutes while its files were read.
+        // The clips are read once for all the files, and kept until they change: a file's every change runs this.
         std::vector<const Media::File*> unusable;
-        const Timeline::Object* followed = followedTimeline();
-        const auto uses = followed ? fileUsesOf(*followed) : std::map<const Media::File*, FileUses>();
+        const auto& known = followedUses();
         for (const Media::File* file : followedFiles()) {
-            const auto found = uses.find(file);
-            if (resolveUsed(file, found == uses.end() ? FileUses() : found->second) != 0)
+            const auto found = known.find(file);
+            if (resolveUsed(file, found == known.end() ? FileUses() : found->second) != 0)
                 unusable.push_back(file);
         }
         if (unusable.empty())

@@ -49,6 +49,11 @@ public slots:
 protected:
     void fileChanged(const Media::File* file, const Media::File* old) override;
     using Media::View<Media::File>::fileChanged;
+    void timelineChanged(
+        const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
+    using Timeline::View::timelineChanged;
+    void clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old) override;
+    using Timeline::View::clipChanged;
 
 private:
     // Whether the timeline's clips use a file for their picture and for their sound.
@@ -62,6 +67,12 @@ private:
     static int resolveUsed(const Media::File* file, const FileUses& use);
 
     const Timeline::Object* followedTimeline() const;
+    // fileUsesOf() the followed timeline, kept until its clips, or a clip's file or type, change: every change of a
+    // file asks for them, and reading thousands of clips for each kept the interface busy for minutes after a large
+    // project opened.
+    const std::map<const Media::File*, FileUses>& followedUses();
 
     QProgressDialog* dialog = nullptr;
+    std::map<const Media::File*, FileUses> uses;
+    bool usesKnown = false;
 };

@@ -109,7 +109,7 @@ TEST(FileOpenHandler, CountsThePendingFilesAndHidesWhenNoneIsOpening)
     EXPECT_EQ(dialog->labelText(), "Analysing file 1 of 3. Please Wait.");
     owner.finish(owner.files[1]);
     ASSERT_TRUE(runUntil([&] { return dialog->value() == 2; }, 2000));
-    EXPECT_EQ(dialog->labelText(), "Analysing file 2 of 3. Please Wait.");
+    EXPECT_EQ(dialog->labelText().toStdString(), "Analysing file 2 of 3. Please Wait.");
     owner.finish(owner.files[2]);
     ASSERT_TRUE(runUntil([&] { return !dialog->isVisible(); }, 2000));
     QTest::qWait(50);
@@ -220,6 +220,39 @@ TEST(FileOpenHandler, KeepMarksTheClipsBrokenAndRemoveTakesThemOutInOneChange)
         const auto followed = stage.project().fileOpenHandler->followedFiles();
         EXPECT_EQ(std::count(followed.begin(), followed.end(), movie.file), 0) << "a reported file is forgotten";
     }
+}
+
+// The files that clips use are not counted as pending: the count follows a clip that comes to play from a file and a
+// change of the timeline that takes such clips out, for which the handler reads the clips again (it keeps what it read
+// between them, as every change of a file asks).
+TEST(FileOpenHandler, TheCountFollowsTheClipsThatUseTheFiles)
+{
+    WindowStage stage;
+    stage.window->show();
+    FailedMovie movie(stage); // the movie's two clips now play from the test's file, still opening
+    FileOpenHandler* handler = stage.project().fileOpenHandler;
+    QProgressDialog* dialog = handler->progressDialog();
+    FileOwner owner;
+    for (const char* name : { "/media/a.mp4", "/media/b.mp4" })
+        handler->notify(Timeline::FileAddingNotification(stage.project().timeline, owner.add(name)));
+    // Pending: the movie's own file (opened), a and b; the test's file is used.
+    owner.finish(owner.files[0]);
+    ASSERT_TRUE(runUntil([&] { return dialog->isVisible(); }, 2000));
+    EXPECT_EQ(dialog->labelText().toStdString(), "Analysing file 2 of 3. Please Wait.");
+
+    // The clips play from b instead: b is not counted, the test's file is, and it is still opening.
+    for (const Timeline::Clip* clip : movie.clips)
+        movie.editor.playFrom(clip, owner.files[1]);
+    owner.finish(owner.files[1]);
+    QTest::qWait(200);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->labelText().toStdString(), "Analysing file 2 of 3. Please Wait.");
+
+    // The clips leave: every file counts.
+    movie.editor.removeClipsOf(owner.files[1]);
+    owner.finish(owner.files[0]);
+    ASSERT_TRUE(runUntil([&] { return dialog->labelText() == "Analysing file 3 of 4. Please Wait."; }, 2000))
+        << dialog->labelText().toStdString();
 }
 
 TEST(FileOpenHandler, CancelDropsTheFilesStillWaiting)
