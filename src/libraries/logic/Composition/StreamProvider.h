@@ -533,6 +533,12 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     }
     if (!engine->composition)
         return;
+    // The ranges that have a slave, looked up for each range of the composition: a scan of the slaves for each made
+    // every rebuild of a composition of thousands of clips quadratic.
+    std::unordered_set<const Composition::Range*> known;
+    known.reserve(std::size_t(engine->slaves.size()));
+    for (const SlaveType& slave : qAsConst(engine->slaves))
+        known.insert(slave.range);
     const auto ranges = engine->composition->ranges;
     for (const Composition::Range* range : ranges) {
         if (!range || range == engine->composition->range)
@@ -540,9 +546,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         const auto source = sourceOf.find(range);
         if (source == sourceOf.end() || !source->second)
             continue;
-        const bool known = std::any_of(engine->slaves.cbegin(), engine->slaves.cend(),
-            [range](const SlaveType& slave) { return slave.range == range; });
-        if (known)
+        if (!known.insert(range).second)
             continue;
         auto* object = new StreamObject();
         object->source = source->second->source;
