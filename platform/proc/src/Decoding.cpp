@@ -8,6 +8,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 extern "C" {
@@ -36,10 +37,14 @@ boost::intrusive_ptr<IStreamRawFF> OwnReader(const IStreamRawFF& raw)
     return reader;
 }
 
-// Many decoded streams stay open in an editor, and each frame thread holds pictures of its own: at most 8.
-int DecoderThreadCount()
+// Many decoded streams stay open in an editor, and each frame thread holds a codec context and pictures of its own: at
+// most 8, all of them for a picture of 1280 x 720 or more, fewer for a smaller one (two for 640 x 360 on 8 cores),
+// which decodes many times faster than an export or a preview reads it even so.
+int DecoderThreadCount(int width, int height)
 {
-    return std::clamp(av_cpu_count(), 1, 8);
+    const int cores = std::clamp(av_cpu_count(), 1, 8);
+    const double share = std::max(0, width) * static_cast<double>(std::max(0, height)) / (1280.0 * 720.0);
+    return std::clamp(static_cast<int>(std::ceil(cores * share)), std::min(cores, 2), cores);
 }
 
 PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
@@ -56,7 +61,7 @@ PacketDecoder::PacketDecoder(IStreamRawFF& raw, bool threaded)
     int result = avcodec_parameters_to_context(m_context.get(), parameters);
     m_context->pkt_timebase = raw.GetTimeBase();
     if (threaded) {
-        m_context->thread_count = DecoderThreadCount();
+        m_context->thread_count = DecoderThreadCount(parameters->width, parameters->height);
         m_context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (result >= 0) {

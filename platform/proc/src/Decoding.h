@@ -15,8 +15,9 @@ boost::intrusive_ptr<IStreamRawFF> RequireRawFF(const boost::intrusive_ptr<IStre
 // A reader of the raw stream's track for one decoder alone (IStreamRawFF::OpenReader()).
 boost::intrusive_ptr<IStreamRawFF> OwnReader(const IStreamRawFF& raw);
 
-// The threads a decoder may use (all cores, at most 8).
-int DecoderThreadCount();
+// The threads a decoder of pictures of this size may use: all cores, at most 8, for 1280 x 720 or more; a share of
+// them by its area for a smaller picture, at least two (one on one core).
+int DecoderThreadCount(int width, int height);
 
 // Owns an opened decoder and feeds it packets from the raw stream.
 class PacketDecoder

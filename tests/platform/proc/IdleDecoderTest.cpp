@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -205,4 +206,31 @@ TEST(IdleDecoders, ReadingThroughManyClipsKeepsFewOpen)
         ASSERT_TRUE(frame);
         EXPECT_EQ(static_cast<int>(i) * 10 + 3, MediaFixtures::ReadFrameNumber(*frame)) << "clip " << i;
     }
+}
+
+// Each frame thread of a decoder holds a codec context and pictures of its own: a decoder of a small picture, many
+// times faster than any reader needs even so, runs two, one of 1280 x 720 as many as the cores (at most 8).
+TEST(IdleDecoders, ADecoderRunsThreadsForTheSizeOfItsPictures)
+{
+    if (!CodecsUseThreads())
+        GTEST_SKIP() << "one core: no decoder runs threads";
+    QStringList large = MediaFixtures::CodedVideo(1280, 720, 25, 0.4);
+    large << "-c:v"
+          << "libx264"
+          << "-preset"
+          << "ultrafast"
+          << "-pix_fmt"
+          << "yuv420p";
+    const std::string largePath = MediaFixtures::Generate("threads-720p.mp4", large);
+    const std::string smallPath = MediaFixtures::LongGopMov(); // 320 x 180
+    ASSERT_TRUE(WaitUntil([] { return ThreadsNamed("decoder") == 0; }, kLetGoSeconds));
+
+    const auto small = Video(smallPath);
+    ASSERT_TRUE(small->Read());
+    const int smallThreads = ThreadsNamed("decoder");
+    EXPECT_EQ(2, smallThreads) << "threads of the decoder of 320 x 180";
+    const auto big = Video(largePath);
+    ASSERT_TRUE(big->Read());
+    EXPECT_EQ(std::min(av_cpu_count(), 8), ThreadsNamed("decoder") - smallThreads)
+        << "threads of the decoder of 1280 x 720";
 }
