@@ -35,7 +35,7 @@ public:
     static constexpr avTime kCursorKeptBehind = 1000000;
     // ... and further behind than this, its stream lets go of what it holds (the decoder's codec, pictures and file,
     // the frames its filters read ahead), as a decoder left unread that long does by itself: going back a few seconds
-    // finds the clips there as they were. A map read forward only lets the stream go with the cursor.
+    // finds the clips there as they were.
     static constexpr avTime kStreamKeptBehind = 10000000;
 
     struct Placement
@@ -197,17 +197,18 @@ protected:
     // A read at `time` lets go of what the placements the reading has passed hold, so that an export or a preview
     // through a project of many clips keeps the pictures of the clips about the time it reads, not of every clip it
     // read. A placement read again makes a new cursor, which seeks its stream, and the stream opens again what it let
-    // go of.
+    // go of. A map read forward only never reads a placement again once the reading has passed its end: both go then.
     void LetGoBehind(avTime time)
     {
-        const avTime streamKeptBehind = m_forwardOnly ? kCursorKeptBehind : kStreamKeptBehind;
         for (const auto& placement : m_placements) {
             const avTime behind = time - placement->End();
-            if (behind <= kCursorKeptBehind || (!placement->cursor && !placement->streamHolds))
+            const bool cursorGoes = m_forwardOnly ? behind >= 0 : behind > kCursorKeptBehind;
+            const bool streamGoes = m_forwardOnly ? behind >= 0 : behind > kStreamKeptBehind;
+            if (!cursorGoes || (!placement->cursor && !placement->streamHolds))
                 continue;
             Settle(*placement);
             placement->cursor.reset();
-            if (behind > streamKeptBehind && placement->streamHolds) {
+            if (streamGoes && placement->streamHolds) {
                 placement->streamHolds = false;
                 placement->stream->ReleaseInternalData();
             }

@@ -127,14 +127,19 @@ struct ClipsEndToEnd
     std::vector<boost::intrusive_ptr<IMappedStreamVideo>> handles;
 };
 
-// How far behind the reading a passed clip's stream keeps what it holds: a preview going back a few seconds finds
-// the clips there open; an export, which never goes back, lets them go with their pictures.
+// How far behind the reading a passed clip keeps its pictures and its stream what it holds: a preview stopped past a
+// cut has the frame on show, and going back a few seconds finds the clips there open; an export, which never goes
+// back, lets both go once it has passed the clip.
 struct Keeping
 {
     bool forwardOnly;
+    avTime picturesKeptBehind; // a clip the reading is further behind than this holds none
     avTime streamKeptBehind;
+    int mostHolding; // clips holding frames at once
 };
-const Keeping kKeepings[] = { { false, 10 * kSecond }, { true, kSecond } };
+// The preview's: the clip read, the one before it (within a second) and the two that start within the next second and
+// a half. Read forward only: a clip goes once the reading is at its end, where it reads it no more.
+const Keeping kKeepings[] = { { false, kSecond, 10 * kSecond, 4 }, { true, -1, -1, 3 } };
 
 TEST(PassedPlacements, TheClipsTheReadingPassedHoldNoPictureAndTheirStreamsLetGo)
 {
@@ -152,16 +157,14 @@ TEST(PassedPlacements, TheClipsTheReadingPassedHoldNoPictureAndTheirStreamsLetGo
             for (int n = 0; n < ClipsEndToEnd::kClips; ++n) {
                 const avTime behind = last - (n + 1) * kSecond;
                 const CountedVideo& clip = *project.clips[static_cast<std::size_t>(n)];
-                if (behind > kSecond)
+                if (behind > keeping.picturesKeptBehind)
                     EXPECT_EQ(0, clip.alive) << "frames held of clip " << n << ", passed " << behind << " us before";
                 EXPECT_EQ(behind > keeping.streamKeptBehind ? 1 : 0, clip.releases)
                     << "releases of clip " << n << ", passed " << behind << " us before";
             }
         }
         ASSERT_EQ(ClipsEndToEnd::kClips * kSecond - kPassedFrame, last);
-        // The clip read, the one before it (within a second) and the two that start within the next second and a
-        // half.
-        EXPECT_LE(mostHolding, 4) << "clips holding frames at once while the composition was read";
+        EXPECT_LE(mostHolding, keeping.mostHolding) << "clips holding frames at once while the composition was read";
     }
 }
 

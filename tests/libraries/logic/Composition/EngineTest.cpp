@@ -344,14 +344,14 @@ template <class IStream, class Engine, class Map> int ClipsLetGo(Engine& engine,
     return letGo;
 }
 
-// An export reads on and never goes back: its maps let a clip's stream go once the reading is a second past it (the
-// last frame read is 11.96 s, the last sound 11.9 s: ten clips are a second behind). A preview's keep it ten seconds,
-// so that going back a few seconds finds the clips open: only the first clip is that far behind.
+// An export reads on and never goes back: its maps let a clip's stream go once the reading has passed it (the last
+// frame read is 11.96 s, the last sound 11.9 s: eleven clips are behind). A preview's keep it ten seconds, so that
+// going back a few seconds finds the clips open: only the first clip is that far behind.
 TEST(Engines, AnExportsMapsLetThePassedClipsGoAtOnceAPreviewsKeepThemTenSeconds)
 {
     for (const bool forExport : { false, true }) {
         SCOPED_TRACE(forExport ? "export" : "preview");
-        const int expected = forExport ? 10 : 1;
+        const int expected = forExport ? 11 : 1;
 
         Media::Video video;
         video.width = 32;

@@ -65,9 +65,10 @@ public:
     // pixel format, unconverted, for a reader that converts at most once (an encoder); every other frame stays BGRA.
     // Off at first.
     virtual void SetDecodedPassThrough(bool on) = 0;
-    // On, for a reader that reads on and never goes back (an export): a placement the reading has left a second
-    // behind lets its stream go of what it holds (the decoder, its pictures and file) at once. Off at first: that
-    // waits until the reading is ten seconds past it, so that a preview going back a few seconds finds it open.
+    // On, for a reader that reads on and never goes back (an export): a placement the reading has passed lets go of
+    // its pictures, and its stream of what it holds (the decoder, its pictures and file), at once. Off at first: the
+    // pictures go a second behind the reading and the stream's ten seconds behind, so that a preview stopped past a
+    // cut still has the frame on show and going back a few seconds finds the clips open.
     virtual void SetReadForwardOnly(bool on) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0; // std::logic_error on a thread that does not hold the lock
