@@ -26,7 +26,7 @@ namespace State {
 // file as it was. Exceptions of the archived classes pass through, also leaving the file as it was.
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root);
 // Writes the root's archive into `xml` (handed over empty) and its pictures into `images`; with `pictures`, each
-// picture also goes there as it is, under the same name, for reads that are to share its pixels.
+// picture goes there as it is instead, for reads that are to share its pixels.
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,
     QMap<QString, Types::Image>* pictures = nullptr);
 

@@ -62,9 +62,10 @@ QString const& LocalContentReceiver::PutImage(Types::Image const* image)
     QString name = QStringLiteral("Empty");
     if (image) {
         name = QUuid::createUuid().toString();
-        m_images->insert(name, EncodePng(*image));
         if (m_pictures)
             m_pictures->insert(name, *image);
+        else
+            m_images->insert(name, EncodePng(*image));
     }
     return m_names.emplace(image, name).first->second;
 }

@@ -23,7 +23,7 @@ using Pictures = QMap<QString, Types::Image>;
 class LocalContentReceiver final : public IContentReceiver
 {
 public:
-    // With `pictures`, each picture stored is also kept there, as it is, under its name.
+    // With `pictures`, each picture is kept there as it is, under its name, and not encoded into `images`.
     explicit LocalContentReceiver(QMap<QString, QByteArray>& images, Pictures* pictures = nullptr)
         : m_images(&images)
         , m_pictures(pictures)

@@ -1,8 +1,8 @@
 // State::Controller::Clipboard: the clips of one timeline's last copy, held as archives with their placements and
 // links by remembered id. It never holds a pointer to a model object, so a paste still works after the copied clips
 // were changed, cut or deleted. Each key holds one reference on the controller's remembered-clip record; the
-// controller's copy takes and releases them. It also keeps the copied clips' pictures as they are: every paste
-// shares their pixels instead of decoding a picture of its own for each clip.
+// controller's copy takes and releases them. It keeps the copied clips' pictures as they are, not encoded: every
+// paste shares their pixels instead of decoding a picture of its own for each clip.
 #pragma once
 
 #include "Timeline/ClipTiming.h"
@@ -19,15 +19,13 @@ struct Clipboard
 {
     QMap<qint64, Timeline::ClipTiming> timings;
     QMap<qint64, QByteArray> clips;
-    QMap<QString, QByteArray> images; // shared by every archive of the clipboard
-    QMap<QString, Types::Image> pictures; // the same pictures by the same names, as the copied clips showed them
+    QMap<QString, Types::Image> pictures; // shared by every archive of the clipboard, as the copied clips showed them
     QMap<qint64, QPair<qint64, qint64>> links; // slave id -> (master id, offset)
 
     void clear()
     {
         timings.clear();
         clips.clear();
-        images.clear();
         pictures.clear();
         links = {};
     }

@@ -66,7 +66,8 @@ void Controller::copy(const Timeline::Object* timeline)
         detached.timeline = nullptr;
         detached.file = nullptr;
         QByteArray archive;
-        WriteBundle(archive, board.images, &detached, &board.pictures);
+        QMap<QString, QByteArray> encoded; // stays empty: the pictures are kept as they are
+        WriteBundle(archive, encoded, &detached, &board.pictures);
         board.clips.insert(id, archive);
         board.timings.insert(id, timeline->clips.at(clip));
         retainClip(id);
@@ -190,10 +191,11 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
 
     // Every clip reads back before anything changes: a clipboard that does not read back pastes nothing.
     Serialize::ObjectStorage storage;
+    const QMap<QString, QByteArray> encoded; // none: the clipboard keeps its pictures as they are
     QMap<qint64, Timeline::Clip*> made;
     for (auto entry = placed.begin(); entry != placed.end(); ++entry) {
         Timeline::Clip* clip
-            = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), board.images, storage, &board.pictures);
+            = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), encoded, storage, &board.pictures);
         if (!clip) {
             LOG(ERROR) << "State::Controller: the clipboard does not read back; nothing is pasted";
             for (Timeline::Clip* done : made)
