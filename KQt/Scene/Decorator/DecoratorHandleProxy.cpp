@@ -1,7 +1,6 @@
 #include "KQt/Scene/Decorator/DecoratorHandleProxy.h"
 
 #include <QGraphicsSceneMouseEvent>
-#include <QtDebug>
 
 DecoratorHandleProxy::DecoratorHandleProxy(QWidget* widget, QGraphicsItem* parent)
     : QGraphicsProxyWidget(parent, Qt::WindowFlags())
@@ -12,6 +11,5 @@ DecoratorHandleProxy::DecoratorHandleProxy(QWidget* widget, QGraphicsItem* paren
 
 void DecoratorHandleProxy::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    qDebug("RotateHandleItem::mousePressEvent");
     event->ignore();
 }

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QtGlobal>
 #include <QtMath>
 
 #include <cmath>
@@ -408,6 +410,14 @@ TEST_F(DecoratorTest, FocusHighlightsTheOutermostDecorator)
     EXPECT_EQ(box->highlights.last(), false);
 }
 
+QStringList handleMessages;
+
+void collectHandleMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    handleMessages << message;
+}
+
+// The press goes on to the item below, and a press, which comes with every click on a title's handles, logs nothing.
 TEST(DecoratorHandleProxy, LeavesThePressToTheItemBelow)
 {
     DecoratorStage stage;
@@ -416,8 +426,12 @@ TEST(DecoratorHandleProxy, LeavesThePressToTheItemBelow)
     below->setFlag(QGraphicsItem::ItemIsMovable);
     auto* proxy = new DecoratorHandleProxy(new QLabel("handle"), below);
     proxy->setPos(10, 10);
+    handleMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectHandleMessage);
     stage.drag({ 15, 15 }, { 45, 35 });
+    qInstallMessageHandler(previous);
     EXPECT_EQ(below->pos(), QPointF(30, 20));
+    EXPECT_TRUE(handleMessages.isEmpty()) << handleMessages.join("\n").toStdString();
 }
 
 } // namespace
