@@ -6,27 +6,6 @@
 
 namespace Serialize {
 
-std::string Predeclare::GetNameInArchive() const
-{
-    return NameInArchive();
-}
-void Predeclare::Serialize(ISerializer& archive) const
-{
-    body(archive, *this);
-}
-void Predeclare::Deserialize(IDeserializer& archive)
-{
-    body(archive, *this);
-}
-void Predeclare::Logging(ILogger& archive) const
-{
-    body(archive, *this);
-}
-ISerializable* Predeclare::Creator::CreateObject() const
-{
-    return new Predeclare;
-}
-
 template <class Archive> void Predeclare::InteractionWithArchive(Archive& archive)
 {
     field(archive, "typeName", typeName);
@@ -35,32 +14,28 @@ template <class Archive> void Predeclare::InteractionWithArchive(Archive& archiv
     field(archive, "refs", refs);
 }
 
-std::string Predeclarator::GetNameInArchive() const
-{
-    return NameInArchive();
-}
-void Predeclarator::Serialize(ISerializer& archive) const
-{
-    body(archive, *this);
-}
-void Predeclarator::Logging(ILogger& archive) const
-{
-    body(archive, *this);
-}
-ISerializable* Predeclarator::Creator::CreateObject() const
-{
-    return new Predeclarator;
-}
-
-void Predeclarator::Deserialize(IDeserializer& archive)
-{
-    body(archive, *this);
-    reindex();
-}
+SERIALIZE_DEFINE(Predeclare)
 
 template <class Archive> void Predeclarator::InteractionWithArchive(Archive& archive)
 {
     field(archive, "predeclarations", m_predeclarations);
+}
+
+void Predeclarator::Serialize(ISerializer& archive) const
+{
+    body(archive, *this);
+}
+
+void Predeclarator::Logging(ILogger& archive) const
+{
+    body(archive, *this);
+}
+
+// A list read back is indexed as one built by appending.
+void Predeclarator::Deserialize(IDeserializer& archive)
+{
+    body(archive, *this);
+    reindex();
 }
 
 Predeclarator::Records::iterator Predeclarator::find(ObjectId const& oid)

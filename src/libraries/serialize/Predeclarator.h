@@ -10,22 +10,12 @@ namespace Serialize {
 // The predeclaration list at the head of every archive root: one record per object, in the order of discovery.
 class Predeclarator : public ISerializable
 {
+    SERIALIZE_ARCHIVED(Predeclarator, "Predeclarator")
+
 public:
     using Records = std::deque<Predeclare>;
 
-    static char const* NameInArchive() { return "Predeclarator"; }
-    std::string GetNameInArchive() const override;
-    void Serialize(ISerializer& archive) const override;
-    void Deserialize(IDeserializer& archive) override;
-    void Logging(ILogger& archive) const override;
     template <class Archive> void InteractionWithArchive(Archive& archive);
-
-    class Creator : public BaseCreator
-    {
-    public:
-        ISerializable* CreateObject() const override;
-    };
-    static Registrator const s_registrator;
 
     Records const& predeclarations() const { return m_predeclarations; }
 

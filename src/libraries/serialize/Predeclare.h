@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serialize/ISerializable.h"
-#include "serialize/ObjectFactory.h"
+#include "serialize/ObjectId.h"
+#include "serialize/Record.h"
 
 #include <string>
 #include <vector>
@@ -12,20 +12,10 @@ namespace Serialize {
 // it reads any body.
 class Predeclare : public ISerializable
 {
-public:
-    static char const* NameInArchive() { return "Predeclare"; }
-    std::string GetNameInArchive() const override;
-    void Serialize(ISerializer& archive) const override;
-    void Deserialize(IDeserializer& archive) override;
-    void Logging(ILogger& archive) const override;
-    template <class Archive> void InteractionWithArchive(Archive& archive);
+    SERIALIZE_ARCHIVED(Predeclare, "Predeclare")
 
-    class Creator : public BaseCreator
-    {
-    public:
-        ISerializable* CreateObject() const override;
-    };
-    static Registrator const s_registrator;
+public:
+    template <class Archive> void InteractionWithArchive(Archive& archive);
 
     std::string typeName; // archive name of the declared object's class
     ObjectId oid; // the declared object
