@@ -1,38 +1,13 @@
 #pragma once
 
-// The request and reply through which a transition is turned into a settings record of the processing library. A
-// requester subscribes to the transition and publishes the request; the settings factory answers before the
-// publication returns, with a record it allocated for the requester. Nobody answers a transition that maps to no
-// record.
+// The messages that turn a transition into a settings record of the processing library (Model/SettingsMessages.h).
 
-#include "Message/Types.h"
+#include "Model/SettingsMessages.h"
 #include "Transition/Object.h"
-
-namespace Korrin::Proc {
-class Settings;
-} // namespace Korrin::Proc
 
 namespace Transition::Details {
 
-struct SettingsRequest : Message::Types::Message<Object>
-{
-    explicit SettingsRequest(const Object* transition)
-        : Message { transition }
-        , transition(transition)
-    { }
-    const Object* transition;
-};
-
-// `settings` is new and belongs to whoever takes it; it is deleted through its virtual destructor.
-struct SettingsNotification : Message::Types::Message<Object>
-{
-    SettingsNotification(const Object* transition, Korrin::Proc::Settings* settings)
-        : Message { transition }
-        , transition(transition)
-        , settings(settings)
-    { }
-    const Object* transition;
-    Korrin::Proc::Settings* settings;
-};
+using SettingsRequest = Model::SettingsRequest<Object>;
+using SettingsNotification = Model::SettingsNotification<Object>;
 
 } // namespace Transition::Details

@@ -40,17 +40,17 @@ SettingsFactory::SettingsFactory()
 
 void SettingsFactory::notify(const Details::SettingsRequest& request)
 {
-    if (!request.effect || request.effect->id != AutoEnhance::ID)
+    if (!request.object || request.object->id != AutoEnhance::ID)
         return;
-    const auto* enhance = dynamic_cast<const AutoEnhance*>(request.effect);
+    const auto* enhance = dynamic_cast<const AutoEnhance*>(request.object);
     if (!enhance) {
-        LOG(ERROR) << "Effect::SettingsFactory: the " << request.effect->GetNameInArchive() << " carries the id "
+        LOG(ERROR) << "Effect::SettingsFactory: the " << request.object->GetNameInArchive() << " carries the id "
                    << AutoEnhance::ID << " of AutoEnhance; it gets no settings";
         return;
     }
     std::unique_ptr<Korrin::Proc::Settings> record = recordOf(*enhance);
     // The record goes to whoever takes it from the reply; one that reaches nobody is freed here.
-    if (publish(Details::SettingsNotification(request.effect, record.get())) > 0)
+    if (publish(Details::SettingsNotification(request.object, record.get())) > 0)
         record.release();
 }
 

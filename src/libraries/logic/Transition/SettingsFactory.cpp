@@ -351,13 +351,13 @@ SettingsFactory::SettingsFactory()
 
 void SettingsFactory::notify(const Details::SettingsRequest& request)
 {
-    if (!request.transition)
+    if (!request.object)
         return;
-    std::unique_ptr<Korrin::Proc::Settings> record(recordFor(*request.transition));
+    std::unique_ptr<Korrin::Proc::Settings> record(recordFor(*request.object));
     if (!record)
         return;
     // The record goes to whoever takes it from the reply; one that reaches nobody is freed here.
-    if (publish(Details::SettingsNotification(request.transition, record.get())) > 0)
+    if (publish(Details::SettingsNotification(request.object, record.get())) > 0)
         record.release();
 }
 

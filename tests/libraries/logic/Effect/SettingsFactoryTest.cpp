@@ -32,11 +32,7 @@ public:
         subscribe(effect);
         publish(Effect::Details::SettingsRequest(effect));
     }
-    void notify(const Effect::Details::SettingsNotification& reply) override
-    {
-        EXPECT_EQ(reply.object, reply.effect);
-        records.emplace_back(reply.settings);
-    }
+    void notify(const Effect::Details::SettingsNotification& reply) override { records.emplace_back(reply.settings); }
     // The enhancement of the one reply, or null.
     const Enhancement* enhancement() const
     {

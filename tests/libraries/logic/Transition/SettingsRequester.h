@@ -9,8 +9,6 @@
 
 #include "Korrin/Proc/Settings.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
 
@@ -29,7 +27,6 @@ public:
 
     void notify(const Transition::Details::SettingsNotification& reply) override
     {
-        EXPECT_EQ(reply.object, reply.transition);
         records.emplace_back(reply.settings);
     }
 
