@@ -33,15 +33,6 @@ StickyLine::StickyPoint StickyFreeLine::findStickyPoint(const QPointF& scenePos,
     return point;
 }
 
-StickyLine::StickyPoint StickyFreeLine::itemPoint(QGraphicsItem* item)
-{
-    StickyPoint point;
-    point.line = this;
-    point.point = item->scenePos();
-    point.index = items.indexOf(item);
-    return point;
-}
-
 QGraphicsItem* StickyFreeLine::itemAt(const StickyPoint& point)
 {
     return point.index >= 0 && point.index < items.size() ? items[point.index] : nullptr;

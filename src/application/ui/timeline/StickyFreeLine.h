@@ -24,7 +24,6 @@ public:
     ConstIterator begin() const override { return items.begin(); }
     ConstIterator end() const override { return items.end(); }
     StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) override;
-    StickyPoint itemPoint(QGraphicsItem* item) override;
     QGraphicsItem* itemAt(const StickyPoint& point) override;
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;

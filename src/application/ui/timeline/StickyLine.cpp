@@ -2,7 +2,9 @@
 
 #include <QGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 StickyLine::StickyLine(QObject* parent)
     : QObject(parent)
@@ -11,6 +13,18 @@ StickyLine::StickyLine(QObject* parent)
 bool StickyLine::isAcceptable(const QList<QGraphicsItem*>&) const
 {
     return true;
+}
+
+StickyLine::StickyPoint StickyLine::itemPoint(QGraphicsItem* item)
+{
+    StickyPoint point;
+    point.line = this;
+    point.point = item->scenePos();
+    const ConstIterator first = std::as_const(*this).begin();
+    const ConstIterator last = std::as_const(*this).end();
+    const ConstIterator found = std::find(first, last, item);
+    point.index = found == last ? -1 : int(found - first);
+    return point;
 }
 
 void StickyLine::itemResized(QGraphicsItem*) { }

@@ -38,7 +38,8 @@ public:
     virtual ConstIterator begin() const = 0;
     virtual ConstIterator end() const = 0;
     virtual StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) = 0;
-    virtual StickyPoint itemPoint(QGraphicsItem* item) = 0;
+    // Where an item stands: its scene position and its place in the line's order (-1 for an item not in the line).
+    virtual StickyPoint itemPoint(QGraphicsItem* item);
     virtual QGraphicsItem* itemAt(const StickyPoint& point) = 0;
     virtual void insertItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void moveItem(const StickyPoint& point, QGraphicsItem* item) = 0;

@@ -168,15 +168,6 @@ StickyLine::StickyPoint StickyMagneticLine::findStickyPoint(const QPointF& scene
     return point;
 }
 
-StickyLine::StickyPoint StickyMagneticLine::itemPoint(QGraphicsItem* item)
-{
-    StickyPoint point;
-    point.line = this;
-    point.point = item->scenePos();
-    point.index = items.indexOf(item);
-    return point;
-}
-
 QGraphicsItem* StickyMagneticLine::itemAt(const StickyPoint& point)
 {
     if (items.isEmpty())

@@ -30,7 +30,6 @@ public:
     ConstIterator begin() const override { return items.begin(); }
     ConstIterator end() const override { return items.end(); }
     StickyPoint findStickyPoint(const QPointF& scenePos, QGraphicsItem* item) override;
-    StickyPoint itemPoint(QGraphicsItem* item) override;
     // The item at the point's index clamped into the line; null for an empty line.
     QGraphicsItem* itemAt(const StickyPoint& point) override;
     // Inserts at the point's index, or appends when the index lies outside the line.

@@ -49,7 +49,7 @@ StickyLine::StickyPoint StickyMultiLine::findStickyPoint(const QPointF& scenePos
 
 StickyLine::StickyPoint StickyMultiLine::itemPoint(QGraphicsItem* item)
 {
-    StickyPoint point = StickyFreeLine::itemPoint(item);
+    StickyPoint point = StickyLine::itemPoint(item);
     auto found = levels.find(item);
     if (found == levels.end())
         found = levels.insert(item, 0);
