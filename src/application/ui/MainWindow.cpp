@@ -2,6 +2,7 @@
 
 #include "ClipPropertiesInspector.h"
 #include "Dialog.h"
+#include "EditPanel.h"
 #include "ExportDialog.h"
 #include "FileOpenHandler.h"
 #include "Filesystem.h"
@@ -12,11 +13,13 @@
 #include "ProjectSettingsDialog.h"
 #include "SlideshowMaster.h"
 #include "TimelineProvider.h"
+#include "TimelineScene.h"
 #include "ui_MainWindow.h"
 
 #include "Action/ControlAvailabilityController.h"
 #include "Action/Parse.h"
 #include "OverlayPresetEditor.h"
+#include "PlayerControlPanel.h"
 #include "PlayerSceneView.h"
 
 #include "Application.h"
@@ -103,15 +106,26 @@ MainWindow::MainWindow(QWidget* parent)
     sceneView->setVideo(timeline);
 
     connect(ui->editPanel, &EditPanel::requestShowInspector, inspector, &ClipPropertiesInspector::showInspector);
-    connect(ui->timeline, &TimelineWidget::requestShowInspector, inspector, &ClipPropertiesInspector::showInspector);
-    connect(ui->timeline, &TimelineWidget::requestShowTransitionInspector, inspector,
+    // The timeline's clips and their menu ask for these through the scene.
+    TimelineScene* timelineScene = ui->timeline->timelineScene();
+    connect(timelineScene, &TimelineScene::requestShowInspector, inspector, &ClipPropertiesInspector::showInspector);
+    connect(timelineScene, &TimelineScene::requestShowTransitionInspector, inspector,
         &ClipPropertiesInspector::showTransitionInspector);
+    connect(timelineScene, &TimelineScene::requestEditOverlay, this, &MainWindow::editOverlay);
+    connect(timelineScene, &TimelineScene::fileInfoRequested, this, &MainWindow::showFileInfo);
+    connect(timelineScene, &TimelineScene::splitRequested, ui->editPanel, &EditPanel::splitCurrent);
+    connect(timelineScene, &TimelineScene::rotateRequested, ui->editPanel, &EditPanel::rotateSelected);
+    connect(timelineScene, &TimelineScene::playbackStopRequested, ui->playerControlPanel, &PlayerControlPanel::stop);
+    connect(timelineScene, &TimelineScene::playbackToggleRequested, ui->playerControlPanel,
+        &PlayerControlPanel::togglePlaying);
+    connect(
+        timelineScene, &TimelineScene::playbackPlayAllRequested, ui->playerControlPanel, &PlayerControlPanel::start);
     Action::ControlAvailabilityController* availability = availabilityController.get();
-    connect(ui->timeline, &TimelineWidget::editStarted, this, [availability] {
+    connect(timelineScene, &TimelineScene::editStarted, this, [availability] {
         availability->setEditingEnabled(false);
         availability->setProjectActionsEnabled(false);
     });
-    connect(ui->timeline, &TimelineWidget::editFinished, this, [availability] {
+    connect(timelineScene, &TimelineScene::editFinished, this, [availability] {
         availability->setEditingEnabled(true);
         availability->setProjectActionsEnabled(true);
     });
@@ -125,7 +139,6 @@ MainWindow::MainWindow(QWidget* parent)
     connect(ui->workspaceWidget, &WorkspaceWidget::currentPageChanged, ui->editPanel, &EditPanel::clearHighlight);
     connect(ui->workspaceWidget, &WorkspaceWidget::transitionsPageOpened, ui->editPanel,
         &EditPanel::highlightSlideshowButton);
-    connect(ui->timeline, &TimelineWidget::requestEditOverlay, this, &MainWindow::editOverlay);
     connect(ui->actionAbout, &QAction::triggered, this, &MainWindow::showAbout);
     connect(ui->action_About, &QAction::triggered, this, &MainWindow::showAbout);
 

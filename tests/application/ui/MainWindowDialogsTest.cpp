@@ -11,6 +11,7 @@
 #include "ProjectSettingsDialog.h"
 #include "ProjectSettingsWidget.h"
 #include "SlideshowMaster.h"
+#include "TimelineScene.h"
 
 #include "../ui/DialogScript.h"
 #include "Filesystem.h"
@@ -19,6 +20,7 @@
 #include "logic/Device/VideoImpl.h"
 #include "logic/Transition/Registrator.h"
 
+#include "Korrin/Gui/FileInfoDialog.h"
 #include "Korrin/Player/VideoPlaybackOpenglWindow.h"
 #include "Playback/Object.h"
 #include "PlayerControlPanel.h"
@@ -328,9 +330,38 @@ TEST(MainWindowDialogs, TheInspectorOpensFromTheTimelineAndItsEditIsOneUndoStep)
     // A transition's request opens the same inspector.
     DialogScript transition;
     transition.on<ClipPropertiesInspector>([](ClipPropertiesInspector* shown) { shown->reject(); });
-    emit stage.form().timeline->requestShowTransitionInspector(stage.clipOn(Timeline::VideoTrack));
+    emit stage.form().timeline->timelineScene()->requestShowTransitionInspector(stage.clipOn(Timeline::VideoTrack));
     EXPECT_TRUE(transition.finished());
     EXPECT_EQ(transition.seen, std::vector<std::string> { "ClipPropertiesInspector" });
+}
+
+// The timeline's own menu and clips ask the window's panels for the work: the rotation of the selected clips, playback
+// and a file's information.
+TEST(MainWindowDialogs, TheTimelinesRequestsReachThePanelsThatDoTheWork)
+{
+    DialogStage stage;
+    ASSERT_TRUE(stage.addMovie());
+    stage.form().timeline->selectAll();
+    const auto entry = [&](const QString& text) {
+        QAction* found = nullptr;
+        for (QAction* action : stage.form().timeline->menuActions())
+            found = action->text() == text ? action : found;
+        return found;
+    };
+    ASSERT_TRUE(stage.use(entry("Rotate")));
+    EXPECT_TRUE(runUntil([&] { return stage.clipOn(Timeline::VideoTrack)->angle == 90; }));
+
+    QSignalSpy playing(stage.form().playerControlPanel, &PlayerControlPanel::playingStateChanged);
+    ASSERT_TRUE(stage.use(entry("Play / Pause")));
+    EXPECT_TRUE(runUntil([&] { return !playing.isEmpty() && playing.last().at(0).toBool(); }));
+    ASSERT_TRUE(stage.use(entry("Play / Pause")));
+    EXPECT_TRUE(runUntil([&] { return !playing.last().at(0).toBool(); }));
+
+    DialogScript info;
+    info.on<Korrin::Gui::FileInfoDialog>([](Korrin::Gui::FileInfoDialog* shown) { shown->reject(); });
+    emit stage.form().timeline->timelineScene()->fileInfoRequested(stage.clipOn(Timeline::VideoTrack)->file);
+    EXPECT_TRUE(info.finished());
+    EXPECT_EQ(info.seen, std::vector<std::string> { "Korrin::Gui::FileInfoDialog" });
 }
 
 TEST(MainWindowDialogs, TheExportDialogCarriesTheProjectsNameAndShowsOnceThePlayerStopped)

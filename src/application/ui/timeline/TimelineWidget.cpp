@@ -23,18 +23,6 @@ TimelineWidget::TimelineWidget(QWidget* parent)
     form->setupUi(this);
     scene = new TimelineScene(form->timelineView);
 
-    connect(scene, &TimelineScene::playbackStopRequested, this, &TimelineWidget::playbackStopRequested);
-    connect(scene, &TimelineScene::playbackToggleRequested, this, &TimelineWidget::playbackToggleRequested);
-    connect(scene, &TimelineScene::playbackPlayAllRequested, this, &TimelineWidget::playbackPlayAllRequested);
-    connect(scene, &TimelineScene::splitRequested, this, &TimelineWidget::splitRequested);
-    connect(scene, &TimelineScene::rotateRequested, this, &TimelineWidget::rotateRequested);
-    connect(scene, &TimelineScene::fileInfoRequested, this, &TimelineWidget::fileInfoRequested);
-    connect(scene, &TimelineScene::requestShowInspector, this, &TimelineWidget::requestShowInspector);
-    connect(
-        scene, &TimelineScene::requestShowTransitionInspector, this, &TimelineWidget::requestShowTransitionInspector);
-    connect(scene, &TimelineScene::requestEditOverlay, this, &TimelineWidget::requestEditOverlay);
-    connect(scene, &TimelineScene::editStarted, this, &TimelineWidget::editStarted);
-    connect(scene, &TimelineScene::editFinished, this, &TimelineWidget::editFinished);
     connect(scene, &TimelineScene::focusRequested, this, &TimelineWidget::focusRequested);
     connect(form->timelineView, &TimelineGraphicsView::focusRequested, this, &TimelineWidget::focusRequested);
     connect(form->ruler, &TimelineRuler::focusRequested, this, &TimelineWidget::focusRequested);

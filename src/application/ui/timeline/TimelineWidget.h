@@ -1,11 +1,11 @@
 // TimelineWidget: the timeline panel, the one part of the timeline view that the main window creates and talks to.
 // It holds the ruler, the graphics view and the scene, owns the 28 zoom steps (each a pair of a ruler tick interval
-// and the milliseconds one pixel shows; major ticks always lie 100 pixels apart) and forwards everything else: the
-// main window's calls go to the scene or the ruler, and their signals leave under the panel's own. GUI thread only.
+// and the milliseconds one pixel shows; major ticks always lie 100 pixels apart) and forwards the main window's calls
+// to the scene or the ruler. Its own signals are the scale and the focus any of its parts asks for; what the clips
+// and their menu ask for (the inspectors, a split, playback, an edit's start and end) the main window takes from the
+// scene itself (timelineScene()). GUI thread only.
 #pragma once
 
-#include "Media/File.h"
-#include "Timeline/ClipSet.h"
 #include "Timeline/Object.h"
 
 #include <QFrame>
@@ -51,18 +51,8 @@ public slots:
 signals:
     void scaleChanged(int index);
     void scaleChanged(QString text);
+    // The scene, the view or the ruler asks for the keyboard focus.
     void focusRequested();
-    void playbackStopRequested();
-    void playbackToggleRequested();
-    void playbackPlayAllRequested(bool all);
-    void splitRequested();
-    void rotateRequested();
-    void fileInfoRequested(const Media::File* file);
-    void requestShowInspector(Timeline::ClipSet clips);
-    void requestShowTransitionInspector(const Timeline::Clip* clip);
-    void requestEditOverlay(const Timeline::Clip* clip);
-    void editStarted();
-    void editFinished();
 
 protected:
     void changeEvent(QEvent* event) override;
