@@ -38,6 +38,43 @@ Korrin::Core::Ratio presetFrameRate(const Korrin::Core::Property& videoStream)
     return videoStream[Korrin::Proc::IFilterFrameRate::CLASS_ID][Korrin::Conf::IFormatCodecVideo::TAG_FPS].GetRatio();
 }
 
+Korrin::Conf::FrameInfo frameOf(const Media::Video& video)
+{
+    Korrin::Conf::FrameInfo frame;
+    frame.width = uint32_t(video.width);
+    frame.height = uint32_t(video.height);
+    frame.aspectX = uint32_t(video.aspectX);
+    frame.aspectY = uint32_t(video.aspectY);
+    return frame;
+}
+
+void setFrame(Media::Video& video, const Korrin::Conf::FrameInfo& frame)
+{
+    video.width = int(frame.width);
+    video.height = int(frame.height);
+    video.aspectX = int(frame.aspectX);
+    video.aspectY = int(frame.aspectY);
+}
+
+// A scaling into the frame by the method.
+SettingsResizer scalingInto(const Korrin::Conf::FrameInfo& frame, SettingsResizer::Methods method)
+{
+    SettingsResizer scaling;
+    scaling.resizeKind = SettingsResizer::KIND_SCALE;
+    scaling.resizeMethod = method;
+    scaling.outputWidth = int32_t(frame.width);
+    scaling.outputHeight = int32_t(frame.height);
+    scaling.aspectNum = int32_t(frame.aspectX);
+    scaling.aspectDen = int32_t(frame.aspectY);
+    return scaling;
+}
+
+// The largest picture of the project's shape within the frame, in the frame's pixels.
+Korrin::Conf::FrameInfo pictureWithin(const Korrin::Conf::FrameInfo& project, const Korrin::Conf::FrameInfo& frame)
+{
+    return scalingInto(frame, SettingsResizer::METHOD_FIT).GetOutputFrameSize(project);
+}
+
 // An automatic constant bit rate becomes a constant one at the rate the provider gives for the stream.
 void fixBitrate(Korrin::Core::Property& codec, long long rate)
 {
@@ -149,21 +186,19 @@ bool Transcoder::configureVideo()
 
     const SettingsResizer resizer
         = Korrin::Proc::IFilterResize::Property2Settings(stream[Korrin::Proc::IFilterResize::CLASS_ID]);
-    if (resizer.resizeKind != SettingsResizer::KIND_NONE) {
-        Korrin::Conf::FrameInfo input;
-        input.width = uint32_t(project->width);
-        input.height = uint32_t(project->height);
-        input.aspectX = uint32_t(project->aspectX);
-        input.aspectY = uint32_t(project->aspectY);
-        const Korrin::Conf::FrameInfo output = resizer.GetOutputFrameSize(input);
-        m_videoFormat.width = int(output.width);
-        m_videoFormat.height = int(output.height);
-        m_videoFormat.aspectX = int(output.aspectX);
-        m_videoFormat.aspectY = int(output.aspectY);
-        const bool scale = resizer.resizeKind == SettingsResizer::KIND_SCALE;
-        m_videoFormat.resizeMode = scale && resizer.resizeMethod == SettingsResizer::METHOD_STRETCH ? 1
-            : scale && resizer.resizeMethod == SettingsResizer::METHOD_CROP                         ? 2
-                                                                                                    : 0;
+    const Korrin::Conf::FrameInfo input = frameOf(*project);
+    m_frame = m_presetProvider->frameInfo(project);
+    const bool scale = resizer.resizeKind == SettingsResizer::KIND_SCALE;
+    if (scale
+        && (resizer.resizeMethod == SettingsResizer::METHOD_STRETCH
+            || resizer.resizeMethod == SettingsResizer::METHOD_CROP)) {
+        // The preset fits every source straight into its own frame.
+        setFrame(m_videoFormat, m_frame);
+        m_videoFormat.resizeMode = resizer.resizeMethod == SettingsResizer::METHOD_STRETCH ? 1 : 2;
+    } else {
+        // Every source goes into the project's picture as the project's resize mode says, as the preview shows it;
+        // the picture goes whole into the preset's frame, letterboxed where their shapes differ.
+        setFrame(m_videoFormat, pictureWithin(input, m_frame));
     }
 
     Korrin::Core::Ratio rate = presetFrameRate(stream);
@@ -264,6 +299,8 @@ void Transcoder::launch(bool withVideo, bool withAudio)
 
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> video = withVideo ? m_videoStream.impl : nullptr;
     boost::intrusive_ptr<Korrin::Proc::IStreamAudio> audio = withAudio ? m_audioStream.impl : nullptr;
+    if (video)
+        video = letterboxIntoFrame(video);
     if (video) {
         Korrin::Proc::SettingsFrameDownloader download;
         download.mode = 1;
@@ -302,6 +339,15 @@ void Transcoder::launch(bool withVideo, bool withAudio)
     m_processor = Korrin::Proc::CreateStreamProcessor(encoded, muxer);
     m_processor->SetEventsReceiver(this);
     m_processor->Start();
+}
+
+boost::intrusive_ptr<Korrin::Proc::IStreamVideo> Transcoder::letterboxIntoFrame(
+    boost::intrusive_ptr<Korrin::Proc::IStreamVideo> stream) const
+{
+    if (int(m_frame.width) == m_videoFormat.width && int(m_frame.height) == m_videoFormat.height)
+        return stream;
+    return Korrin::Core::CoreManager::Instance()->GetFilterFactory()->CreateVideoFilter(
+        stream, scalingInto(m_frame, SettingsResizer::METHOD_LETTERBOX), Korrin::Proc::ImplNames::DEFAULT);
 }
 
 boost::intrusive_ptr<Korrin::Proc::IStreamVideo> Transcoder::configureFramerate(

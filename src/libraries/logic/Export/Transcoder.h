@@ -1,8 +1,9 @@
 // One export: the output formats decided from the project's formats and the preset, the composed streams asked of
-// the composition at exactly those formats, and, once both are published, the processing graph (frame download,
-// frame rate, file format, file output, muxer, one encoder per stream, stream processor) built and started. The
-// processor's events come on its own threads; they reach the GUI thread queued and leave as the signals below, so a
-// receiver on the GUI thread gets them directly and in order. After stop() no signal follows. GUI thread otherwise.
+// the composition at exactly those formats, and, once both are published, the processing graph (the letterbox of the
+// project's picture into a preset frame of another shape, frame download, frame rate, file format, file output, muxer,
+// one encoder per stream, stream processor) built and started. The processor's events come on its own threads; they
+// reach the GUI thread queued and leave as the signals below, so a receiver on the GUI thread gets them directly and in
+// order. After stop() no signal follows. GUI thread otherwise.
 #pragma once
 
 #include "logic/StreamViews.h"
@@ -11,6 +12,7 @@
 #include "Media/Audio.h"
 #include "Media/Video.h"
 
+#include "Korrin/Conf/FrameInfo.h"
 #include "Korrin/Proc/IStream.h"
 #include "Korrin/Proc/IStreamProcessor.h"
 #include "Korrin/Proc/ProcessingError.h"
@@ -93,6 +95,9 @@ private:
     bool configureAudio();
     void tryToStart();
     void launch(bool withVideo, bool withAudio);
+    // The composed picture, when it is smaller than the preset's frame, in the middle of that frame on black.
+    boost::intrusive_ptr<Korrin::Proc::IStreamVideo> letterboxIntoFrame(
+        boost::intrusive_ptr<Korrin::Proc::IStreamVideo> stream) const;
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> configureFramerate(
         boost::intrusive_ptr<Korrin::Proc::IStreamVideo> stream) const;
     void report(const Korrin::Proc::ProcessingError& error);
@@ -102,7 +107,8 @@ private:
 
     VideoRecord m_videoStream;
     AudioRecord m_audioStream;
-    Media::Video m_videoFormat;
+    Media::Video m_videoFormat; // the composed picture
+    Korrin::Conf::FrameInfo m_frame; // the preset's frame, which the composed picture fills or is letterboxed into
     Media::Audio m_audioFormat;
     std::unique_ptr<Korrin::Util::Scheduler<Transcoder>> m_scheduler;
     boost::intrusive_ptr<Korrin::Proc::IStreamProcessor> m_processor;

@@ -59,6 +59,22 @@ inline void setSmallFormat(Timeline::Object& t, int sampleRate = 48000)
     t.channelLayout = 2;
 }
 
+// The composed pictures of the program's project at the times (ms) at the project's size, as the title editor gets
+// them while the player shows the project; a null image where none came.
+inline std::vector<QImage> composedPictures(CompositionTest::Program& program, const std::vector<long long>& times)
+{
+    const Media::Video* video = program.timeline->composition->video;
+    const auto* record = program.consumer.add(video);
+    CompositionTest::SnapshotRequester requester;
+    std::vector<QImage> pictures;
+    for (const long long ms : times) {
+        const auto picture = requester.ask(video, ms, nullptr);
+        pictures.push_back(picture ? picture->toImage() : QImage());
+    }
+    program.consumer.remove(record);
+    return pictures;
+}
+
 // The project: A at 0 s for 4 s, B from 2 s for 3 s (crossfade 2 s to 4 s), the still from 5 s for 4 s and a title
 // from 5.5 s for 2 s; 9 s in all. `withSound` false makes the clips of files without sound.
 struct ProjectWorld : CompositionTest::Program
@@ -91,18 +107,7 @@ struct ProjectWorld : CompositionTest::Program
 
     // The composed pictures at the times (ms) at the project's size, as the title editor gets them while the player
     // shows the project; a null image where none came.
-    std::vector<QImage> snapshots(const std::vector<long long>& times)
-    {
-        const auto* record = consumer.add(composition()->video);
-        CompositionTest::SnapshotRequester requester;
-        std::vector<QImage> pictures;
-        for (const long long ms : times) {
-            const auto picture = requester.ask(composition()->video, ms, nullptr);
-            pictures.push_back(picture ? picture->toImage() : QImage());
-        }
-        consumer.remove(record);
-        return pictures;
-    }
+    std::vector<QImage> snapshots(const std::vector<long long>& times) { return composedPictures(*this, times); }
 
     bool ready = false;
 };
@@ -191,5 +196,33 @@ public:
     int lastPercent = -1;
     bool offThread = false;
 };
+
+// A file of that name in the tests' folder.
+inline QString outputPath(const QString& name)
+{
+    return QString::fromStdString(MediaFixtures::TempFolder()) + "/" + name;
+}
+
+inline Export::Transcoder::Data request(
+    const Composition::Object* composition, const QString& path, Export::PresetProvider& provider)
+{
+    Export::Transcoder::Data data;
+    data.composition = composition;
+    data.outputPath = path;
+    data.presetProvider = &provider;
+    return data;
+}
+
+inline Export::Transcoder::Data request(
+    const ProjectWorld& project, const QString& path, Export::PresetProvider& provider)
+{
+    return request(project.composition(), path, provider);
+}
+
+// Runs the event loop until the journal shows the end, or for `ms` at most.
+inline bool runToEnd(const Journal& journal, int ms = 240000)
+{
+    return CompositionTest::runUntil([&] { return journal.ended(); }, ms);
+}
 
 } // namespace ExportTest

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,18 +16,25 @@
 
 namespace ExportTest {
 
-// The movie's pictures at the times (ms into a 25 fps movie counted from its first picture, ascending), scaled by
-// the ffmpeg command to `size` and converted by it to RGB as the stream's colour properties say, in one decoding
-// pass; null images where none came.
-inline std::vector<QImage> decodedPictures(const QString& path, const std::vector<long long>& times, const QSize& size)
+// The movie's pictures at the times (ms into a 25 fps movie counted from its first picture, ascending), cut to
+// `region` when it is given, scaled by the ffmpeg command to `size` and converted by it to RGB as the stream's colour
+// properties say, in one decoding pass; null images where none came.
+inline std::vector<QImage> decodedPictures(
+    const QString& path, const std::vector<long long>& times, const QSize& size, const QRect& region = QRect())
 {
     QStringList wanted;
     for (const long long ms : times)
         wanted << QString("eq(n\\,%1)").arg(ms * 25 / 1000);
+    const QString cut = region.isValid()
+        ? QString("crop=%1:%2:%3:%4,").arg(region.width()).arg(region.height()).arg(region.x()).arg(region.y())
+        : QString();
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg",
         { "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
-            QString("select=%1,scale=%2:%3:flags=area").arg(wanted.join('+')).arg(size.width()).arg(size.height()),
+            QString("select=%1,%2scale=%3:%4:flags=area")
+                .arg(wanted.join('+'), cut)
+                .arg(size.width())
+                .arg(size.height()),
             "-fps_mode", "passthrough", "-frames:v", QString::number(times.size()), "-f", "rawvideo", "-pix_fmt",
             "rgb24", "-" });
     std::vector<QImage> pictures(times.size());

@@ -24,26 +24,6 @@ namespace {
 using CompositionTest::runUntil;
 using Export::Transcoder;
 
-QString outputPath(const QString& name)
-{
-    return QString::fromStdString(MediaFixtures::TempFolder()) + "/" + name;
-}
-
-Transcoder::Data request(const ProjectWorld& project, const QString& path, Export::PresetProvider& provider)
-{
-    Transcoder::Data data;
-    data.composition = project.composition();
-    data.outputPath = path;
-    data.presetProvider = &provider;
-    return data;
-}
-
-// Runs the event loop until the journal shows the end, or for `ms` at most.
-bool runToEnd(const Journal& journal, int ms = 240000)
-{
-    return runUntil([&] { return journal.ended(); }, ms);
-}
-
 class TranscoderTest : public ::testing::Test
 {
 protected:
