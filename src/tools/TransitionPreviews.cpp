@@ -118,7 +118,6 @@ int main(int argc, char** argv)
     QString qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n"
                   "<!-- The thumbnails of the stock transitions, made by src/tools/TransitionPreviews.cpp; each under "
                   "its preset key. -->\n<qresource prefix=\"/transitions\">\n";
-    int written = 0;
     for (const Transition::CatalogueEntry& entry : Transition::catalogue()) {
         const std::unique_ptr<Transition::Object> preset = entry.create();
         entry.assign(*preset);
@@ -131,7 +130,6 @@ int main(int argc, char** argv)
             return 1;
         }
         qrc += QString("    <file alias=\"%1\">%2</file>\n").arg(key.toHtmlEscaped(), file);
-        ++written;
     }
     qrc += "</qresource>\n</RCC>\n";
     QFile list(output.filePath("transitions.qrc"));
@@ -139,5 +137,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "transition_previews: can not write the resource list\n");
         return 1;
     }
-    return written == 91 ? 0 : 1;
+    // Every entry of the catalogue has its picture: one without stopped the tool above.
+    return 0;
 }

@@ -1,4 +1,4 @@
-// The 32 kinds of transition that projects store, one class per kind, each with the parameters of its effect (see
+// The kinds of transition that projects store, one class per kind, each with the parameters of its effect (see
 // KindOf.h for their common shape). Type ids 26 to 31 belong to no kind. The parameters are stored and archived as they
 // are; what their values mean is up to the transition records of the processing library (SettingsFactory passes them
 // on). The same name can be signed in one kind and unsigned in another: the archive types follow each kind exactly.

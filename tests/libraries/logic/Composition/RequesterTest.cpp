@@ -2,41 +2,58 @@
 #include "logic/Transition/Kinds.h"
 #include "logic/Transition/SettingsFactory.h"
 
+#include "../Transition/RegisteredKinds.h"
 #include "Probe.h"
+#include "TransitionRecords.h"
 
+#include "Korrin/Core/CoreManager.h"
+#include "Korrin/Proc/IEffect.h"
+#include "Korrin/Proc/ImplNames.h"
 #include "Korrin/Proc/SettingsTransitions.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <vector>
+#include <set>
+#include <string>
 
 namespace {
 
-template <class... Kinds> std::vector<std::function<Transition::Object*()>> makers()
-{
-    return { [] { return static_cast<Transition::Object*>(new Kinds()); }... };
-}
-
+// Every kind a project can store, as the registry knows them: each gets a record that the processing layer renders.
 TEST(TransitionSettingsRequester, GetsARecordForEveryKind)
 {
     Transition::SettingsFactory factory;
-    using namespace Transition;
-    const auto all = makers<FadeInFadeOut, Crossfade, KenBurns, Blur, OrigamiPleats, OrigamiValley, OrigamiFlips, Smear,
-        BarnDoor, Circle, SlidingDoor, Slide, Radial, DirectCrossFade, Wipe, Matrix, Ripple, Snake, Zoom, Scale, Blinds,
-        Push, Lens, Spiral, Disintegrate, Shatter, RippleSmooth, Pinwheel, Waterbrush, Roll, Twist, Pageturn>();
-    ASSERT_EQ(32u, all.size());
-    for (const auto& make : all) {
-        const std::unique_ptr<Transition::Object> transition(make());
+    const auto effects = Korrin::Core::CoreManager::Instance()->GetEffectFactory();
+    const auto kinds = TransitionTest::registeredKinds();
+    ASSERT_FALSE(kinds.empty());
+    for (const auto& transition : kinds) {
         const Transition::SettingsRequester requester(transition.get());
-        ASSERT_NE(nullptr, requester.settings) << "kind " << transition->id;
+        ASSERT_NE(nullptr, requester.settings) << transition->GetNameInArchive();
         EXPECT_FALSE(requester.settings->GetClassId().empty());
+        EXPECT_TRUE(
+            effects->CreateVideoTransitionEffect(requester.settings->GetClassId(), Korrin::Proc::ImplNames::DEFAULT))
+            << transition->GetNameInArchive() << " has no renderer";
     }
-    KenBurns kenBurns;
+    Transition::KenBurns kenBurns;
     const Transition::SettingsRequester requester(&kenBurns);
     ASSERT_NE(nullptr, requester.settings);
     EXPECT_EQ(Korrin::Proc::SettingsTransitionKenBurns::CLASS_ID, requester.settings->GetClassId());
+}
+
+// The processing layer's tests hold a record of every kind the model stores, no more and no fewer.
+TEST(TransitionSettingsRequester, TheProcessingTestsHoldTheRecordOfEveryKind)
+{
+    Transition::SettingsFactory factory;
+    std::set<std::string> answered;
+    for (const auto& transition : TransitionTest::registeredKinds()) {
+        const Transition::SettingsRequester requester(transition.get());
+        if (requester.settings)
+            answered.insert(requester.settings->GetClassId());
+    }
+    std::set<std::string> tested;
+    for (const TransitionRecords::Named& named : TransitionRecords::Defaults())
+        tested.insert(named.record->GetClassId());
+    EXPECT_EQ(answered, tested);
 }
 
 TEST(TransitionSettingsRequester, GetsNothingForAnIdWithoutAKindOrOfAnotherKind)

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -159,29 +161,41 @@ TEST_P(EveryPreset, TheProjectIsWrittenAsThePresetSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EveryPreset,
-    ::testing::Values(Expected { "preset_mp4_h264_project", "h264", "aac", 320, 180 },
-        Expected { "preset_mkv_h264_project", "h264", "aac", 320, 180 },
-        Expected { "preset_mov_h264_project", "h264", "aac", 320, 180 },
-        Expected { "preset_avi_mpeg4_project", "mpeg4", "mp3", 320, 180 },
-        Expected { "preset_mp4_h264_720p", "h264", "aac", 1280, 720 },
-        Expected { "preset_mp4_h264_1080p", "h264", "aac", 1920, 1080 },
-        Expected { "preset_webm_vp9_project", "vp9", "opus", 320, 180 },
-        Expected { "preset_mp4_h264_480p", "h264", "aac", 854, 480 }, Expected { "preset_mp3_192", "", "mp3" },
-        Expected { "preset_m4a_aac_192", "", "aac" }, Expected { "preset_wav_pcm16", "", "pcm_s16le" },
-        Expected { "preset_flac", "", "flac" }, Expected { "preset_ogg_vorbis", "", "vorbis" }),
+// One row per shipped preset: a preset added to the shipped files fails TheCatalogueShipsExactlyThePresetsTested until
+// it has its row here.
+const Expected shippedPresets[] = {
+    { "preset_mp4_h264_project", "h264", "aac", 320, 180 },
+    { "preset_mkv_h264_project", "h264", "aac", 320, 180 },
+    { "preset_mov_h264_project", "h264", "aac", 320, 180 },
+    { "preset_avi_mpeg4_project", "mpeg4", "mp3", 320, 180 },
+    { "preset_mp4_h264_720p", "h264", "aac", 1280, 720 },
+    { "preset_mp4_h264_1080p", "h264", "aac", 1920, 1080 },
+    { "preset_webm_vp9_project", "vp9", "opus", 320, 180 },
+    { "preset_mp4_h264_480p", "h264", "aac", 854, 480 },
+    { "preset_mp3_192", "", "mp3" },
+    { "preset_m4a_aac_192", "", "aac" },
+    { "preset_wav_pcm16", "", "pcm_s16le" },
+    { "preset_flac", "", "flac" },
+    { "preset_ogg_vorbis", "", "vorbis" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryPreset, ::testing::ValuesIn(shippedPresets),
     [](const ::testing::TestParamInfo<Expected>& info) { return info.param.id; });
 
 TEST_F(TranscoderTest, TheCatalogueShipsExactlyThePresetsTested)
 {
     Presets presets;
-    std::vector<std::string> ids;
+    std::set<std::string> shipped;
     for (const std::string& tag : presets.provider.tags()) {
         presets.provider.selectTag(tag);
         for (int row = 0; row < presets.combo.count(); ++row)
-            ids.push_back(presets.combo.itemData(row).toString().toStdString());
+            shipped.insert(presets.combo.itemData(row).toString().toStdString());
     }
-    EXPECT_EQ(13u, ids.size());
+    std::set<std::string> tested;
+    for (const Expected& row : shippedPresets)
+        tested.insert(row.id);
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_EQ(shipped, tested);
 }
 
 // Stops at a point of the run: nothing is signalled after stop() returns, and the file is closed.

@@ -221,7 +221,7 @@ TEST(TransitionCatalogue, ThumbnailsAreTheResourcesNamedByTheKeyAsItStands)
     ASSERT_TRUE(size.isValid());
     CollectionRecorder collection;
     Transition::Registrator::instance().registerTransitions();
-    ASSERT_EQ(collection.items.size(), 91u);
+    ASSERT_EQ(collection.items.size(), std::size(presetCases));
     std::set<const Types::Image*> pictures;
     for (const CollectionRecorder::Item& item : collection.items) {
         const std::string& key = item.item->tag;

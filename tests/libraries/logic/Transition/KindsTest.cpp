@@ -1,5 +1,6 @@
 // The transition kinds as the archive sees them: names, type ids, parameter names and types, round trips through the
 // XML archive, and the archives a hand or a fault can make.
+#include "RegisteredKinds.h"
 #include "TokenArchive.h"
 
 #include "logic/Transition/Kinds.h"
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -173,14 +175,17 @@ TEST_P(TransitionKind, RoundTripKeepsClassAndValuesUnderANewObjectId)
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, TransitionKind, testing::ValuesIn(kindCases), caseName);
 
-TEST(TransitionKinds, ThirtyTwoKindsEachWithATypeIdOfItsOwnOutside26To31)
+// The table holds every kind the archive registers, in type id order: a new kind fails here until it has its row.
+TEST(TransitionKinds, EveryRegisteredKindHasARowAndATypeIdOfItsOwnOutside26To31)
 {
+    std::vector<std::string> rows;
     std::set<unsigned int> ids;
     for (const KindCase& kind : kindCases) {
+        rows.push_back(kind.name);
         EXPECT_FALSE(kind.typeId >= 26 && kind.typeId <= 31) << kind.name;
         EXPECT_TRUE(ids.insert(kind.typeId).second) << kind.name;
     }
-    EXPECT_EQ(ids.size(), 32u);
+    EXPECT_EQ(rows, TransitionTest::registeredKindNames());
 }
 
 TEST(TransitionKinds, ValuesAtTheEdgesReadBackUnchanged)

@@ -1,6 +1,7 @@
 // The transition settings factory: the record of each kind with the kind's values, and the transitions that get no
 // reply.
 #include "Probe.h"
+#include "RegisteredKinds.h"
 #include "SettingsRequester.h"
 
 #include "logic/Transition/Kinds.h"
@@ -13,6 +14,8 @@
 
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -209,6 +212,15 @@ TEST_P(TransitionSettingsFactory, AnswersWithTheRecordOfTheKindHoldingItsValues)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, TransitionSettingsFactory, testing::ValuesIn(factoryCases), factoryCaseName);
+
+// The table holds every kind the archive registers, in type id order: a new kind fails here until it has its row.
+TEST(TransitionSettingsFactoryOf, EveryRegisteredKindHasARow)
+{
+    std::vector<std::string> rows;
+    for (const FactoryCase& row : factoryCases)
+        rows.push_back(row.name);
+    EXPECT_EQ(rows, TransitionTest::registeredKindNames());
+}
 
 TEST(TransitionSettingsFactoryOf, KindsAndIdsThatDoNotMatchGetNoReply)
 {
