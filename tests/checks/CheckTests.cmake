@@ -78,18 +78,22 @@ make_tree(${tree}
     "platform/client/src/PresetStorage.cpp" "\n")
 file(WRITE ${tree}/page.md "# Page\n\n")
 file(APPEND ${tree}/page.md "- `logic/Timeline/Controller.cpp` runs `EditRules.cpp`, then `State/Controller.cpp`.\n")
-file(APPEND ${tree}/page.md "- Presets: `platform/<lib>/src/`, `platform/client` `PresetStorage.cpp`, `build/run`.\n")
+file(APPEND ${tree}/page.md "- Presets: `platform/<lib>/src/`, `platform/client/src/` `PresetStorage.cpp`, `build/run`.\n")
+file(APPEND ${tree}/page.md "- `src/logic/Timeline/` holds `EditRules.cpp`.\n")
 expect_check("a page whose paths are there" PASS "" PagePaths.cmake -DSOURCE_DIR=${tree} -DPAGE=page.md -DGIT=${GIT})
 file(APPEND ${tree}/page.md "\nThe undo steps: `State/Controller.cpp` `ControllerUndo.cpp`, `ReorderCommand.h`.\n")
 file(APPEND ${tree}/page.md "1. `logic/Timeline/Controller.cpp`\n   then `logic/Timeline/Gone.cpp` and `Mouse.cpp`.\n")
 file(APPEND ${tree}/page.md "| `platform/client` | `EditRules.cpp` |\n")
-# A bare name is looked for beside the path before it, not anywhere: EditRules.cpp is in the tree, but not there.
+file(APPEND ${tree}/page.md "| `platform/client` | `PresetStorage.cpp` |\n")
+# A bare name is looked for beside the path before it, not anywhere and not deeper: EditRules.cpp is in the tree, but
+# not there, and PresetStorage.cpp is in a folder below the one named.
 set(named
-    "page.md:6: `ControllerUndo.cpp` \\(looked for under State/\\)"
-    "page.md:6: `ReorderCommand.h`"
-    "page.md:8: `logic/Timeline/Gone.cpp`"
-    "page.md:8: `Mouse.cpp` \\(looked for under logic/Timeline/\\)"
-    "page.md:9: `EditRules.cpp` \\(looked for under platform/client/\\)")
+    "page.md:7: `ControllerUndo.cpp` \\(looked for under State/\\)"
+    "page.md:7: `ReorderCommand.h`"
+    "page.md:9: `logic/Timeline/Gone.cpp`"
+    "page.md:9: `Mouse.cpp` \\(looked for under logic/Timeline/\\)"
+    "page.md:10: `EditRules.cpp` \\(looked for under platform/client/\\)"
+    "page.md:11: `PresetStorage.cpp` \\(looked for under platform/client/\\)")
 expect_check("a page that names what is not there" FAIL "${named}"
     PagePaths.cmake -DSOURCE_DIR=${tree} -DPAGE=page.md -DGIT=${GIT})
 

@@ -2,8 +2,9 @@
 # a path is looked up among the tracked files:
 #  - one with a slash names a file or folder at any depth (`logic/Timeline/Controller.cpp`, `Timeline/Object.h`,
 #    `platform/client`), matched on whole path components; a component written `<lib>` stands for any one name;
-#  - a bare file name (`Controller.cpp`, `.clang-format`) is looked for under the folder of the last path with a slash
-#    named before it in the same paragraph, list item or table row, or, when there is none, anywhere.
+#  - a bare file name (`Controller.cpp`, `.clang-format`) must lie directly in the folder of the last path with a
+#    slash named before it in the same paragraph, list item or table row (the path itself when it names a folder), or,
+#    when there is none, anywhere.
 # Paths under build/ and the files the build writes (moc_*, ui_*, qrc_*, mocs_compilation.cpp) are not looked up;
 # spans with a blank, "::" or another "<...>" are code, not paths.
 # Run by ctest: cmake -DSOURCE_DIR=<checkout> -DPAGE=<page, relative to it> -DGIT=<program> -P PagePaths.cmake
@@ -64,9 +65,10 @@ foreach(line IN LISTS lines)
                 list(APPEND missing "${PAGE}:${number}: `${span}`")
                 continue()
             endif()
-            # The folder that bare names after it are looked for in.
+            # The folder that bare names after it are looked for in: the span itself when it names a folder.
             string(REGEX REPLACE "/$" "" folder "${span}")
-            if(span MATCHES "\\.(${extensions})$" OR NOT tracked MATCHES "\n([^\n]*/)?${pattern}/")
+            span_pattern("${folder}" folder_pattern)
+            if(span MATCHES "\\.(${extensions})$" OR NOT tracked MATCHES "\n([^\n]*/)?${folder_pattern}/")
                 get_filename_component(folder "${folder}" DIRECTORY)
             endif()
             if(folder STREQUAL "")
@@ -81,7 +83,7 @@ foreach(line IN LISTS lines)
             if(context STREQUAL "")
                 set(found_pattern "\n([^\n]*/)?${pattern}\n")
             else()
-                set(found_pattern "\n([^\n]*/)?${context}([^\n]*/)?${pattern}\n")
+                set(found_pattern "\n([^\n]*/)?${context}${pattern}\n")
             endif()
             if(NOT tracked MATCHES "${found_pattern}")
                 if(context STREQUAL "")
