@@ -194,6 +194,11 @@ private:
     // so that a run of small edits on a long timeline costs what it moves. False when it is no such change.
     bool recordMoves(const Timeline::Object* timeline, const Timeline::Object* old);
 
+    // Gives back the recorded links that the rules changed while they placed restored clips: a clip they place again
+    // follows the video clip under its start, which in the overlap of a transition is the next one, not the one it was
+    // linked to. Only where the clip stands at its recorded master's start plus the recorded offset. Under the guard.
+    void keepLinks(const Timeline::Object* target, const std::map<const Timeline::Clip*, Timeline::Link>& recorded);
+
     // Splits the one video clip that covers `position`, through the timeline's owner.
     void splitVideoAt(const Timeline::Object* timeline, qint64 position);
 

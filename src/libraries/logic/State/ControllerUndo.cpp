@@ -8,6 +8,8 @@
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace State {
 
@@ -57,6 +59,7 @@ void Controller::reorder(
     }
 
     Guard guarded(guard);
+    std::map<const Timeline::Clip*, Timeline::Link> recorded;
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
@@ -72,7 +75,9 @@ void Controller::reorder(
             if (slave && slave->clip && master && master->clip)
                 content.addLink(master->clip, slave->clip, link.value().second);
         }
+        recorded = content.links;
     }
+    keepLinks(target, recorded);
     if (!raised.isEmpty()) {
         auto selection = SelectionView::selectionChange();
         for (const Timeline::Clip* clip : raised)
@@ -85,17 +90,45 @@ void Controller::move(const Timeline::Object* target, const Timings& toTimings)
     if (guard || !engine(target))
         return;
     Guard guarded(guard);
-    auto chain = TimelineView::change(target);
-    Timeline::Object& content = *chain.value;
-    for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
-        const ClipInfo* info = clipInfo(timing.key());
-        const auto placed = info && info->clip ? content.clips.find(info->clip) : content.clips.end();
-        if (placed == content.clips.end()) {
-            LOG(WARNING) << "State::Controller: a clip moved by an undo step is not on the timeline";
-            continue;
+    const std::map<const Timeline::Clip*, Timeline::Link> recorded = target->links; // a move keeps every link
+    {
+        auto chain = TimelineView::change(target);
+        Timeline::Object& content = *chain.value;
+        for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
+            const ClipInfo* info = clipInfo(timing.key());
+            const auto placed = info && info->clip ? content.clips.find(info->clip) : content.clips.end();
+            if (placed == content.clips.end()) {
+                LOG(WARNING) << "State::Controller: a clip moved by an undo step is not on the timeline";
+                continue;
+            }
+            placed->second = timing.value();
         }
-        placed->second = timing.value();
     }
+    keepLinks(target, recorded);
+}
+
+void Controller::keepLinks(
+    const Timeline::Object* target, const std::map<const Timeline::Clip*, Timeline::Link>& recorded)
+{
+    std::vector<std::pair<const Timeline::Clip*, Timeline::Link>> restored;
+    for (const auto& [slave, link] : recorded) {
+        const auto now = target->links.find(slave);
+        if (now != target->links.end() && now->second == link)
+            continue;
+        const auto placed = target->clips.find(slave);
+        const auto master = target->clips.find(link.master);
+        if (placed == target->clips.end() || master == target->clips.end()
+            || master->second.track != Timeline::VideoTrack
+            || placed->second.timestamp != master->second.timestamp + link.offset)
+            continue; // the rules placed the clip elsewhere: the link they gave it is the one that holds
+        restored.emplace_back(slave, link);
+    }
+    if (restored.empty())
+        return;
+    // Links alone: the rules place no clip whose timing stays, so they keep these.
+    auto chain = TimelineView::change(target);
+    for (const auto& [slave, link] : restored)
+        chain.value->links[slave] = link;
 }
 
 void Controller::clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,

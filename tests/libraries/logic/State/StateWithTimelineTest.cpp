@@ -5,7 +5,11 @@
 
 #include "../ControllerFixture.h"
 
+#include "Timeline/Requests.h"
+#include "Transition/Object.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -205,6 +209,104 @@ std::vector<std::array<long long, 6>> shape(const Object& timeline)
             static_cast<long long>(timeline.links.count(clip)) });
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// The timeline by content with its links: every placement, sorted, each followed by its master's placement and the
+// link's offset, so that a link to another clip at the same time still shows.
+std::vector<std::string> shapeWithLinks(const Object& timeline)
+{
+    const auto line = [](const ClipTiming& t) {
+        return std::to_string(t.track) + " level " + std::to_string(t.trackLevel) + " at " + std::to_string(t.timestamp)
+            + " dur " + std::to_string(t.duration) + " src " + std::to_string(t.sourcePosition) + "+"
+            + std::to_string(t.sourceDuration) + " tr " + std::to_string(t.transitionDuration);
+    };
+    std::vector<std::string> lines;
+    for (const auto& [clip, t] : timeline.clips) {
+        std::string text = line(t);
+        if (const auto link = timeline.links.find(clip); link != timeline.links.end()) {
+            const auto master = timeline.clips.find(link->second.master);
+            text += " -> [" + (master == timeline.clips.end() ? std::string("gone") : line(master->second)) + "] +"
+                + std::to_string(link->second.offset);
+        }
+        lines.push_back(text);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Two 10 s movies at speeds 0.5 and 2 with a transition between them, and two titles linked to the first well inside
+// it. The inspector's speed slider dragged to 1 for the first clip, one live edit per position in one transaction,
+// shortens it until the later title's place lies in the transition's overlap and then past the clip's end, so the rules
+// remove it. One undo gives back every placement, link and level as they were before: no title comes back tied to the
+// second clip, which starts under it on the way.
+TEST_F(StateWithTimeline, UndoOfASpeedChangeThatRemovedALinkedTitleGivesBackTheTimeline)
+{
+    const double slow = std::pow(10.0, -0.3); // the speed slider's 0.50
+    const double fast = std::pow(10.0, 0.3); // and its 2.00
+    Clip* first = nullptr;
+    Clip* second = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        first = clipIn(e, { VideoTrack, 0, 10000 }, false, 10000);
+        Clip* firstSound = clipIn(e, { VideoAudioTrack, 0, 10000 }, false, 10000);
+        second = clipIn(e, { VideoTrack, 10000, 10000 }, false, 10000);
+        Clip* secondSound = clipIn(e, { VideoAudioTrack, 10000, 10000 }, false, 10000);
+        e.addLink(first, firstSound, 0);
+        e.addLink(second, secondSound, 0);
+    });
+    settle();
+    editor.edit(timeline, [&](Object& e) { e.setClipSpeed(first, slow).setClipSpeed(second, fast); });
+    settle();
+    auto* barnDoor = new Transition::Object;
+    barnDoor->tag = "transition_barn_door";
+    editor.send(TransitionAddRequest(timeline, first, barnDoor, 2000));
+    settle();
+    editor.edit(timeline, [&](Object& e) {
+        Clip* title = clipIn(e, { TitleTrack, 10638, 4000 });
+        e.addLink(first, title, 10638);
+    });
+    settle();
+    editor.edit(timeline, [&](Object& e) {
+        Clip* title = clipIn(e, { TitleTrack, 9000, 4000 });
+        e.addLink(first, title, 9000);
+    });
+    settle();
+    ASSERT_EQ(timeline->clips.size(), 6u);
+    ASSERT_NE(first->transition, nullptr);
+    const auto before = shapeWithLinks(*timeline);
+    expectSound();
+    const auto dragSpeedToOne = [&] {
+        for (int position = -29; position <= 0; ++position) {
+            editor.edit(timeline, [&](Object& e) { e.setClipSpeed(first, std::pow(10.0, position / 100.0)); });
+            settle();
+        }
+    };
+
+    client.transaction(timeline, State::Transaction<Object>::Start);
+    dragSpeedToOne();
+    client.transaction(timeline, State::Transaction<Object>::Commit);
+    settle();
+    ASSERT_EQ(timeline->clips.size(), 5u) << "the title past the clip's end goes";
+    const auto edited = shapeWithLinks(*timeline);
+    expectSound();
+
+    undo();
+    settle();
+    EXPECT_EQ(shapeWithLinks(*timeline), before);
+    expectSound();
+    redo();
+    settle();
+    EXPECT_EQ(shapeWithLinks(*timeline), edited);
+    undo();
+    settle();
+    EXPECT_EQ(shapeWithLinks(*timeline), before);
+
+    // Cancel takes the same drag back the same way.
+    client.transaction(timeline, State::Transaction<Object>::Start);
+    dragSpeedToOne();
+    client.transaction(timeline, State::Transaction<Object>::Rollback);
+    settle();
+    EXPECT_EQ(shapeWithLinks(*timeline), before);
+    expectSound();
 }
 
 struct LinkedEdit
