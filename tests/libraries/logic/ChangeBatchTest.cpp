@@ -1,8 +1,9 @@
 // Several clips entering, moving or leaving in one change: the outcome depends on the order in which the rules
-// handle them (track by track, then by address) and on the layout each of them leaves for the next.
+// handle them (track by track, then by placement) and on the layout each of them leaves for the next.
 #include "RulesFixture.h"
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 
 namespace TimelineTest {
@@ -111,20 +112,44 @@ TEST(OneChange, FollowersAreClampedToTheVideoEndTheSameChangeLeaves)
     f.expectSound();
 }
 
-TEST(OneChange, OverlappingTitlesInsertedTogetherKeepTheLowerAddressOnTheBottomLevel)
+TEST(OneChange, OverlappingTitlesInsertedTogetherGetLevelsByPlacementWhateverTheirAddresses)
 {
-    RulesFixture f;
-    f.place({ VideoTrack, 0, 9000 });
-    Clip* first = f.make(true);
-    Clip* second = f.make(true);
-    f.edit([&](Object& v) {
-        v.clips[first] = timingOf({ TitleTrack, 100, 500 }, 0);
-        v.clips[second] = timingOf({ TitleTrack, 300, 500 }, 0);
-    });
-    const auto ordered = byAddress({ first, second });
-    EXPECT_EQ(f.at(ordered[0]).trackLevel, 0);
-    EXPECT_EQ(f.at(ordered[1]).trackLevel, 1);
-    f.expectSound();
+    struct Case
+    {
+        const char* what;
+        std::vector<Placement> titles;
+        std::vector<int> levels;
+    };
+    const std::vector<Case> cases = {
+        { "the later start goes up", { { TitleTrack, 100, 500 }, { TitleTrack, 300, 500 } }, { 0, 1 } },
+        { "of equal starts the longer goes up", { { TitleTrack, 200, 900 }, { TitleTrack, 200, 400 } }, { 1, 0 } },
+        { "three over one another", { { TitleTrack, 0, 1000 }, { TitleTrack, 500, 1000 }, { TitleTrack, 600, 300 } },
+            { 0, 2, 1 } },
+        { "asked levels are kept where nothing overlaps",
+            { { TitleTrack, 0, 1000, 0, 1 }, { TitleTrack, 500, 1000, 0, 0 }, { TitleTrack, 3000, 500, 0, 1 } },
+            { 1, 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        // Every way of handing out the addresses: the first title on the lowest address, on the highest, ...
+        std::vector<std::size_t> slot(c.titles.size());
+        std::iota(slot.begin(), slot.end(), 0);
+        do {
+            RulesFixture f;
+            f.place({ VideoTrack, 0, 9000 });
+            std::vector<Clip*> made;
+            for (std::size_t i = 0; i < c.titles.size(); ++i)
+                made.push_back(f.make(true));
+            const std::vector<Clip*> ordered = byAddress(made);
+            f.edit([&](Object& v) {
+                for (std::size_t i = 0; i < c.titles.size(); ++i)
+                    v.clips[ordered[slot[i]]] = timingOf(c.titles[i], 0);
+            });
+            for (std::size_t i = 0; i < c.titles.size(); ++i)
+                EXPECT_EQ(f.at(ordered[slot[i]]).trackLevel, c.levels[i])
+                    << c.what << ", title " << i << " on address rank " << slot[i];
+            f.expectSound();
+        } while (std::next_permutation(slot.begin(), slot.end()));
+    }
 }
 
 TEST(OneChange, MovingSeveralVideoClipsAndASlaveOfAnEarlierOne)

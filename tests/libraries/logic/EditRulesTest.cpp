@@ -2,6 +2,9 @@
 
 #include "logic/Timeline/Levels.h"
 
+#include <functional>
+#include <utility>
+
 namespace TimelineTest {
 namespace {
 
@@ -275,6 +278,28 @@ TEST(Levels, UpdateLevelsClosesEmptyLevels)
     Util::updateLevels(&f.owned, low);
     EXPECT_EQ(f.at(low).trackLevel, 0);
     EXPECT_EQ(f.at(high).trackLevel, 1);
+}
+
+TEST(Levels, ClipsOfEqualStartMeetInPlacementOrderWhateverTheirAddresses)
+{
+    // Two titles of one start on one level, neither the active one: the shorter stays, whichever address it has.
+    for (bool shortFirst : { true, false }) {
+        RulesFixture f;
+        f.place({ VideoTrack, 0, 9000 });
+        Clip* low = f.make(true);
+        Clip* high = f.make(true);
+        if (std::less<Clip*>()(high, low))
+            std::swap(low, high);
+        Clip* shorter = shortFirst ? low : high;
+        Clip* longer = shortFirst ? high : low;
+        f.owned.clips[shorter] = timingOf({ TitleTrack, 100, 200 }, 0);
+        f.owned.clips[longer] = timingOf({ TitleTrack, 100, 700 }, 0);
+        const Clip* active = f.place({ TitleTrack, 5000, 100 }, true);
+        Util::updateLevels(&f.owned, active);
+        EXPECT_EQ(f.at(shorter).trackLevel, 0) << (shortFirst ? "shorter on the lower address" : "on the higher");
+        EXPECT_EQ(f.at(longer).trackLevel, 1) << (shortFirst ? "shorter on the lower address" : "on the higher");
+        EXPECT_EQ(f.at(active).trackLevel, 0);
+    }
 }
 
 } // namespace

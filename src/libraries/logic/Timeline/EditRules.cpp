@@ -32,6 +32,15 @@ TrackType previousTrack(const Clip* clip, TrackType fallback)
     return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
 }
 
+// The order of handling: each clip handled becomes the leveler's active item, so the order decides which of several
+// overlapping clips keeps its level; placement order makes that the same whatever the clips' addresses.
+void sortByPlacement(std::vector<const Clip*>& clips, const Object* timeline)
+{
+    std::stable_sort(clips.begin(), clips.end(), [timeline](const Clip* a, const Clip* b) {
+        return Util::placedBefore(timeline->clips.at(a), timeline->clips.at(b));
+    });
+}
+
 void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
 {
     std::stable_sort(clips.begin(), clips.end(),
@@ -94,8 +103,8 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
 {
     dropDanglingLinks(*value);
     Difference difference = differenceOf(*owned, *value);
-    sortByTrack(difference.changed, value);
-    sortByTrack(difference.inserted, value);
+    sortByPlacement(difference.changed, value);
+    sortByPlacement(difference.inserted, value);
 
     EditRules rules(value);
     rules.dropSlavesOfRemovedMasters(difference.removed);

@@ -39,7 +39,8 @@ public:
 
     // The whole check of a change, in order: dangling links, the slaves of removed video clips, changed clips
     // (transition growth, then placement), inserted clips, removed clips; each list in ascending track order so the
-    // video track settles first.
+    // video track settles first, the changed and inserted ones within a track in placement order
+    // (Util::placedBefore).
     static void processClipsChanges(const Object* owned, Object* value);
     // Lays out one whole track of a timeline: packs the video track, clamps tracks 2 to 4 into the video track and
     // ties them to the video clip under their start, free audio to >= 0.

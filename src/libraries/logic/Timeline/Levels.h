@@ -19,6 +19,11 @@ struct ClipLayoutInfo
 
 namespace Util {
 
+// The order in which one change handles the clips it places, and in which the leveler meets clips of equal start: by
+// track, start, level and length. Nothing of where the clips were allocated enters it, so the same edit of the same
+// timeline always gives the same levels.
+bool placedBefore(const ClipTiming& a, const ClipTiming& b);
+
 // Reassigns the levels of every clip on `clip`'s track, with `clip` as the active item. Tracks 1 and 5 have no levels.
 // `clip` must be in the timeline.
 void updateLevels(Object* timeline, const Clip* clip);
