@@ -5,7 +5,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <vector>
 
 namespace Korrin {
@@ -72,6 +72,29 @@ void AudioReader::SetTiming(boost::shared_ptr<IAudioTiming> timing)
     m_timing = std::move(timing);
 }
 
+void AudioReader::Finish(std::chrono::milliseconds bound)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_ended && m_timing && m_timing->IsStarted() && m_format.sampleRate > 0) {
+            const long long elapsedUs = (Util::SteadyTime::Now() - m_timing->GetStartTime()).Microseconds();
+            m_keep = std::max(0LL, elapsedUs) * m_format.sampleRate / 1000000;
+            // A block handed over before now may reach past it: its end is sound from after the stop.
+            if (m_kept > m_keep) {
+                const std::size_t channels = static_cast<std::size_t>(m_format.channels);
+                const std::size_t surplus
+                    = std::min(m_samples.size() / channels, static_cast<std::size_t>(m_kept - m_keep));
+                m_samples.erase(m_samples.end() - static_cast<std::ptrdiff_t>(surplus * channels), m_samples.end());
+                m_kept -= static_cast<long long>(surplus);
+            }
+            if (!m_arrived.wait_for(lock, bound, [this] { return m_ended || m_interrupted || m_kept >= m_keep; }))
+                LOG(WARNING) << "The audio input handed over " << m_kept << " of the take's " << m_keep
+                             << " frames in time; the take ends with what came";
+        }
+    }
+    Stop();
+}
+
 void AudioReader::Stop()
 {
     std::unique_ptr<IAudioCapture> capture;
@@ -88,6 +111,12 @@ bool AudioReader::IsOpen() const
 {
     const Lock lock(m_mutex);
     return m_format.sampleRate > 0 && m_format.channels > 0;
+}
+
+long long AudioReader::KeptFrames() const
+{
+    const Lock lock(m_mutex);
+    return m_kept;
 }
 
 CaptureFormat AudioReader::GetFormat() const
@@ -113,9 +142,25 @@ void AudioReader::captured(const int16_t* samples, std::size_t frames)
         // Sound from before the clock's start is not part of the take.
         if (m_ended || !m_timing || !m_timing->IsStarted())
             return;
-        m_samples.insert(m_samples.end(), scaled.begin(), scaled.end());
+        // An input that hands its sound over in blocks hands over, soon after the start, a block that reaches back
+        // before it: what a take holds at any moment is no longer than the time since its start, give or take a few
+        // milliseconds and what the device's clock may run ahead of ours. The oldest frames of a delivery are the
+        // ones from before.
+        const long long elapsedUs = (Util::SteadyTime::Now() - m_timing->GetStartTime()).Microseconds();
+        const long long elapsed = std::max(0LL, elapsedUs) * m_format.sampleRate / 1000000;
+        const long long room = elapsed + m_format.sampleRate / 200 + elapsed / 1000 - m_kept;
+        const long long total = static_cast<long long>(frames);
+        const long long older = std::clamp<long long>(total - room, 0, total);
+        long long kept = total - older;
+        if (m_keep >= 0) // finishing: nothing from after the stop, which is the newest
+            kept = std::clamp<long long>(m_keep - m_kept, 0, kept);
+        const auto first = scaled.begin() + static_cast<std::ptrdiff_t>(older) * static_cast<std::ptrdiff_t>(channels);
+        m_samples.insert(
+            m_samples.end(), first, first + static_cast<std::ptrdiff_t>(kept) * static_cast<std::ptrdiff_t>(channels));
+        m_kept += kept;
+        const bool complete = m_keep >= 0 && m_kept >= m_keep;
         // The device delivers in small steps: waking the reader for each would cost more than the sound itself.
-        if (m_wanted == 0 || m_samples.size() < m_wanted)
+        if (!complete && (m_wanted == 0 || m_samples.size() < m_wanted))
             return;
     }
     m_arrived.notify_all();

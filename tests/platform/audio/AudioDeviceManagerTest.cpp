@@ -177,6 +177,7 @@ TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
     EXPECT_EQ(stream->GetFormatCodec()->GetChannelLayout(), Korrin::Conf::ChannelLayout(1));
     backend->deliver(kMic, std::vector<int16_t>(400, 111)); // before the clock
     timing->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // as long as the sound handed over
     backend->deliver(kMic, std::vector<int16_t>(800, 222)); // exactly one chunk of 100 ms
     backend->deliver(kMic, std::vector<int16_t>(300, 333));
 
@@ -197,6 +198,94 @@ TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
     stream->RequestSeek(0, nullptr);
     stream->DoSeek();
     EXPECT_FALSE(stream->GetSeekResult());
+}
+
+// Everything a take's stream gives until it ends: the frames, each sample checked against `value`.
+long long ReadAll(RecordingStream& stream, int16_t value)
+{
+    long long frames = 0;
+    while (const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream.Read()) {
+        const auto* samples = reinterpret_cast<const int16_t*>(chunk->GetData(0));
+        for (int i = 0; i < chunk->GetSampleCount(); ++i)
+            EXPECT_EQ(samples[i], value) << "at frame " << frames + i;
+        frames += chunk->GetSampleCount();
+    }
+    return frames;
+}
+
+// An input that hands its sound over late and in blocks: finishing waits for the block that holds the end of the
+// take's time, and keeps nothing of it beyond that time.
+TEST_F(Take, FinishWaitsForTheSoundOfTheTakesWholeTime)
+{
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0); // 8 kHz mono
+    timing->Start();
+    const Korrin::Util::SteadyTime started = Korrin::Util::SteadyTime::Now();
+    backend->deliver(kMic, std::vector<int16_t>(800, 7));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto late = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        backend->deliver(kMic, std::vector<int16_t>(16000, 7)); // two seconds
+    });
+    const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+    reader->Finish(std::chrono::seconds(5));
+    const Korrin::Util::SteadyTime finished = Korrin::Util::SteadyTime::Now();
+    late.wait();
+    EXPECT_GE((finished - finishing).Milliseconds(), 350) << "waited for the late block";
+    const long long frames = ReadAll(*stream, 7);
+    EXPECT_GE(frames, (finishing - started).Milliseconds() * 8);
+    EXPECT_LE(frames, (finishing - timing->GetStartTime()).Milliseconds() * 8 + 80) << "nothing after the finish";
+    EXPECT_EQ(frames, reader->KeptFrames());
+    backend->deliver(kMic, std::vector<int16_t>(800, 7));
+    EXPECT_FALSE(stream->Read()) << "the device is closed";
+}
+
+// The wait is bounded, a lost device ends it at once, and a block handed over soon after the start keeps only the
+// time since the start: its older part is sound from before it.
+TEST_F(Take, FinishWaitsNoLongerThanItsBound)
+{
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        timing->Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+        reader->Finish(std::chrono::milliseconds(200));
+        const long long waited = (Korrin::Util::SteadyTime::Now() - finishing).Milliseconds();
+        EXPECT_GE(waited, 190);
+        EXPECT_LT(waited, 2000);
+        EXPECT_EQ(ReadAll(*stream, 7), 0) << "a device that handed over nothing";
+    }
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        timing->Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        backend->deliver(kMic, std::vector<int16_t>(400, 7));
+        backend->lose(kMic);
+        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+        reader->Finish(std::chrono::seconds(5));
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - finishing).Milliseconds(), 1000);
+        EXPECT_EQ(ReadAll(*stream, 7), 400) << "what came before the loss";
+    }
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        timing->Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::vector<int16_t> block(16000, 1); // two seconds at once: the last 200 ms are the take's
+        std::fill(block.end() - 2000, block.end(), int16_t(7));
+        backend->deliver(kMic, block);
+        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+        reader->Finish(std::chrono::seconds(5));
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - finishing).Milliseconds(), 1000) << "nothing more to wait for";
+        long long frames = 0, before = 0;
+        while (const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream->Read()) {
+            const auto* samples = reinterpret_cast<const int16_t*>(chunk->GetData(0));
+            for (int i = 0; i < chunk->GetSampleCount(); ++i)
+                before += samples[i] == 1 ? 1 : 0;
+            frames += chunk->GetSampleCount();
+        }
+        EXPECT_GE(frames, 1600);
+        EXPECT_LE(frames, (finishing - timing->GetStartTime()).Milliseconds() * 8 + 8);
+        EXPECT_LE(before, 40) << "at most 5 ms of the sound from before the start";
+    }
 }
 
 TEST_F(Take, AReadWaitsForSoundAndEndsWhenTheDeviceIsLost)
@@ -231,6 +320,7 @@ TEST_F(Take, ReadersFeedTheLevelOfTheirDevice)
     const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q5);
     manager->SetInputMasterVolume(manager->FindDeviceByUid(kMic).id, 0.25f);
     timing->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     backend->deliver(kMic, std::vector<int16_t>(4410, 20000));
     EXPECT_NEAR(manager->GetInputPeakValue(manager->FindDeviceByUid(kMic).id), 5000 / 32768.0, 1e-4);
     const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream->Read();

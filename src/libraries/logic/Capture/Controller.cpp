@@ -146,8 +146,11 @@ void Controller::runTransition(Engine& engine, Audio::State old, Audio* value)
     if (old != State::Idle && value->state == State::Idle && manager().IsGrabbing())
         manager().StopGrabbing();
     if (old == State::Recording) {
-        if (value->state != State::Recording)
+        if (value->state != State::Recording) {
             engine.stop();
+            if (engine.tookNothing())
+                value->state = State::Failed; // no clip is made of it, and the panel shows why
+        }
     } else if (value->state == State::Recording) {
         engine.start(value);
     }

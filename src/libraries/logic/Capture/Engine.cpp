@@ -12,11 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
 #include <glog/logging.h>
+
+#include <chrono>
 
 namespace Capture {
 
@@ -31,6 +34,10 @@ QString savingFailedText()
 {
     return QCoreApplication::translate("QObject", "Error was encountered while saving captured audio");
 }
+
+// How long a stop waits for the sound an input still holds: one that hands its sound over a second late, in blocks
+// of two seconds, has all of it in within this.
+constexpr std::chrono::milliseconds kLastSoundWait(5000);
 
 } // namespace
 
@@ -78,6 +85,7 @@ void Controller::Engine::start(Audio* audio)
     const auto device = deviceOf(audio);
     if (!device)
         return;
+    emptyTake = false;
     generateFilePath();
     timing = boost::make_shared<Korrin::AudIO::SimpleAudioTiming>();
     reader = deviceManager().CreateReader(*device, captureQuality(audio->quality));
@@ -128,16 +136,29 @@ void Controller::Engine::stop()
     if (timing)
         timing->Stop();
     if (reader)
-        reader->Stop();
-    if (processor) {
-        processor->Stop();
+        reader->Finish(kLastSoundWait);
+    // The run ends by itself once its stream has given out what the reader kept: a request to stop would end the
+    // file with what the encoder had taken, without the sound still queued before it.
+    if (processor)
         processor->WaitForStop();
-    }
+    if (reader && reader->KeptFrames() == 0)
+        dropEmptyTake();
     timing.reset();
     processor.reset();
     reader.reset();
     if (deviceManager().IsGrabbing())
         deviceManager().StopGrabbing();
+}
+
+void Controller::Engine::dropEmptyTake()
+{
+    emptyTake = true;
+    // A file without sound would become a clip of no length.
+    if (!filePath.isEmpty() && QFile::exists(filePath) && !QFile::remove(filePath))
+        LOG(WARNING) << "The empty recording " << filePath.toStdString() << " could not be removed";
+    LOG(INFO) << "The take holds no sound: nothing is added";
+    if (error().isEmpty())
+        setError(QCoreApplication::translate("QObject", "Nothing was recorded: the take holds no sound"));
 }
 
 void Controller::Engine::releaseTake()

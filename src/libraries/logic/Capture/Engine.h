@@ -36,8 +36,12 @@ public:
     void prepare(Audio* audio);
     // Records the record's device into a new file; a missing device or a failed start sets the record's state to 2.
     void start(Audio* audio);
-    // Ends the take: the file is complete when this returns. Stops level monitoring too.
+    // Ends the take with all the sound the device captured up to now, waiting a few seconds at most for an input
+    // that hands it over late: the file is complete when this returns. A take that holds no sound leaves no file and
+    // sets the error text (see tookNothing). Stops level monitoring too.
     void stop();
+    // The last take ended without a single sample.
+    bool tookNothing() const { return emptyTake; }
 
     bool isRecording() const { return bool(processor); }
     // The start of the current take's clock; none before the first start and after a stop.
@@ -62,12 +66,15 @@ private:
     // The device of the record, or none (logged, state 2 and the error text set).
     std::optional<Korrin::AudIO::AudioDeviceInfo> deviceOf(Audio* audio);
     void releaseTake();
+    // Marks the take that ended without sound: its file goes, and the error text says so.
+    void dropEmptyTake();
 
     boost::shared_ptr<Korrin::AudIO::SimpleAudioTiming> timing;
     boost::shared_ptr<Korrin::AudIO::AudioReader> reader;
     boost::intrusive_ptr<Korrin::Proc::IStreamProcessor> processor;
     Types::String filePath;
     Types::String errorString;
+    bool emptyTake = false;
 
     std::mutex reportedMutex;
     QString reported; // the processing thread's error text, not yet taken over; guarded by reportedMutex

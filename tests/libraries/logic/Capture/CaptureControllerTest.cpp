@@ -87,21 +87,28 @@ TEST_F(CaptureFixture, ATakeGoesFromMonitoringToRecordingToAFileHoldingTheInput)
     EXPECT_NEAR(0.5, sound.peak, 0.1);
 }
 
-// A device that takes every format it is asked for, fed a square wave from a thread of its own.
+// A device that takes every format it is asked for, fed from a thread of its own a square wave of 400 Hz at 8 kHz,
+// continuous from one delivery to the next: `latency` late, in blocks of `block`.
 class FedDevice
 {
 public:
-    FedDevice()
+    explicit FedDevice(std::chrono::milliseconds latency = std::chrono::milliseconds(0),
+        std::chrono::milliseconds block = std::chrono::milliseconds(5))
         : backend(std::make_shared<AudioTestSupport::FakeAudioBackend>())
     {
         backend->setDevices({ Korrin::AudIO::MakeDeviceInfo("fake.mic", 1) });
-        feeder = std::thread([this] {
-            std::vector<int16_t> chunk(80);
-            for (std::size_t i = 0; i < chunk.size(); ++i)
-                chunk[i] = i % 20 < 10 ? 8000 : -8000;
-            while (!done) {
+        feeder = std::thread([this, latency, block] {
+            const auto begun = std::chrono::steady_clock::now();
+            long long sent = 0; // frames
+            for (int step = 0; !done; ++step) {
+                std::this_thread::sleep_until(begun + latency + block * step);
+                if (step == 0)
+                    continue; // nothing captured before the first block is full
+                const long long due = 8000LL * block.count() * step / 1000;
+                std::vector<int16_t> chunk;
+                for (; sent < due; ++sent)
+                    chunk.push_back(sent % 20 < 10 ? 8000 : -8000);
                 backend->deliver("fake.mic", chunk);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
     }
@@ -116,6 +123,84 @@ private:
     std::atomic<bool> done { false };
     std::thread feeder;
 };
+
+// A take holds the whole time from its start to the stop, from an input that hands its sound over in small steps at
+// once as from one that hands it over late and in large blocks: the stop waits for what the input still holds.
+TEST_F(CaptureFixture, ATakeKeepsItsLastSecondsFromALateInput)
+{
+    using std::chrono::milliseconds;
+    struct Case
+    {
+        const char* name;
+        milliseconds latency, block;
+    };
+    for (const Case c : { Case { "prompt", milliseconds(0), milliseconds(20) },
+             Case { "late, in blocks", milliseconds(600), milliseconds(800) } }) {
+        SCOPED_TRACE(c.name);
+        FedDevice device(c.latency, c.block);
+        useBackend(device.backend);
+        Audio record;
+        Capture::Controller controller;
+        Requester panel;
+        record.deviceId = "fake.mic";
+        record.quality = 0; // 8 kHz mono, the device's own
+        panel.add(record);
+        const Korrin::Util::SteadyTime requested = Korrin::Util::SteadyTime::Now();
+        panel.setState(record, State::Recording);
+        const Korrin::Util::SteadyTime started = Korrin::Util::SteadyTime::Now();
+        ASSERT_EQ(State::Recording, record.state) << record.errorString->toStdString();
+        runFor(2100);
+        const Korrin::Util::SteadyTime stopAsked = Korrin::Util::SteadyTime::Now();
+        panel.setState(record, State::Idle);
+        EXPECT_EQ(State::Idle, record.state);
+        EXPECT_EQ(0, panel.errored);
+
+        expectCompleteWav(*record.filePath);
+        const Decoded sound = decode(*record.filePath);
+        ASSERT_EQ(8000, sound.sampleRate);
+        const double seconds = double(sound.frames) / sound.sampleRate;
+        EXPECT_GE(seconds, (stopAsked - started).Milliseconds() / 1000.0 - 0.01) << "nothing of the end is lost";
+        EXPECT_LE(seconds, (stopAsked - requested).Milliseconds() / 1000.0 + 0.05) << "nothing after the stop";
+        EXPECT_NEAR(400.0, sound.crossings / 2.0 / seconds, 4.0) << "the input's sound, continuous";
+        EXPECT_EQ(sound.frames, sound.audible);
+        panel.remove(record);
+    }
+}
+
+// A take that ends before the input handed over any sound makes no file that would become a clip of no length, and
+// says so where the panel shows the record's error.
+TEST_F(CaptureFixture, ATakeWithoutSoundLeavesNoFileAndSaysSo)
+{
+    auto backend = std::make_shared<AudioTestSupport::FakeAudioBackend>();
+    backend->setDevices({ Korrin::AudIO::MakeDeviceInfo("fake.mic", 1) });
+    useBackend(backend);
+    Audio record;
+    Capture::Controller controller;
+    Requester panel;
+    record.deviceId = "fake.mic";
+    panel.add(record);
+    panel.setState(record, State::Recording);
+    ASSERT_EQ(State::Recording, record.state) << record.errorString->toStdString();
+    backend->lose("fake.mic"); // it goes before its first sound
+    panel.setState(record, State::Idle);
+    EXPECT_EQ(State::Failed, record.state);
+    EXPECT_EQ("Nothing was recorded: the take holds no sound", record.errorString->toStdString());
+    EXPECT_EQ(1, panel.stopped);
+    EXPECT_EQ(1, panel.errored);
+    EXPECT_TRUE(recordings().isEmpty()) << recordings().join(' ').toStdString();
+    EXPECT_FALSE(controller.engineOf(&record)->isRecording());
+
+    // The next take starts afresh.
+    panel.setState(record, State::Recording);
+    EXPECT_EQ(State::Recording, record.state);
+    EXPECT_TRUE(record.errorString->isEmpty());
+    backend->deliver("fake.mic", std::vector<int16_t>(2000, 1000));
+    backend->lose("fake.mic");
+    panel.setState(record, State::Idle);
+    EXPECT_EQ(State::Idle, record.state);
+    EXPECT_EQ(1, recordings().size());
+    panel.remove(record);
+}
 
 TEST_F(CaptureFixture, QualityLevelsChooseTheFileFormat)
 {

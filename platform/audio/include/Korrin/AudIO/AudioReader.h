@@ -1,5 +1,5 @@
 // The recording clock and the reader of one take. The reader opens its device when the manager creates it and keeps
-// what the device captures once the clock has started, until Stop; the recording stream takes it from there.
+// what the device captures once the clock has started, until Finish or Stop; the recording stream takes it from there.
 #pragma once
 
 #include "Korrin/AudIO/AudioBackend.h"
@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -55,9 +56,14 @@ public:
     AudioReader& operator=(const AudioReader&) = delete;
 
     void SetTiming(boost::shared_ptr<IAudioTiming> timing);
-    void Stop(); // closes the device; what was captured can still be read
+    // Ends the take now: waits, at most `bound`, until the device has handed over the sound of the whole time from the
+    // clock's start to now, then stops. An input hands its sound over late and in blocks; what it hands over for the
+    // time after now is not kept.
+    void Finish(std::chrono::milliseconds bound);
+    void Stop(); // closes the device at once; what was captured can still be read
 
     bool IsOpen() const; // the device opened
+    long long KeptFrames() const; // the frames of the take so far, read or not
     CaptureFormat GetFormat() const; // what the device delivers
     // Waits until `frames` frames are there, or the reading has ended (stopped, device lost), and takes up to
     // `frames`. Empty once the reading has ended and everything was taken, or after Interrupt.
@@ -75,6 +81,8 @@ private:
     std::condition_variable m_arrived;
     boost::shared_ptr<IAudioTiming> m_timing;
     std::deque<int16_t> m_samples;
+    long long m_kept = 0; // frames kept since the clock started, taken or not
+    long long m_keep = -1; // once finishing: the frames the take holds
     std::size_t m_wanted = 0; // samples a waiting Take needs; a delivery wakes it only once they are there
     bool m_ready = false; // the device is open and its format known
     bool m_ended = false;
