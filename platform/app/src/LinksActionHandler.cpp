@@ -1,7 +1,10 @@
 #include "Korrin/App/LinksActionHandler.h"
 
+#include "Korrin/App/AlertBox.h"
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QUrl>
@@ -52,6 +55,20 @@ void ShowAddressUnavailable(QObject* control, bool unavailable)
     }
 }
 
+bool OpenWebAddress(const QString& address, QWidget* parent)
+{
+    if (QDesktopServices::openUrl(QUrl(address)))
+        return true;
+    LOG(WARNING) << "No web browser opened " << address.toStdString();
+    AlertBox box(1, QString(),
+        LinksActionHandler::tr("The web page could not be opened: no web browser was found.\n\nIts address is %1")
+            .arg(address),
+        QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.Exec();
+    return false;
+}
+
 LinksActionHandler::LinksActionHandler()
 {
     m_tags << QString::fromLatin1(LinkTag);
@@ -99,7 +116,7 @@ void LinksActionHandler::openLink()
         ShowAddressUnavailable(source, true);
         return;
     }
-    QDesktopServices::openUrl(QUrl(target));
+    OpenWebAddress(target);
 }
 
 } // namespace App

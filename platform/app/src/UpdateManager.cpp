@@ -1,16 +1,14 @@
 #include "Korrin/App/UpdateManager.h"
 
 #include "Korrin/App/Application.h"
-
-#include <QDesktopServices>
-#include <QUrl>
+#include "Korrin/App/LinksActionHandler.h"
 
 #include <glog/logging.h>
 
 namespace Korrin {
 namespace App {
 
-void UpdateManager::CheckForUpdates(QWidget*, bool automatic, const std::list<void*>&)
+void UpdateManager::CheckForUpdates(QWidget* parent, bool automatic, const std::list<void*>&)
 {
     if (automatic) {
         LOG(INFO) << "Automatic update check: updates come with the distribution's packages";
@@ -19,7 +17,7 @@ void UpdateManager::CheckForUpdates(QWidget*, bool automatic, const std::list<vo
     const std::string address = HomePage();
     LOG(INFO) << "Update check requested; product page: " << (address.empty() ? "none configured" : address);
     if (!address.empty())
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+        OpenWebAddress(QString::fromStdString(address), parent);
 }
 
 std::string UpdateManager::HomePage()

@@ -11,12 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <boost/make_shared.hpp>
@@ -257,6 +262,46 @@ TEST(LinksActionHandler, EntriesWithoutAnAddressAreDisabledUntilOneIsSet)
     parser.update();
     EXPECT_FALSE(help->isEnabled());
     QDesktopServices::unsetUrlHandler("https");
+}
+
+// Without a web browser an entry with an address still does something the user sees: a message in the window says
+// the page could not be opened and gives its address.
+TEST(LinksActionHandler, AnAddressNoBrowserOpensIsReportedInTheWindow)
+{
+    // No browser anywhere: the offscreen platform opens no address, and no other platform would find one named by the
+    // environment or a program on the path to hand the address to.
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER"), fallback = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", emptyPath.path().toUtf8());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    FixtureMenus menus;
+    QWidget window;
+    window.show();
+    ActionParser parser(nullptr);
+    auto* links = new LinksActionHandler;
+    links->resolver
+        = [](const QString& tag) { return tag == "HELP_URL" ? QString("https://example.org/help") : QString(); };
+    parser.addHandler(links);
+    parser.parseMenuBar(&menus.bar);
+    ASSERT_TRUE(menus.help->isEnabled());
+
+    QString shown;
+    QTimer::singleShot(200, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    menus.help->trigger();
+    QTest::qWait(300);
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!fallback.isNull())
+        qputenv("DEFAULT_BROWSER", fallback);
+    EXPECT_TRUE(shown.contains("The web page could not be opened: no web browser was found.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("https://example.org/help")) << shown.toStdString();
 }
 
 TEST(LookAndFeelActionHandler, LanguageMenuAppliesTheChoice)

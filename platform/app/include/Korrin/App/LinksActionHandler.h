@@ -10,6 +10,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace Korrin {
 namespace App {
 
@@ -21,9 +23,14 @@ extern const std::string URL_SRC_MENU;
 // which the menus holding it then show, says so. False gives the control back its state and tool tip.
 void ShowAddressUnavailable(QObject* control, bool unavailable);
 
+// Opens `address` in the web browser. When nothing can open it (no browser), a message over `parent` (else the active
+// window) says so and shows the address, which can be copied from it. Whether the address was handed over.
+bool OpenWebAddress(const QString& address, QWidget* parent = nullptr);
+
 // Opens the web address of a control's "linkTag" when it is triggered or clicked. The address comes from the
 // resolver. A control whose tag resolves to no address is disabled with a tool tip saying so (ShowAddressUnavailable)
 // when it is handed over, and again on update(), which also gives back a control whose address has since been set.
+// An address that cannot be opened is reported in the window (OpenWebAddress).
 class LinksActionHandler : public AbstractActionHandler
 {
     Q_OBJECT
