@@ -362,6 +362,11 @@ void PlayerControlPanel::playbackStarted()
 void PlayerControlPanel::playbackStopped()
 {
     showPlayingState(false);
+    // While playing the display skipped the last moves of less than a step: it shows where the marker stopped.
+    if (const Composition::Marker* marker = m_playback.position) {
+        oldPosition() = marker->position;
+        showTime(marker->position);
+    }
     // Playback that stops at the end of the movie leaves full screen.
     const Composition::Object* shown = composition();
     const VideoOutput* output = videoOutput();

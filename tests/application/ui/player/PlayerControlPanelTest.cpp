@@ -229,8 +229,13 @@ TEST(PlayerControlPanel, LedRedrawsEveryFiftyMillisecondsWhilePlaying)
             << "the slider follows every update";
         EXPECT_EQ(moves.takeLast().at(0).toLongLong(), step.position);
     }
-    // Stopped, every move is drawn.
+    // A pause shows where the marker stopped, also after a move the display skipped.
+    stage.player.moveTo(10130);
+    stage.player.moveTo(10170);
+    EXPECT_EQ(stage.shown(), 10130);
     stage.playbacks.setState(stage.panel.playback(), State::Stopped);
+    EXPECT_EQ(stage.shown(), 10170);
+    // Stopped, every move is drawn.
     stage.player.moveTo(20010);
     EXPECT_EQ(stage.shown(), 20010);
     stage.player.moveTo(20020);
