@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QStyle>
 #include <QTime>
+#include <QTimeEdit>
 #include <QToolTip>
 
 #include <algorithm>
@@ -342,6 +343,9 @@ void ClipPropertiesInspector::resetDialogState()
         edit->clearFocus();
         edit->setCurrentSection(QDateTimeEdit::SecondSection);
     }
+    // An opening gives the keys to no control (a slider given them by the window would show no focus), nor to the one
+    // that held them when the dialog last closed: the user picks one with a click or with Tab.
+    setFocus();
     ui->applyToAllTransitions->setChecked(false);
 }
 
@@ -378,6 +382,10 @@ void ClipPropertiesInspector::run()
     clips.clear();
     blockFillers.clear();
     transitionInspector = false;
+    // The refill of a roll back records its controls as edits: none of them is the user's, and the next opening must
+    // not apply them to its clips.
+    clipEditControls.clear();
+    timelineEditControls.clear();
 }
 
 void ClipPropertiesInspector::showInspector(const Timeline::ClipSet& selected)
@@ -547,10 +555,20 @@ void ClipPropertiesInspector::fillDurationBlock()
         ui->durationEdit->clearFocus();
         ui->durationEdit->setCurrentSection(QDateTimeEdit::SecondSection);
     }
-    ui->durationEdit->setMinimumTime(timeOf(Clip::MIN_DURATION));
     const bool equal = std::all_of(durations.begin(), durations.end(), [&](long long d) { return d == durations[0]; });
-    ui->durationEdit->setTime(timeOf(equal ? durations.front() : defaultSlideDuration));
+    showDuration(ui->durationEdit, equal ? durations.front() : defaultSlideDuration);
     setStyleHint(ui->durationEdit, equal ? "normal" : "undefined");
+}
+
+void ClipPropertiesInspector::showDuration(QTimeEdit* edit, long long milliseconds)
+{
+    // The edit the user types in keeps what it shows: a refill meanwhile (the apply of another control) would rewrite
+    // its text and drop the digits typed since its last whole value, such as the first of the milliseconds. The apply
+    // that follows the typing takes the edit's value.
+    if (edit->hasFocus() && isVisible())
+        return;
+    edit->setMinimumTime(timeOf(Clip::MIN_DURATION));
+    edit->setTime(timeOf(milliseconds));
 }
 
 void ClipPropertiesInspector::fillVideoEffectsBlock()
@@ -615,8 +633,7 @@ void ClipPropertiesInspector::fillTransitionBlock()
     }
     const bool equal = !durations.empty()
         && std::all_of(durations.begin(), durations.end(), [&](long long d) { return d == durations[0]; });
-    ui->transitionDurationEdit->setMinimumTime(timeOf(Clip::MIN_DURATION));
-    ui->transitionDurationEdit->setTime(timeOf(equal ? durations.front() : Clip::DEFAULT_TRANSITION_DURATION));
+    showDuration(ui->transitionDurationEdit, equal ? durations.front() : Clip::DEFAULT_TRANSITION_DURATION);
     setStyleHint(ui->transitionDurationEdit, equal ? "normal" : "undefined");
 }
 

@@ -23,6 +23,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QTime;
+class QTimeEdit;
 class Ui_ClipPropertiesInspector;
 
 namespace Effect {
@@ -98,6 +99,8 @@ private:
     void rescale();
     void updateInspector();
     void setStyleHint(QWidget* widget, const char* hint);
+    // Shows a duration in a time edit, at least the shortest clip's; not in an edit the user is typing in.
+    void showDuration(QTimeEdit* edit, long long milliseconds);
 
     std::unique_ptr<Ui_ClipPropertiesInspector> ui;
     Timeline::ClipSet clips;

@@ -103,16 +103,16 @@ public:
         volumeLabel = named<QLabel>(commonPropertiesFrame, "volumeLabel");
         gridLayout->addWidget(volumeLabel, 0, 0);
         volumeFrame = row(commonPropertiesFrame, "volumeFrame", volumeLayout);
-        volume = named<QSlider>(volumeFrame, "volume");
-        volume->setOrientation(Qt::Horizontal);
+        volume = slider(volumeFrame, "volume");
         volume->setRange(0, 400);
         volume->setMinimumWidth(100);
         volumeLayout->addWidget(volume);
+        // The box takes a typed volume, and a click gives it the keys, so they never go on to a control clicked
+        // before it.
         volumeSpinbox = named<QSpinBox>(volumeFrame, "volumeSpinbox");
         volumeSpinbox->setMaximum(400);
-        volumeSpinbox->setReadOnly(true);
         volumeSpinbox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        volumeSpinbox->setFocusPolicy(Qt::NoFocus);
+        volumeSpinbox->setFocusPolicy(Qt::StrongFocus);
         volumeSpinbox->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
         volumeSpinbox->setMaximumWidth(40);
         volumeLayout->addWidget(volumeSpinbox);
@@ -126,8 +126,7 @@ public:
         label = named<QLabel>(speedFrame, "label");
         label->setAlignment(Qt::AlignCenter);
         speedLayout->addWidget(label);
-        speed = named<QSlider>(speedFrame, "speed");
-        speed->setOrientation(Qt::Horizontal);
+        speed = slider(speedFrame, "speed");
         speed->setRange(-100, 100);
         speed->setSingleStep(1);
         speed->setPageStep(10);
@@ -158,6 +157,7 @@ public:
             QHBoxLayout* layout = nullptr;
             holder = row(videoEffectsFrame, frameName, layout);
             box = named<QCheckBox>(holder, boxName);
+            box->setFocusPolicy(Qt::TabFocus);
             layout->addWidget(box);
             layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
             gridLayout_2->addWidget(holder, line, 1);
@@ -215,6 +215,7 @@ public:
         durationRow->addItem(transitionSpacer);
         gridLayout_3->addWidget(frame, 1, 1);
         applyToAllTransitions = named<QCheckBox>(transitionFrame, "applyToAllTransitions");
+        applyToAllTransitions->setFocusPolicy(Qt::TabFocus);
         gridLayout_3->addWidget(applyToAllTransitions, 2, 0, 1, 2);
         verticalLayout->addWidget(transitionFrame);
 
@@ -229,6 +230,7 @@ public:
         QObject::connect(volume, &QSlider::valueChanged, ClipPropertiesInspector, &Inspector::changeVolume);
         QObject::connect(durationEdit, &QTimeEdit::timeChanged, ClipPropertiesInspector, &Inspector::changeDuration);
         QObject::connect(volume, &QSlider::valueChanged, volumeSpinbox, &QSpinBox::setValue);
+        QObject::connect(volumeSpinbox, qOverload<int>(&QSpinBox::valueChanged), volume, &QSlider::setValue);
         QObject::connect(transitionDurationEdit, &QTimeEdit::timeChanged, ClipPropertiesInspector,
             &Inspector::changeTransitionDuration);
         QObject::connect(
@@ -334,6 +336,16 @@ private:
         layout = new QHBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         return frame;
+    }
+
+    // Sliders and check boxes show their focus only when the keyboard brought it, so only the keyboard gives it to
+    // them: a click moves them without taking the keys, which a slider would otherwise turn into changes unseen.
+    static QSlider* slider(QWidget* parent, const char* name)
+    {
+        auto* control = named<QSlider>(parent, name);
+        control->setOrientation(Qt::Horizontal);
+        control->setFocusPolicy(Qt::TabFocus);
+        return control;
     }
 
     static QTimeEdit* timeEdit(QWidget* parent, const char* name)

@@ -11,8 +11,10 @@
 #include "State/View.h"
 #include "Transition/Object.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -393,6 +395,123 @@ TEST_F(Inspector, RestoreDefaultsOfTheTransitionInspectorResetsOnlyTheTransition
     EXPECT_EQ(la1->volume, 100);
     EXPECT_EQ(world.at(l1).sourceDuration, 20000);
     EXPECT_EQ(enhanceOf(l1), nullptr);
+}
+
+// Input as the window system delivers it: clicks at a point of a control, keys to whatever holds the focus.
+void clickAt(QDialog* dialog, QWidget* control, const QPoint& point)
+{
+    QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, control->mapTo(dialog, point));
+}
+void keys(QDialog* dialog, std::initializer_list<Qt::Key> pressed)
+{
+    for (Qt::Key key : pressed)
+        QTest::keyClick(dialog->windowHandle(), key);
+}
+// The dialog active as a window manager makes it, so its focus widget takes the keys.
+void activate(QDialog* dialog)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QApplication::setActiveWindow(dialog);
+}
+// A point in the text of a time edit, `characters` into it.
+QPoint intoText(QTimeEdit* edit, int characters)
+{
+    auto* line = edit->findChild<QLineEdit*>();
+    const int x = QFontMetrics(line->font()).horizontalAdvance(edit->text().left(characters)) + 4;
+    return line->mapTo(edit, QPoint(x, line->height() / 2));
+}
+
+// Keys change only a control that shows the focus. The opening gives them to none; a click on a slider moves it
+// without taking them (a slider shows its focus only when the keyboard brought it); a click in the volume box gives
+// them to the box, which takes a typed volume. Tab still reaches the sliders, which then show their focus.
+TEST_F(Inspector, KeysReachOnlyTheControlThatShowsTheFocus)
+{
+    const ClipTiming placed = world.at(v1);
+    open({ v1 }, [&](QDialog* dialog) {
+        activate(dialog);
+        auto* speed = child<QSlider>("speed");
+        auto* volume = child<QSlider>("volume");
+        auto* box = child<QSpinBox>("volumeSpinbox");
+        keys(dialog, { Qt::Key_Right, Qt::Key_Up });
+        EXPECT_EQ(volume->value(), 100);
+        EXPECT_EQ(speed->value(), 0);
+
+        clickAt(dialog, speed, speed->rect().center()); // on the handle: no move
+        clickAt(dialog, box, box->rect().center());
+        EXPECT_TRUE(box->hasFocus());
+        keys(dialog, { Qt::Key_Right, Qt::Key_Right });
+        applyWait();
+        EXPECT_EQ(speed->value(), 0);
+        EXPECT_EQ(world.at(v1), placed) << "the speed changed unasked";
+
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        keys(dialog, { Qt::Key_2, Qt::Key_5, Qt::Key_0 });
+        applyWait();
+        EXPECT_EQ(box->value(), 250);
+        EXPECT_EQ(volume->value(), 250);
+        EXPECT_EQ(a1->volume, 250);
+        EXPECT_EQ(world.at(v1), placed);
+
+        keys(dialog, { Qt::Key_Tab });
+        EXPECT_TRUE(dialog->testAttribute(Qt::WA_KeyboardFocusChange)) << "a focus the style draws";
+        QWidget* reached = QApplication::focusWidget();
+        auto* slider = qobject_cast<QSlider*>(reached);
+        EXPECT_TRUE(slider == speed || slider == volume) << (reached ? reached->objectName().toStdString() : "none");
+        if (slider) {
+            const int before = slider->value();
+            keys(dialog, { Qt::Key_Right });
+            EXPECT_EQ(slider->value(), before + 1);
+        }
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(world.at(v1), placed);
+    EXPECT_EQ(a1->volume, 100);
+}
+
+// Milliseconds typed into a duration are kept, also when the apply of another control refills the dialog while the
+// user types: the refill used to rewrite the edit's text and drop the digits typed so far.
+TEST_F(Inspector, MillisecondsTypedIntoADurationAreKept)
+{
+    open({ image, v1 }, [&](QDialog* dialog) {
+        activate(dialog);
+        auto* speed = child<QSlider>("speed");
+        auto* edit = child<QTimeEdit>("durationEdit");
+        ASSERT_EQ(edit->text(), QStringLiteral("00:00:04.000"));
+        // A click on the slider's groove pages it; its apply comes while the user types.
+        clickAt(dialog, speed, QPoint(speed->width() - 3, speed->height() / 2));
+        clickAt(dialog, edit, intoText(edit, 7)); // the seconds
+        keys(dialog, { Qt::Key_Tab }); // on to the milliseconds, selected
+        keys(dialog, { Qt::Key_5 });
+        applyWait();
+        EXPECT_NE(world.at(v1).sourceDuration, 10000) << "the speed was applied meanwhile";
+        EXPECT_EQ(edit->text(), QStringLiteral("00:00:04.5"));
+        keys(dialog, { Qt::Key_Tab });
+        applyWait();
+        EXPECT_EQ(world.at(image).duration, 4500);
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(world.at(image).duration, 4500);
+}
+
+// What the roll back of Cancel refills is no edit of the next opening: opened at once on a clip of speed exactly 2,
+// OK kept its placement, where a leftover speed edit rounded it to the slider's nearest position.
+TEST_F(Inspector, CancelLeavesNoEditForTheNextOpening)
+{
+    world.edit([&](Object& e) { e.setClipSpeed(v2, 2.0); });
+    const ClipTiming placed = world.at(v2);
+    const int steps = world.undoSteps();
+    open({ v1 }, [&](QDialog* dialog) {
+        child<QSlider>("speed")->setValue(-30);
+        applyWait();
+        press(dialog, QDialogButtonBox::Cancel);
+    });
+    open({ v2 }, [&](QDialog* dialog) {
+        applyWait();
+        press(dialog, QDialogButtonBox::Ok);
+    });
+    world.settle();
+    EXPECT_EQ(world.at(v2), placed);
+    EXPECT_EQ(world.undoSteps(), steps);
 }
 
 TEST_F(Inspector, ALanguageChangeRestoresTheFormTexts)
