@@ -343,8 +343,8 @@ void ClipPropertiesInspector::resetDialogState()
         edit->clearFocus();
         edit->setCurrentSection(QDateTimeEdit::SecondSection);
     }
-    // An opening gives the keys to no control (a slider given them by the window would show no focus), nor to the one
-    // that held them when the dialog last closed: the user picks one with a click or with Tab.
+    // An opening gives the keys to no control, nor to the one that held them when the dialog last closed: the user
+    // picks one with a click or with Tab.
     setFocus();
     ui->applyToAllTransitions->setChecked(false);
 }

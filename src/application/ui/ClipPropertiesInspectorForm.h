@@ -157,6 +157,7 @@ public:
             QHBoxLayout* layout = nullptr;
             holder = row(videoEffectsFrame, frameName, layout);
             box = named<QCheckBox>(holder, boxName);
+            // A check box shows its focus only when the keyboard brought it: only the keyboard gives it the keys.
             box->setFocusPolicy(Qt::TabFocus);
             layout->addWidget(box);
             layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -338,13 +339,13 @@ private:
         return frame;
     }
 
-    // Sliders and check boxes show their focus only when the keyboard brought it, so only the keyboard gives it to
-    // them: a click moves them without taking the keys, which a slider would otherwise turn into changes unseen.
+    // The sliders never show a focus here, so they take no keys: a click moves them without taking the keys, which a
+    // slider would otherwise turn into changes unseen. The volume box beside one takes typed values.
     static QSlider* slider(QWidget* parent, const char* name)
     {
         auto* control = named<QSlider>(parent, name);
         control->setOrientation(Qt::Horizontal);
-        control->setFocusPolicy(Qt::TabFocus);
+        control->setFocusPolicy(Qt::NoFocus);
         return control;
     }
 

@@ -422,8 +422,8 @@ QPoint intoText(QTimeEdit* edit, int characters)
 }
 
 // Keys change only a control that shows the focus. The opening gives them to none; a click on a slider moves it
-// without taking them (a slider shows its focus only when the keyboard brought it); a click in the volume box gives
-// them to the box, which takes a typed volume. Tab still reaches the sliders, which then show their focus.
+// without taking them (a slider here never shows a focus); a click in the volume box gives them to the box, which
+// takes a typed volume. Tab never reaches a slider.
 TEST_F(Inspector, KeysReachOnlyTheControlThatShowsTheFocus)
 {
     const ClipTiming placed = world.at(v1);
@@ -452,15 +452,10 @@ TEST_F(Inspector, KeysReachOnlyTheControlThatShowsTheFocus)
         EXPECT_EQ(a1->volume, 250);
         EXPECT_EQ(world.at(v1), placed);
 
-        keys(dialog, { Qt::Key_Tab });
-        EXPECT_TRUE(dialog->testAttribute(Qt::WA_KeyboardFocusChange)) << "a focus the style draws";
-        QWidget* reached = QApplication::focusWidget();
-        auto* slider = qobject_cast<QSlider*>(reached);
-        EXPECT_TRUE(slider == speed || slider == volume) << (reached ? reached->objectName().toStdString() : "none");
-        if (slider) {
-            const int before = slider->value();
-            keys(dialog, { Qt::Key_Right });
-            EXPECT_EQ(slider->value(), before + 1);
+        // Tab goes round the controls that show their focus, never to a slider.
+        for (int step = 0; step < 12; ++step) {
+            keys(dialog, { Qt::Key_Tab });
+            EXPECT_EQ(qobject_cast<QSlider*>(QApplication::focusWidget()), nullptr) << "after " << step + 1 << " Tab";
         }
         press(dialog, QDialogButtonBox::Cancel);
     });
