@@ -10,6 +10,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 }
 
@@ -123,6 +124,13 @@ int Muxer::AddStream(const AVCodecContext& encoder)
 
 void Muxer::WriteHeader()
 {
+    // A container that can not hold times before 0 would have FFmpeg move every stream later by the sound encoder's
+    // priming, rounded up to each stream's clock: the pictures then start after the sound, by a whole frame in AVI.
+    // There the sound's packets count from its priming instead, so that every stream starts at 0.
+    bool withVideo = false;
+    for (unsigned i = 0; i < m_context->nb_streams; ++i)
+        withVideo = withVideo || m_context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    m_primingCounted = withVideo && !(m_context->oformat->flags & AVFMT_TS_NEGATIVE);
     const int written = avformat_write_header(m_context, nullptr);
     if (written < 0)
         ThrowWriteError("Can not write the header of the " + m_container + " file", written);
@@ -132,6 +140,16 @@ void Muxer::WriteHeader()
 void Muxer::WritePacket(AVPacket& packet, AVRational timeBase, int index)
 {
     AVStream* stream = m_context->streams[index];
+    const AVCodecParameters& parameters = *stream->codecpar;
+    if (m_primingCounted && parameters.codec_type == AVMEDIA_TYPE_AUDIO && parameters.initial_padding > 0
+        && parameters.sample_rate > 0) {
+        const int64_t priming
+            = av_rescale_q(parameters.initial_padding, AVRational { 1, parameters.sample_rate }, timeBase);
+        if (packet.pts != AV_NOPTS_VALUE)
+            packet.pts += priming;
+        if (packet.dts != AV_NOPTS_VALUE)
+            packet.dts += priming;
+    }
     av_packet_rescale_ts(&packet, timeBase, stream->time_base);
     packet.stream_index = index;
     const int written = av_interleaved_write_frame(m_context, &packet);

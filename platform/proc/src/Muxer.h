@@ -48,6 +48,7 @@ private:
     AVFormatContext* m_context = nullptr;
     bool m_claimed = false;
     bool m_headerWritten = false;
+    bool m_primingCounted = false; // the sound's packets count from its encoder's priming, not from its first sample
     bool m_finished = false;
 };
 

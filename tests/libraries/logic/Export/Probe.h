@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTime>
 
+#include <cmath>
 #include <vector>
 
 namespace ExportTest {
@@ -86,6 +87,23 @@ inline Probe probe(const QString& path)
         result.streams.push_back(stream);
     }
     return result;
+}
+
+// When a player shows the first picture or plays the first sound of the file's first stream of the type ("a", "v"):
+// the time of the stream's first decoded frame, in seconds, after the priming the file tells the decoder to skip; NaN
+// when none came.
+inline double firstFrameTime(const QString& path, const QString& type)
+{
+    QProcess process;
+    process.start("ffprobe",
+        { "-v", "error", "-select_streams", type + ":0", "-show_entries", "frame=best_effort_timestamp_time", "-of",
+            "csv=p=0", path });
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return std::nan("");
+    const QString first = QString::fromUtf8(process.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+    bool ok = false;
+    const double time = first.section(',', 0, 0).toDouble(&ok);
+    return ok ? time : std::nan("");
 }
 
 } // namespace ExportTest

@@ -132,24 +132,21 @@ TEST_P(EveryPreset, TheProjectIsWrittenAsThePresetSays)
     EXPECT_EQ(expected.audio, audio->codec);
     EXPECT_NEAR(length, audio->duration, 0.05);
     if (video) {
+        // The picture and the sound start together as a player plays them, to the millisecond of Matroska's clock.
+        EXPECT_NEAR(firstFrameTime(path, "v"), firstFrameTime(path, "a"), 0.001);
         EXPECT_EQ(expected.video, video->codec);
         EXPECT_EQ(expected.width, video->width);
         EXPECT_EQ(expected.height, video->height);
         ASSERT_EQ(25, video->frameRate);
         EXPECT_NEAR(length, video->frames / video->frameRate, 0.04 + 0.001);
-        // 1 s into the movie, counted from its first picture: Matroska and WebM start the pictures after the audio
-        // encoder's priming samples (the decoder counts from the file's first timestamp), and AVI's decoded
-        // timestamps run one frame late after the first, as they do in the ffmpeg command's own AVI files.
+        // 1 s into the movie, counted from its first picture: the decoder counts from the file's first timestamp,
+        // which in WebM is the sound's priming, skipped where it is played.
         const auto decoded = CompositionTestSupport::DecodedVideo(path.toStdString());
         ASSERT_TRUE(decoded);
         const auto frame
             = CompositionTestSupport::FrameAt(*decoded, std::llround((1.0 + video->start - found.start) * 1000000));
         ASSERT_TRUE(frame);
-        const int number = MediaFixtures::ReadFrameNumber(*frame);
-        if (expected.video == "mpeg4")
-            EXPECT_NEAR(25, number, 1);
-        else
-            EXPECT_EQ(25, number);
+        EXPECT_EQ(25, MediaFixtures::ReadFrameNumber(*frame));
 
         // The pictures as another player shows them, scaled to the project's size.
         const std::vector<QImage> written = decodedPictures(path, snapshots->times, snapshots->size());
