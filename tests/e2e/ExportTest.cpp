@@ -194,6 +194,44 @@ TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
     expectTheClipsSound(output, 4.0);
 }
 
+// The columns from each side of the picture that are black from top to bottom: the bars of a letterbox.
+int barColumns(const QImage& picture, bool fromLeft)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    int bars = 0;
+    for (int i = 0; i < rgb.width(); ++i, ++bars) {
+        const int x = fromLeft ? i : rgb.width() - 1 - i;
+        if (ExportTest::meanLuma(rgb.copy(x, 0, 1, rgb.height())) > 20)
+            break;
+    }
+    return bars;
+}
+
+// A user who chose Crop as the resize method of a 16:9 project adds a 4:3 clip: the preview shows it filling the
+// picture, and so does the movie, with no bar at either side.
+TEST(Export, ACropProjectsMovieFillsItsFrameAsThePreviewShows)
+{
+    Session session;
+    session.setSetting("lastUsedVideoResize", 2);
+    Started started;
+    ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));
+    ASSERT_EQ(2, started.project.resizeMode);
+
+    const QString folder = session.path("Movies");
+    ASSERT_NO_FATAL_FAILURE(
+        exportThroughDialog(session, started.window, kProjectSizeMp4, folder, "cropped", "e2e-export-crop"));
+    const QString output = folder + "/cropped.mp4";
+    const ExportTest::Probe probed = ExportTest::probe(output);
+    ASSERT_TRUE(probed.ok) << output.toStdString();
+    const ExportTest::ProbedStream* video = probed.stream("video");
+    ASSERT_TRUE(video);
+    ASSERT_EQ(QSize(1280, 720), QSize(video->width, video->height));
+    const std::vector<QImage> pictures = ExportTest::decodedPictures(output, { 1000 }, QSize(1280, 720));
+    ASSERT_FALSE(pictures.front().isNull());
+    EXPECT_EQ(0, barColumns(pictures.front(), true)) << "a 4:3 clip letterboxed shows 160 black columns";
+    EXPECT_EQ(0, barColumns(pictures.front(), false));
+}
+
 // A user plays the clip twice as fast, exports the project, then once more in the same session: the second movie has
 // the pictures and the sound as the first has.
 TEST(Export, EveryExportOfASessionOfAFasterClipCarriesItsPicturesAndSound)

@@ -78,6 +78,7 @@ ProjectRecord readProject(const QString& path)
     }
     project.read = true;
     project.width = timeline->width;
+    project.resizeMode = timeline->resizeMode;
     project.height = timeline->height;
     for (const auto& [clip, timing] : timeline->clips) {
         ClipRecord record;

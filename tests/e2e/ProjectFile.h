@@ -42,6 +42,7 @@ struct ProjectRecord
     bool refused = false; // there was a file, and the reader refused it
     int width = 0;
     int height = 0;
+    int resizeMode = 0; // how clips of another shape fill the picture: 0 letterbox, 1 stretch, 2 crop
     std::vector<ClipRecord> clips; // by track, then start
 
     bool operator==(const ProjectRecord& other) const;
