@@ -138,4 +138,14 @@ void showWarning(const QString& title, const QString& text)
     box.Exec();
 }
 
+void showNotice(const QString& title, const QString& text, QWidget* window)
+{
+    auto* box = new Korrin::App::AlertBox(failureLevel, title, text, QMessageBox::Ok, window);
+    box->setTextFormat(Qt::RichText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 } // namespace Dialog

@@ -2,14 +2,17 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace Media {
 class File;
 } // namespace Media
 
-// The modal message boxes the user interface asks its questions and reports its failures with, and the media file
-// information window. Each builds its box with the application's active window as parent (none when no window of the
-// application is active), runs it in a nested modal loop and returns a plain value. Texts are translated in the
-// context "QObject". Outside text (paths, file names) is shown as it stands, never as markup. GUI thread only.
+// The modal message boxes the user interface asks its questions and reports its failures with, a notice that leaves
+// the work going on, and the media file information window. Each builds its box with the application's active window as
+// parent (none when no window of the application is active), runs it in a nested modal loop and returns a plain value.
+// Texts are translated in the context "QObject". Outside text (paths, file names) is shown as it stands, never as
+// markup. GUI thread only.
 namespace Dialog {
 
 // "Save project": Save, Don't save or Cancel. `save` tells whether Save was chosen; false means Cancel (or Escape).
@@ -26,5 +29,8 @@ bool showHasFailedFiles(bool offerRemoval);
 void showFileInfo(const Media::File* file);
 // A warning with Ok; the text is rich text, so callers escape what they did not write themselves.
 void showWarning(const QString& title, const QString& text);
+// The same warning over `window`, shown without a nested loop and without taking the keyboard: the work goes on while
+// it shows, and it goes once dismissed.
+void showNotice(const QString& title, const QString& text, QWidget* window);
 
 } // namespace Dialog

@@ -119,6 +119,24 @@ void MainWindow::TimelineProvider::startInformationTimer()
         mainWindow->startProjectInfoTimer();
 }
 
+namespace {
+
+// Why a project file could not be saved, with the system's reason when there is one.
+void warnSaveFailure(const QString& path, const Types::String* reason, QWidget* notice)
+{
+    const QString title = QCoreApplication::translate("QMainWindow", "Can't save project file");
+    QString text
+        = QCoreApplication::translate("QMainWindow", "Cannot save the project file '%1'.").arg(path.toHtmlEscaped());
+    if (reason && !reason->isEmpty())
+        text += QLatin1Char(' ') + reason->toHtmlEscaped();
+    if (notice)
+        Dialog::showNotice(title, text, notice);
+    else
+        Dialog::showWarning(title, text);
+}
+
+} // namespace
+
 bool MainWindow::TimelineProvider::save(QString path)
 {
     if (path.isEmpty())
@@ -131,10 +149,8 @@ bool MainWindow::TimelineProvider::save(QString path)
         mainWindow->setWindowModified(!state->isSaved);
     }
     startInformationTimer();
-    if (!saved) {
-        Dialog::showWarning(QCoreApplication::translate("QMainWindow", "Can't save project file"),
-            QCoreApplication::translate("QMainWindow", "Cannot save the project file '%1'.").arg(path.toHtmlEscaped()));
-    }
+    if (!saved)
+        warnSaveFailure(path, state->saveFailure, nullptr);
     return saved;
 }
 
@@ -248,6 +264,9 @@ void MainWindow::TimelineProvider::stateChanged(const StateRecord* now, const St
     const bool unsaved = old->isSaved && !now->isSaved;
     if ((saving || autoSaving || unsaved) && mainWindow)
         mainWindow->updateSaveState(saving, autoSaving);
+    // An autosave that cannot be written is told once, without stopping the work; nothing was lost.
+    if (now->autoSaveFailure && !old->autoSaveFailure && now->autoSaveFailurePath && mainWindow)
+        warnSaveFailure(*now->autoSaveFailurePath, now->autoSaveFailure, mainWindow);
 }
 
 // The load state observer.

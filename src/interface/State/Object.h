@@ -26,6 +26,12 @@ public:
     bool canPaste = false;
     bool isSaved = false;
     bool isAutoSaved = false; // stored in the save file or in the autosave file
+    // Why the last save failed, in the system's words; null since a save that succeeded.
+    const Types::String* saveFailure = nullptr;
+    // While the autosave cannot be written: the file it was to write and why, in the system's words; null since an
+    // autosave that succeeded.
+    const Types::String* autoSaveFailurePath = nullptr;
+    const Types::String* autoSaveFailure = nullptr;
 };
 
 template <class T> template <class Archive> void Object<T>::InteractionWithArchive(Archive& archive)
@@ -39,6 +45,9 @@ template <class T> template <class Archive> void Object<T>::InteractionWithArchi
         Types::Archived::field(archive, "canPaste", canPaste);
         Types::Archived::field(archive, "isSaved", isSaved);
         Types::Archived::field(archive, "isAutoSaved", isAutoSaved);
+        Types::Archived::field(archive, "saveFailure", saveFailure);
+        Types::Archived::field(archive, "autoSaveFailurePath", autoSaveFailurePath);
+        Types::Archived::field(archive, "autoSaveFailure", autoSaveFailure);
     }
 }
 

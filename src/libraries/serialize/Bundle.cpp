@@ -29,7 +29,7 @@ void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serial
 
 } // namespace
 
-bool WriteBundle(QString const& path, Serialize::ISerializable const* root)
+bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QString* failure)
 {
     BundleWriter writer(path);
     // The archive of a large project runs to hundreds of megabytes: it is deflated as it is written.
@@ -37,7 +37,10 @@ bool WriteBundle(QString const& path, Serialize::ISerializable const* root)
         QByteArray piece;
         writeArchive(piece, writer, root, sink);
     });
-    return writer.Commit();
+    bool const written = writer.Commit();
+    if (!written && failure)
+        *failure = writer.Failure();
+    return written;
 }
 
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,

@@ -23,8 +23,9 @@ class Image;
 namespace State {
 
 // Writes the bundle file for the root. The file is replaced only when every step succeeded; false leaves any earlier
-// file as it was. Exceptions of the archived classes pass through, also leaving the file as it was.
-bool WriteBundle(QString const& path, Serialize::ISerializable const* root);
+// file as it was, and puts into `failure` (when given) why, in the system's words. Exceptions of the archived classes
+// pass through, also leaving the file as it was.
+bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QString* failure = nullptr);
 // Writes the root's archive into `xml` (handed over empty) and its pictures into `images`; with `pictures`, each
 // picture goes there as it is instead, for reads that are to share its pixels.
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,

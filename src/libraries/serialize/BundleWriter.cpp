@@ -157,15 +157,15 @@ BundleWriter::BundleWriter(QString const& path)
     // replaces the target.
     m_zip.setAutoClose(false);
     QString const folder = QFileInfo(path).absolutePath();
+    errno = 0;
     if (!QDir().mkpath(folder)) {
-        LOG(WARNING) << "Cannot create the folder " << folder.toStdString();
-        m_failed = true;
+        // Something that is no folder in the way of one reads "exists" to the system: it is not a folder.
+        int const code = errno == EEXIST ? ENOTDIR : errno;
+        fail("Cannot create the folder " + folder.toStdString(), code != 0 ? std::strerror(code) : std::string());
     } else if (!m_file.open(QIODevice::WriteOnly)) {
-        LOG(WARNING) << "Cannot write " << path.toStdString() << ": " << m_file.errorString().toStdString();
-        m_failed = true;
+        fail("Cannot write " + path.toStdString(), m_file.errorString().toStdString());
     } else if (!m_bytes.open(QIODevice::ReadWrite) || !m_zip.open(QuaZip::mdCreate)) {
-        LOG(WARNING) << "Cannot create the zip " << path.toStdString() << ": " << zipError(m_zip.getZipError());
-        m_failed = true;
+        fail("Cannot create the zip " + path.toStdString(), zipError(m_zip.getZipError()));
     }
     AddContent(StringHolder::Get().versionsEntry, versionsXml());
 }
@@ -222,11 +222,9 @@ bool BundleWriter::addEntry(
     entry.close();
     if (error == ZIP_OK)
         error = entry.getZipError();
-    if (!written || error != ZIP_OK) {
-        LOG(WARNING) << "Cannot write " << name.toStdString() << " into " << m_path.toStdString() << ": "
-                     << (error == ZIP_OK ? std::string("deflate failed") : zipError(error));
-        m_failed = true;
-    }
+    if (!written || error != ZIP_OK)
+        fail("Cannot write " + name.toStdString() + " into " + m_path.toStdString(),
+            error == ZIP_OK ? std::string("deflate failed") : zipError(error));
     return !m_failed;
 }
 
@@ -265,10 +263,8 @@ bool BundleWriter::Commit()
 {
     if (!m_failed) {
         m_zip.close();
-        if (m_zip.getZipError() != ZIP_OK) {
-            LOG(WARNING) << "Cannot finish the zip " << m_path.toStdString() << ": " << zipError(m_zip.getZipError());
-            m_failed = true;
-        }
+        if (m_zip.getZipError() != ZIP_OK)
+            fail("Cannot finish the zip " + m_path.toStdString(), zipError(m_zip.getZipError()));
     }
     if (m_failed)
         return false;
@@ -278,8 +274,8 @@ bool BundleWriter::Commit()
     QByteArray const& zip = m_bytes.data();
     auto const refused = [this] {
         int const code = errno;
-        LOG(WARNING) << "Cannot write " << m_path.toStdString() << ": "
-                     << (code != 0 ? std::string(std::strerror(code)) : m_file.errorString().toStdString());
+        fail("Cannot write " + m_path.toStdString(),
+            code != 0 ? std::string(std::strerror(code)) : m_file.errorString().toStdString());
         return false;
     };
     for (qint64 written = 0; written < zip.size();) {
@@ -294,13 +290,13 @@ bool BundleWriter::Commit()
         return refused();
     m_committed = m_file.commit();
     if (!m_committed) {
-        LOG(WARNING) << "Cannot replace " << m_path.toStdString() << ": " << m_file.errorString().toStdString();
+        fail("Cannot replace " + m_path.toStdString(), m_file.errorString().toStdString());
         return false;
     }
     QString const folder = QFileInfo(m_path).absolutePath();
     if (!syncFolder(folder)) {
         // The new file is in place but may not survive a power loss: the caller keeps its other copies.
-        LOG(WARNING) << "Cannot sync the folder " << folder.toStdString() << ": " << std::strerror(errno);
+        fail("Cannot sync the folder " + folder.toStdString(), std::strerror(errno));
         return false;
     }
     return true;
@@ -315,4 +311,12 @@ std::string BundleWriter::zipError(int code) const
         return std::strerror(errno);
     }
     return "zip error " + std::to_string(code);
+}
+
+void BundleWriter::fail(std::string const& what, std::string const& reason)
+{
+    LOG(WARNING) << what << ": " << reason;
+    m_failed = true;
+    if (m_failure.isEmpty())
+        m_failure = QString::fromStdString(reason);
 }

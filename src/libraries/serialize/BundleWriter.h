@@ -37,6 +37,9 @@ public:
     QString const& PutImage(Types::Image const* image) override;
     // Finishes the zip and moves it into place; false when anything failed on the way.
     bool Commit();
+    // Why the bundle could not be written, in the system's words where the file system refused; empty while nothing
+    // failed.
+    QString const& Failure() const { return m_failure; }
 
 private:
     class Deflater;
@@ -49,6 +52,8 @@ private:
 
     // What failed, in the system's words where the file system failed.
     std::string zipError(int code) const;
+    // Marks the bundle failed, keeps the first reason and logs what failed with it.
+    void fail(std::string const& what, std::string const& reason);
 
     QString m_path;
     QSaveFile m_file;
@@ -61,4 +66,5 @@ private:
     std::unique_ptr<Deflater> m_deflater;
     bool m_failed = false;
     bool m_committed = false;
+    QString m_failure;
 };

@@ -17,6 +17,8 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -177,8 +179,13 @@ TEST_P(SaveOnTheWay, OnlyASaveThatHappenedLetsTheRoadGoOn)
     if (c.outcome == SaveOutcome::WriteFails || c.outcome == SaveOutcome::UnderProc) {
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[1].title, "Can't save project file");
-        EXPECT_TRUE(boxes.seen[1].text.startsWith("Cannot save the project file '"))
-            << boxes.seen[1].text.toStdString();
+        // The message names the file and adds the system's reason.
+        const QString path = c.outcome == SaveOutcome::WriteFails ? stage.path("blocker/road.zvrj") : "/proc/road.zvrj";
+        const QString told = "Cannot save the project file '" + path + "'. ";
+        EXPECT_TRUE(boxes.seen[1].text.startsWith(told)) << boxes.seen[1].text.toStdString();
+        EXPECT_GT(boxes.seen[1].text.size(), told.size() + 3) << boxes.seen[1].text.toStdString();
+        if (c.outcome == SaveOutcome::WriteFails)
+            EXPECT_EQ(boxes.seen[1].text, told + strerror(ENOTDIR));
     }
     if (!saved) {
         // The road stopped: the window is open and the project is as it was.
@@ -215,6 +222,53 @@ std::vector<RoadCase> allRoads()
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindowProject, SaveOnTheWay, testing::ValuesIn(allRoads()), nameOf);
+
+// The visible message boxes that leave the window's work going on.
+std::vector<QMessageBox*> notices()
+{
+    std::vector<QMessageBox*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && box->windowModality() == Qt::NonModal)
+            found.push_back(box);
+    }
+    return found;
+}
+
+// An autosave that cannot be written says so once, with the file and the system's reason, in a box that leaves the
+// work going on; the project stays unsaved and nothing half written is left.
+TEST(AutosaveFailure, AnAutosaveThatCannotBeWrittenSaysWhyOnceAndTheWorkGoesOn)
+{
+    WindowStage stage;
+    stage.window->show();
+    // The projects folder, where a project never saved autosaves, is a file.
+    const QString projects = stage.path("projects");
+    ASSERT_TRUE(QDir(projects).removeRecursively());
+    {
+        QFile blocker(projects);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.write("in the way");
+    }
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "autosave-one.mp4", "one.mp4") }, 2));
+    ASSERT_TRUE(runUntil([] { return !notices().empty(); }, 30000)) << "the failed autosave is told";
+    const std::vector<QMessageBox*> shown = notices();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->windowTitle(), "Can't save project file");
+    const QString text = QTextDocumentFragment::fromHtml(shown[0]->text()).toPlainText();
+    EXPECT_EQ(
+        text, "Cannot save the project file '" + projects + "/autosave.zvrj'. " + QString::fromUtf8(strerror(ENOTDIR)));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing waits for the box";
+    EXPECT_FALSE(stage.state().isAutoSaved);
+    EXPECT_FALSE(stage.state().isSaved);
+
+    // The work goes on, and the next failures of the run are not told again.
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "autosave-two.mp4", "two.mp4") }, 4));
+    runUntil([] { return false; }, 11000);
+    EXPECT_EQ(notices().size(), 1u);
+    EXPECT_EQ(QFileInfo(projects).size(), 10) << "the file in the way is left alone";
+    shown[0]->accept();
+    EXPECT_TRUE(runUntil([] { return notices().empty(); }, 2000));
+}
 
 // A saved project of two movies whose files are then taken away.
 struct MissingFiles

@@ -84,7 +84,7 @@ const std::vector<RecordCase>& recordCases()
     static const std::vector<RecordCase> cases {
         { "State", make<State_>,
             " target: #NULL savePath: <NULL> autoSavePath: <NULL> canUndo: N canRedo: N canPaste: N isSaved: N"
-            " isAutoSaved: N" },
+            " isAutoSaved: N saveFailure: <NULL> autoSaveFailurePath: <NULL> autoSaveFailure: <NULL>" },
         { "LoadState", make<LoadState>,
             " target: #NULL path: <NULL> isStarted: N isFinished: N isAborted: N isFailed: N isObsolete: N"
             " isNewer: N invalidPath2updatedPath: [(0) ]" },

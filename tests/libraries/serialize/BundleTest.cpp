@@ -22,6 +22,8 @@
 #include <glog/logging.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -460,9 +462,13 @@ TEST_F(ProjectBundle, FailedWritesLeaveThePreviousFile)
         QFile blocker(path("plain-file"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    EXPECT_FALSE(State::WriteBundle(path("plain-file/inside/project.zvrj"), &root));
+    QString failure;
+    EXPECT_FALSE(State::WriteBundle(path("plain-file/inside/project.zvrj"), &root, &failure));
+    EXPECT_EQ(failure.toStdString(), std::strerror(ENOTDIR)) << "why, in the system's words";
     ASSERT_TRUE(QDir(folder.path()).mkdir("a-folder"));
-    EXPECT_FALSE(State::WriteBundle(path("a-folder"), &root));
+    failure.clear();
+    EXPECT_FALSE(State::WriteBundle(path("a-folder"), &root, &failure));
+    EXPECT_FALSE(failure.isEmpty());
     EXPECT_TRUE(QFileInfo(path("a-folder")).isDir());
 
     // A class that fails while it is written: the exception passes and the old file stays.

@@ -244,14 +244,16 @@ TEST(BundleWriter, AFileSystemThatRefusesTheWriteIsReportedInItsOwnWords)
 
     root.label = noise(256 * 1024);
     LogLines log;
+    QString failure;
     {
         FileSizeLimit limit(16 * 1024);
-        EXPECT_FALSE(State::WriteBundle(file, &root));
+        EXPECT_FALSE(State::WriteBundle(file, &root, &failure));
     }
     EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 
     std::string const systemWords = std::strerror(EFBIG);
+    EXPECT_EQ(failure.toStdString(), systemWords) << "the caller hears why, to tell the user";
     bool told = false;
     for (std::string const& line : log.lines()) {
         EXPECT_EQ(line.find("error -1"), std::string::npos) << line;

@@ -18,7 +18,8 @@ bool sameState(const State::Object<Timeline::Object>& a, const State::Object<Tim
 {
     return a.target == b.target && a.savePath == b.savePath && a.autoSavePath == b.autoSavePath
         && a.canUndo == b.canUndo && a.canRedo == b.canRedo && a.canPaste == b.canPaste && a.isSaved == b.isSaved
-        && a.isAutoSaved == b.isAutoSaved;
+        && a.isAutoSaved == b.isAutoSaved && a.saveFailure == b.saveFailure
+        && a.autoSaveFailurePath == b.autoSaveFailurePath && a.autoSaveFailure == b.autoSaveFailure;
 }
 
 void copyState(State::Object<Timeline::Object>& to, const State::Object<Timeline::Object>& from)
@@ -31,6 +32,9 @@ void copyState(State::Object<Timeline::Object>& to, const State::Object<Timeline
     to.canPaste = from.canPaste;
     to.isSaved = from.isSaved;
     to.isAutoSaved = from.isAutoSaved;
+    to.saveFailure = from.saveFailure;
+    to.autoSaveFailurePath = from.autoSaveFailurePath;
+    to.autoSaveFailure = from.autoSaveFailure;
 }
 
 } // namespace
@@ -146,6 +150,9 @@ void Controller::updateState(const Timeline::Object* timeline)
     found->state.canPaste = !found->clipboard.clips.isEmpty();
     found->state.savePath = found->savePath.isEmpty() ? nullptr : &found->savePath;
     found->state.autoSavePath = found->autoSavePath.isEmpty() ? nullptr : &found->autoSavePath;
+    found->state.saveFailure = found->saveFailed ? &found->saveFailure : nullptr;
+    found->state.autoSaveFailurePath = found->autoSaveFailing ? &found->autoSaveFailurePath : nullptr;
+    found->state.autoSaveFailure = found->autoSaveFailing ? &found->autoSaveFailure : nullptr;
     syncSlaveStates(timeline);
 }
 

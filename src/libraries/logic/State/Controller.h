@@ -253,7 +253,6 @@ private:
     std::map<qint64, FileInfo> fileInfos;
     std::map<const Media::File*, FileInfo*> fileInfoByFile;
     Clock clock;
-    bool autoSaveFailing = false;
 };
 
 } // namespace State

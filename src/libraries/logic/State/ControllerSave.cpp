@@ -18,13 +18,15 @@ namespace {
 
 const QString AutoSaveName = QStringLiteral("autosave.zvrj");
 
-// The bundle of the timeline at `path`; a failure of any kind leaves the file at `path` as it was.
-bool writeProject(const QString& path, const Timeline::Object* timeline)
+// The bundle of the timeline at `path`; a failure of any kind leaves the file at `path` as it was and puts why into
+// `failure`.
+bool writeProject(const QString& path, const Timeline::Object* timeline, QString& failure)
 {
     try {
-        return WriteBundle(path, timeline);
+        return WriteBundle(path, timeline, &failure);
     } catch (const std::exception& error) {
         LOG(ERROR) << "State::Controller: writing " << path.toStdString() << " failed: " << error.what();
+        failure = QString::fromUtf8(error.what());
     }
     return false;
 }
@@ -91,7 +93,10 @@ void Controller::save(const Timeline::Object* timeline, const Types::String& pat
     if (!found)
         return;
     // Every project path ends in ".zvrj": the autosave name of any other path would be the project itself.
-    const bool written = path.endsWith(".zvrj") && writeProject(path, timeline);
+    QString failure;
+    const bool written = path.endsWith(".zvrj") && writeProject(path, timeline, failure);
+    found->saveFailed = !written;
+    found->saveFailure = failure;
     if (written) {
         flush(timeline);
         changeSaveState(timeline, path, true, true);
@@ -152,13 +157,19 @@ void Controller::autoSave(Engine& engine, const QDateTime& now)
     Types::String path = savePath2autoSavePath(engine.savePath);
     if (!path.endsWith(AutoSaveName)) // a project opened under another suffix: its own name would be the project
         path = savePath2autoSavePath({});
-    if (!writeProject(path, engine.target)) {
-        if (!autoSaveFailing)
+    QString failure;
+    if (!writeProject(path, engine.target, failure)) {
+        // Once for a run of failures, in the log and for the user.
+        if (!engine.autoSaveFailing) {
             LOG(WARNING) << "State::Controller: the autosave " << path.toStdString() << " could not be written";
-        autoSaveFailing = true;
+            engine.autoSaveFailing = true;
+            engine.autoSaveFailurePath = path;
+            engine.autoSaveFailure = failure;
+            updateState(engine.target);
+        }
         return;
     }
-    autoSaveFailing = false;
+    engine.autoSaveFailing = false;
     // The previous autosave goes only once the new one is in place.
     if (path != engine.autoSavePath) {
         removeAutoSave(engine, engine.autoSavePath);

@@ -25,6 +25,12 @@ public:
     Clipboard clipboard;
     Types::String savePath;
     Types::String autoSavePath;
+    // Whether the last save failed, and why; whether the autosave fails, the file it was to write and why.
+    bool saveFailed = false;
+    Types::String saveFailure;
+    bool autoSaveFailing = false;
+    Types::String autoSaveFailurePath;
+    Types::String autoSaveFailure;
     QDateTime stamp;
     State::Object<Timeline::Object> state;
     QSet<const State::Object<Timeline::Object>*> slaves;

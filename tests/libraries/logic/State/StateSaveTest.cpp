@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,16 +158,18 @@ TEST_F(Saving, AFailedSaveKeepsTheOldFileAndTheAutosave)
     ASSERT_FALSE(autosaved.isEmpty());
     ASSERT_TRUE(writeText(in("plain"), "a file, not a folder"));
 
+    // The reason in the system's words: a full disk shows here as a file over the process's size limit.
     struct Failure
     {
         const char* what;
         QString path;
         bool diskFull;
+        QString reason;
     } const failures[] = {
-        { "folder is a file", in("plain/p.zvrj"), false },
-        { "no project suffix", in("p.txt"), false },
-        { "disk full, same path", in("p.zvrj"), true },
-        { "disk full, new path", in("q.zvrj"), true },
+        { "folder is a file", in("plain/p.zvrj"), false, strerror(ENOTDIR) },
+        { "no project suffix", in("p.txt"), false, "" },
+        { "disk full, same path", in("p.zvrj"), true, strerror(EFBIG) },
+        { "disk full, new path", in("q.zvrj"), true, strerror(EFBIG) },
     };
     for (const Failure& failure : failures) {
         {
@@ -181,6 +185,8 @@ TEST_F(Saving, AFailedSaveKeepsTheOldFileAndTheAutosave)
         EXPECT_EQ(bytesOf(in("p.zvrj")), saved) << failure.what;
         EXPECT_EQ(bytesOf(autosave), autosaved) << failure.what;
         EXPECT_FALSE(QFileInfo(failure.path).isFile() && failure.path != in("p.zvrj")) << failure.what;
+        ASSERT_NE(client.record->saveFailure, nullptr) << failure.what;
+        EXPECT_EQ(*client.record->saveFailure, failure.reason) << failure.what;
     }
     EXPECT_FALSE(QFileInfo(in("p.txt")).exists());
 
@@ -195,6 +201,7 @@ TEST_F(Saving, AFailedSaveKeepsTheOldFileAndTheAutosave)
     save(in("p.zvrj"));
     EXPECT_TRUE(client.record->isSaved);
     EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_EQ(client.record->saveFailure, nullptr);
     EXPECT_FALSE(QFileInfo(autosave).exists());
     EXPECT_NE(bytesOf(in("p.zvrj")), saved);
 }
@@ -237,18 +244,29 @@ TEST_F(Saving, AFailedAutosaveKeepsThePreviousOneAndRetriesLater)
     const QString autosave = autoSavePath();
     const QByteArray good = bytesOf(autosave);
     addClip("c2", 1000);
+    EXPECT_EQ(client.record->autoSaveFailure, nullptr);
     {
         DiskFull full;
         tick(10);
-        tick(10.1);
+        ASSERT_NE(client.record->autoSaveFailure, nullptr) << "the user is to hear of it";
+        EXPECT_EQ(*client.record->autoSaveFailure, strerror(EFBIG));
+        ASSERT_NE(client.record->autoSaveFailurePath, nullptr);
+        EXPECT_EQ(*client.record->autoSaveFailurePath, autosave);
+        addClip("c3", 2000);
+        const int told = client.changes;
+        tick(20);
+        tick(30);
+        EXPECT_EQ(client.changes, told) << "a run of failures is told once";
     }
     EXPECT_FALSE(client.record->isAutoSaved);
     EXPECT_EQ(bytesOf(autosave), good);
-    tick(15);
+    tick(35);
     EXPECT_FALSE(client.record->isAutoSaved) << "a failed attempt waits its ten seconds too";
-    tick(20);
+    tick(40);
     EXPECT_TRUE(client.record->isAutoSaved);
     EXPECT_NE(bytesOf(autosave), good);
+    EXPECT_EQ(client.record->autoSaveFailure, nullptr);
+    EXPECT_EQ(client.record->autoSaveFailurePath, nullptr);
 }
 
 TEST_F(Saving, TheTimerAutosavesAChangedProject)
