@@ -345,6 +345,39 @@ TEST(MainWindowProject, MissingFilesAreAskedAboutOneByOne)
         for (const auto& entry : stage.timeline().clips)
             relocated += entry.first->file && entry.first->file->path && *entry.first->file->path == files.moved;
         EXPECT_EQ(relocated, 2) << "the moved movie's picture and sound";
+        // The place found is a change of the project: the title marks it, and leaving asks about it.
+        EXPECT_FALSE(stage.state().isSaved);
+        EXPECT_TRUE(stage.window->isWindowModified());
+        EXPECT_EQ(stage.project().savePath(), files.project);
+    }
+
+    // Saved, the project holds the place found, and the next open asks only about the file still missing.
+    {
+        BoxScript none;
+        stage.window->saveProject();
+        EXPECT_TRUE(none.seen.empty());
+        EXPECT_TRUE(stage.state().isSaved);
+        EXPECT_FALSE(stage.window->isWindowModified());
+        QuaZip zip(files.project);
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        ASSERT_TRUE(zip.setCurrentFile("project.xml"));
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(entry.readAll());
+        EXPECT_TRUE(xml.contains(files.moved));
+        EXPECT_FALSE(xml.contains(stage.path("media/one.mp4")));
+    }
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
+    {
+        BoxScript boxes;
+        boxes.click("Skip");
+        stage.window->openProject(files.project);
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_TRUE(boxes.seen[0].text.contains("two.mp4")) << boxes.seen[0].text.toStdString();
+        EXPECT_TRUE(stage.state().isSaved) << "a file skipped changes nothing";
+        EXPECT_FALSE(stage.window->isWindowModified());
     }
 }
 

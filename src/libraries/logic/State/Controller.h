@@ -116,7 +116,9 @@ public:
     // Loading.
     void load(const Timeline::Object* timeline, const Types::String& path);
     void restore(const Timeline::Object* timeline);
-    void load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded);
+    // Swaps the loaded content in. `relocated`: the user found missing files elsewhere, which the project file does not
+    // know yet, so the project counts as changed.
+    void load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded, bool relocated);
 
     // The clipboard.
     void copy(const Timeline::Object* timeline);

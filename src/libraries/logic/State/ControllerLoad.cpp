@@ -16,7 +16,8 @@ void Controller::restore(const Timeline::Object* timeline)
         load(timeline, found->autoSavePath);
 }
 
-void Controller::load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded)
+void Controller::load(
+    const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded, bool relocated)
 {
     Engine* found = engine(timeline);
     if (!found)
@@ -45,13 +46,14 @@ void Controller::load(const Timeline::Object* timeline, const Types::String& pat
     // A file counts as an autosave only when it maps back to a project path: "myautosave.zvrj" of a project named so
     // stays an ordinary project.
     const bool isAutoSave = projectPath != path && (projectPath.isEmpty() || projectPath.endsWith(".zvrj"));
+    // A file found at a new place is a change like any other: neither the file read nor its autosave holds it.
     if (isAutoSave) {
         // The restored file stays until the project is saved or autosaved anew.
         if (found->autoSavePath.isEmpty())
             found->autoSavePath = path;
-        changeSaveState(timeline, projectPath, false, true);
+        changeSaveState(timeline, projectPath, false, !relocated);
     } else {
-        changeSaveState(timeline, path, true, true);
+        changeSaveState(timeline, path, !relocated, !relocated);
     }
     // Whatever the owner recorded while the project came in goes as well.
     flushUndoStack(timeline);

@@ -98,6 +98,7 @@ void Controller::LoadEngine::complete()
     }
     std::map<const Timeline::Clip*, Types::String> names; // until the swap has copied them
     std::set<Media::File*> relocated;
+    bool found = false; // a file at a new place
     for (const auto& [clip, timing] : loadedClips) {
         auto* file = const_cast<Media::File*>(clip->file);
         if (!file || !file->path || relocated.count(file))
@@ -106,6 +107,7 @@ void Controller::LoadEngine::complete()
         if (entry == updatedPaths.end())
             continue;
         relocated.insert(file);
+        found = found || (!entry->second.isEmpty() && entry->second != entry->first);
         if (!entry->second.isEmpty()) {
             for (const auto& [user, userTiming] : loadedClips) {
                 if (user->file == file) {
@@ -116,7 +118,7 @@ void Controller::LoadEngine::complete()
         }
         file->path = &entry->second;
     }
-    controller.load(target, path, loaded);
+    controller.load(target, path, loaded, found);
     delete loaded;
     loaded = nullptr;
 }

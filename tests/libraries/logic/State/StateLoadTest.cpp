@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <functional>
 #include <limits>
@@ -593,6 +594,10 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
 
 TEST_F(Loading, MissingMediaAreAskedOnceAndAnswered)
 {
+    // The autosave would take up a changed project while the loads settle: only the loads' own state is looked at.
+    auto* autosave = controller.findChild<QTimer*>(QStringLiteral("autosaveTimer"));
+    ASSERT_NE(autosave, nullptr);
+    autosave->stop();
     build(in("gone.mp4")); // the video file does not exist; the music does
     ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
     settle();
@@ -638,7 +643,32 @@ TEST_F(Loading, MissingMediaAreAskedOnceAndAnswered)
         }
         EXPECT_EQ(named, c.expectedName == "v1" ? 1 : 3) << c.what;
         EXPECT_EQ(timeline->clips.size(), 5u);
+        // A file found at a new place changes the project, which the file read does not hold yet.
+        const bool located = !c.answer.isEmpty();
+        EXPECT_EQ(client.record->isSaved, !located) << c.what;
+        EXPECT_EQ(client.record->isAutoSaved, !located) << c.what;
+        EXPECT_EQ(*client.record->savePath, in("p.zvrj")) << c.what;
     }
+
+    // Saved, the project keeps the place found, and opens without asking again.
+    ASSERT_TRUE(QDir().mkpath(in("found")));
+    ASSERT_TRUE(QFile(in("found/moved.mp4")).open(QIODevice::WriteOnly));
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    load(in("p.zvrj"));
+    answerer.answer({ { in("gone.mp4"), in("found/moved.mp4") } });
+    finish();
+    ASSERT_FALSE(client.record->isSaved);
+    save(in("p.zvrj"));
+    EXPECT_TRUE(client.record->isSaved);
+    EXPECT_TRUE(projectEntry(in("p.zvrj")).contains("FOLDER/found/moved.mp4"));
+    EXPECT_FALSE(projectEntry(in("p.zvrj")).contains("FOLDER/gone.mp4"));
+    load(in("p.zvrj"));
+    ASSERT_NE(answerer.open, nullptr);
+    EXPECT_TRUE(answerer.missing().empty());
+    answerer.answer({});
+    finish();
+    EXPECT_TRUE(client.record->isSaved);
 }
 
 TEST_F(Loading, AutosavesLoadUnderTheirProjectPath)
