@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -219,20 +220,29 @@ bool BundleReader::AdmitPictures(QStringList const& names)
     if (named.isEmpty() || !openArchive())
         return true; // nothing to decode
     // A zip may hold several entries of one name, and which of them a lookup by the name finds is the zip library's
-    // affair: every entry of a name is weighed, and counts towards the budget. First from the directory alone, then
-    // by the header each entry's bytes begin with.
+    // affair: every entry of a name is weighed, and one over its bound drops the name. First from the directory
+    // alone, then by the header each entry's bytes begin with. A dropped picture is never unpacked and reads as none:
+    // its clip makes its picture again from its file.
     QSize const largest(limits.maxPictureSide, limits.maxPictureSide);
     qint64 const largestBound = pictureEntryBound(largest);
-    qint64 total = 0;
+    QSet<QString> dropped;
     for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!named.contains(m_zip.getCurrentFileName()) || !m_zip.getCurrentFileInfo(&info))
             continue;
-        if (info.uncompressedSize > quint64(largestBound))
-            return refusePictures(info.name,
+        if (info.uncompressedSize > quint64(largestBound)) {
+            dropPicture(dropped, info.name,
                 "it unpacks to " + std::to_string(info.uncompressedSize) + " bytes, over the limit of "
                     + std::to_string(largestBound) + " bytes a PNG of " + sizeText(largest)
                     + " pixels, a thumbnail's largest, can take");
+        }
+    }
+    qint64 total = 0;
+    for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!named.contains(m_zip.getCurrentFileName()) || dropped.contains(m_zip.getCurrentFileName())
+            || !m_zip.getCurrentFileInfo(&info))
+            continue;
         total += qint64(info.uncompressedSize);
         if (total > limits.maxPicturesSize)
             return refusePictures(info.name,
@@ -241,7 +251,8 @@ bool BundleReader::AdmitPictures(QStringList const& names)
     }
     for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
         QuaZipFileInfo64 info;
-        if (!named.contains(m_zip.getCurrentFileName()) || !m_zip.getCurrentFileInfo(&info))
+        if (!named.contains(m_zip.getCurrentFileName()) || dropped.contains(m_zip.getCurrentFileName())
+            || !m_zip.getCurrentFileInfo(&info))
             continue; // nor can it be read
         QuaZipFile entry(&m_zip);
         QByteArray head;
@@ -252,19 +263,32 @@ bool BundleReader::AdmitPictures(QStringList const& names)
         QSize const size = declaredPngSize(head);
         if (!size.isValid())
             continue; // no PNG: never unpacked, it reads as no picture
-        if (size.width() > largest.width() || size.height() > largest.height())
-            return refusePictures(info.name,
+        if (size.width() > largest.width() || size.height() > largest.height()) {
+            dropPicture(dropped, info.name,
                 "its header declares " + sizeText(size) + " pixels, larger than a thumbnail's limit of "
                     + sizeText(largest));
+            continue;
+        }
         qint64 const bound = pictureEntryBound(size);
-        if (info.uncompressedSize > quint64(bound))
-            return refusePictures(info.name,
+        if (info.uncompressedSize > quint64(bound)) {
+            dropPicture(dropped, info.name,
                 "it unpacks to " + std::to_string(info.uncompressedSize) + " bytes, over the limit of "
                     + std::to_string(bound) + " bytes a PNG of " + sizeText(size) + " pixels can take");
+            continue;
+        }
         qint64& admitted = m_admitted[info.name];
         admitted = std::max(admitted, bound);
     }
+    for (QString const& name : dropped)
+        m_admitted.remove(name);
     return true;
+}
+
+void BundleReader::dropPicture(QSet<QString>& dropped, QString const& name, std::string const& why) const
+{
+    if (!dropped.contains(name))
+        LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " dropped: " << why;
+    dropped.insert(name);
 }
 
 Types::Image* BundleReader::GetImage(QString const& name)
@@ -281,12 +305,21 @@ Types::Image* BundleReader::GetImage(QString const& name)
     // what is left of the budget.
     qint64 const budgetLeft = names.maxPicturesSize - m_picturesRead;
     QByteArray bytes;
-    if (!GetContent(name, bytes, std::min(*admitted, budgetLeft))) {
-        if (m_limitExceeded)
-            throw std::length_error("picture entry " + name.toStdString() + " unpacks beyond "
-                + (*admitted <= budgetLeft
-                        ? "the limit of " + std::to_string(*admitted) + " bytes of its picture"
-                        : "the budget of " + mebibytes(names.maxPicturesSize) + " of a bundle's pictures"));
+    bool const exceededBefore = std::exchange(m_limitExceeded, false);
+    bool const read = GetContent(name, bytes, std::min(*admitted, budgetLeft));
+    bool const exceeded = std::exchange(m_limitExceeded, exceededBefore);
+    if (!read) {
+        if (exceeded && *admitted > budgetLeft) {
+            m_limitExceeded = true;
+            throw std::length_error("picture entry " + name.toStdString() + " unpacks beyond the budget of "
+                + mebibytes(names.maxPicturesSize) + " of a bundle's pictures");
+        }
+        if (exceeded) {
+            // Beyond its own picture's bound: dropped as if the directory had told, what it unpacked counted.
+            LOG(WARNING) << m_path.toStdString() << ": picture " << name.toStdString() << " dropped: it unpacks beyond "
+                         << *admitted << " bytes, the limit of its picture";
+            m_picturesRead += *admitted;
+        }
         m_pictures.insert(name, QPixmap());
         return nullptr;
     }

@@ -17,7 +17,8 @@
 
 // Reads one project bundle: its version, its project entry (named by the version file) and its pictures. Entry names
 // are only ever looked up inside the zip. Every entry is read whole into memory, so each has a size limit; an entry
-// over its limit is refused and marks the reader (LimitExceeded), and a picture over it ends the archive's read.
+// over its limit is refused and marks the reader (LimitExceeded). A picture over its limit is dropped; pictures over
+// their budget in all end the archive's read.
 class BundleReader final : public Serialize::IContentExtractor
 {
 public:
@@ -32,15 +33,15 @@ public:
     // it), or an empty string.
     QString ProjectAttribute(QString const& attribute) const;
     bool GetContent(QString const& name, QByteArray& bytes, qint64 limit) const;
-    // Reads the size the PNG header of each named picture declares, in one pass over the zip's directory and
-    // without decoding any, and admits the pictures when none is larger than a thumbnail, no entry of theirs is
-    // larger than its declared picture can take, and all of them together are within the pictures' budget. Only
-    // admitted pictures are ever unpacked whole and decoded.
+    // Reads the size the PNG header of each named picture declares, in passes over the zip's directory and without
+    // decoding any. A picture larger than a thumbnail, or with an entry larger than its declared picture can take, is
+    // dropped (it reads as none); the others are admitted when all of them together are within the pictures' budget,
+    // else the read fails. Only admitted pictures are ever unpacked whole and decoded.
     bool AdmitPictures(QStringList const& names) override;
-    // A new picture from its entry; null for "empty", a missing entry, bytes that are no PNG or a picture not
-    // admitted. An entry named again shares the pixels decoded the first time, and so does an entry holding the same
-    // bytes as one decoded before. Throws std::length_error for an entry that unpacks beyond its limit or beyond
-    // what is left of the pictures' budget.
+    // A new picture from its entry; null for "empty", a missing entry, bytes that are no PNG, a picture not admitted
+    // or an entry that unpacks beyond its picture's limit. An entry named again shares the pixels decoded the first
+    // time, and so does an entry holding the same bytes as one decoded before. Throws std::length_error for an entry
+    // that unpacks beyond what is left of the pictures' budget.
     Types::Image* GetImage(QString const& name) override;
 
     bool LimitExceeded() const { return m_limitExceeded; }
@@ -48,6 +49,7 @@ public:
 private:
     bool openArchive() const;
     bool refusePictures(QString const& name, std::string const& why);
+    void dropPicture(QSet<QString>& dropped, QString const& name, std::string const& why) const;
 
     QString m_path;
     // The zip is read from the file mapped into memory: the zip library reads its directory a few bytes at a time,

@@ -463,9 +463,9 @@ double threadProcessorMs()
 }
 
 // A project whose clip previews each carry 60 MiB of zeros in a private chunk, a few hundred kilobytes in the zip,
-// is refused from the zip's directory: the load warns at once as for any damaged file, the log names the limit, and
-// the timeline keeps what it held.
-TEST(MainWindowProject, PreviewsLargerThanTheirPicturesAreRefusedAtOnce)
+// opens at once without them: each preview is dropped from the zip's directory, never unpacked, the log names the
+// limit, and the clips make their pictures again from their files.
+TEST(MainWindowProject, PreviewsLargerThanTheirPicturesAreDroppedAndMadeAgain)
 {
     WindowStage stage;
     stage.window->show();
@@ -517,21 +517,22 @@ TEST(MainWindowProject, PreviewsLargerThanTheirPicturesAreRefusedAtOnce)
     EXPECT_LT(QFileInfo(padded).size(), 2 << 20);
 
     const std::size_t clips = stage.timeline().clips.size();
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
     LoadLog log;
-    BoxScript boxes;
-    boxes.click("OK");
+    BoxScript none;
     const double started = threadProcessorMs();
     stage.window->openProject(padded);
     EXPECT_LT(threadProcessorMs() - started, 2000);
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].title, "Can't load project file");
-    EXPECT_EQ(boxes.seen[0].text, "Cannot open the project file '" + padded + "'. Wrong format or corrupted file.");
+    EXPECT_TRUE(none.seen.empty()) << none.seen.front().text.toStdString();
+    EXPECT_EQ(stage.project().savePath(), padded);
     EXPECT_EQ(stage.timeline().clips.size(), clips);
+    EXPECT_TRUE(log.text().contains("dropped: it unpacks to ")) << log.text().toStdString();
     EXPECT_TRUE(log.text().contains("bytes a PNG of 114 x 114 pixels, a thumbnail's largest, can take"))
         << log.text().toStdString();
+    EXPECT_TRUE(runUntil([&] { return previews() == previewsSaved; })) << "the pictures are made again";
 
     // The project as saved still opens.
-    BoxScript none;
     stage.window->openProject(saved);
     EXPECT_TRUE(none.seen.empty());
     EXPECT_TRUE(runUntil([&] { return stage.timeline().clips.size() == clips && previews() == previewsSaved; }));

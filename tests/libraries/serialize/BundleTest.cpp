@@ -217,6 +217,20 @@ class ProjectBundle : public ::testing::Test
 protected:
     QString path(QString const& name) const { return folder.filePath(name); }
     Node* read(QString const& file) { return State::ReadBundleAs<Node>(file, storage); }
+    // Releases a tree of pictures read back (the root, its children and their holders) and counts the picture fields
+    // that came back with a picture.
+    static int releasePictures(Node* root)
+    {
+        std::unique_ptr<Node> owned(root);
+        int held = 0;
+        for (Node const* child : root->children) {
+            std::unique_ptr<Node const> ownedChild(child);
+            std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(child->anything));
+            if (picture)
+                held += int(picture->first != nullptr) + int(picture->second != nullptr);
+        }
+        return held;
+    }
 
     QTemporaryDir folder;
     Serialize::ObjectStorage storage;
@@ -433,12 +447,6 @@ TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
                 out.write(damaged);
             } },
         { "project entry over its limit", [&](QString const& file) { writeZip(file, bomb); } },
-        { "picture entry over its limit",
-            [&](QString const& file) {
-                writeZip(file,
-                    { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
-                        { imageName, bigPicture } });
-            } },
     };
     int const liveBefore = Counted::live;
     for (Case const& c : cases) {
@@ -447,6 +455,19 @@ TEST_F(ProjectBundle, DamagedAndOversizedBundlesFailWithoutLeaks)
         EXPECT_EQ(read(file), nullptr) << c.what;
         EXPECT_EQ(Counted::live, liveBefore) << c.what;
     }
+
+    // A picture entry over its limit is dropped, unread, and the rest reads.
+    QString const file = path("picture entry over its limit.zvrj");
+    writeZip(file,
+        { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml }, { imageName, bigPicture } });
+    std::unique_ptr<Node> back(read(file));
+    ASSERT_TRUE(back);
+    std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(back->anything));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->first, nullptr);
+    picture.reset();
+    back.reset();
+    EXPECT_EQ(Counted::live, liveBefore);
 }
 
 TEST_F(ProjectBundle, FailedWritesLeaveThePreviousFile)
@@ -616,24 +637,21 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
 
     int const liveBefore = Counted::live;
     QByteArray const xml = entry(good, "project.xml");
-    QString const huge = path("huge picture.zvrj");
-    writeZip(huge,
-        { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
-            { imageName, declaredPng(20000, 20000) } });
-    EXPECT_EQ(State::ReadBundleAs<Picture>(huge, storage), nullptr) << "a picture of 400 million pixels is refused";
-    EXPECT_EQ(Counted::live, liveBefore);
-
-    // One picture larger than any thumbnail is refused before it is decoded.
-    for (QSize const declared : { QSize(16384, 16383), QSize(1025, 1024), QSize(115, 114), QSize(114, 115) }) {
+    // A picture larger than any thumbnail is dropped before it is decoded: the rest reads, the field holds none.
+    for (QSize const declared :
+        { QSize(20000, 20000), QSize(16384, 16383), QSize(1025, 1024), QSize(115, 114), QSize(114, 115) }) {
         QString const large = path("large picture.zvrj");
         writeZip(large,
             { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
                 { imageName, declaredPng(quint32(declared.width()), quint32(declared.height())) } });
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(State::ReadBundleAs<Picture>(large, storage), nullptr)
-            << declared.width() << "x" << declared.height();
+        std::unique_ptr<Picture> dropped(State::ReadBundleAs<Picture>(large, storage));
         EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_TRUE(dropped) << declared.width() << "x" << declared.height();
+        EXPECT_EQ(dropped->first, nullptr);
+        EXPECT_EQ(dropped->second, nullptr);
+        dropped.reset();
         EXPECT_EQ(Counted::live, liveBefore);
     }
 
@@ -645,7 +663,10 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
         writeZip(twice,
             { { "versions.xml", versionsFile("project.xml", "3") }, { "project.xml", xml },
                 largeFirst ? large : thumbnail, largeFirst ? thumbnail : large });
-        EXPECT_EQ(State::ReadBundleAs<Picture>(twice, storage), nullptr) << largeFirst;
+        std::unique_ptr<Picture> dropped(State::ReadBundleAs<Picture>(twice, storage));
+        ASSERT_TRUE(dropped) << largeFirst;
+        EXPECT_EQ(dropped->first, nullptr) << largeFirst;
+        dropped.reset();
         EXPECT_EQ(Counted::live, liveBefore);
     }
 
@@ -667,8 +688,8 @@ TEST_F(ProjectBundle, PicturesAreDecodedOncePerEntryAndWithinBounds)
 }
 
 // What a bundle's pictures may decode to is weighed from their headers before any is decoded: 256 distinct pictures
-// of 1024 x 1024, a few kilobytes each in the zip, would decode to 1 GiB. A bundle of thumbnails as the program
-// writes them (114 x 64, and 114 x 114 at most) reads.
+// of 1024 x 1024, a few kilobytes each in the zip, would decode to 1 GiB, and are dropped undecoded. A bundle of
+// thumbnails as the program writes them (114 x 64, and 114 x 114 at most) reads.
 TEST_F(ProjectBundle, PicturesAreWeighedBeforeAnyIsDecoded)
 {
     // 128 children holding two pictures each: 256 picture fields, each naming an entry of its own.
@@ -715,15 +736,18 @@ TEST_F(ProjectBundle, PicturesAreWeighedBeforeAnyIsDecoded)
     writeZip(large, entries);
     int const liveBefore = Counted::live;
     double const started = threadProcessorMs();
-    EXPECT_EQ(read(large), nullptr);
-    EXPECT_LT(threadProcessorMs() - started, 1000) << "refused before decoding 1 GiB of pictures";
+    Node* const back = read(large);
+    EXPECT_LT(threadProcessorMs() - started, 1000) << "dropped before decoding 1 GiB of pictures";
+    ASSERT_TRUE(back) << "the project reads without its pictures";
+    ASSERT_EQ(back->children.size(), 128u);
+    EXPECT_EQ(releasePictures(back), 0);
     EXPECT_EQ(Counted::live, liveBefore);
 }
 
-// A picture entry holds no more than its declared picture can take, and a bundle's pictures have a budget of their
-// own; both are weighed from the zip's directory, so a refused bundle costs next to nothing to refuse. The log says
-// which limit refused it.
-TEST_F(ProjectBundle, PictureEntriesLargerThanTheirPicturesAreRefusedBeforeTheyAreUnpacked)
+// A picture entry holds no more than its declared picture can take: one that holds more is dropped and the rest reads.
+// A bundle's pictures have a budget of their own, over which the read fails. Both are weighed from the zip's
+// directory, so neither costs the unpacking of what is over. The log says which limit dropped or refused what.
+TEST_F(ProjectBundle, PictureEntriesLargerThanTheirPicturesAreDroppedBeforeTheyAreUnpacked)
 {
     struct Case
     {
@@ -731,30 +755,41 @@ TEST_F(ProjectBundle, PictureEntriesLargerThanTheirPicturesAreRefusedBeforeTheyA
         int count;
         int side;
         int padding;
+        int oversized; // of the pictures, those padded
         char const* logged;
+        bool reads;
     };
     Case const cases[] = {
         // Four previews of 114 x 114, each carrying 60 MiB of zeros (63 MB, under the 64 MiB of any entry): at
         // zlib's fastest level the file is about a megabyte, and reading it unpacked and hashed a quarter gigabyte.
-        { "previews padded to 60 MiB", 4, 114, 60 << 20, "bytes a PNG of 114 x 114 pixels, a thumbnail's largest," },
+        { "previews padded to 60 MiB", 4, 114, 60 << 20, 4, "bytes a PNG of 114 x 114 pixels, a thumbnail's largest,",
+            true },
         // A picture of 16 x 16 carrying 100 KB, which only a larger picture could take.
-        { "a small picture padded", 1, 16, 100000, "bytes a PNG of 16 x 16 pixels can take" },
+        { "a small picture padded", 1, 16, 100000, 1, "bytes a PNG of 16 x 16 pixels can take", true },
+        // One preview of 1 MiB among 128: the other 127 read.
+        { "one preview of 1 MiB among 128", 128, 114, 1 << 20, 1, "a thumbnail's largest,", true },
         // 1,700 previews of 160 KB, each within what its picture can take, 273 MB in all.
-        { "pictures over the budget", 1700, 114, 160000, "over the budget of 256 MiB of a bundle's pictures" },
+        { "pictures over the budget", 1700, 114, 160000, 1700, "over the budget of 256 MiB of a bundle's pictures",
+            false },
     };
     for (Case const& c : cases) {
         QString const file = path(QString(c.what) + ".zvrj");
         QByteArray const padded = paddedPng(c.side, c.side, c.padding);
+        QByteArray const plain = paddedPng(c.side, c.side, 0);
         writeBundleOfPictures(
-            file, c.count, [&](int) { return padded; }, Z_BEST_SPEED);
+            file, c.count, [&](int i) { return i < c.oversized ? padded : plain; }, Z_BEST_SPEED);
         int const liveBefore = Counted::live;
         LoggedLines log;
         double const started = threadProcessorMs();
-        EXPECT_EQ(read(file), nullptr) << c.what;
+        Node* const back = read(file);
         // What is left is reading the project entry and the directory: unpacking the pictures took ten seconds.
-        EXPECT_LT(threadProcessorMs() - started, 2000) << c.what << ": refused from the directory";
+        EXPECT_LT(threadProcessorMs() - started, 2000) << c.what << ": weighed from the directory";
+        EXPECT_EQ(back != nullptr, c.reads) << c.what;
+        if (back)
+            EXPECT_EQ(releasePictures(back), c.count - c.oversized) << c.what;
         EXPECT_EQ(Counted::live, liveBefore) << c.what;
         EXPECT_NE(log.text().find(c.logged), std::string::npos) << c.what << "\n" << log.text();
+        EXPECT_NE(log.text().find(c.reads ? "dropped" : "refused"), std::string::npos) << c.what << "\n" << log.text();
     }
 
     // An entry whose headers understate its size unpacks no further than they say, and never beyond its limit.
@@ -776,15 +811,11 @@ TEST_F(ProjectBundle, PictureEntriesLargerThanTheirPicturesAreRefusedBeforeTheyA
         ASSERT_EQ(out.write(bytes), bytes.size());
     }
     double const started = threadProcessorMs();
-    std::unique_ptr<Node> back(read(understated));
+    Node* const back = read(understated);
     EXPECT_LT(threadProcessorMs() - started, 2000);
-    if (back) {
-        ASSERT_EQ(back->children.size(), 1u);
-        std::unique_ptr<Node const> child(back->children.front());
-        std::unique_ptr<Picture const> picture(dynamic_cast<Picture const*>(child->anything));
-        ASSERT_TRUE(picture);
-        EXPECT_EQ(picture->first, nullptr) << "a damaged entry reads as no picture";
-    }
+    ASSERT_TRUE(back) << "a picture over its bound is dropped, whatever its headers say";
+    ASSERT_EQ(back->children.size(), 1u);
+    EXPECT_EQ(releasePictures(back), 0) << "a damaged entry reads as no picture";
 }
 
 // Previews as large as an honest PNG of their size can be, 8 and 16 bits a sample, noise that deflate cannot shrink,
