@@ -179,6 +179,8 @@ private:
     QPointer<Waiter> waiter;
     bool sessionOffered = false; // the start has asked about the session left behind, or found none
     QStringList heldOpens; // open requests kept for that question's answer
+    // The start found a load running in place of its new project: a load that brings no project makes that one.
+    bool newProjectAfterLoad = false;
     int roads = 0;
     bool deleteWhenIdle = false;
 };

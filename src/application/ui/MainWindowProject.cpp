@@ -109,6 +109,8 @@ void MainWindow::start()
         ; // a project opened before the start stays
     else if (!timelineProvider->loading())
         newProject();
+    else
+        newProjectAfterLoad = true;
     if (self)
         emit windowReady();
 }
@@ -218,6 +220,9 @@ void MainWindow::loadProject(QString path)
     Action::update();
     ui->timeline->scrollToBegin();
     emit projectLoaded(timelineProvider->savePath());
+    // A project refused at the start leaves what a start without it gives.
+    if (self && std::exchange(newProjectAfterLoad, false) && timelineProvider->savePath().isEmpty())
+        newProject();
 }
 
 void MainWindow::saveProject()

@@ -9,6 +9,7 @@
 
 #include "Korrin/Proc/PicturePool.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -429,6 +430,83 @@ TEST(MainWindowProject, DamagedOlderAndNewerBundlesWarn)
         EXPECT_TRUE(stage.timeline().clips.empty());
         // A failed load still enters the recent projects.
         EXPECT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(c.path));
+    }
+}
+
+// The project a start gives, by its formats and as the window's project information shows them.
+struct StartedProject
+{
+    int width = 0;
+    int height = 0;
+    QString information;
+    bool operator==(const StartedProject& other) const
+    {
+        return width == other.width && height == other.height && information == other.information;
+    }
+};
+
+StartedProject startedProject(WindowStage& stage)
+{
+    stage.window->updateProjectInfo();
+    return { stage.timeline().width, stage.timeline().height, stage.form().projectSettings->text() };
+}
+
+// A project named at start that is refused (cut off, empty, of a newer version) leaves the project a start without it
+// gives, also when the start comes while the refusal is shown.
+TEST(RefusedAtStart, AProjectRefusedAtTheStartLeavesTheProjectAFreshStartGives)
+{
+    StartedProject fresh;
+    {
+        WindowStage stage;
+        stage.window->show();
+        BoxScript boxes;
+        boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
+        stage.window->start();
+        EXPECT_TRUE(boxes.done());
+        fresh = startedProject(stage);
+    }
+    ASSERT_EQ(fresh.width, 1280);
+    ASSERT_EQ(fresh.height, 720);
+
+    QTemporaryDir folder;
+    const auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile out(folder.path() + "/" + name);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return out.fileName();
+    };
+    QByteArray newer;
+    {
+        QBuffer buffer(&newer);
+        QuaZip zip(&buffer);
+        EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+        QuaZipFile versions(&zip);
+        EXPECT_TRUE(versions.open(QIODevice::WriteOnly, QuaZipNewInfo("versions.xml")));
+        versions.write("<?xml version=\"1.0\"?><versions><project file=\"project.xml\" version=\"4\"/></versions>");
+        versions.close();
+        zip.close();
+    }
+    const QString cases[] = {
+        file("truncated.zvrj", newer.left(newer.size() / 2)),
+        file("empty.zvrj", QByteArray()),
+        file("newer.zvrj", newer),
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        WindowStage stage;
+        stage.window->show();
+        BoxScript boxes;
+        boxes.then([&](QDialog* dialog) {
+            stage.window->start(); // the start's timer fires while the refusal is shown
+            BoxScript::clicking("OK")(dialog);
+        });
+        boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
+        stage.window->openProject(path);
+        EXPECT_TRUE(boxes.done());
+        ASSERT_FALSE(boxes.seen.empty());
+        EXPECT_EQ(boxes.seen[0].title, "Can't load project file");
+        EXPECT_TRUE(stage.project().savePath().isEmpty());
+        EXPECT_EQ(startedProject(stage), fresh) << stage.form().projectSettings->text().toStdString();
     }
 }
 
