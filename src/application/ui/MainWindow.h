@@ -99,6 +99,7 @@ public slots:
     void showProjectLoadError(QString path);
     void showProjectLoadObsoleteError(QString path);
     void showProjectLoadNewerError(QString path);
+    void showProjectMissingError(QString path);
     QString askProjectPathResolve(QString path);
     void showFileInfo(const Media::File* file);
     void showProjectComposition();

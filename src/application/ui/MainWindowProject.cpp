@@ -301,6 +301,15 @@ void MainWindow::showProjectLoadError(QString path)
         windowText("Cannot open the project file '%1'. Wrong format or corrupted file.").arg(path.toHtmlEscaped()));
 }
 
+void MainWindow::showProjectMissingError(QString path)
+{
+    // The words of the missing media question, less its offer to browse, which a project to open does not make.
+    const QFileInfo info(path);
+    Dialog::showWarning(windowText("Can't load project file"),
+        windowText("Could not find the file %1 at the specified location: %2. The file may have been moved or deleted.")
+            .arg(info.fileName().toHtmlEscaped(), info.absolutePath().toHtmlEscaped()));
+}
+
 void MainWindow::showProjectLoadObsoleteError(QString)
 {
     Dialog::showWarning(windowText("Can't load project file"),

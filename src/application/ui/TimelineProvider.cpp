@@ -197,6 +197,9 @@ void MainWindow::TimelineProvider::loadFailed(const QString& path, LoadFailure w
         case LoadFailure::Unreadable:
             mainWindow->showProjectLoadError(path);
             break;
+        case LoadFailure::Missing:
+            mainWindow->showProjectMissingError(path);
+            break;
         }
     }
     if (self)
@@ -324,9 +327,10 @@ void MainWindow::TimelineProvider::LoadStateObserver::resolve()
         const QString path = record->path ? QString(*record->path) : QString();
         if (record->isFailed) {
             provider->loadFailed(path,
-                record->isObsolete    ? LoadFailure::Older
-                    : record->isNewer ? LoadFailure::Newer
-                                      : LoadFailure::Unreadable);
+                record->isObsolete                                ? LoadFailure::Older
+                    : record->isNewer                             ? LoadFailure::Newer
+                    : !path.isEmpty() && !QFileInfo::exists(path) ? LoadFailure::Missing
+                                                                  : LoadFailure::Unreadable);
             if (!self)
                 return;
         } else {

@@ -50,6 +50,7 @@ public:
         Unreadable, // damaged, or no project file at all
         Older, // the old format no version reads any more
         Newer, // written by a later version of the program
+        Missing, // no file at the path
     };
     void loadFailed(const QString& path, LoadFailure why);
 

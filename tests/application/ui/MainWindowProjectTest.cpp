@@ -419,6 +419,10 @@ TEST(MainWindowProject, DamagedOlderAndNewerBundlesWarn)
         { text.fileName(), "Cannot open the project file '" + text.fileName() + "'. Wrong format or corrupted file." },
         { old.fileName(), "This project was created using an older version of Korrin " },
         { newer, "This project was created using a newer version of Korrin " },
+        // A project that is no longer there, as a recent project's entry may name one, says so.
+        { stage.path("gone/away.zvrj"),
+            "Could not find the file away.zvrj at the specified location: " + stage.path("gone")
+                + ". The file may have been moved or deleted." },
     };
     for (const Case& c : cases) {
         BoxScript boxes;
