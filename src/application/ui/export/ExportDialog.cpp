@@ -22,6 +22,7 @@
 #include "Korrin/Util/RateTexts.h"
 #include "Korrin/Util/StringConversions.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
@@ -313,6 +314,25 @@ QString ExportDialog::validate(const QString& name, const QString& path)
     return QString();
 }
 
+QStringList ExportDialog::unreadableFiles() const
+{
+    QStringList paths;
+    const Timeline::Object* project = timeline();
+    if (!project)
+        return paths;
+    for (const auto& entry : project->clips) {
+        const Timeline::Clip* clip = entry.first;
+        if (!clip || !clip->file || !clip->file->path)
+            continue;
+        const QString path = *clip->file->path;
+        if (clip->broken || clip->file->isFailed || !QFileInfo::exists(path))
+            paths << path;
+    }
+    paths.sort();
+    paths.removeDuplicates();
+    return paths;
+}
+
 void ExportDialog::accept()
 {
     const QString name = ui->name->text();
@@ -328,6 +348,17 @@ void ExportDialog::accept()
         QStringLiteral("%1%2%3.%4")
             .arg(path, QString(QDir::separator()), name, Korrin::Util::Utf8ToQString(preset->GetExtension())));
     const QString fileName = QFileInfo(output).fileName();
+    // The movie is made without what these files hold: the user hears which before it starts.
+    const QStringList unreadable = unreadableFiles();
+    if (!unreadable.isEmpty()) {
+        QStringList escaped;
+        for (const QString& each : unreadable)
+            escaped << each.toHtmlEscaped();
+        Dialog::showWarning(QCoreApplication::translate("QObject", "Can't open files"),
+            QCoreApplication::translate(
+                "QObject", "The input file is corrupted or missing from the specified location.")
+                + QLatin1String("<br>") + escaped.join(QLatin1String("<br>")));
+    }
     if (QFileInfo::exists(output) && !Dialog::alertOverwrite(fileName)) {
         ui->name->setFocus();
         return;

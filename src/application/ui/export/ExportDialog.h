@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class Ui_ExportDialog;
 
@@ -70,6 +71,9 @@ private:
     void createTabs();
     // The validation message of the inputs; empty when they are fine. May create the destination folder.
     QString validate(const QString& name, const QString& path);
+    // The files of the project's clips that the export cannot read (missing or failed, the clips kept broken), each
+    // once, in the order of their paths: their clips would leave black and silence in the movie.
+    QStringList unreadableFiles() const;
     void removeRecord();
     const Timeline::Object* timeline() const;
     const Media::Video* video() const;

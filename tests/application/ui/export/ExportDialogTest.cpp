@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,73 @@ TEST_F(ExportDialogTest, AFinishedExportIsReportedAndTheChoicesAreKept)
         EXPECT_EQ(out, Settings::lastTarget());
         EXPECT_EQ(out, Filesystem::lastUsedOutputDirectories().value(0));
     }
+}
+
+// A project whose clips of a file the user kept although the file could not be read: before the export starts, the
+// user is told which file its movie goes without; the export then runs.
+TEST_F(ExportDialogTest, FilesTheExportCannotReadAreNamedBeforeItStarts)
+{
+    ProjectWorld project;
+    ASSERT_TRUE(project.ready);
+    const Timeline::Clip* first = project.clipAt(Timeline::VideoTrack, 0);
+    ASSERT_TRUE(first && first->file && first->file->path);
+    const QString path = *first->file->path;
+    for (const auto& [clip, timing] : project.timeline->clips) {
+        if (clip->file == first->file)
+            project.editor.editClip(clip, [](Timeline::Clip& kept) { kept.broken = true; });
+    }
+    auto dialog = dialogOver(project);
+    QString title;
+    QString told;
+    bool toldBeforeStart = false;
+    bool succeeded = false;
+    DialogScript script;
+    script
+        .on<ExportDialog>([&](ExportDialog* shown) {
+            Controls controls(shown);
+            ASSERT_TRUE(controls.choose("preset_mp3_192"));
+            controls.fill("with a hole", folder("hole"));
+            controls.start();
+        })
+        .on<QMessageBox>([&](QMessageBox* box) {
+            title = box->windowTitle();
+            told = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
+            toldBeforeStart = !QFileInfo::exists(folder("hole/with a hole.mp3"));
+            clickButton(box, QMessageBox::Ok);
+        })
+        .on<ExportResultDialog>([&](ExportResultDialog* result) {
+            succeeded = !result->findChild<QWidget*>("successPage")->isHidden();
+            result->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    dialog->exec();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ("Can't open files", title);
+    EXPECT_EQ("The input file is corrupted or missing from the specified location.\n" + path, told);
+    EXPECT_TRUE(toldBeforeStart);
+    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(QFileInfo::exists(folder("hole/with a hole.mp3")));
+
+    // A project whose files are all there starts without a word.
+    for (const auto& [clip, timing] : project.timeline->clips) {
+        if (clip->broken)
+            project.editor.editClip(clip, [](Timeline::Clip& found) { found.broken = false; });
+    }
+    auto again = dialogOver(project);
+    DialogScript quiet;
+    quiet
+        .on<ExportDialog>([&](ExportDialog* shown) {
+            Controls controls(shown);
+            ASSERT_TRUE(controls.choose("preset_mp3_192"));
+            controls.fill("whole", folder("hole"));
+            controls.start();
+        })
+        .on<ExportResultDialog>([&](ExportResultDialog* result) {
+            result->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    again->exec();
+    EXPECT_TRUE(quiet.finished());
+    for (const std::string& kind : quiet.seen)
+        EXPECT_EQ(kind.find("Box"), std::string::npos) << kind;
 }
 
 TEST_F(ExportDialogTest, CancelLeavesNoHalfFileAndNoResult)
