@@ -49,6 +49,12 @@ void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
     updateContent();
 }
 
+bool TimelineScene::ClipItem::showsTiming(const Timeline::ClipTiming& timing) const
+{
+    return placement == timing && x() == double(timing.timestamp)
+        && rect == QRectF(0, rect.y(), double(timing.duration), height());
+}
+
 void TimelineScene::ClipItem::resized()
 {
     if (TimelineScene* scene = timelineScene())

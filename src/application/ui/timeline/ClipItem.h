@@ -41,12 +41,16 @@ public:
     Timeline::ClipTiming timing() const;
     // Stores the timing, moves the item to its timestamp, makes it duration wide, then updates the content.
     void setTiming(const Timeline::ClipTiming& timing);
+    // Whether the item stands as setTiming(timing) leaves it: that timing stored, at its timestamp, duration wide.
+    bool showsTiming(const Timeline::ClipTiming& timing) const;
     int highlight() const { return highlightBits; }
     void setHighlight(int bits);
     // How far the start lies under the end of the previous clip of the same track; counts on tracks 1 and 2 only.
     qint64 leftShift() const;
     void setLeftShift(qint64 ms)
     {
+        if (ms == shift)
+            return;
         prepareGeometryChange();
         shift = ms;
     }

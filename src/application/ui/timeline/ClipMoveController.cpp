@@ -196,8 +196,7 @@ QPointF TimelineScene::ClipMoveController::searchPointCorrection(StickyLine* lin
     const Timeline::TrackType track = scene ? scene->tapeTrack(line) : Timeline::NoTrack;
     if (!scene || track == Timeline::VideoTrack || track == Timeline::FreeAudioTrack)
         return pos;
-    const double limit
-        = double(scene->trackInfo(Timeline::VideoTrack).duration()) - dragSpan - Timeline::Clip::MIN_DURATION;
+    const double limit = double(scene->videoDuration()) - dragSpan - Timeline::Clip::MIN_DURATION;
     return QPointF(std::min(pos.x(), limit), pos.y());
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 LineLinksSynchronizer::LineLinksSynchronizer(QObject* parent)
@@ -19,6 +20,8 @@ void LineLinksSynchronizer::setMasterStickyLine(StickyLine* line)
     stickyLines.insert(line);
     standaloneLines.insert(line);
     masterLine = line;
+    disconnect(masterLaidOut);
+    masterLaidOut = connect(line, &StickyLine::laidOut, this, &LineLinksSynchronizer::restoreHeldSlaves);
 }
 
 void LineLinksSynchronizer::addStickyLine(StickyLine* line, bool standalone)
@@ -32,8 +35,12 @@ void LineLinksSynchronizer::removeStickyLine(StickyLine* line)
 {
     stickyLines.remove(line);
     standaloneLines.remove(line);
-    if (masterLine == line)
+    if (masterLine == line) {
         masterLine = nullptr;
+        disconnect(masterLaidOut);
+        heldMasters.clear();
+        held.clear();
+    }
 }
 
 void LineLinksSynchronizer::connectItem(QGraphicsItem* item)
@@ -45,6 +52,8 @@ void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
 {
     connectedItems.remove(item);
     ignoredItems.remove(item);
+    if (held.remove(item))
+        heldMasters.removeOne(item);
     const QSet<QGraphicsItem*> ownSlaves = slavesOf.take(item);
     for (QGraphicsItem* slave : ownSlaves) {
         if (links.value(slave).master == item)
@@ -128,11 +137,35 @@ void LineLinksSynchronizer::storeLinks()
 
 void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction offsetFunction)
 {
+    if (offsetFunction.empty() && masterLine && masterLine->layingOut()) {
+        if (slavesOf.contains(master) && !held.contains(master)) {
+            held.insert(master);
+            heldMasters << master;
+        }
+        return;
+    }
     restoreSlaves(master, offsetFunction, {});
 }
 
+void LineLinksSynchronizer::restoreHeldSlaves()
+{
+    if (heldMasters.isEmpty())
+        return;
+    const QList<QGraphicsItem*> masters = std::exchange(heldMasters, {});
+    held.clear();
+    QSet<StickyLine*> running;
+    for (StickyLine* line : qAsConst(stickyLines)) {
+        if (line->beginRun())
+            running.insert(line);
+    }
+    for (QGraphicsItem* master : masters)
+        restoreSlaves(master, {}, running);
+    for (StickyLine* line : qAsConst(running))
+        line->endRun();
+}
+
 void LineLinksSynchronizer::restoreSlaves(
-    QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& held)
+    QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& running)
 {
     const auto found = slavesOf.constFind(master);
     if (found == slavesOf.constEnd() || ignoredItems.contains(master))
@@ -167,7 +200,7 @@ void LineLinksSynchronizer::restoreSlaves(
                 indicator->setVisible(visible);
             line->moveItem(point, slave);
         }
-        if (!held.contains(line))
+        if (!running.contains(line))
             line->updateLayout(nullptr);
     }
 }
@@ -263,14 +296,14 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
     // The slaves of a line that holds a run are placed master by master and the line is laid out once at the end,
     // which leaves them where a layout after each master would; the others are laid out after each master, as their
     // levels follow the order of the moves.
-    QSet<StickyLine*> held;
+    QSet<StickyLine*> running;
     for (StickyLine* line : qAsConst(stickyLines)) {
         if (line->beginRun())
-            held.insert(line);
+            running.insert(line);
     }
     for (QGraphicsItem* master : qAsConst(masters))
-        restoreSlaves(master, {}, held);
-    for (StickyLine* line : qAsConst(held))
+        restoreSlaves(master, {}, running);
+    for (StickyLine* line : qAsConst(running))
         line->endRun();
 }
 

@@ -3,6 +3,9 @@
 // master's). When a master moves or is resized its slaves are put back on their lines at their offsets, and a slave
 // whose offset leaves its master hides. storeLinks() derives the links anew from where the items stand: each slave
 // belongs to the master under its left edge. Every slave has a link indicator item, which the subclass may replace.
+// While the master line lays its items out, the masters it moves have their slaves put back only once it is done,
+// all of them in one run of the lines that hold runs: a layout after a trim or a move near the start moves every
+// master after it, and putting each one's slaves back at once laid a slave line out once per master.
 // Never owns items or lines; owns the indicators. GUI thread only.
 #pragma once
 
@@ -52,6 +55,8 @@ public:
     // The link the item would get where it stands now.
     LinkDescription findBetterMaster(QGraphicsItem* item) const;
     void storeLinks();
+    // Puts the master's slaves back at their offsets; while the master line lays out, once it is done (an offset
+    // function is applied at once all the same).
     void restoreSlaves(QGraphicsItem* master, OffsetFunction offsetFunction = OffsetFunction());
     // Records the link (replacing any the slave had) and puts the master's slaves in place.
     void addLink(QGraphicsItem* slave, QGraphicsItem* master, const QPointF& offset);
@@ -74,8 +79,10 @@ protected:
 
 private:
     void dropLink(QGraphicsItem* slave);
-    // restoreSlaves() that leaves the layout of the lines in `held` (lines in a run) to the run's end.
-    void restoreSlaves(QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& held);
+    // Puts back the slaves of the masters the master line moved while it laid out, in the order they moved.
+    void restoreHeldSlaves();
+    // restoreSlaves() that leaves the layout of the lines in `running` (lines in a run) to the run's end.
+    void restoreSlaves(QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& running);
     // Whether restoreSlaves() would leave the slave where it stands, as it is shown.
     bool inPlace(QGraphicsItem* slave, const LinkDescription& link) const;
     // A slave is shown while its offset lies within its master.
@@ -91,4 +98,7 @@ private:
     QMap<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
     QSet<QGraphicsItem*> ignoredItems;
     Links setAside; // the links before a reload, between putLinksAside() and setLinks()
+    QMetaObject::Connection masterLaidOut;
+    QList<QGraphicsItem*> heldMasters; // masters moved in the running layout of the master line, in order
+    QSet<QGraphicsItem*> held; // the same, to look up
 };

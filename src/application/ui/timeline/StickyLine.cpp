@@ -71,8 +71,7 @@ void StickyLine::setVerticalDirection(VerticalDirection value)
     if (value == direction)
         return;
     direction = value;
-    updateLayoutInner(nullptr);
-    refreshHeight();
+    layOut(nullptr);
 }
 
 void StickyLine::setOrigin(const QPointF& point)
@@ -81,13 +80,20 @@ void StickyLine::setOrigin(const QPointF& point)
     if (same(point.x(), lineOrigin.x()) && same(point.y(), lineOrigin.y()))
         return;
     lineOrigin = point;
-    updateLayoutInner(nullptr);
-    refreshHeight();
+    layOut(nullptr);
 }
 
 void StickyLine::updateLayout(QGraphicsItem* item)
 {
+    layOut(item);
+}
+
+void StickyLine::layOut(QGraphicsItem* item)
+{
+    ++layouts;
     updateLayoutInner(item);
+    if (--layouts == 0)
+        emit laidOut();
     refreshHeight();
 }
 

@@ -66,6 +66,8 @@ public:
     VerticalDirection verticalDirection() const { return direction; }
     void setVerticalDirection(VerticalDirection direction);
     void setHeightTracking(bool on) { heightTracking = on; }
+    // True while the line positions its items: in a layout, or for a new origin or direction.
+    bool layingOut() const { return layouts > 0; }
 
 public slots:
     void setOrigin(const QPointF& point);
@@ -73,18 +75,23 @@ public slots:
 
 signals:
     void heightChanged(double height);
+    // The outermost layout ended: every item stands where the line puts it.
+    void laidOut();
 
 protected:
     // Positions the items; `item` is the one that changed last, or null.
     virtual void updateLayoutInner(QGraphicsItem* item) = 0;
 
 private:
+    // updateLayoutInner() within the count of layouts, then laidOut() and the height.
+    void layOut(QGraphicsItem* item);
     void refreshHeight();
 
     QPointF lineOrigin;
     VerticalDirection direction = Down;
     bool heightTracking = false;
     double lastHeight = 0;
+    int layouts = 0; // the layouts running, nested ones included
 };
 
 Q_DECLARE_METATYPE(StickyLine::StickyPoint)

@@ -96,6 +96,14 @@ public:
     }
 
 protected:
+    // A layout also moves the items that tell the scene nothing of their moves (a drag's placeholder).
+    void updateLayoutInner(QGraphicsItem* item) override
+    {
+        Line::updateLayoutInner(item);
+        if (trackType == Timeline::VideoTrack)
+            scene->videoLaneChanged();
+    }
+
     TimelineScene* scene;
 
 private:

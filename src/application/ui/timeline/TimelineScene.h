@@ -136,6 +136,8 @@ public:
 
     // The own audio clip of a video clip: the first slave, by address, of a link to it whose timing is on track 2.
     const Timeline::Clip* findNativeAudio(const Timeline::Clip* clip) const;
+    // The own audio clip of every video clip that has one, by video clip, in one walk of the links.
+    std::map<const Timeline::Clip*, const Timeline::Clip*> nativeAudios() const;
 
     // Moves the playback position to `time` (0 at least) as the user's, through the marker's owner.
     void markerUserChange(qint64 time);
@@ -164,10 +166,10 @@ public:
     int freeSpace() const { return freeMargin; }
     // The end of the longest lane in milliseconds; 0 without lanes.
     qint64 duration() const;
-    // The video lane's duration(), as its TrackEngine measures it. Outside a drag or a trim it is measured once and
-    // kept until an item of the video lane moves or changes its width or the lane gains, loses or reorders an item:
-    // the lanes that follow the video ask it for every item they place, which over a large timeline would measure
-    // every video item for each of them.
+    // The video lane's duration(), as its TrackEngine measures it. It is measured once and kept until an item of the
+    // video lane moves or changes its width, the lane lays out, or it gains, loses or reorders an item: the lanes
+    // that follow the video ask it for every item they place, which over a large timeline would measure every video
+    // item for each of them (in a drag or a trim too, whose end places every slave after the edited clip).
     qint64 videoDuration() const;
     // The item moved or changed its width: if it stands on the video lane, a kept video duration is measured anew.
     void itemGeometryChanged(const QGraphicsItem* item);
@@ -339,6 +341,9 @@ private:
     // Selects `item` alone, shows it with 50 pixels around it and moves the playback position to its start.
     void stepTo(ClipItem* item);
 
+    // rescale() but for the clips' content: the scene rectangle and the fixed items, after a change of the timeline,
+    // which redraws the content of the clips it changed (that of every clip goes with the scale).
+    void fitSceneRect();
     bool videoTrackHasClips() const;
     // The item class of the clip's type; null for a type that is not shown.
     ClipItem* createClipItem(const Timeline::Clip* clip) const;

@@ -9,6 +9,7 @@
 #include "Korrin/Util/ScopedFlagInvert.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 void TimelineScene::exportToModel()
@@ -57,7 +58,8 @@ void TimelineScene::exportToModel()
                     copy.addLink(master->clip(), clip, static_cast<long long>(link.offset.x()));
             }
             Timeline::ClipTiming timing = item->timing();
-            const int level = lane->itemPoint(item).level;
+            // The level alone: a point also finds the item's place in its lane, a walk of the lane for each item.
+            const int level = lane->itemLevel(item);
             if (level != timing.trackLevel || engine.key() != timing.track) {
                 timing.track = engine.key();
                 timing.trackLevel = level;
@@ -76,14 +78,16 @@ void TimelineScene::onDragStarted()
         item->setDragged(true);
     // Clips further left draw above those further right, each with its own audio.
     if (StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape) {
+        const auto audios = nativeAudios();
         int z = int(std::distance(video->begin(), video->end()));
         for (auto member = video->begin(); member != video->end(); ++member) {
             auto* item = dynamic_cast<ClipItem*>(*member);
             if (!item)
                 continue;
             item->setZValue(z);
-            if (ClipItem* audio = clipItems.value(findNativeAudio(item->clip())))
-                audio->setZValue(z);
+            const auto audio = audios.find(item->clip());
+            if (ClipItem* audioItem = audio == audios.end() ? nullptr : clipItems.value(audio->second))
+                audioItem->setZValue(z);
             --z;
         }
     }
@@ -129,19 +133,25 @@ void TimelineScene::onResizeFinished(qint64 edge)
 
 const Timeline::Clip* TimelineScene::findNativeAudio(const Timeline::Clip* clip) const
 {
-    const Timeline::Object* shown = timeline();
-    if (!shown || !clip)
+    if (!clip)
         return nullptr;
-    std::set<const Timeline::Clip*> slaves;
+    const auto audios = nativeAudios();
+    const auto found = audios.find(clip);
+    return found == audios.end() ? nullptr : found->second;
+}
+
+std::map<const Timeline::Clip*, const Timeline::Clip*> TimelineScene::nativeAudios() const
+{
+    std::map<const Timeline::Clip*, const Timeline::Clip*> result;
+    const Timeline::Object* shown = timeline();
+    if (!shown)
+        return result;
+    // The links go by slave address: the first slave met for a master is its first by address.
     for (const auto& [slave, link] : shown->links) {
-        if (link.master == clip)
-            slaves.insert(slave);
-    }
-    for (const Timeline::Clip* slave : slaves) {
         // A slave without a timing is no clip of the timeline: it is passed over.
         const auto timing = shown->clips.find(slave);
         if (timing != shown->clips.end() && timing->second.track == Timeline::VideoAudioTrack)
-            return slave;
+            result.emplace(link.master, slave);
     }
-    return nullptr;
+    return result;
 }

@@ -48,8 +48,6 @@ void TimelineScene::itemGeometryChanged(const QGraphicsItem* item)
 
 qint64 TimelineScene::videoDuration() const
 {
-    if (editInProgress())
-        return trackInfo(Timeline::VideoTrack).duration();
     if (videoDurationGeneration != geometryGeneration) {
         keptVideoDuration = trackInfo(Timeline::VideoTrack).duration();
         videoDurationGeneration = geometryGeneration;
@@ -144,6 +142,13 @@ QMargins TimelineScene::scrollbarsMargins() const
 
 void TimelineScene::rescale()
 {
+    fitSceneRect();
+    for (ClipItem* item : qAsConst(clipItems))
+        item->updateContent();
+}
+
+void TimelineScene::fitSceneRect()
+{
     view->setTransform(QTransform().scale(1 / scale, 1.0));
     // Pixels to milliseconds; mapping whole pixels rounds to whole milliseconds.
     const QTransform toScene = view->transform().inverted();
@@ -160,8 +165,6 @@ void TimelineScene::rescale()
     if (rect != sceneRect())
         setSceneRect(rect);
     updateStaticContent();
-    for (ClipItem* item : qAsConst(clipItems))
-        item->updateContent();
 }
 
 void TimelineScene::updateStaticContent()

@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+#include <map>
+#include <optional>
 #include <set>
 
 void TimelineScene::onSelectionChanged()
@@ -59,6 +61,8 @@ void TimelineScene::selectionChanged(const Timeline::Clip*)
     const Timeline::Object* shown = timeline();
     const std::set<const Timeline::Clip*>& model = selection().selected;
     std::set<const Timeline::Clip*> wanted;
+    // The own audio of every video clip, found once, for the first selected video clip.
+    std::optional<std::map<const Timeline::Clip*, const Timeline::Clip*>> audios;
     for (const Timeline::Clip* clip : model) {
         const auto timing
             = shown ? shown->clips.find(clip) : std::map<const Timeline::Clip*, Timeline::ClipTiming>::const_iterator();
@@ -66,8 +70,11 @@ void TimelineScene::selectionChanged(const Timeline::Clip*)
             continue;
         wanted.insert(clip);
         if (timing->second.track == Timeline::VideoTrack) {
-            if (const Timeline::Clip* audio = findNativeAudio(clip))
-                wanted.insert(audio);
+            if (!audios)
+                audios = nativeAudios();
+            const auto audio = audios->find(clip);
+            if (audio != audios->end())
+                wanted.insert(audio->second);
         }
     }
     const bool differs = wanted != model;

@@ -76,7 +76,7 @@ void TimelineScene::timelineChanged(
     updateTrackHeaders();
     updateEditedItem();
     updateZOrder();
-    rescale();
+    fitSceneRect();
     // The first clips of an empty project show from the start.
     if (old->clips.empty() && !now->clips.empty())
         view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
@@ -216,20 +216,23 @@ void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timelin
 
 void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::Object* now)
 {
-    Clips all;
+    // Every clip with its timing, in the order of the timings (clips of equal timings by address): sorted on the
+    // timings themselves, since looking each one up for every comparison cost more than the rest of a small edit.
+    std::vector<std::pair<const Timeline::ClipTiming*, const Timeline::Clip*>> all;
     all.reserve(now->clips.size());
     for (const auto& entry : now->clips)
-        all.push_back(entry.first);
-    std::sort(all.begin(), all.end(), ClipOrder(now));
+        all.emplace_back(&entry.second, entry.first);
+    std::stable_sort(
+        all.begin(), all.end(), [](const auto& a, const auto& b) { return ClipTimingOrder()(*a.first, *b.first); });
 
     std::set<StickyLine*> lines;
     int previousTrack = Timeline::NoTrack;
     qint64 previousEnd = 0;
-    for (const Timeline::Clip* clip : all) {
+    for (const auto& [placed, clip] : all) {
         ClipItem* item = clipItems.value(clip);
         if (!item)
             continue;
-        const Timeline::ClipTiming& timing = now->clips.find(clip)->second;
+        const Timeline::ClipTiming& timing = *placed;
         // An item that is on no lane (lifted out by a gesture) is left to the gesture's end.
         StickyLine* oldLine = lineOf(item);
         if (!oldLine)
@@ -237,11 +240,17 @@ void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::O
         StickyLine* newLine = tapeFor(timing.track);
         if (!newLine)
             continue;
-        item->setTiming(timing);
-
-        // How far this clip starts under the end of the previous clip of its track, levels alike.
+        // How far this clip starts under the end of the previous clip of its track, levels alike; set first, so that
+        // the content drawn with the timing takes it in.
         const qint64 overlap = timing.track == previousTrack ? previousEnd - timing.timestamp : 0;
+        const qint64 shownShift = item->leftShift();
         item->setLeftShift(std::max<qint64>(0, overlap));
+        // An item that stands as its clip does is left alone: over a long timeline an edit moves a few of them, and
+        // placing every item anew measured, indexed and labelled each one.
+        if (!item->showsTiming(timing))
+            item->setTiming(timing);
+        else if (item->leftShift() != shownShift)
+            item->updateContent();
         previousEnd = timing.timestamp + timing.duration;
         previousTrack = timing.track;
 

@@ -399,6 +399,99 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
     }
 }
 
+// A long timeline of video clips, each with its own audio, edited near its start: a drag of the second clip past the
+// two after it, a trim of the first clip's end, and the undo and redo of each. Each lane lays out as often whatever
+// the number of clips after the edit: a layout of the video lane puts the own audio of all the masters it moved back
+// in one run, where the own audio's lane laid out once per moved master. Every edit keeps its undo step exact.
+TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
+{
+    enum Gesture { Drag, Trim };
+    struct Count
+    {
+        int video = 0;
+        int own = 0;
+        bool operator==(const Count& other) const { return video == other.video && own == other.own; }
+    };
+    std::map<int, std::map<std::string, Count>> counts; // by clips, then by step
+    for (const int clips : { 12, 48 }) {
+        SCOPED_TRACE(clips);
+        GestureStage stage;
+        // Each clip 10 ms longer than the one before, so that a reorder shows in the timeline's content.
+        std::vector<Clip*> videos;
+        long long start = 0;
+        stage.edit([&](Object& e) {
+            for (int i = 0; i < clips; ++i) {
+                const long long length = 1000 + 10 * i;
+                videos.push_back(stage.world.clipIn(e, { VideoTrack, start, length }, false, 10000));
+                e.addLink(videos.back(), stage.world.clipIn(e, { VideoAudioTrack, start, length }, false, 10000), 0);
+                start += length;
+            }
+        });
+        ASSERT_EQ(stage.timeline().clips.size(), std::size_t(2 * clips));
+        Count count;
+        QObject listener;
+        QObject::connect(
+            stage.scene()->trackInfo(VideoTrack).tape, &StickyLine::laidOut, &listener, [&count] { ++count.video; });
+        QObject::connect(
+            stage.scene()->trackInfo(VideoAudioTrack).tape, &StickyLine::laidOut, &listener, [&count] { ++count.own; });
+        for (const Gesture gesture : { Drag, Trim }) {
+            const std::string name = gesture == Drag ? "drag" : "trim";
+            SCOPED_TRACE(name);
+            const auto before = shapeOf(stage.timeline());
+            const int steps = stage.undoSteps();
+            QPoint from = stage.at(stage.on(videos[1]));
+            QPoint to = from + QPoint(120, 0); // 2400 ms on: past the two clips after it
+            if (gesture == Trim) {
+                stage.click(stage.at(stage.on(videos[0])));
+                ASSERT_EQ(stage.scene()->resizeDecoration()->clipItem(), stage.item(videos[0]));
+                from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+                to = from - QPoint(20, 0); // 400 ms shorter
+            }
+            count = {};
+            stage.press(from);
+            for (int i = 1; i <= 8; ++i)
+                stage.move(from + (to - from) * i / 8);
+            const bool dragging = stage.scene()->editInProgress();
+            stage.release(to);
+            counts[clips][name] = count;
+            ASSERT_TRUE(dragging);
+            const auto after = shapeOf(stage.timeline());
+            ASSERT_NE(after, before);
+            if (gesture == Drag) {
+                EXPECT_EQ(timingIn(stage, videos[0]).timestamp, 0);
+                EXPECT_GE(timingIn(stage, videos[1]).timestamp, 2000) << "the second clip went past the next ones";
+            } else {
+                EXPECT_EQ(timingIn(stage, videos[0]).duration, 600);
+                EXPECT_EQ(timingIn(stage, videos.back()).timestamp, start - (1000 + 10 * (clips - 1)) - 400)
+                    << "the rest follow";
+            }
+            for (const auto& [slave, link] : stage.timeline().links) {
+                EXPECT_EQ(timingIn(stage, slave).timestamp, timingIn(stage, link.master).timestamp);
+                EXPECT_EQ(stage.item(slave)->x(), timingIn(stage, slave).timestamp) << "the own audio stands at it";
+            }
+            for (const auto& line : Audit::check(stage.timeline()))
+                ADD_FAILURE() << line;
+            EXPECT_EQ(stage.undoSteps(), steps + 1);
+            count = {};
+            stage.undo();
+            counts[clips][name + " undo"] = count;
+            EXPECT_EQ(shapeOf(stage.timeline()), before) << "Undo restores the timeline";
+            count = {};
+            stage.redo();
+            counts[clips][name + " redo"] = count;
+            EXPECT_EQ(shapeOf(stage.timeline()), after) << "Redo brings the edit back";
+            for (const auto& [clip, timing] : stage.timeline().clips)
+                EXPECT_EQ(stage.item(clip)->x(), timing.timestamp);
+        }
+    }
+    for (const auto& [step, few] : counts[12]) {
+        SCOPED_TRACE(step);
+        const Count& many = counts[48][step];
+        EXPECT_EQ(many.video, few.video);
+        EXPECT_EQ(many.own, few.own);
+    }
+}
+
 // The cursor the view shows with the pointer at a window point: that of the topmost item there with a cursor.
 Qt::CursorShape cursorAt(GestureStage& stage, const QPoint& point)
 {
