@@ -3,8 +3,9 @@
 // the program is idle, its peak and resident memory, its threads (with a census of their names) and the handles it
 // holds open on the movies. The large case is then played for 10 s (Space, Space) and exported (File > Export Movie,
 // the project-size MP4 preset), and measured idle again after each. A further case edits the large project as a user
-// does (select all, copy, and paste a few times) and measures it idle after the pastes. The program runs on an Xvfb
-// of the benchmark's own with settings and a home folder of its own; windows are found and keys typed with xdotool.
+// does (select all, copy, and paste a few times) and measures it idle after the pastes, and another times how long
+// the window stays frozen for a drag, a trim and their undos. The program runs on an Xvfb of the benchmark's own with
+// settings and a home folder of its own; windows are found and keys typed with xdotool.
 //
 // Each clip is a one-second piece of a movie with its sound (a video clip and its linked audio clip), the movies
 // taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
@@ -12,6 +13,7 @@
 // SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own.
 #include "ProgramDesk.h"
 #include "ProgramUsage.h"
+#include "WindowFreeze.h"
 
 #include "Timeline/Object.h"
 #include "serialize/Bundle.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -276,6 +279,27 @@ QString newestAutosave(const Desk& d)
     return newest;
 }
 
+// Opens the project of `clips` clips named `name` from the command line, to its painted timeline and then idle. The
+// main window's id; empty, with the program ended and the error told to the benchmark, when the clips were not painted
+// or no window showed.
+QString openIdle(benchmark::State& state, QProcess& program, const QString& project, const QString& name, int clips)
+{
+    desk().startProgram(program, { project }, { { "dontShowNewProjectDialog", true } }, true);
+    const bool painted = Desk::waitForPaintedTimeline(program, 300000) >= clips;
+    QString window;
+    if (painted) {
+        program.closeReadChannel(QProcess::StandardError);
+        waitForIdle(program);
+        window = WaitForWindow(program, "Splicerly - " + name, 60000);
+    }
+    if (window.isEmpty()) {
+        program.kill();
+        program.waitForFinished(30000);
+        state.SkipWithError(painted ? "the main window did not show" : "the project's clips were not painted");
+    }
+    return window;
+}
+
 // The project of range(0) clips cut from range(1) movies opened from the command line and idle, then every clip
 // selected, copied and pasted range(2) times with the keys a user types: a click on the timeline's empty track below
 // the clips gives the timeline the keyboard, then Ctrl+A, Ctrl+C, and Ctrl+V for each paste, each paste at the
@@ -293,26 +317,12 @@ void CopyPasteOfManyClips(benchmark::State& state)
         state.SkipWithError("the movies' file records or the project could not be made");
         return;
     }
-    const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true } };
     for (auto _ : state) {
         QProcess program;
-        d.startProgram(program, { project }, settings, true);
-        if (Desk::waitForPaintedTimeline(program, 300000) < clips) {
-            program.kill();
-            program.waitForFinished(30000);
-            state.SkipWithError("the project's clips were not painted");
+        const QString window = openIdle(state, program, project, name, clips);
+        if (window.isEmpty())
             break;
-        }
-        program.closeReadChannel(QProcess::StandardError);
-        waitForIdle(program);
         count(state, "idle_", measure(program.processId(), d.mediaFolder()));
-        const QString window = WaitForWindow(program, "Splicerly - " + name, 60000);
-        if (window.isEmpty()) {
-            program.kill();
-            program.waitForFinished(30000);
-            state.SkipWithError("the main window did not show");
-            break;
-        }
         QElapsedTimer clock;
         clock.start();
         RunTool("xdotool", { "windowfocus", "--sync", window });
@@ -340,6 +350,101 @@ void CopyPasteOfManyClips(benchmark::State& state)
     state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
         + "; the pastes should cost no more than the pasted clips' records and thumbnails");
 }
+
+// The placements of a project's clips, each as track, start, length and where in its movie it begins, in order; empty
+// when the project does not read.
+std::vector<std::vector<long long>> placements(const QString& project)
+{
+    Serialize::ObjectStorage storage;
+    std::unique_ptr<Timeline::Object> read(
+        project.isEmpty() ? nullptr : State::ReadBundleAs<Timeline::Object>(project, storage));
+    std::vector<std::vector<long long>> result;
+    if (!read)
+        return result;
+    for (const auto& [clip, timing] : read->clips)
+        result.push_back({ timing.track, timing.timestamp, timing.duration, timing.sourcePosition });
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// Drags with the left button held from (x, y) to (toX, y) in eight steps, as a hand does (the end-to-end tests' drag).
+void dragAlong(int x, int y, int toX)
+{
+    RunTool("xdotool", { "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
+    for (int i = 1; i <= 8; ++i) {
+        RunTool("xdotool", { "mousemove", QString::number(x + (toX - x) * i / 8), QString::number(y) });
+        QThread::msleep(100);
+    }
+    RunTool("xdotool", { "mousemove", QString::number(toX + 1), QString::number(y) });
+    QThread::msleep(300);
+    RunTool("xdotool", { "mouseup", "1" });
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line and idle, then edited with the
+// mouse and keys as a user does: the second clip dragged past the two after it, Ctrl+Z, the end of the first clip
+// (selected by a click) dragged half a second to the left by its trim handle, Ctrl+Z. Each edit is timed as the
+// longest the window went without answering a ping, from its first press to three seconds after its last, so the
+// autosave that follows it (within 100 ms, 10 s after the one before) counts. The timeline of a first start shows
+// time 0 at x 87 and a second in 20 pixels, its video track at y 440. The autosave after each edit tells that it
+// changed the clips and that its undo gave back the opened project's.
+void EditsOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = d.path("projects/" + name + ".zvrj");
+    if (!d.writeProject(project, clips, files)) {
+        state.SkipWithError("the movies' file records or the project could not be made");
+        return;
+    }
+    const auto opened = placements(project);
+    const auto x = [](double seconds) { return 87 + int(seconds * 20.0); };
+    const int videoTrack = 440;
+    for (auto _ : state) {
+        QProcess program;
+        const QString window = openIdle(state, program, project, name, clips);
+        if (window.isEmpty())
+            break;
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        // Times one edit; then waits for the program to settle and its autosave, and reads the clips it saved.
+        const auto timed = [&](const char* counter, const std::function<void()>& edit) {
+            WindowFreeze freeze(window);
+            edit();
+            QThread::msleep(3000);
+            state.counters[counter] = freeze.stop();
+            waitForIdle(program);
+            return placements(newestAutosave(d));
+        };
+        const auto undo = [] { RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+z" }); };
+        const auto moved = timed("move_ms", [&] { dragAlong(x(1.5), videoTrack, x(3.6)); });
+        const auto movedBack = timed("undo_move_ms", undo);
+        RunTool(
+            "xdotool", { "mousemove", "--sync", QString::number(x(0.5)), QString::number(videoTrack), "click", "1" });
+        waitForIdle(program);
+        const auto trimmed = timed("trim_ms", [&] { dragAlong(x(1.0) - 2, videoTrack, x(0.5) - 2); });
+        const auto trimmedBack = timed("undo_trim_ms", undo);
+        program.kill();
+        program.waitForFinished(30000);
+        if (moved.empty() || moved == opened || trimmed.empty() || trimmed == opened) {
+            state.SkipWithError("an edit did not change the clips");
+            break;
+        }
+        if (movedBack != opened || trimmedBack != opened) {
+            state.SkipWithError("an undo did not give the opened clips back");
+            break;
+        }
+    }
+    state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; targets: each edit's freeze under 100 ms at 1,536 clips, under 250 ms at 10,000");
+}
+BENCHMARK(EditsOfManyClips)
+    ->ArgNames({ "clips", "movies" })
+    ->Args({ 1536, 24 })
+    ->Args({ 10000, 100 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(CopyPasteOfManyClips)
     ->ArgNames({ "clips", "movies", "pastes" })
     ->Args({ 1536, 24, 5 })
