@@ -14,6 +14,9 @@ public:
     long long from = 0; // milliseconds
     long long to = 0;
     int level = 0; // the layer; the timeline controller puts the track type of the clip here
+    // The row within the layer, drawn over the rows below it: the timeline controller puts the clip's level on its
+    // track here. Not archived: only a timeline's own ranges carry it, and the timeline is what a project keeps.
+    int row = 0;
 };
 
 } // namespace Composition

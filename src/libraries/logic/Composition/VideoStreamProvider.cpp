@@ -29,6 +29,7 @@
 #include <climits>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace Composition {
@@ -85,13 +86,23 @@ int clampToInt(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-// A title of the overlay: its preset over its range, in ms.
+// A title of the overlay: its preset over its range, in ms, and where it stacks: by layer, then by row.
 struct TitleSpan
 {
     const Overlay::Preset* preset;
     int from;
     int to;
+    int level;
+    int row;
 };
+
+// The order titles are drawn in, each over those before it: by layer and row, the highest on top; titles on one row
+// never overlap, and their start keeps the order total. Nothing of where the records were allocated enters it, so the
+// same timeline always draws the same.
+bool drawnBefore(const TitleSpan& a, const TitleSpan& b)
+{
+    return std::make_tuple(a.level, a.row, a.from, a.to) < std::make_tuple(b.level, b.row, b.from, b.to);
+}
 
 // Hands the thumbnail to the range's picture relation and takes it back at once: the clip copies it meanwhile.
 class PreviewAdder : public Connection::View<Composition::Range, Types::Image>
@@ -229,8 +240,9 @@ void Controller::VideoStreamProvider::updateOverlay(
     for (const auto& [range, preset] : presetOf) {
         if (!range || range->parent != engine->composition || !preset || leftOut.contains(preset))
             continue;
-        titles.push_back({ preset, clampToInt(range->from), clampToInt(range->to) });
+        titles.push_back({ preset, clampToInt(range->from), clampToInt(range->to), range->level, range->row });
     }
+    std::stable_sort(titles.begin(), titles.end(), drawnBefore);
     engine->overlay->Configure([width, height, duration, titles](Korrin::Proc::GraphicsSceneRenderer* renderer) {
         auto* scene = new QGraphicsScene(renderer);
         scene->setSceneRect(0, 0, width, height);

@@ -91,6 +91,7 @@ void Controller::ClipEngine::setSpan(const RangeDesc& desc)
     chain.value->from = desc.from;
     chain.value->to = desc.to;
     chain.value->level = desc.level;
+    chain.value->row = desc.row;
 }
 
 void Controller::ClipEngine::setParent(const Composition::Object* parent)

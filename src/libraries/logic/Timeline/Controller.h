@@ -51,6 +51,7 @@ public:
         long long from = 0;
         long long to = 0;
         int level = 0;
+        int row = 0;
     };
 
     // `blankMedia` supplies the blank sources under titles on the video track and under the last clip's transition.

@@ -72,12 +72,12 @@ long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vec
     for (const auto& [clip, timing] : source->clips) {
         if (clip->broken)
             continue;
-        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track };
+        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track, timing.trackLevel };
         while (next != engines.end() && engines.key_comp()(next->first, clip))
             ++next;
         ClipEngine& engine = next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
         const Composition::Range& range = engine.range();
-        if (range.from != desc.from || range.to != desc.to || range.level != desc.level)
+        if (range.from != desc.from || range.to != desc.to || range.level != desc.level || range.row != desc.row)
             engine.setSpan(desc);
         ranges.push_back(&range);
         length = std::max(length, desc.to);

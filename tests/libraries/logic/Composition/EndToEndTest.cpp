@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace CompositionTest {
 namespace {
@@ -99,6 +101,56 @@ TEST(EndToEnd, TwoClipsWithACrossfadeAndATitleComposeToPicturesAndSound)
     EXPECT_NEAR(0.5, strength(sound, middle - 20, 880, rate) / high, 0.12);
     EXPECT_GT(strength(sound, overlapStart + 100, 440, rate), strength(sound, overlapEnd - 140, 440, rate));
     EXPECT_LT(strength(sound, overlapStart + 100, 880, rate), strength(sound, overlapEnd - 140, 880, rate));
+}
+
+// Two titles over one another: the one on the higher row of the titles track is drawn on top, whichever of them was
+// made first, and a change of their rows alone draws them the other way round.
+TEST(EndToEnd, OverlappingTitlesAreDrawnInTheOrderOfTheirRows)
+{
+    Program program;
+    program.addFile(colourClip("black", 4), 0);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 1; }, 20000));
+    const std::array<int, 3> green { 0, 255, 0 };
+    const std::array<int, 3> magenta { 255, 0, 255 };
+    // Each title added goes on the bottom row and pushes the one it overlaps up.
+    program.editor.send(
+        Timeline::TitleAddRequest(program.timeline, new Overlay::Preset(squareTitle("#00ff00", 400)), 500, 2500));
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }, 5000));
+    program.editor.send(
+        Timeline::TitleAddRequest(program.timeline, new Overlay::Preset(squareTitle("#ff00ff", 400)), 1000, 2500));
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 3; }, 5000));
+    std::map<int, const Timeline::Clip*> byRow;
+    for (const auto& [clip, timing] : program.timeline->clips) {
+        if (timing.track == Timeline::TitleTrack)
+            byRow[timing.trackLevel] = clip;
+    }
+    ASSERT_EQ(byRow.size(), 2u);
+    const Timeline::Clip* greenTitle = byRow.at(1);
+    const Timeline::Clip* magentaTitle = byRow.at(0);
+    ASSERT_EQ(program.timeline->clips.at(greenTitle).timestamp, 500);
+
+    ASSERT_TRUE(runUntil([&] { return program.timeline->composition != nullptr; }, 5000));
+    const auto* video = program.consumer.add(program.timeline->composition->video);
+    ASSERT_TRUE(runUntil([&] { return video->isAvailable; }, 30000));
+    // Both squares cover the same pixels: only the one on top shows.
+    const auto onTop = [&](long long ms) {
+        const int greens = countOf(green, *video->impl, ms);
+        const int magentas = countOf(magenta, *video->impl, ms);
+        return greens > 1000 && magentas == 0 ? "green" : magentas > 1000 && greens == 0 ? "magenta" : "neither";
+    };
+    EXPECT_STREQ(onTop(2000), "green") << "the green title stands on the upper row";
+    EXPECT_STREQ(onTop(3200), "magenta") << "alone after the green one ends";
+
+    // The rows change places, the times stay.
+    program.editor.edit(program.timeline, [&](Timeline::Object& e) {
+        e.clips.at(greenTitle).trackLevel = 0;
+        e.clips.at(magentaTitle).trackLevel = 1;
+    });
+    ASSERT_EQ(program.timeline->clips.at(magentaTitle).trackLevel, 1);
+    runUntil([] { return false; }, 200);
+    ASSERT_TRUE(runUntil([&] { return video->isAvailable; }, 30000));
+    EXPECT_STREQ(onTop(2000), "magenta") << "now the magenta title stands on the upper row";
+    EXPECT_STREQ(onTop(700), "green") << "alone before the magenta one starts";
 }
 
 } // namespace
