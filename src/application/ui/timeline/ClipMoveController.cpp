@@ -1,16 +1,19 @@
 #include "ClipMoveController.h"
 
 #include "ClipItem.h"
-#include "GraphicsItemLeveler.h"
 #include "ItemOrders.h"
 #include "LineLinksSynchronizer.h"
 #include "PlaceholderItem.h"
+#include "StickyMultiLine.h"
 #include "TimelineGraphicsView.h"
 
 #include "Timeline/Clip.h"
 
+#include <QPair>
+
 #include <algorithm>
-#include <map>
+#include <cmath>
+#include <limits>
 
 TimelineScene::ClipMoveController::ClipMoveController(TimelineScene* scene, QObject*)
     : StickyMoveController(nullptr)
@@ -92,56 +95,25 @@ void TimelineScene::ClipMoveController::alignDraggedItems(
 {
     if (items.isEmpty() || !sourceLine)
         return;
-    const Timeline::TrackType source = scene->tapeTrack(sourceLine);
-    if (source == Timeline::VideoTrack) {
-        const int i = items.indexOf(grabbed);
-        if (i < 0)
-            return; // the grabbed item is not among them: the items stay where they are
-        const StickyLine::StickyPoint p = sourceLine->itemPoint(grabbed);
-        for (int k = i - 1; k >= 0; --k) {
-            StickyLine::StickyPoint at = p;
-            at.index = p.index - (i - k);
-            sourceLine->moveItem(at, items[k]);
-        }
-        for (int k = i + 1; k < items.size(); ++k) {
-            StickyLine::StickyPoint at = p;
-            at.index = p.index + (k - i);
-            sourceLine->moveItem(at, items[k]);
-        }
-        sourceLine->updateLayout(nullptr);
+    // On a lane of levels the dragged clips stay on their own rows: the group keeps its rows, gaps included, and the
+    // drop gives it the rows it shows.
+    if (scene->tapeTrack(sourceLine) != Timeline::VideoTrack)
         return;
+    const int i = items.indexOf(grabbed);
+    if (i < 0)
+        return; // the grabbed item is not among them: the items stay where they are
+    const StickyLine::StickyPoint p = sourceLine->itemPoint(grabbed);
+    for (int k = i - 1; k >= 0; --k) {
+        StickyLine::StickyPoint at = p;
+        at.index = p.index - (i - k);
+        sourceLine->moveItem(at, items[k]);
     }
-    GraphicsItemLeveler::Levels levels;
-    for (QGraphicsItem* item : items) {
-        const Timeline::ClipTiming timing = modelTiming(item);
-        if (timing.track == source)
-            levels[timing.trackLevel].insert(item);
+    for (int k = i + 1; k < items.size(); ++k) {
+        StickyLine::StickyPoint at = p;
+        at.index = p.index + (k - i);
+        sourceLine->moveItem(at, items[k]);
     }
-    GraphicsItemLeveler::activate(levels, nullptr);
-    auto grabbedLevel = levels.end();
-    for (auto level = levels.begin(); level != levels.end(); ++level) {
-        if (std::find(level->second.begin(), level->second.end(), grabbed) != level->second.end()) {
-            grabbedLevel = level;
-            break;
-        }
-    }
-    if (grabbedLevel == levels.end())
-        return; // the grabbed item is not among the levelled items: the items stay where they are
-    const int g = grabbedLevel->first;
-    const double y = grabbed->pos().y();
-    const TimelineStyle* style = scene->timelineStyle();
-    const double h = style ? style->multiTrackLevelHeight() : 0;
-    const auto above = levels.upper_bound(g);
-    const int a = above == levels.end() ? g + 1 : above->first;
-    for (const auto& [k, onLevel] : levels) {
-        double levelY = y;
-        if (k < g)
-            levelY = y - (g - k) * h;
-        else if (k > g)
-            levelY = y + (k + 1 - a) * h;
-        for (QGraphicsItem* item : onLevel)
-            item->setY(levelY);
-    }
+    sourceLine->updateLayout(nullptr);
 }
 
 QGraphicsItem* TimelineScene::ClipMoveController::createPlaceholder(
@@ -214,6 +186,11 @@ void TimelineScene::ClipMoveController::dropDraggedItems(
         (*std::min_element(items.begin(), items.end(), YOrder()))->scenePos().y());
     QList<QGraphicsItem*> sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(), YXOrder());
+    auto* levels = dynamic_cast<StickyMultiLine*>(point.line);
+    if (levels && point.line == sourceLine && grabbedItem && rowsAtStart.contains(grabbedItem)) {
+        dropOnRows(*levels, sorted, point.point - anchor);
+        return;
+    }
     for (QGraphicsItem* item : qAsConst(sorted)) {
         const QPointF q = item->scenePos() + point.point - anchor;
         StickyLine::StickyPoint at = point.line->findStickyPoint(q, item);
@@ -223,8 +200,36 @@ void TimelineScene::ClipMoveController::dropDraggedItems(
     }
 }
 
+void TimelineScene::ClipMoveController::dropOnRows(
+    StickyMultiLine& lane, const QList<QGraphicsItem*>& items, const QPointF& offset)
+{
+    // As many rows as the pointer went up or down, never below the lowest row.
+    const double step = lane.levelY(1) - lane.levelY(0);
+    int shift = step != 0 ? int(std::lround((grabbedItem->scenePos().y() - grabbedFrom) / step)) : 0;
+    int lowest = std::numeric_limits<int>::max();
+    for (QGraphicsItem* item : items)
+        lowest = std::min(lowest, rowsAtStart.value(item, 0));
+    shift = std::max(shift, -lowest);
+    QList<QPair<StickyLine::StickyPoint, QGraphicsItem*>> dropped;
+    for (QGraphicsItem* item : items) {
+        StickyLine::StickyPoint at = lane.findStickyPoint(item->scenePos() + offset, item);
+        at.level = rowsAtStart.value(item, 0) + shift;
+        at.point.setY(lane.levelY(at.level));
+        dropped.append({ at, item });
+    }
+    lane.insertItems(dropped, rowsAtStart);
+}
+
 void TimelineScene::ClipMoveController::startDrag(QGraphicsItem* item)
 {
+    // The rows of a lane of levels before the dragged clips leave it: the clips that stay close up behind them while
+    // the drag runs, and take their rows back when the drag ends on this lane.
+    rowsAtStart.clear();
+    if (dynamic_cast<StickyMultiLine*>(sourceLine)) {
+        for (QGraphicsItem* member : *sourceLine)
+            rowsAtStart.insert(member, sourceLine->itemLevel(member));
+        grabbedFrom = item->scenePos().y();
+    }
     StickyMoveController::startDrag(item);
     if (draggedItems.isEmpty())
         return;
@@ -236,6 +241,7 @@ void TimelineScene::ClipMoveController::finishDrag()
 {
     StickyMoveController::finishDrag();
     dragSpan = 0;
+    rowsAtStart.clear();
 }
 
 #include "moc_ClipMoveController.cpp"

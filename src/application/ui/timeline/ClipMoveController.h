@@ -11,6 +11,10 @@
 
 #include "Timeline/ClipTiming.h"
 
+#include <QMap>
+
+class StickyMultiLine;
+
 class TimelineScene::ClipMoveController : public StickyMoveController
 {
     Q_OBJECT
@@ -38,7 +42,13 @@ private:
     Timeline::TrackType trackOf(QGraphicsItem* item) const;
     // The placement the model holds for the item's clip; the item's own timing when the model has none.
     Timeline::ClipTiming modelTiming(QGraphicsItem* item) const;
+    // Drops the items back on the lane of levels they were dragged from, `offset` along: each on the row it had,
+    // shifted by the rows the pointer moved, and every clip that stayed on the row it had, before the lane is levelled
+    // once. A move in time so changes no row that no overlap forces.
+    void dropOnRows(StickyMultiLine& lane, const QList<QGraphicsItem*>& items, const QPointF& offset);
 
     TimelineScene* scene;
     double dragSpan = 0;
+    QMap<QGraphicsItem*, int> rowsAtStart; // the source lane's rows when a drag from a lane of levels began
+    double grabbedFrom = 0; // the grabbed item's y then
 };

@@ -3,6 +3,8 @@
 #include "GraphicsItemLeveler.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 StickyMultiLine::StickyMultiLine(QObject* parent)
     : StickyFreeLine(parent)
@@ -80,6 +82,23 @@ void StickyMultiLine::removeItem(QGraphicsItem* item)
     updateLevelCache();
 }
 
+void StickyMultiLine::insertItems(
+    const QList<QPair<StickyPoint, QGraphicsItem*>>& dropped, const QMap<QGraphicsItem*, int>& kept)
+{
+    for (const auto& [point, item] : dropped)
+        StickyFreeLine::insertItem(point, item);
+    for (auto entry = kept.cbegin(); entry != kept.cend(); ++entry) {
+        if (levels.contains(entry.key()))
+            levels[entry.key()] = entry.value();
+    }
+    std::set<QGraphicsItem*> winners;
+    for (const auto& [point, item] : dropped) {
+        levels[item] = point.level;
+        winners.insert(item);
+    }
+    levelAll(std::move(winners));
+}
+
 void StickyMultiLine::updateLayoutInner(QGraphicsItem* item)
 {
     // The levelling reads the items' x; then each item goes straight to its level's row, never through the origin's
@@ -93,16 +112,24 @@ void StickyMultiLine::updateLayoutInner(QGraphicsItem* item)
 
 void StickyMultiLine::updateLevelCache()
 {
+    std::set<QGraphicsItem*> winners;
+    if (activeItem)
+        winners.insert(activeItem);
+    activeItem = nullptr;
+    levelAll(std::move(winners));
+}
+
+void StickyMultiLine::levelAll(std::set<QGraphicsItem*> winners)
+{
     GraphicsItemLeveler::Levels levelMap;
     for (QGraphicsItem* item : *this)
         levelMap[levels.value(item, 0)].insert(item);
     levels.clear();
-    GraphicsItemLeveler::activate(levelMap, activeItem);
+    GraphicsItemLeveler::activate(levelMap, std::move(winners));
     for (const auto& [level, items] : levelMap) {
         for (QGraphicsItem* item : items)
             levels.insert(item, level);
     }
-    activeItem = nullptr;
 }
 
 #include "moc_StickyMultiLine.cpp"

@@ -6,7 +6,11 @@
 
 #include "StickyFreeLine.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
+
+#include <set>
 
 class StickyMultiLine : public StickyFreeLine
 {
@@ -20,6 +24,11 @@ public:
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
     void removeItem(QGraphicsItem* item) override;
+    // Drops several items in one step: each goes to its point, level included, the items already on the line go back
+    // to the levels `kept` names for them (the others keep theirs), and the line is levelled once, every dropped item
+    // winning on its level. Nothing is renumbered in between, so the levels the dropped items left while they were
+    // away are there for them again.
+    void insertItems(const QList<QPair<StickyPoint, QGraphicsItem*>>& dropped, const QMap<QGraphicsItem*, int>& kept);
 
     // The distance between two levels.
     virtual double levelHeight() const;
@@ -38,6 +47,9 @@ protected:
     void updateLayoutInner(QGraphicsItem* item) override;
 
 private:
+    // Levels the items, those of `winners` winning on their levels.
+    void levelAll(std::set<QGraphicsItem*> winners);
+
     QMap<QGraphicsItem*, int> levels;
     QGraphicsItem* activeItem = nullptr;
 };

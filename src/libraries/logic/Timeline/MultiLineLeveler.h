@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 template <class T>
 struct LevelerItem; // specialised per item type: static double start(const T&), end(const T&); bool isNull(const T&)
@@ -32,13 +33,19 @@ public:
     // winning on its own level. The result replaces `levels`.
     static void activate(Levels& levels, const T& active)
     {
+        ActiveSet winners;
+        if (!LevelerItem<T>::isNull(active))
+            winners.insert(active);
+        activate(levels, std::move(winners));
+    }
+
+    // The same with several active items, each winning on its own level: what a drop of several items at once needs.
+    static void activate(Levels& levels, ActiveSet winners)
+    {
         Levels renumbered;
         int number = 0;
         for (auto& entry : levels)
             renumbered.emplace(number++, std::move(entry.second));
-        ActiveSet winners;
-        if (!LevelerItem<T>::isNull(active))
-            winners.insert(active);
         // The calls create the levels above the last one as they push items up; the loop reaches those too.
         for (int level = 0; level < static_cast<int>(renumbered.size()); ++level)
             resolveCollisions(renumbered, level, winners);

@@ -247,6 +247,49 @@ TEST(TimelineGestures, RemovingASelectedTransitionRemovesOnlyTheTransition)
     EXPECT_NE(a->transition, nullptr);
 }
 
+// Titles stacked on four rows; a group of them dragged sideways (Ctrl-click, then drag the last one clicked) leaves
+// every title on its row: nothing they meet there forces a change.
+TEST(TimelineGestures, TitlesDraggedSidewaysTogetherKeepTheirRows)
+{
+    const std::vector<std::pair<int, int>> pairs = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 1, 2 }, { 1, 3 }, { 2, 3 } };
+    for (const auto& [first, second] : pairs) {
+        for (bool grabFirst : { false, true }) {
+            SCOPED_TRACE("rows " + std::to_string(first) + " and " + std::to_string(second) + ", dragged by row "
+                + std::to_string(grabFirst ? first : second));
+            GestureStage stage;
+            std::vector<Clip*> titles;
+            stage.edit([&](Object& e) {
+                stage.world.clipIn(e, { VideoTrack, 0, 20000 });
+                for (int row = 0; row < 4; ++row)
+                    titles.push_back(stage.world.clipIn(e, { TitleTrack, 1000 + 600LL * row, 6000, 0, row }));
+            });
+            for (int row = 0; row < 4; ++row)
+                ASSERT_EQ(timingIn(stage, titles[row]).trackLevel, row);
+            const auto before = shapeOf(stage.timeline());
+            const int steps = stage.undoSteps();
+
+            const Clip* grabbed = grabFirst ? titles[first] : titles[second];
+            const Clip* other = grabFirst ? titles[second] : titles[first];
+            stage.click(stage.at(stage.on(other, 300)), Qt::ControlModifier);
+            stage.click(stage.at(stage.on(grabbed, 300)), Qt::ControlModifier);
+            ASSERT_EQ(stage.world.editor.selected(), (std::set<const Clip*> { grabbed, other }));
+            const QPoint from = stage.at(stage.on(grabbed, 300));
+            stage.drag(from, from + QPoint(100, 0)); // 2 s at 20 ms a pixel
+
+            for (int row = 0; row < 4; ++row) {
+                const bool moved = row == first || row == second;
+                EXPECT_EQ(timingIn(stage, titles[row]).timestamp, 1000 + 600LL * row + (moved ? 2000 : 0))
+                    << "title of row " << row;
+                EXPECT_EQ(timingIn(stage, titles[row]).trackLevel, row) << "title of row " << row;
+                EXPECT_EQ(timingIn(stage, titles[row]).track, TitleTrack) << "title of row " << row;
+                if (row > 0) // the titles' lane stacks its rows upwards
+                    EXPECT_LT(stage.item(titles[row])->y(), stage.item(titles[row - 1])->y()) << "row " << row;
+            }
+            expectOneUndoableStep(stage, steps, before);
+        }
+    }
+}
+
 TEST(TimelineGestures, ClickToSeekMovesOnlyTheMarker)
 {
     GestureStage stage;
