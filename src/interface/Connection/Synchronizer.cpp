@@ -70,6 +70,17 @@ std::vector<std::pair<const void*, const void*>> Synchronizer::storedConnections
     return found;
 }
 
+std::size_t Synchronizer::trackedSources() const
+{
+    std::set<const void*> sources;
+    for (const auto& [source, records] : bySource)
+        sources.insert(source);
+    for (const auto& [type, connections] : store)
+        for (const auto& [source, targets] : connections)
+            sources.insert(source);
+    return sources.size();
+}
+
 // Inserts the stored targets of every source that `into` lists and `except` does not.
 void Synchronizer::mergeKnown(RawObject& into, const RawObject* except) const
 {
@@ -132,9 +143,15 @@ void Synchronizer::sourceAdded(const void* source)
     records.insert(current);
 }
 
+// A source no record lists any more leaves no entry behind: a closed project's ranges would stay in the tables.
 void Synchronizer::sourceRemoved(const void* source)
 {
-    bySource[source].erase(current);
+    const auto listed = bySource.find(source);
+    if (listed == bySource.end())
+        return;
+    listed->second.erase(current);
+    if (listed->second.empty())
+        bySource.erase(listed);
 }
 
 void Synchronizer::connectionAdded(const void* source, const void* target)
@@ -142,7 +159,10 @@ void Synchronizer::connectionAdded(const void* source, const void* target)
     auto& known = stored(source);
     if (!known.insert(target).second)
         return;
-    for (const RawObject* record : bySource[source]) {
+    const auto listed = bySource.find(source);
+    if (listed == bySource.end())
+        return;
+    for (const RawObject* record : listed->second) {
         if (!sameType(record->targetType, current->targetType) || holds(*record, source, target))
             continue;
         dirty.insert(record);
@@ -152,11 +172,20 @@ void Synchronizer::connectionAdded(const void* source, const void* target)
 
 void Synchronizer::connectionRemoved(const void* source, const void* target)
 {
-    auto& known = stored(source);
-    if (!propagate || !known.count(target) || !current->src2tgt.count(source))
+    if (!propagate || !current->src2tgt.count(source))
         return;
-    known.erase(target);
-    for (const RawObject* record : bySource[source]) {
+    const auto ofType = store.find(current->targetType);
+    if (ofType == store.end())
+        return;
+    const auto known = ofType->second.find(source);
+    if (known == ofType->second.end() || known->second.erase(target) == 0)
+        return;
+    if (known->second.empty())
+        ofType->second.erase(known);
+    const auto listed = bySource.find(source);
+    if (listed == bySource.end())
+        return;
+    for (const RawObject* record : listed->second) {
         if (!sameType(record->targetType, current->targetType) || !holds(*record, source, target))
             continue;
         dirty.insert(record);

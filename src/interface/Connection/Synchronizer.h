@@ -13,6 +13,7 @@
 
 #include "Connection/RawView.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <typeinfo>
@@ -30,6 +31,9 @@ public:
     // The stored connections in which `address` is the source or the target, over all target types. Whoever deletes
     // an object that takes part in relations removes its connections first; tests use this to check that.
     std::vector<std::pair<const void*, const void*>> storedConnections(const void* address) const;
+    // How many sources the synchronizer keeps anything for: a record listing them or a stored connection. Tests use
+    // this to check that sources let go of leave nothing behind.
+    std::size_t trackedSources() const;
 
 protected:
     void addRequested(RawObject* record) override;

@@ -223,6 +223,24 @@ TEST(Synchronizer, RemovingTheSourceWithdrawsOnlyThisRecord)
     s.expectConsistent();
 }
 
+// As a clip's range goes: each view ends its connections while it lists the source, then lets go of the source.
+TEST(Synchronizer, SourcesLetGoOfLeaveNothingBehind)
+{
+    SyncStage s;
+    for (int i = 0; i < 4; ++i) {
+        s[0].addConnection(s.objects.s(i), s.objects.t(i));
+        s.list(1, i);
+    }
+    ASSERT_EQ(4u, s.synchronizer.trackedSources());
+    for (int i = 0; i < 4; ++i) {
+        s[0].removeConnection(s.objects.s(i));
+        s[0].removeSource(s.objects.s(i));
+        s[1].removeSource(s.objects.s(i));
+    }
+    EXPECT_EQ(0u, s.synchronizer.trackedSources());
+    s.expectConsistent();
+}
+
 TEST(Synchronizer, DestroyedViewLeavesItsConnectionsKnownAndNotifiesNobody)
 {
     SyncStage s;

@@ -1,5 +1,7 @@
 #include "logic/Composition/Controller.h"
 
+#include <algorithm>
+
 namespace Composition {
 
 namespace {
@@ -57,6 +59,21 @@ void Controller::compositionRemoved(const Composition::Object* composition)
 void Controller::compositionChanged(const Composition::Object* composition)
 {
     markDirty(composition);
+}
+
+void Controller::compositionChanged(const Composition::Object* composition, const Composition::Object* old)
+{
+    // Ranges that leave are unregistered at once: their owner may delete them as soon as the change returns, and a
+    // provider that still listed them would hear of each one's withdrawal from its relations on its own, each time
+    // over the whole list (a closed project of thousands of clips withdraws all of them).
+    const auto& now = composition->ranges;
+    if (!std::includes(now.begin(), now.end(), old->ranges.begin(), old->ranges.end(), now.key_comp())) {
+        if (videoProvider)
+            videoProvider->syncProvidedStreams(composition);
+        if (audioProvider)
+            audioProvider->syncProvidedStreams(composition);
+    }
+    compositionChanged(composition);
 }
 
 void Controller::rangeChanged(const Composition::Range* range)

@@ -5,7 +5,8 @@
 // composition's ranges, markers and video and audio descriptors through its composite view.
 // Owns (storage): the video and the audio stream provider, which share its agent's name.
 // Feeds the providers: a new, changed or removed video or audio descriptor of a composition is passed on at once;
-// changes of compositions and of their ranges are gathered and passed on in one pass 10 ms later.
+// changes of compositions and of their ranges are gathered and passed on in one pass 10 ms later, except that ranges
+// leaving a composition are passed on at once, before their owner deletes them.
 // GUI thread only. Nothing is thrown, nothing reported.
 #pragma once
 
@@ -45,6 +46,7 @@ protected:
     void compositionAdded(const Composition::Object* composition) override;
     void compositionRemoved(const Composition::Object* composition) override;
     void compositionChanged(const Composition::Object* composition) override;
+    void compositionChanged(const Composition::Object* composition, const Composition::Object* old) override;
     void videoAdded(const Media::Video* video) override;
     void videoChanged(const Media::Video* video) override;
     void videoRemoved(const Media::Video* video) override;

@@ -33,6 +33,7 @@
 #include <map>
 #include <set>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Composition {
@@ -100,6 +101,9 @@ public:
     std::map<const StreamObject*, Engine*> engines;
     std::map<const StreamObject*, Engine*> slaveStreams;
     std::unordered_set<const Composition::Range*> previewed;
+    // Ranges whose slaves go once the relation's notification has been heard out: in one pass over the slaves, as a
+    // composition may withdraw thousands of ranges at once.
+    std::unordered_set<const Composition::Range*> lostSources;
     // Engines whose readiness loop runs (a snapshot waits in it), and those of them destroyed meanwhile: whoever runs
     // the loop deletes them after it.
     std::set<Engine*> waiting;
@@ -121,6 +125,8 @@ protected:
     void connectionRemoved(const Composition::Range* range, const Transition::Object* transition) override;
     void connectionAdded(const Composition::Range* range, const Overlay::Preset* preset) override;
     void connectionRemoved(const Composition::Range* range, const Overlay::Preset* preset) override;
+    // The end of a notification of any of the three relations.
+    void connectionChanged() override;
 
 private:
     // Schedules every engine of the composition. Engines are looked up afresh before each call, since a commit may
@@ -130,8 +136,10 @@ private:
     // relation.
     void registerRanges(
         const std::vector<const Composition::Range*>& added, const std::vector<const Composition::Range*>& removed);
-    // Marks the slaves of the range for removal and schedules their engines; its thumbnail is forgotten.
+    // Its thumbnail is forgotten, and its slaves are marked for removal at the end of the notification.
     void dropSlavesOf(const Composition::Range* range);
+    // Marks the slaves of the lost ranges for removal and schedules their engines.
+    void dropLostSlaves();
     // Whether `engine` is still registered under its stream record.
     bool isRegistered(const StreamObject* stream, const Engine* engine) const
     {
@@ -405,11 +413,23 @@ template <class M, class IStream, class Engine>
 void StreamProvider<M, IStream, Engine>::dropSlavesOf(const Composition::Range* range)
 {
     previewed.erase(range);
+    lostSources.insert(range);
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::connectionChanged()
+{
+    if (!lostSources.empty())
+        dropLostSlaves();
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::dropLostSlaves()
+{
+    const std::unordered_set<const Composition::Range*> lost = std::exchange(lostSources, {});
     std::vector<std::pair<const StreamObject*, Engine*>> touched;
     for (const auto& [stream, engine] : engines) {
         bool had = false;
         for (SlaveType& slave : engine->slaves) {
-            if (slave.range == range) {
+            if (slave.range && lost.count(slave.range) != 0) {
                 slave.range = nullptr;
                 had = true;
             }

@@ -43,7 +43,8 @@ struct Program
             if (listener.streamIsObserved(record.get()))
                 listener.remove(record.get());
         }
-        editor.remove(timeline);
+        if (timeline)
+            editor.remove(timeline);
         runUntil([] { return false; }, 50);
     }
 
