@@ -29,6 +29,7 @@
 #include <QPair>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 
@@ -89,6 +90,8 @@ public:
     QString lastProject;
 
     QUndoStack* undoStack(const Timeline::Object* timeline) const;
+    // How many clips off the timelines are kept archived for undo steps or the clipboard; tests read it.
+    std::size_t archivedClips() const;
     QUndoCommand* scheduledCommand(const Timeline::Object* timeline);
     void commitScheduledCommands();
     void markAsDirty(const Timeline::Object* timeline);
@@ -215,13 +218,15 @@ private:
     public:
         explicit Guard(bool& flag)
             : flag(flag)
+            , was(flag)
         {
             flag = true;
         }
-        ~Guard() { flag = false; }
+        ~Guard() { flag = was; } // a guard within another leaves the flag set
 
     private:
         bool& flag;
+        bool was;
     };
 
     // Holds back the sweep of unused files while a batch of undo commands releases its clips: each forgotten clip

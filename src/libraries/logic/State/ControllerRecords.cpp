@@ -9,6 +9,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -176,6 +177,12 @@ void Controller::audioChanged(const Media::Audio* audio, const Media::Audio*)
         if (static_cast<const Media::Audio*>(each->target) == audio)
             markAsDirty(each->target);
     }
+}
+
+std::size_t Controller::archivedClips() const
+{
+    return static_cast<std::size_t>(std::count_if(
+        clipInfos.begin(), clipInfos.end(), [](const auto& entry) { return !entry.second.archive.isEmpty(); }));
 }
 
 qint64 Controller::clipId(const Timeline::Clip* clip) const

@@ -121,6 +121,10 @@ void Controller::prepare(const Timeline::Object* timeline)
     Engine* found = engine(timeline);
     if (!found)
         return;
+    // Nothing before a new project can be undone once it is ready: the steps so far go first, and the clips that go
+    // are let go as an opening lets go of them, not archived one by one for steps that will never run.
+    flushUndoStack(timeline);
+    Guard emptying(opening);
     found->inTransaction = true;
     auto chain = TimelineView::change(timeline);
     Timeline::Object& value = *chain.value;

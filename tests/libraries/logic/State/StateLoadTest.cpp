@@ -261,6 +261,43 @@ TEST_F(Loading, TheClipboardOutlivesOpeningAProject)
     }
 }
 
+// New Project empties the timeline as an opening does: the clips that go are kept archived only where the clipboard
+// still names them, since no undo step before the new project will ever run; what the clipboard holds still pastes.
+TEST_F(Loading, NewProjectArchivesOnlyTheClipsTheClipboardHolds)
+{
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    build(in("video.mp4"), true);
+    settle();
+    // Steps that name every clip, and one clip copied.
+    edit().value->clips.erase(clip("t1"));
+    settle();
+    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+    settle();
+    ASSERT_EQ(timeline->clips.size(), 5u);
+    picker.pick(timeline, { clip("v2") });
+    client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
+    settle();
+    const QImage copied = previews().at("v2");
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    EXPECT_TRUE(timeline->clips.empty());
+    EXPECT_EQ(controller.archivedClips(), 1u);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    settle();
+    EXPECT_FALSE(client.record->canUndo);
+    EXPECT_EQ(controller.archivedClips(), 1u);
+    ASSERT_TRUE(client.record->canPaste);
+    client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Paste, 0);
+    ASSERT_EQ(timeline->clips.size(), 1u);
+    const Timeline::Clip* pasted = timeline->clips.begin()->first;
+    EXPECT_EQ(pasted->name->toStdString(), "v2");
+    ASSERT_NE(pasted->file, nullptr);
+    EXPECT_EQ(*pasted->file->path, in("video.mp4"));
+    ASSERT_NE(pasted->preview, nullptr);
+    EXPECT_EQ(pasted->preview->toImage(), copied);
+}
+
 TEST_F(Loading, SaveLoadAndSaveAgainGiveTheSameProject)
 {
     ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
