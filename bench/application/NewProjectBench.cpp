@@ -96,21 +96,6 @@ QString openWindow(const QProcess& program, const QString& window, const QString
     return QString();
 }
 
-// The main window, whose title begins with the program's name; empty when none showed in `ms` milliseconds.
-QString waitForMainWindow(const QProcess& program, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-        const QString found = RunTool("xdotool",
-            { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", "^Splicerly - " });
-        if (!found.isEmpty())
-            return found.section('\n', 0, 0);
-        QThread::msleep(100);
-    }
-    return QString();
-}
-
 // One export through the dialog with the preset the settings name; the export over an existing movie confirms its
 // overwrite. True once the program reported success and the report was closed.
 bool exportMovie(const QProcess& program, const QString& window)
@@ -158,7 +143,7 @@ void ProjectReplaced(benchmark::State& state)
     for (auto _ : state) {
         QProcess program;
         desk.startProgram(program, {}, settings);
-        const QString window = waitForMainWindow(program, 120000);
+        const QString window = WaitForWindowNamed(program, "^Splicerly - ", 120000);
         if (window.isEmpty()) {
             state.SkipWithError("the main window did not show");
             break;

@@ -61,6 +61,23 @@ inline QString WaitForWindow(const QProcess& program, const QString& title, int 
     return QString();
 }
 
+// A shown window of the program whose title matches the regular expression `pattern`, searched every 100 ms; empty
+// when none showed in `ms` milliseconds (with 0, searched once).
+inline QString WaitForWindowNamed(const QProcess& program, const QString& pattern, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const QString found = RunTool(
+            "xdotool", { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", pattern });
+        if (!found.isEmpty())
+            return found.section('\n', 0, 0);
+        if (clock.elapsed() >= ms || program.state() != QProcess::Running)
+            return QString();
+        QThread::msleep(100);
+    }
+}
+
 // Opens the export dialog with the File menu's keys (Alt+F, M) on the main window `window`; the action waits for the
 // project's composition, a moment after the window shows, so the keys are typed again until the dialog shows. The
 // dialog's window; empty when it never showed.

@@ -82,13 +82,49 @@ inline Usage measure(qint64 pid, const QString& mediaFolder)
     return usage;
 }
 
-// The processor time the program has used, in clock ticks.
-inline long long cpuTicks(qint64 pid)
+// The processor time in clock ticks that a /proc stat file (of a process or of one of its threads) reports.
+inline long long ticksIn(const QString& statPath)
 {
-    const QByteArray stat = readProc("/proc/" + QString::number(pid) + "/stat");
+    const QByteArray stat = readProc(statPath);
     // The fields after the command's name, which ends with the last ')': utime and stime are the 12th and 13th.
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// The processor time the program has used, in clock ticks.
+inline long long cpuTicks(qint64 pid)
+{
+    return ticksIn("/proc/" + QString::number(pid) + "/stat");
+}
+
+// How long the program's interface thread (its first, which runs the event loop) stays busy after a command the clock
+// `since` was started at: the time when it began a second of waiting for events, using under 20 ms of processor in
+// it; -1 when it did not within `ms` milliseconds. Waiting for events is waiting in poll; a thread blocked on a lock
+// or a join counts as busy, as its window is frozen all the same. Polled every 20 ms.
+inline double interfaceBusySeconds(const QProcess& program, const QElapsedTimer& since, int ms)
+{
+    const QString task
+        = "/proc/" + QString::number(program.processId()) + "/task/" + QString::number(program.processId());
+    struct Sample
+    {
+        qint64 at;
+        long long ticks;
+    };
+    std::vector<Sample> quiet; // the samples since the thread last worked
+    while (since.elapsed() < ms && program.state() == QProcess::Running) {
+        const long long ticks = ticksIn(task + "/stat");
+        const QByteArray waitsIn = readProc(task + "/wchan");
+        // A kernel that hides where a thread waits leaves the processor time alone to tell.
+        const bool polling = waitsIn.isEmpty() || waitsIn.contains("poll");
+        if (!polling || (!quiet.empty() && ticks - quiet.front().ticks > 2))
+            quiet.clear();
+        if (polling)
+            quiet.push_back({ since.elapsed(), ticks });
+        if (!quiet.empty() && quiet.back().at - quiet.front().at >= 1000)
+            return double(quiet.front().at) / 1000.0;
+        QThread::msleep(20);
+    }
+    return -1;
 }
 
 // Waits until the program has used under 2% of a core for two seconds in a row, at most `ms` milliseconds, and then

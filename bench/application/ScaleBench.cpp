@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -438,6 +439,135 @@ void EditsOfManyClips(benchmark::State& state)
     state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
         + "; targets: each edit's freeze under 100 ms at 1,536 clips, under 250 ms at 10,000");
 }
+// The path of the project `name` of `clips` clips cut from `files` movies, written for the benchmark; empty, with the
+// benchmark skipped, when it could not be made.
+QString writtenProject(benchmark::State& state, Desk& d, const QString& name, int clips, int files)
+{
+    const QString project = d.path("projects/" + name + ".zvrj");
+    if (d.writeProject(project, clips, files))
+        return project;
+    state.SkipWithError("the movies' file records or the project could not be made");
+    return QString();
+}
+
+// The most handles on the movies and the most movies open met in `ms` milliseconds, read every 100 ms.
+std::pair<int, int> mostOpen(const QProcess& program, const QString& mediaFolder, int ms)
+{
+    std::pair<int, int> most { 0, 0 };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms && program.state() == QProcess::Running) {
+        const Usage now = measure(program.processId(), mediaFolder);
+        most = { std::max(most.first, now.mediaHandles), std::max(most.second, now.mediaFiles) };
+        QThread::msleep(100);
+    }
+    return most;
+}
+
+// The resident memory of the program started without a project, 40 s after it went idle: what a closed project is
+// measured against. Started once for every case.
+double freshStartMb(Desk& d, const QMap<QString, QVariant>& settings)
+{
+    static double resident = 0;
+    if (resident > 0)
+        return resident;
+    QProcess program;
+    d.startProgram(program, {}, settings);
+    if (!WaitForWindowNamed(program, "^Splicerly - ", 120000).isEmpty()) {
+        waitForIdle(program);
+        QThread::msleep(28000); // with the idle wait's 12 s, as after New Project
+        resident = measure(program.processId(), d.mediaFolder()).residentMb;
+    }
+    program.kill();
+    program.waitForFinished(30000);
+    return resident;
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line and idle, then closed the two
+// ways a user closes it. First played for 10 s (Space, Space), with the handles on the movies counted while it plays
+// and for 3 s after, then File > New Project (Alt+F, N; the project is unchanged, so nothing is asked), timed until
+// the window's thread waits for events again, and its resident memory measured 40 s after the program went idle,
+// beside a fresh start's. Then the project opened in a new start and quit with Ctrl+Q, timed to the end of the process.
+void CloseOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
+        return;
+    const double fresh = freshStartMb(d, { { "dontShowNewProjectDialog", true } });
+    const auto fail = [&state](QProcess& program, const char* why) {
+        program.kill();
+        program.waitForFinished(30000);
+        state.SkipWithError(why);
+    };
+    for (auto _ : state) {
+        QProcess program;
+        const QString window = openIdle(state, program, project, name, clips);
+        if (window.isEmpty())
+            break;
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        RunTool("xdotool", { "key", "--clearmodifiers", "space" });
+        const auto [playingHandles, playingFiles] = mostOpen(program, d.mediaFolder(), 10000);
+        RunTool("xdotool", { "key", "--clearmodifiers", "space" });
+        const auto [stoppedHandles, stoppedFiles] = mostOpen(program, d.mediaFolder(), 3000);
+        state.counters["playing_handles"] = playingHandles;
+        state.counters["playing_movies"] = playingFiles;
+        state.counters["stopped_handles"] = stoppedHandles;
+        state.counters["stopped_movies"] = stoppedFiles;
+        waitForIdle(program);
+
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
+        QThread::msleep(300);
+        QElapsedTimer clock;
+        clock.start();
+        RunTool("xdotool", { "key", "--clearmodifiers", "n" });
+        const double newProject = interfaceBusySeconds(program, clock, 3600000);
+        const bool replaced = WaitForWindowNamed(program, "^Splicerly - " + name + "$", 0).isEmpty();
+        if (newProject < 0 || !replaced) {
+            fail(program, "New Project did not end or did not replace the project");
+            break;
+        }
+        state.counters["new_project_s"] = newProject;
+        waitForIdle(program);
+        QThread::msleep(28000); // 40 s after the program went idle, with the idle wait's 12 s
+        const Usage replacedUsage = measure(program.processId(), d.mediaFolder());
+        count(state, "new_", replacedUsage);
+        state.counters["fresh_rss_MB"] = fresh;
+        state.counters["new_over_fresh_MB"] = replacedUsage.residentMb - fresh;
+        program.kill();
+        program.waitForFinished(30000);
+
+        QProcess quitting;
+        const QString second = openIdle(state, quitting, project, name, clips);
+        if (second.isEmpty())
+            break;
+        RunTool("xdotool", { "windowfocus", "--sync", second });
+        clock.restart();
+        RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+q" });
+        if (!quitting.waitForFinished(3600000)) {
+            fail(quitting, "the program did not end after Ctrl+Q");
+            break;
+        }
+        const double exitSeconds = double(clock.nsecsElapsed()) / 1e9;
+        state.counters["exit_s"] = exitSeconds;
+        state.SetIterationTime(newProject + exitSeconds);
+    }
+    state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; targets: New Project and exit under 2 s at 10,000 clips; resident after New Project within 50 MB of a "
+          "fresh start at 1,536 clips, 100 MB at 10,000; at most one handle a movie while playing and just after");
+}
+BENCHMARK(CloseOfManyClips)
+    ->ArgNames({ "clips", "movies" })
+    ->Args({ 1536, 24 })
+    ->Args({ 10000, 100 })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 BENCHMARK(EditsOfManyClips)
     ->ArgNames({ "clips", "movies" })
     ->Args({ 1536, 24 })
