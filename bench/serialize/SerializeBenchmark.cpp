@@ -16,6 +16,12 @@
 #include <cstdio>
 #include <map>
 
+// The archive walks of the graph's records, which their header only declares.
+SERIALIZE_DEFINE(Bench::File)
+SERIALIZE_DEFINE(Bench::Timing)
+SERIALIZE_DEFINE(Bench::Clip)
+SERIALIZE_DEFINE(Bench::Timeline)
+
 namespace {
 
 void engineRoundTrip(benchmark::State& state)
