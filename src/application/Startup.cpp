@@ -56,6 +56,7 @@ int runSplicerly(int& argc, char** argv)
 {
     Workaround::System::apply();
     Workaround::DPI::apply();
+    Workaround::Graphics::apply();
     Application application(argc, argv);
 
     int exitCode = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QComboBox>
 #include <QDialog>
 #include <QMainWindow>
@@ -36,6 +37,27 @@ TEST(OpenFileLimit, ApplyKeepsTheLimitUsable)
     getrlimit(RLIMIT_NOFILE, &after);
     EXPECT_GE(after.rlim_cur, before.rlim_cur);
     EXPECT_EQ(after.rlim_max, before.rlim_max);
+}
+
+TEST(GraphicsWorkaround, TurnsTheOpenGlIntegrationOffUnlessTheEnvironmentNamesOne)
+{
+    const QByteArray before = qgetenv("QT_XCB_GL_INTEGRATION");
+    const bool wasSet = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    for (const char* unnamed : { "unset", "" }) {
+        if (QByteArray(unnamed) == "unset")
+            qunsetenv("QT_XCB_GL_INTEGRATION");
+        else
+            qputenv("QT_XCB_GL_INTEGRATION", unnamed);
+        Workaround::Graphics::apply();
+        EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "none") << unnamed;
+    }
+    qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    Workaround::Graphics::apply();
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "xcb_glx");
+    if (wasSet)
+        qputenv("QT_XCB_GL_INTEGRATION", before);
+    else
+        qunsetenv("QT_XCB_GL_INTEGRATION");
 }
 
 TEST(WindowWorkarounds, DialogsLoseZoomAndHelpButtonsMainWindowsKeepZoom)

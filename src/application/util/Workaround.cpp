@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
+#include <QtGlobal>
 
 #include <glog/logging.h>
 
@@ -61,6 +62,16 @@ void apply()
 }
 
 } // namespace DPI
+
+namespace Graphics {
+
+void apply()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
+} // namespace Graphics
 
 namespace Ui {
 
