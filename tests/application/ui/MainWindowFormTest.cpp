@@ -4,6 +4,8 @@
 // need no project: the save-state indicator, the pages, the link colour and the title.
 #include "MainWindowStage.h"
 
+#include "Application.h"
+
 #include "DialogScript.h"
 #include "UrlRecorder.h"
 
