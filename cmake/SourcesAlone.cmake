@@ -1,0 +1,76 @@
+# The sources-alone check: every source of ours compiles as a file of its own. The test builds compile their sources
+# in batches (Toolchain.cmake), where a file can use a header that only a neighbour in its batch includes; a build
+# without batches, or a new neighbour, then fails. For each target of ours this adds a twin object library of its
+# sources, unbatched, with the target's flags, includes and generated code, whose compiles check the syntax only
+# (cmake/syntax-only.sh) and so cost a fraction of a real compile; the build of `sources_alone` fails on a source that
+# does not compile alone.
+
+# Adds the twins of every target defined so far and the target `sources_alone` that builds them, with the build's
+# default targets when `in_all` is true. Run at the end of the top-level list file.
+function(splicerly_check_sources_alone in_all)
+    set(pending ${PROJECT_SOURCE_DIR})
+    set(twins)
+    while(pending)
+        list(POP_FRONT pending directory)
+        get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+        list(APPEND pending ${subdirectories})
+        get_property(defined DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS defined)
+            get_target_property(type ${target} TYPE)
+            if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+                continue()
+            endif()
+            get_target_property(sources ${target} SOURCES)
+            set(own)
+            foreach(source IN LISTS sources)
+                if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+                    continue()
+                endif()
+                if(NOT IS_ABSOLUTE "${source}")
+                    set(source "${directory}/${source}")
+                endif()
+                # Only the files of the repository: generated sources (resources, moc) are not ours to check.
+                if(source MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT source MATCHES "^${CMAKE_BINARY_DIR}/"
+                    AND EXISTS "${source}")
+                    list(APPEND own "${source}")
+                endif()
+            endforeach()
+            if(NOT own)
+                continue()
+            endif()
+            set(twin ${target}_alone)
+            add_library(${twin} OBJECT EXCLUDE_FROM_ALL ${own})
+            # The target's flags with what its links bring, as the target's own compile sees them; its links that
+            # this folder sees too, for the order of the build and Qt's code generators.
+            target_include_directories(${twin} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+            target_compile_definitions(${twin} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+            target_compile_options(${twin} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+            get_target_property(linked ${target} LINK_LIBRARIES)
+            foreach(item IN LISTS linked)
+                if(TARGET "${item}")
+                    target_link_libraries(${twin} PRIVATE ${item})
+                endif()
+            endforeach()
+            foreach(property AUTOUIC_SEARCH_PATHS AUTOMOC_MACRO_NAMES CXX_STANDARD)
+                get_target_property(value ${target} ${property})
+                if(value)
+                    set_property(TARGET ${twin} PROPERTY ${property} "${value}")
+                endif()
+            endforeach()
+            get_target_property(autogen_dependencies ${target} AUTOGEN_TARGET_DEPENDS)
+            if(autogen_dependencies)
+                set_property(TARGET ${twin} PROPERTY AUTOGEN_TARGET_DEPENDS "${autogen_dependencies}")
+            endif()
+            set_target_properties(${twin} PROPERTIES UNITY_BUILD OFF
+                CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
+            # What the target's own build generates first (resources, catalogues) is there for its twin too.
+            add_dependencies(${twin} ${target})
+            list(APPEND twins ${twin})
+        endforeach()
+    endwhile()
+    if(in_all)
+        add_custom_target(sources_alone ALL DEPENDS ${twins})
+    else()
+        add_custom_target(sources_alone DEPENDS ${twins})
+    endif()
+endfunction()
