@@ -21,10 +21,10 @@ void apply();
 } // namespace DPI
 
 namespace Graphics {
-// The X platform's OpenGL integration to use: none, unless the environment names one (an empty value names none). The program draws nothing with
-// OpenGL (its video window is a raster window), yet Qt's X platform loads the system's GL driver to probe GLX as soon
-// as a window gets its native id: on a machine without a GPU that is the software driver with its compiler, which
-// costs time and memory at every start and keeps allocations of its own past its unloading.
+// The X platform's OpenGL integration to use: none, unless the environment names one (an empty value names none). The
+// program draws nothing with OpenGL (its video window is a raster window), yet Qt's X platform loads the system's GL
+// driver to probe GLX as soon as a window gets its native id: on a machine without a GPU that is the software driver
+// with its compiler, which costs time and memory at every start and keeps allocations of its own past its unloading.
 void apply();
 } // namespace Graphics
 
