@@ -25,12 +25,11 @@ set(SPLICERLY_LAYER_FOLDERS_program
     src/tools)
 set(SPLICERLY_LAYER_TARGETS_program main_window startup splicerly)
 
-# Writes every library and program of ours (not the tests' and benchmarks') with its layer and the targets of ours it
-# links, one per line: "<target> <layer> <linked>...", and beside it (<file>.objects, at generation) the object files
-# of each compiled library: "<layer> <object>;<object>...". Run at the end of the top-level list file.
-function(splicerly_write_link_graph file)
+# Sets `out` to every target the project's folders define so far whose type matches the regular expression `types`,
+# folder by folder from the top.
+function(splicerly_defined_targets out types)
     set(pending ${PROJECT_SOURCE_DIR})
-    set(targets)
+    set(found)
     while(pending)
         list(POP_FRONT pending directory)
         get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
@@ -38,15 +37,28 @@ function(splicerly_write_link_graph file)
         get_property(defined DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS defined)
             get_target_property(type ${target} TYPE)
-            if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY|EXECUTABLE)$")
-                file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${directory})
-                if(NOT folder MATCHES "^(tests|bench)(/|$)")
-                    list(APPEND targets ${target})
-                    set(folder_of_${target} ${folder})
-                endif()
+            if(type MATCHES "^(${types})$")
+                list(APPEND found ${target})
             endif()
         endforeach()
     endwhile()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Writes every library and program of ours (not the tests' and benchmarks') with its layer and the targets of ours it
+# links, one per line: "<target> <layer> <linked>...", and beside it (<file>.objects, at generation) the object files
+# of each compiled library: "<layer> <object>;<object>...". Run at the end of the top-level list file.
+function(splicerly_write_link_graph file)
+    set(targets)
+    splicerly_defined_targets(defined "STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|INTERFACE_LIBRARY|EXECUTABLE")
+    foreach(target IN LISTS defined)
+        get_target_property(directory ${target} SOURCE_DIR)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${directory})
+        if(NOT folder MATCHES "^(tests|bench)(/|$)")
+            list(APPEND targets ${target})
+            set(folder_of_${target} ${folder})
+        endif()
+    endforeach()
 
     set(lines)
     set(objects)
