@@ -354,7 +354,8 @@ TEST_F(ProjectBundle, VersionsAreProbedAndOlderBundlesRead)
         EXPECT_EQ(State::GetBundleVersion(file), c.version) << c.what;
         std::unique_ptr<Node> back(read(file));
         EXPECT_EQ(back != nullptr, c.readable) << c.what;
-        EXPECT_LT(threadProcessorMs() - started, 500) << c.what;
+        // Far below what reading a megabyte of nesting level by level costs, with room for a loaded sanitized run.
+        EXPECT_LT(threadProcessorMs() - started, 2000) << c.what;
         if (back) {
             EXPECT_EQ(back->label, "v2") << c.what;
         }

@@ -108,7 +108,8 @@ TEST(IdleDecoders, AMadeDecoderHoldsNoFileAndNoThreadsUntilRead)
     ASSERT_TRUE(frame);
     EXPECT_EQ(0, MediaFixtures::ReadFrameNumber(*frame));
     ASSERT_TRUE(audios[7]->Read());
-    EXPECT_EQ(2, MediaFixtures::OpenHandlesOn(path));
+    // The picture's and the sound's readers share one descriptor of the unchanged file.
+    EXPECT_EQ(1, MediaFixtures::OpenHandlesOn(path));
     if (CodecsUseThreads())
         EXPECT_LT(0, ThreadsNamed("decoder"));
     EXPECT_EQ("test-reader", Core::ThisThreadName());
