@@ -104,7 +104,9 @@ void playTheClipTwiceAsFast(Session& session, const QString& holiday, long long&
     session.doubleClick(Layout::x(1.0), Layout::videoTrack);
     const QString dialog = session.waitForWindow("Video Clip Properties");
     ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
-    session.keys(dialog, { "Tab", "Prior", "Prior", "Prior" });
+    // The speed slider takes no keys: three clicks on its groove right of the handle move it a page each, to x2.
+    for (int click = 0; click < 3; ++click)
+        session.click(Layout::speedSliderGrooveX, Layout::speedSliderY);
     session.screenshot("e2e-export-speed");
     session.keys(dialog, { "Return" });
     EXPECT_TRUE(session.waitForWindowGone("Video Clip Properties")) << session.windows().join('\n').toStdString();

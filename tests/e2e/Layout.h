@@ -23,6 +23,10 @@ struct Layout
     static constexpr int recordAudio[2] = { 281, 129 };
     static constexpr int startRecording[2] = { 164, 240 };
     static constexpr int stopRecording[2] = { 140, 240 };
+    // The video clip properties dialog over the window: its speed slider's groove near its right end, past the handle
+    // of any speed up to x2.
+    static constexpr int speedSliderGrooveX = 660;
+    static constexpr int speedSliderY = 294;
     // The timeline's horizontal scroll bar, on its handle while the view shows time 0.
     static constexpr int scrollBar[2] = { 46, 616 };
     // Once a title is on the timeline: its track, above the video track; in the title editor over the player, the
