@@ -311,12 +311,17 @@ TEST(MainWindowForm, ConnectionsReachTheirReceiversOnce)
     // The macOS twins only trigger the entries they stand for.
     QSignalSpy checks(form.actionCheckForUpdates, &QAction::triggered);
     QSignalSpy preferences(form.actionPreferences, &QAction::triggered);
+    // The update check opens the product's page, here without a browser: the desktop's part is recorded.
+    UrlRecorder pages;
+    QDesktopServices::setUrlHandler("https", &pages, "open");
     DialogTest::DialogScript dialogs;
     dialogs.on<QDialog>([](QDialog* preferences) { preferences->reject(); });
     form.action_CheckForUpdates->trigger();
     form.action_Preferences->trigger();
+    QDesktopServices::unsetUrlHandler("https");
     EXPECT_TRUE(dialogs.finished());
     EXPECT_EQ(checks.count(), 1);
+    EXPECT_EQ(pages.opened.size(), 1);
     EXPECT_EQ(preferences.count(), 1);
 
     // The page buttons switch the pages; the window keeps their checked states.
