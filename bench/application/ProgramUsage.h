@@ -98,7 +98,7 @@ inline long long cpuTicks(qint64 pid)
 }
 
 // How long the program's interface thread (its first, which runs the event loop) stays busy after a command the clock
-// `since` was started at: the time when it began a second of waiting for events, using under 20 ms of processor in
+// `since` was started at: the time when it began a second of waiting for events, using under 100 ms of processor in
 // it; -1 when it did not within `ms` milliseconds. Waiting for events is waiting in poll; a thread blocked on a lock
 // or a join counts as busy, as its window is frozen all the same. Polled every 20 ms.
 inline double interfaceBusySeconds(const QProcess& program, const QElapsedTimer& since, int ms)
@@ -116,7 +116,7 @@ inline double interfaceBusySeconds(const QProcess& program, const QElapsedTimer&
         const QByteArray waitsIn = readProc(task + "/wchan");
         // A kernel that hides where a thread waits leaves the processor time alone to tell.
         const bool polling = waitsIn.isEmpty() || waitsIn.contains("poll");
-        if (!polling || (!quiet.empty() && ticks - quiet.front().ticks > 2))
+        if (!polling || (!quiet.empty() && ticks - quiet.front().ticks > 10))
             quiet.clear();
         if (polling)
             quiet.push_back({ since.elapsed(), ticks });

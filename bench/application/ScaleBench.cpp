@@ -525,8 +525,11 @@ void CloseOfManyClips(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         RunTool("xdotool", { "key", "--clearmodifiers", "n" });
-        const double newProject = interfaceBusySeconds(program, clock, 3600000);
-        const bool replaced = WaitForWindowNamed(program, "^Splicerly - " + name + "$", 0).isEmpty();
+        // Timed from the key to the first second of waiting for events once the window shows the new project.
+        bool replaced = false;
+        while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
+            replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
+        const double newProject = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
         if (newProject < 0 || !replaced) {
             fail(program, "New Project did not end or did not replace the project");
             break;
