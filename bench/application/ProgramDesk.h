@@ -68,8 +68,9 @@ inline QString WaitForWindowNamed(const QProcess& program, const QString& patter
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const QString found = RunTool(
-            "xdotool", { "search", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", pattern });
+        // Without --all, xdotool gives the windows that meet any one of the conditions: every window of the program.
+        const QString found = RunTool("xdotool",
+            { "search", "--all", "--onlyvisible", "--pid", QString::number(program.processId()), "--name", pattern });
         if (!found.isEmpty())
             return found.section('\n', 0, 0);
         if (clock.elapsed() >= ms || program.state() != QProcess::Running)
