@@ -3,6 +3,7 @@
 // numbers start at 500), put on the timeline with a crossfade, composed, and played through the player core into the
 // device controller's window. What the screen shows is read back: the first clip's numbers, the blend, the second
 // clip's numbers; the marker follows; a stop keeps the picture; steps show the neighbouring pictures.
+#include "../Composition/ComposeWorld.h"
 #include "MediaFixtures.h"
 #include "PreviewRig.h"
 
@@ -346,6 +347,72 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
         if (marker == 0)
             saveArtefact(grab(window), "stopped-at-0");
     }
+    player.close();
+    EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
+}
+
+// Play pressed long after the marker was placed in the middle of a movie whose only key frame is its first (ffmpeg's
+// default of one every 10 s), under a title: the decoder let go of its codec meanwhile, so the first new picture is
+// decoded from the start of the movie again. The clock starts with that picture: the pictures after the marker's
+// follow it one by one, where a clock that ran while it was decoded would have the player pass over them, and the
+// marker, which follows the pictures shown, moves from the marker's frame on.
+TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
+{
+    PreviewRig::Program program;
+    program.addFile(numberedClip("one-key-frame", 0, 10, 440), 0);
+    ASSERT_TRUE(runUntil([&] { return program.timeline->clips.size() == 2; }));
+    program.editor.send(Timeline::TitleAddRequest(
+        program.timeline, new Overlay::Preset(CompositionTest::squareTitle("#00ff00", 100, 10, 10)), 4000, 6000));
+    const Composition::Object* composition = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        composition = program.timeline->composition;
+        return program.timeline->clips.size() == 3 && composition && composition->video && composition->audio
+            && composition->range && composition->range->to >= 10000;
+    }));
+
+    Player player;
+    player.open(composition);
+    QWindow* const window = windowOf(program, player);
+    ASSERT_TRUE(window);
+    const auto shown = [&] { return numberOnScreen(grab(window), *composition->video); };
+    const long long start = 8000;
+    const int startFrame = int(start / 40);
+    player.seek(start);
+    runUntil([&] { return player.playback.isBusy; }, 2000); // the update starts on the next pass
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && shown() == startFrame; }))
+        << "the screen shows " << shown();
+    // Decoders unread for 10 s let go of their codecs: the first read after this wait decodes from the key frame.
+    runUntil([] { return false; }, 12000);
+    ASSERT_EQ(startFrame, shown());
+
+    player.setState(State::Playing);
+    std::vector<Sight> sights;
+    const bool moved = runUntil(
+        [&] {
+            sights.push_back({ player.marker.position, shown() });
+            return player.marker.position > start + 400;
+        },
+        60000);
+    player.setState(State::Stopped);
+    ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
+    std::string seen;
+    for (const Sight& sight : sights)
+        seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
+    ASSERT_TRUE(moved) << "the marker stayed at " << player.marker.position << "; seen " << seen;
+    // The first move of the marker, and the first new picture, are the next frame's; a loaded machine's screen checks
+    // may miss a few pictures.
+    const auto firstMove
+        = std::find_if(sights.begin(), sights.end(), [&](const Sight& sight) { return sight.marker != start; });
+    ASSERT_NE(firstMove, sights.end());
+    EXPECT_LE(firstMove->marker, start + 4 * 40) << seen;
+    const auto firstPicture
+        = std::find_if(sights.begin(), sights.end(), [&](const Sight& sight) { return sight.number != startFrame; });
+    ASSERT_NE(firstPicture, sights.end());
+    EXPECT_GT(firstPicture->number, startFrame) << seen;
+    EXPECT_LE(firstPicture->number, startFrame + 4) << seen;
+    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did.
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(player.marker.position / 40, shown());
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
 }
