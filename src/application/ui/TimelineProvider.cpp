@@ -9,17 +9,11 @@
 
 #include "Types/String.h"
 
-#include "Korrin/Proc/PicturePool.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 using SaveLoad = State::SaveLoad<Timeline::Object>;
 using UndoRedo = State::UndoRedo<Timeline::Object>;
@@ -98,14 +92,8 @@ void MainWindow::TimelineProvider::sendSaveLoad(int operation, const QString* pa
     // The project before went: once its streams and decoders have gone too, the memory kept for their pictures to come
     // and what the C library keeps of the memory they freed go back to the system (the library keeps freed blocks in
     // the arenas of the threads that used them).
-    if (operation == SaveLoad::Ready || operation == SaveLoad::Load) {
-        QTimer::singleShot(5000, [] {
-            Korrin::Proc::PicturePool::ReleaseKept();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
-        });
-    }
+    if (operation == SaveLoad::Ready || operation == SaveLoad::Load)
+        QTimer::singleShot(5000, this, [this] { memoryReturn.request(); });
 }
 
 void MainWindow::TimelineProvider::sendUndoRedo(int operation)

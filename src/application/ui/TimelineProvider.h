@@ -2,7 +2,7 @@
 // record (kept in step by the state controller), the observer that answers a running load, the observer of the
 // project composition and the file analysis progress. The provider never edits the project itself: it sends the state
 // requests and follows what the controllers publish. Once the window has told it that it is gone, its hooks leave the
-// window alone. GUI thread only.
+// window alone. GUI thread only, but for the return of a replaced project's memory, which runs on a thread of its own.
 #pragma once
 
 #include "MainWindow.h"
@@ -11,6 +11,8 @@
 #include "Media/View.h"
 #include "State/View.h"
 #include "Timeline/View.h"
+
+#include "util/MemoryReturn.h"
 
 #include "Korrin/Util/Scheduler.h"
 
@@ -75,6 +77,8 @@ public:
     // The nested loop of the running load; it lives in load(), so that a provider destroyed meanwhile only quits it.
     QEventLoop* activeLoop = nullptr;
     bool isLoading = false;
+    // Gives back what a project left once it is replaced; destroyed with the provider, it waits for a return under way.
+    MemoryReturn memoryReturn;
 
     void quitLoadLoop();
 

@@ -1,7 +1,8 @@
 // The project roads of the main window over the real controllers: the first save, the close, open and new roads
 // against every outcome of the save they may ask for, loads with missing files, damaged, older and newer bundles, the
 // restore question, an open request that arrives during a question, and a window closed inside a load's question.
-// A new project gives back the memory kept for the pictures of the one before.
+// A new project gives back the memory kept for the pictures of the one before, and trims the C library's arenas off the
+// interface thread.
 #include "MainWindowStage.h"
 
 #include "Filesystem.h"
@@ -19,16 +20,37 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
+#include <dlfcn.h>
 #include <glog/logging.h>
 #include <time.h>
 #include <zlib.h>
 
 namespace MainWindowTest {
 namespace {
+
+// The threads that trimmed the C library's arenas, in order: the program's calls of malloc_trim reach the test's own,
+// below, which notes the thread and calls the library's.
+std::mutex trimsMutex;
+std::vector<std::thread::id> trimThreads;
+
+void noteTrim()
+{
+    const std::lock_guard<std::mutex> lock(trimsMutex);
+    trimThreads.push_back(std::this_thread::get_id());
+}
+
+std::vector<std::thread::id> trims()
+{
+    const std::lock_guard<std::mutex> lock(trimsMutex);
+    return trimThreads;
+}
 
 using Roads = WindowStage;
 
@@ -787,12 +809,26 @@ TEST(ProjectReplaced, TheMemoryKeptForTheProjectsPicturesGoesBack)
     BoxScript boxes;
     boxes.click("Don't save");
     boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
+    const std::size_t trimsBefore = trims().size();
     stage.window->newProject();
     EXPECT_TRUE(boxes.done());
     ASSERT_TRUE(stage.timeline().clips.empty());
     EXPECT_TRUE(runUntil([] { return Korrin::Proc::PicturePool::KeptBytes() == 0; }, 20000))
         << Korrin::Proc::PicturePool::KeptBytes() << " bytes kept";
+    // The arenas are trimmed too, never on the interface thread: a large heap took most of a second, the window frozen.
+    EXPECT_TRUE(runUntil([&] { return trims().size() > trimsBefore; }, 20000));
+    for (const std::thread::id thread : trims())
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the interface thread trimmed the arenas";
 }
 
 } // namespace
 } // namespace MainWindowTest
+
+// Stands in for the C library's malloc_trim in this program: notes the calling thread and trims.
+extern "C" int malloc_trim(std::size_t pad) noexcept
+{
+    MainWindowTest::noteTrim();
+    using Trim = int (*)(std::size_t);
+    static const Trim own = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return own ? own(pad) : 0;
+}
