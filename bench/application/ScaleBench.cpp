@@ -486,8 +486,9 @@ double freshStartMb(Desk& d, const QMap<QString, QVariant>& settings)
 // The project of range(0) clips cut from range(1) movies opened from the command line and idle, then closed the two
 // ways a user closes it. First played for 10 s (Space, Space), with the handles on the movies counted while it plays
 // and for 3 s after, then File > New Project (Alt+F, N; the project is unchanged, so nothing is asked), timed until
-// the window's thread waits for events again, and its resident memory measured 40 s after the program went idle,
-// beside a fresh start's. Then the project opened in a new start and quit with Ctrl+Q, timed to the end of the process.
+// the window's thread waits for events again, the longest the window then goes without answering in the 10 s in which
+// the closed project's memory goes back, and its resident memory measured 40 s after the program went idle, beside a
+// fresh start's. Then the project opened in a new start and quit with Ctrl+Q, timed to the end of the process.
 void CloseOfManyClips(benchmark::State& state)
 {
     Desk& d = desk();
@@ -535,6 +536,14 @@ void CloseOfManyClips(benchmark::State& state)
             break;
         }
         state.counters["new_project_s"] = newProject;
+        {
+            // The memory of the closed project goes back 5 s after the new one is ready, within these 10 s unless
+            // New Project itself took longer. The pings keep the program busy, so they end before the wait for it to
+            // go idle.
+            WindowFreeze settling(WaitForWindowNamed(program, "^Splicerly - ", 60000));
+            QThread::msleep(10000);
+            state.counters["settle_freeze_ms"] = settling.stop();
+        }
         waitForIdle(program);
         QThread::msleep(28000); // 40 s after the program went idle, with the idle wait's 12 s
         const Usage replacedUsage = measure(program.processId(), d.mediaFolder());
