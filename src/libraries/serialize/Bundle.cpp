@@ -1,5 +1,6 @@
 #include "serialize/Bundle.h"
 
+#include "serialize/ArchiveTape.h"
 #include "serialize/BundleReader.h"
 #include "serialize/BundleStrings.h"
 #include "serialize/BundleWriter.h"
@@ -19,28 +20,61 @@ namespace State {
 
 namespace {
 
-void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serialize::ISerializable const* root,
-    std::function<void(QByteArray const&)> drain = {})
+// Hands the tokens of the root's archive to the formatter.
+void writeRoot(Serialize::IFormatter& formatter, Serialize::ISerializable const* root)
 {
-    std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver, std::move(drain)));
-    std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(*formatter));
+    std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(formatter));
     (*writer) & root;
+}
+
+void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serialize::ISerializable const* root)
+{
+    std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
+    writeRoot(*formatter, root);
+}
+
+// Writes the bundle file whose project entry is the archive that `write` hands to the formatter it is given; a false
+// from `write` leaves the file as it was.
+bool writeBundleFile(
+    QString const& path, QString* failure, std::function<bool(Serialize::IFormatter&)> const& write)
+{
+    BundleWriter writer(path);
+    bool whole = true;
+    // The archive of a large project runs to hundreds of megabytes: it is deflated as it is written.
+    writer.AddStreamedContent(StringHolder::Get().projectEntry, [&](BundleWriter::Sink const& sink) {
+        QByteArray piece;
+        std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(piece, writer, sink));
+        whole = write(*formatter);
+    });
+    bool const written = whole && writer.Commit();
+    if (!written && failure)
+        *failure = writer.Failure();
+    return written;
 }
 
 } // namespace
 
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QString* failure)
 {
-    BundleWriter writer(path);
-    // The archive of a large project runs to hundreds of megabytes: it is deflated as it is written.
-    writer.AddStreamedContent(StringHolder::Get().projectEntry, [&](BundleWriter::Sink const& sink) {
-        QByteArray piece;
-        writeArchive(piece, writer, root, sink);
+    return writeBundleFile(path, failure, [root](Serialize::IFormatter& formatter) {
+        writeRoot(formatter, root);
+        return true;
     });
-    bool const written = writer.Commit();
-    if (!written && failure)
-        *failure = writer.Failure();
-    return written;
+}
+
+std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(Serialize::ISerializable const* root)
+{
+    auto tape = std::make_unique<Serialize::ArchiveTape>();
+    writeRoot(*tape, root);
+    return tape;
+}
+
+bool WriteBundle(
+    QString const& path, Serialize::ArchiveTape const& snapshot, QString* failure, std::atomic<bool> const* stop)
+{
+    return writeBundleFile(path, failure, [&](Serialize::IFormatter& formatter) {
+        return snapshot.Replay(formatter, stop) && !(stop && stop->load());
+    });
 }
 
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,

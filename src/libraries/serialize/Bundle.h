@@ -10,10 +10,12 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace Serialize {
+class ArchiveTape;
 class ObjectStorage;
 }
 namespace Types {
@@ -26,6 +28,14 @@ namespace State {
 // file as it was, and puts into `failure` (when given) why, in the system's words. Exceptions of the archived classes
 // pass through, also leaving the file as it was.
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QString* failure = nullptr);
+// The root's archive as it is now, for the WriteBundle below to write later, on another thread if need be, while the
+// root changes or goes: it costs a walk of the graph, and leaves the formatting, compressing and writing to the write.
+// Destroy it on the calling thread (it shares the pictures' pixels).
+std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(Serialize::ISerializable const* root);
+// Writes the bundle file of a snapshot, as the WriteBundle of a root does. Once `stop` is set it gives up early and
+// gives false, leaving the file as it was.
+bool WriteBundle(QString const& path, Serialize::ArchiveTape const& snapshot, QString* failure = nullptr,
+    std::atomic<bool> const* stop = nullptr);
 // Writes the root's archive into `xml` (handed over empty) and its pictures into `images`; with `pictures`, each
 // picture goes there as it is instead, for reads that are to share its pixels.
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,

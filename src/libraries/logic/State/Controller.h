@@ -51,6 +51,7 @@ class Controller : public QObject,
     Q_OBJECT
 
 public:
+    class AutoSaveWrite;
     class ClipCommand;
     class Engine;
     class LoadEngine;
@@ -115,6 +116,9 @@ public:
     static Types::String autoSavePath2savePath(const Types::String& path);
     // The time source of the autosave; tests step it.
     void setClock(Clock clock);
+    // Waits up to `milliseconds` for each autosave being written, and takes the results of those that finished (the
+    // 100 ms timer takes them otherwise); false when one is still being written.
+    bool finishAutoSaves(int milliseconds);
 
     // Loading.
     void load(const Timeline::Object* timeline, const Types::String& path);
@@ -207,10 +211,15 @@ private:
     // Splits the one video clip that covers `position`, through the timeline's owner.
     void splitVideoAt(const Timeline::Object* timeline, qint64 position);
 
-    // Removes an autosave file of the engine; any other file is left alone.
-    void removeAutoSave(const Engine& engine, const QString& path) const;
-    // Writes the due autosave of one engine.
+    // Removes an autosave file of the engine, after stopping the autosave being written; any other file is left
+    // alone.
+    void removeAutoSave(Engine& engine, const QString& path) const;
+    // Starts the due autosave of one engine.
     void autoSave(Engine& engine, const QDateTime& now);
+    // Takes the result of the engine's finished autosave.
+    void autoSaved(Engine& engine);
+    // Tells of a failing autosave, once for a run of failures.
+    void autoSaveFailed(Engine& engine, const Types::String& path, const Types::String& failure);
 
     // The command guard for the length of a scope.
     class Guard

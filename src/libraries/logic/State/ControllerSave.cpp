@@ -1,7 +1,10 @@
 // Saving, autosave, new projects and the save state of each timeline.
 #include "logic/State/Controller.h"
+
+#include "logic/State/AutoSaveWrite.h"
 #include "logic/State/Engine.h"
 
+#include "serialize/ArchiveTape.h"
 #include "serialize/Bundle.h"
 
 #include <QFile>
@@ -54,8 +57,10 @@ Types::String Controller::autoSavePath2savePath(const Types::String& path)
     return path;
 }
 
-void Controller::removeAutoSave(const Engine& engine, const QString& path) const
+void Controller::removeAutoSave(Engine& engine, const QString& path) const
 {
+    // A write in flight would put an autosave back: it goes first, whatever it wrote.
+    engine.autoSaving.reset();
     if (path.isEmpty())
         return;
     // Only an autosave file is ever removed here, and never the project itself.
@@ -82,6 +87,8 @@ void Controller::changeSaveState(
             }
         }
     }
+    if (!isAutoSaved)
+        ++found->revision;
     found->state.isAutoSaved = isAutoSaved;
     found->state.isSaved = isSaved;
     updateState(timeline);
@@ -110,7 +117,7 @@ void Controller::save(const Timeline::Object* timeline, const Types::String& pat
 void Controller::flush(const Timeline::Object* timeline)
 {
     Engine* found = engine(timeline);
-    if (!found || found->autoSavePath.isEmpty())
+    if (!found)
         return;
     removeAutoSave(*found, found->autoSavePath);
     found->autoSavePath.clear();
@@ -121,6 +128,8 @@ void Controller::prepare(const Timeline::Object* timeline)
     Engine* found = engine(timeline);
     if (!found)
         return;
+    // An autosave of the content that goes is not wanted any more.
+    found->autoSaving.reset();
     // Nothing before a new project can be undone once it is ready: the steps so far go first, and the clips that go
     // are let go as an opening lets go of them, not archived one by one for steps that will never run.
     flushUndoStack(timeline);
@@ -148,38 +157,73 @@ void Controller::ready(const Timeline::Object* timeline)
 void Controller::periodic()
 {
     const QDateTime now = clock();
-    for (Engine* each : engines)
+    for (Engine* each : engines) {
+        if (each->autoSaving && each->autoSaving->finished())
+            autoSaved(*each);
         autoSave(*each, now);
+    }
+}
+
+bool Controller::finishAutoSaves(int milliseconds)
+{
+    bool finished = true;
+    for (Engine* each : engines) {
+        if (!each->autoSaving)
+            continue;
+        if (each->autoSaving->finished(milliseconds))
+            autoSaved(*each);
+        else
+            finished = false;
+    }
+    return finished;
 }
 
 void Controller::autoSave(Engine& engine, const QDateTime& now)
 {
-    if (engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10)
+    // One write of a project at a time: a change made meanwhile is written by the next one.
+    if (engine.autoSaving || engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10)
         return;
     // A failing autosave is retried after the same spacing, not on every tick.
     engine.stamp = now;
     Types::String path = savePath2autoSavePath(engine.savePath);
     if (!path.endsWith(AutoSaveName)) // a project opened under another suffix: its own name would be the project
         path = savePath2autoSavePath({});
-    QString failure;
-    if (!writeProject(path, engine.target, failure)) {
-        // Once for a run of failures, in the log and for the user.
-        if (!engine.autoSaveFailing) {
-            LOG(WARNING) << "State::Controller: the autosave " << path.toStdString() << " could not be written";
-            engine.autoSaveFailing = true;
-            engine.autoSaveFailurePath = path;
-            engine.autoSaveFailure = failure;
-            updateState(engine.target);
-        }
+    // Only the walk of the project's graph stays on this thread; the file is written beside it.
+    try {
+        engine.autoSaving = std::make_unique<AutoSaveWrite>(path, SnapshotBundle(engine.target), engine.revision);
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "State::Controller: the autosave " << path.toStdString() << " failed: " << error.what();
+        autoSaveFailed(engine, path, QString::fromUtf8(error.what()));
+    }
+}
+
+void Controller::autoSaved(Engine& engine)
+{
+    const std::unique_ptr<AutoSaveWrite> done = std::move(engine.autoSaving);
+    if (!done->written) {
+        autoSaveFailed(engine, done->path, done->failure);
         return;
     }
     engine.autoSaveFailing = false;
     // The previous autosave goes only once the new one is in place.
-    if (path != engine.autoSavePath) {
+    if (done->path != engine.autoSavePath) {
         removeAutoSave(engine, engine.autoSavePath);
-        engine.autoSavePath = path;
+        engine.autoSavePath = done->path;
     }
-    engine.state.isAutoSaved = true;
+    // A change made while the file was written is not in it.
+    engine.state.isAutoSaved = engine.revision == done->revision;
+    updateState(engine.target);
+}
+
+void Controller::autoSaveFailed(Engine& engine, const Types::String& path, const Types::String& failure)
+{
+    // Once for a run of failures, in the log and for the user.
+    if (engine.autoSaveFailing)
+        return;
+    LOG(WARNING) << "State::Controller: the autosave " << path.toStdString() << " could not be written";
+    engine.autoSaveFailing = true;
+    engine.autoSaveFailurePath = path;
+    engine.autoSaveFailure = failure;
     updateState(engine.target);
 }
 

@@ -1,5 +1,7 @@
 #include "logic/State/Engine.h"
 
+#include "logic/State/AutoSaveWrite.h"
+
 #include <QUndoStack>
 
 namespace State {

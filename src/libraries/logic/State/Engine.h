@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <memory>
+
 namespace State {
 
 class Controller::Engine : public QObject
@@ -32,6 +34,10 @@ public:
     Types::String autoSaveFailurePath;
     Types::String autoSaveFailure;
     QDateTime stamp;
+    // The autosave being written, if any; and the count of the changes that left the project not autosaved, which
+    // tells whether the project changed after its snapshot.
+    std::unique_ptr<AutoSaveWrite> autoSaving;
+    quint64 revision = 0;
     State::Object<Timeline::Object> state;
     QSet<const State::Object<Timeline::Object>*> slaves;
     bool inTransaction = false;

@@ -78,11 +78,13 @@ public:
     {
         return client.record->autoSavePath ? QString(*client.record->autoSavePath) : QString();
     }
-    // One tick of the autosave at the given clock time, in seconds from the start.
+    // One tick of the autosave at the given clock time, in seconds from the start, and the end of the write it
+    // starts: the file is written beside the interface thread, and counts once its result is taken.
     void tick(double seconds)
     {
         now = start.addMSecs(static_cast<qint64>(seconds * 1000));
         controller.periodic();
+        EXPECT_TRUE(controller.finishAutoSaves(60000));
     }
     QString in(const QString& name) const { return folder.path() + "/" + name; }
 

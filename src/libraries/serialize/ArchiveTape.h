@@ -1,0 +1,82 @@
+#pragma once
+
+#include "serialize/IFormatter.h"
+
+#include "Types/Image.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Serialize {
+
+// The token stream of a writing archive, recorded so that another formatter can be given it later, on any thread,
+// while the graph it came from changes or goes: a snapshot of a graph at the cost of walking it. It keeps copies of
+// every name, text, string and picture (each picture once, whatever number of records point at it). The member
+// addresses of field names are not kept.
+//
+// Thread: recorded and destroyed on the thread that owns the pictures (a copy of a picture shares its pixels); while
+// nobody records into it, any one thread may replay it.
+class ArchiveTape final : public IFormatter
+{
+public:
+    ArchiveTape();
+    ~ArchiveTape() override;
+    ArchiveTape(ArchiveTape const&) = delete;
+    ArchiveTape& operator=(ArchiveTape const&) = delete;
+
+    // Hands the recorded tokens to `formatter` in order. Stops early and gives false once `stop` is set.
+    bool Replay(IFormatter& formatter, std::atomic<bool> const* stop = nullptr) const;
+
+    void write(void const* address) override; // throws: raw addresses are meant for the text logger only
+    void write(bool const& value) override;
+    void write(int const& value) override;
+    void write(unsigned int const& value) override;
+    void write(long long const& value) override;
+    void write(unsigned long long const& value) override;
+    void write(double const& value) override;
+    void write(std::string const& value) override;
+    void write(Types::String const* value) override;
+    void write(Types::Image const* value) override;
+    void write(Name const& token) override;
+    void write(BodyStart const& token) override;
+    void write(BodyEnd const& token) override;
+    void write(ObjectRef const& token) override;
+    void write(ArrayStart const& token) override;
+    void write(ArrayEnd const& token) override;
+    void write(ItemStart const& token) override;
+    void write(ItemEnd const& token) override;
+
+private:
+    enum class Kind : std::uint8_t;
+    // Sixteen bytes: a large project records over a million of them.
+    struct Token
+    {
+        Kind kind;
+        std::uint32_t length; // of a text or string
+        union {
+            unsigned long long number; // integers, ids, counts, indexes, offsets into the texts
+            double real;
+        };
+    };
+
+    void add(Kind kind, unsigned long long number, std::uint32_t length = 0);
+    // The index of a name in m_names, which keeps each name once.
+    std::uint32_t intern(char const* name);
+
+    std::vector<Token> m_tokens;
+    std::string m_texts; // the std::string values one after another
+    QString m_strings; // the shared strings one after another
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string, std::uint32_t> m_nameIndex;
+    std::unordered_map<char const*, std::uint32_t> m_nameByAddress; // mostly the archived classes' constant names
+    std::vector<Types::Image> m_pictures;
+    std::map<Types::Image const*, std::size_t> m_pictureIndex;
+};
+
+} // namespace Serialize
