@@ -39,8 +39,14 @@ Controller::AutoSaveWrite::AutoSaveWrite(
 
 Controller::AutoSaveWrite::~AutoSaveWrite()
 {
+    stop();
+}
+
+void Controller::AutoSaveWrite::stop()
+{
     stopping.store(true);
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 bool Controller::AutoSaveWrite::finished(int milliseconds) const

@@ -28,11 +28,13 @@ class Controller::AutoSaveWrite
 public:
     // Starts writing the snapshot to `path`. `revision` is the engine's at the snapshot.
     AutoSaveWrite(const Types::String& path, std::unique_ptr<Serialize::ArchiveTape> snapshot, quint64 revision);
-    // Stops the write: a write stopped before its file is in place leaves the file as it was. Waits for the thread,
-    // which stops within a piece of the archive or, once its file is complete, after putting it in place.
-    ~AutoSaveWrite();
+    ~AutoSaveWrite(); // stops the write
     AutoSaveWrite(const AutoSaveWrite&) = delete;
     AutoSaveWrite& operator=(const AutoSaveWrite&) = delete;
+
+    // Stops the write and waits for its thread, which stops within a piece of the archive, leaving the file as it
+    // was, or, once the file is complete, after putting it in place. Then `written` says which.
+    void stop();
 
     // Waits up to `milliseconds` for the thread to finish (0: only looks); whether it did. Only then do `written`
     // and `failure` hold its result.

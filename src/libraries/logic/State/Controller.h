@@ -214,6 +214,8 @@ private:
     // Removes an autosave file of the engine, after stopping the autosave being written; any other file is left
     // alone.
     void removeAutoSave(Engine& engine, const QString& path) const;
+    // Stops the autosave being written and drops what it wrote unless the engine names the file it wrote.
+    void stopAutoSave(Engine& engine) const;
     // Starts the due autosave of one engine.
     void autoSave(Engine& engine, const QDateTime& now);
     // Takes the result of the engine's finished autosave.

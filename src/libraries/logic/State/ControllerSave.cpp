@@ -59,8 +59,8 @@ Types::String Controller::autoSavePath2savePath(const Types::String& path)
 
 void Controller::removeAutoSave(Engine& engine, const QString& path) const
 {
-    // A write in flight would put an autosave back: it goes first, whatever it wrote.
-    engine.autoSaving.reset();
+    // A write in flight would put an autosave back.
+    stopAutoSave(engine);
     if (path.isEmpty())
         return;
     // Only an autosave file is ever removed here, and never the project itself.
@@ -69,6 +69,17 @@ void Controller::removeAutoSave(Engine& engine, const QString& path) const
         return;
     }
     QFile::remove(path);
+}
+
+void Controller::stopAutoSave(Engine& engine) const
+{
+    if (!engine.autoSaving)
+        return;
+    const std::unique_ptr<AutoSaveWrite> stopped = std::move(engine.autoSaving);
+    stopped->stop();
+    // A file it put in place before it stopped is known to nobody else.
+    if (stopped->written && stopped->path != engine.autoSavePath)
+        removeAutoSave(engine, stopped->path);
 }
 
 void Controller::changeSaveState(
@@ -129,7 +140,7 @@ void Controller::prepare(const Timeline::Object* timeline)
     if (!found)
         return;
     // An autosave of the content that goes is not wanted any more.
-    found->autoSaving.reset();
+    stopAutoSave(*found);
     // Nothing before a new project can be undone once it is ready: the steps so far go first, and the clips that go
     // are let go as an opening lets go of them, not archived one by one for steps that will never run.
     flushUndoStack(timeline);

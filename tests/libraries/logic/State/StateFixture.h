@@ -174,7 +174,9 @@ public:
     }
 
     // The timeline by content: every clip by name with its placement, properties, file and link.
-    std::string describe() const
+    std::string describe() const { return describe(timeline); }
+    // Another timeline (one read from a file) by content, as above.
+    static std::string describe(const Timeline::Object* timeline)
     {
         std::map<std::string, std::string> lines;
         for (const auto& [each, t] : timeline->clips) {

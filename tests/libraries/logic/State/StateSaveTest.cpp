@@ -7,7 +7,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
 
 #include <cerrno>
 #include <csignal>
@@ -90,6 +95,70 @@ public:
 
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1700000000000LL, Qt::UTC);
     QDateTime now = start;
+};
+
+// A project of many clips, whose autosave takes long enough to write that it can be caught in flight; the clips show
+// a few pictures between them.
+class SavingMany : public Saving
+{
+public:
+    static constexpr int clips = 1536;
+
+    SavingMany()
+    {
+        for (int i = 0; i < 6; ++i) {
+            QPixmap picture(32, 18);
+            picture.fill(QColor::fromHsv(i * 60, 200, 200));
+            pictures.emplace_back(picture);
+        }
+        {
+            auto chain = edit();
+            for (int i = 0; i < clips; ++i) {
+                Timeline::Clip* clip = makeClip("c" + std::to_string(i), Timeline::FreeAudioTrack,
+                    makeFile(QString("/media/f%1.mp4").arg(i)));
+                clip->preview = &pictures[std::size_t(i) % pictures.size()];
+                chain.value->clips[clip] = at(Timeline::FreeAudioTrack, i * 1000LL, 1000);
+            }
+        }
+        settle();
+    }
+
+    // The timeline a bundle file holds, by content, with the colour of every clip's picture; empty when it does not
+    // read.
+    static std::string read(const QString& path)
+    {
+        Serialize::ObjectStorage storage;
+        std::unique_ptr<Timeline::Object> read(State::ReadBundleAs<Timeline::Object>(path, storage));
+        if (!read)
+            return {};
+        const std::string text = content(read.get());
+        for (const auto& [clip, timing] : read->clips) {
+            delete clip->file;
+            delete clip;
+        }
+        return text;
+    }
+    // A timeline by content, as read() tells a file's.
+    static std::string content(const Timeline::Object* timeline)
+    {
+        std::map<std::string, std::string> pictures;
+        for (const auto& [clip, timing] : timeline->clips) {
+            pictures[clip->name ? clip->name->toStdString() : "?"]
+                = clip->preview ? clip->preview->toImage().pixelColor(1, 1).name().toStdString() : "none";
+        }
+        std::string text = describe(timeline);
+        for (const auto& [name, colour] : pictures)
+            text += name + " picture " + colour + "\n";
+        return text;
+    }
+    std::string content() const { return content(timeline); }
+    QStringList leftInProjects() const
+    {
+        return QDir(controller.projectsFolder).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    std::deque<Types::Image> pictures;
+    const QString autosave = controller.projectsFolder + "/autosave.zvrj";
 };
 
 TEST(StatePaths, AutoSaveNamesFollowTheProjectName)
@@ -400,6 +469,100 @@ TEST_F(Saving, AKilledSaveLeavesTheOldProjectReadable)
         }
     }
 }
+
+// The interface thread only takes the snapshot: the file is written beside it and counts once it is in place.
+TEST_F(SavingMany, TheAutosaveIsWrittenBesideTheInterfaceThread)
+{
+    const std::string before = content();
+    controller.periodic();
+    EXPECT_FALSE(QFileInfo(autosave).exists()) << "the tick came back before the file was written";
+    EXPECT_FALSE(client.record->isAutoSaved) << "nothing is claimed before the file is in place";
+    EXPECT_FALSE(controller.finishAutoSaves(0));
+    ASSERT_TRUE(controller.finishAutoSaves(60000));
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_EQ(autoSavePath(), autosave);
+    EXPECT_TRUE(read(autosave) == before);
+    EXPECT_EQ(leftInProjects(), QStringList { "autosave.zvrj" }) << "no temporary file is left behind";
+}
+
+// What changes while the file is written is not in it: the project stays not autosaved until the next write has it.
+TEST_F(SavingMany, AChangeWhileTheAutosaveIsWrittenLeavesTheProjectNotAutosaved)
+{
+    const std::string before = content();
+    controller.periodic();
+    {
+        auto chain = editClip(clip("c7"));
+        chain.value->volume = 40;
+    }
+    settle();
+    ASSERT_TRUE(controller.finishAutoSaves(60000));
+    EXPECT_FALSE(client.record->isAutoSaved);
+    EXPECT_EQ(autoSavePath(), autosave) << "the file written is the autosave all the same";
+    EXPECT_TRUE(read(autosave) == before);
+    tick(9.9);
+    EXPECT_FALSE(client.record->isAutoSaved) << "the next write waits its ten seconds";
+    tick(10);
+    EXPECT_TRUE(client.record->isAutoSaved);
+    EXPECT_TRUE(read(autosave) == content());
+    EXPECT_FALSE(read(autosave) == before);
+}
+
+// Whatever ends the project while its autosave is written leaves no part of a file, and no autosave the project does
+// not keep.
+class EndingWhileAutosaving : public SavingMany, public ::testing::WithParamInterface<const char*>
+{ };
+
+TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
+{
+    const std::string ending = GetParam();
+    // A first autosave in place: the one being written is the second.
+    tick(0);
+    ASSERT_TRUE(QFileInfo(autosave).isFile());
+    {
+        auto chain = editClip(clip("c7"));
+        chain.value->volume = 40;
+    }
+    settle();
+    const std::string changed = content();
+    now = start.addSecs(10);
+    controller.periodic();
+    ASSERT_FALSE(controller.finishAutoSaves(0)) << "the write is in flight";
+    QElapsedTimer took;
+    took.start();
+    using SaveLoad = State::SaveLoad<Timeline::Object>;
+    if (ending == "save") {
+        save(in("p.zvrj"));
+        EXPECT_TRUE(read(in("p.zvrj")) == changed);
+    } else if (ending == "discard") {
+        client.saveLoad(timeline, SaveLoad::Flush);
+    } else if (ending == "new project") {
+        client.saveLoad(timeline, SaveLoad::Flush);
+        client.saveLoad(timeline, SaveLoad::Prepare);
+        client.saveLoad(timeline, SaveLoad::Ready);
+    } else if (ending == "close") {
+        client.detach();
+        owner.removeTimeline(timeline);
+        settle();
+    }
+    // The write stops within a piece of the archive, or puts the file it has finished into place.
+    EXPECT_LT(took.elapsed(), 20000) << ending;
+    EXPECT_TRUE(controller.finishAutoSaves(0)) << ending;
+    if (ending == "close") {
+        // The project was neither saved nor discarded: its autosave stays, the one before or the new one, whole.
+        EXPECT_FALSE(read(autosave).empty());
+        EXPECT_EQ(leftInProjects(), QStringList { "autosave.zvrj" });
+    } else {
+        EXPECT_TRUE(leftInProjects().isEmpty()) << ending << ": " << leftInProjects().join(", ").toStdString();
+        EXPECT_EQ(autoSavePath(), "") << ending;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAutosaving, ::testing::Values("save", "discard", "new project", "close"),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        std::string name = info.param;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    });
 
 } // namespace
 } // namespace StateTest
