@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -505,6 +506,24 @@ TEST_F(SavingMany, AChangeWhileTheAutosaveIsWrittenLeavesTheProjectNotAutosaved)
     EXPECT_TRUE(client.record->isAutoSaved);
     EXPECT_TRUE(read(autosave) == content());
     EXPECT_FALSE(read(autosave) == before);
+}
+
+// An autosave whose file is in place, but whose result the interface thread has not taken yet, goes with a project
+// that is discarded: nothing else names its file.
+TEST_F(Saving, AnAutosaveInPlaceButNotTakenGoesWithTheDiscardedProject)
+{
+    addClip("c1", 0);
+    controller.periodic();
+    const QString autosave = controller.projectsFolder + "/autosave.zvrj";
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo(autosave).exists() && waited.elapsed() < 60000)
+        QThread::msleep(1);
+    ASSERT_TRUE(QFileInfo(autosave).isFile());
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+    EXPECT_FALSE(QFileInfo(autosave).exists());
+    EXPECT_TRUE(controller.finishAutoSaves(0));
+    EXPECT_EQ(autoSavePath(), "");
 }
 
 // Whatever ends the project while its autosave is written leaves no part of a file, and no autosave the project does
