@@ -1,4 +1,5 @@
-// Undo and redo of one move, and saving and loading a project, on timelines of 1,000 and 10,000 clips.
+// Undo and redo of one move, saving and loading a project, on timelines of 1,000 and 10,000 clips; and the time an
+// autosave takes of the interface thread, on timelines of 1,536 and 10,000 clips.
 #include "FakeOwner.h"
 #include "OffscreenApplication.h"
 
@@ -20,6 +21,8 @@
 #include <quazip/quazipfile.h>
 
 #include <chrono>
+#include <ctime>
+#include <cstdlib>
 #include <list>
 #include <map>
 
@@ -225,5 +228,42 @@ void BM_LoadProject(benchmark::State& state)
     timeRounds(state, "load", load);
 }
 BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The autosave's tick after an edit, as the interface thread spends it (its own processor time is counted too); the
+// write that goes on beside it is waited for outside the timing. The machine's load average is printed beside it.
+void BM_AutoSaveTick(benchmark::State& state)
+{
+    Project project(static_cast<int>(state.range(0)), 50);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    project.controller.setClock([&now] { return now; });
+    const Timeline::Clip* moved = project.timeline->clips.begin()->first;
+    const auto threadTime = [] {
+        timespec time {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    };
+    double spent = 0;
+    for (auto _ : state) {
+        {
+            Message::View<Timeline::Object>& view = project.editor;
+            auto chain = view.change(project.timeline);
+            chain.value->clips.at(moved).timestamp += 1;
+        }
+        settle();
+        now = now.addSecs(10);
+        const auto start = std::chrono::steady_clock::now();
+        const double before = threadTime();
+        project.controller.periodic();
+        spent += threadTime() - before;
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!project.controller.finishAutoSaves(60000))
+            state.SkipWithError("the autosave did not finish");
+    }
+    state.counters["thread_cpu_ms"] = 1000 * spent / static_cast<double>(state.iterations());
+    double load[1] = { 0 };
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_AutoSaveTick)->Arg(1536)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

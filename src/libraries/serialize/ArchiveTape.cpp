@@ -33,9 +33,26 @@ enum class ArchiveTape::Kind : std::uint8_t {
 ArchiveTape::ArchiveTape() = default;
 ArchiveTape::~ArchiveTape() = default;
 
+void ArchiveTape::Clear()
+{
+    // The names stay: the next recording of the same graph meets them again.
+    m_count = 0;
+    m_texts.clear();
+    m_strings.clear();
+    m_pictures.clear();
+    m_pictureIndex.clear();
+}
+
+ArchiveTape::Token& ArchiveTape::next()
+{
+    if (m_count == m_blocks.size() * blockSize)
+        m_blocks.emplace_back(new Token[blockSize]);
+    return m_blocks.back()[m_count++ % blockSize];
+}
+
 void ArchiveTape::add(Kind kind, unsigned long long number, std::uint32_t length)
 {
-    Token& token = m_tokens.emplace_back();
+    Token& token = next();
     token.kind = kind;
     token.length = length;
     token.number = number;
@@ -80,7 +97,7 @@ void ArchiveTape::write(unsigned long long const& value)
 }
 void ArchiveTape::write(double const& value)
 {
-    Token& token = m_tokens.emplace_back();
+    Token& token = next();
     token.kind = Kind::Double;
     token.length = 0;
     token.real = value;
@@ -150,10 +167,10 @@ bool ArchiveTape::Replay(IFormatter& formatter, std::atomic<bool> const* stop) c
     std::deque<ObjectId> ids;
     std::deque<ArrayStart> arrays;
     std::deque<ItemStart> items;
-    std::size_t count = 0;
-    for (Token const& token : m_tokens) {
-        if (stop && ++count % 4096 == 0 && stop->load(std::memory_order_relaxed))
+    for (std::size_t index = 0; index < m_count; ++index) {
+        if (stop && index % blockSize == 0 && stop->load(std::memory_order_relaxed))
             return false;
+        Token const& token = m_blocks[index / blockSize][index % blockSize];
         switch (token.kind) {
         case Kind::Bool:
             formatter.write(token.number != 0);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     ArchiveTape(ArchiveTape const&) = delete;
     ArchiveTape& operator=(ArchiveTape const&) = delete;
 
+    // Forgets what was recorded, keeping the memory for the next recording: a large project's tokens take tens of
+    // megabytes, which the system would otherwise hand over anew page by page.
+    void Clear();
     // Hands the recorded tokens to `formatter` in order. Stops early and gives false once `stop` is set.
     bool Replay(IFormatter& formatter, std::atomic<bool> const* stop = nullptr) const;
 
@@ -65,11 +69,16 @@ private:
         };
     };
 
+    // Tokens go in blocks that stay where they are: a growing array would copy the millions of a large project over
+    // and over.
+    static constexpr std::size_t blockSize = 4096;
+    Token& next();
     void add(Kind kind, unsigned long long number, std::uint32_t length = 0);
     // The index of a name in m_names, which keeps each name once.
     std::uint32_t intern(char const* name);
 
-    std::vector<Token> m_tokens;
+    std::vector<std::unique_ptr<Token[]>> m_blocks;
+    std::size_t m_count = 0; // of tokens recorded; the blocks may hold room for more
     std::string m_texts; // the std::string values one after another
     QString m_strings; // the shared strings one after another
     std::vector<std::string> m_names;

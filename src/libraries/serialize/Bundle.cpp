@@ -62,9 +62,14 @@ bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QStr
     });
 }
 
-std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(Serialize::ISerializable const* root)
+std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(
+    Serialize::ISerializable const* root, std::unique_ptr<Serialize::ArchiveTape> reuse)
 {
-    auto tape = std::make_unique<Serialize::ArchiveTape>();
+    std::unique_ptr<Serialize::ArchiveTape> tape = std::move(reuse);
+    if (tape)
+        tape->Clear();
+    else
+        tape = std::make_unique<Serialize::ArchiveTape>();
     writeRoot(*tape, root);
     return tape;
 }

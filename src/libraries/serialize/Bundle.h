@@ -31,7 +31,9 @@ bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QStr
 // The root's archive as it is now, for the WriteBundle below to write later, on another thread if need be, while the
 // root changes or goes: it costs a walk of the graph, and leaves the formatting, compressing and writing to the write.
 // Destroy it on the calling thread (it shares the pictures' pixels).
-std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(Serialize::ISerializable const* root);
+// A snapshot no longer needed, given as `reuse`, lends its memory.
+std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(
+    Serialize::ISerializable const* root, std::unique_ptr<Serialize::ArchiveTape> reuse = {});
 // Writes the bundle file of a snapshot, as the WriteBundle of a root does. Once `stop` is set it gives up early and
 // gives false, leaving the file as it was.
 bool WriteBundle(QString const& path, Serialize::ArchiveTape const& snapshot, QString* failure = nullptr,

@@ -49,6 +49,11 @@ void Controller::AutoSaveWrite::stop()
         thread.join();
 }
 
+std::unique_ptr<Serialize::ArchiveTape> Controller::AutoSaveWrite::takeSnapshot()
+{
+    return finished() ? std::move(snapshot) : nullptr;
+}
+
 bool Controller::AutoSaveWrite::finished(int milliseconds) const
 {
     std::unique_lock<std::mutex> lock(mutex);

@@ -40,6 +40,9 @@ public:
     // and `failure` hold its result.
     bool finished(int milliseconds = 0) const;
 
+    // The snapshot, for the next one to reuse its memory; null while the thread may still read it.
+    std::unique_ptr<Serialize::ArchiveTape> takeSnapshot();
+
     const Types::String path;
     const quint64 revision;
     bool written = false;

@@ -201,7 +201,8 @@ void Controller::autoSave(Engine& engine, const QDateTime& now)
         path = savePath2autoSavePath({});
     // Only the walk of the project's graph stays on this thread; the file is written beside it.
     try {
-        engine.autoSaving = std::make_unique<AutoSaveWrite>(path, SnapshotBundle(engine.target), engine.revision);
+        engine.autoSaving = std::make_unique<AutoSaveWrite>(
+            path, SnapshotBundle(engine.target, std::move(engine.spareSnapshot)), engine.revision);
     } catch (const std::exception& error) {
         LOG(ERROR) << "State::Controller: the autosave " << path.toStdString() << " failed: " << error.what();
         autoSaveFailed(engine, path, QString::fromUtf8(error.what()));
@@ -211,6 +212,7 @@ void Controller::autoSave(Engine& engine, const QDateTime& now)
 void Controller::autoSaved(Engine& engine)
 {
     const std::unique_ptr<AutoSaveWrite> done = std::move(engine.autoSaving);
+    engine.spareSnapshot = done->takeSnapshot();
     if (!done->written) {
         autoSaveFailed(engine, done->path, done->failure);
         return;

@@ -2,6 +2,8 @@
 
 #include "logic/State/AutoSaveWrite.h"
 
+#include "serialize/ArchiveTape.h"
+
 #include <QUndoStack>
 
 namespace State {

@@ -13,6 +13,10 @@
 
 #include <memory>
 
+namespace Serialize {
+class ArchiveTape;
+}
+
 namespace State {
 
 class Controller::Engine : public QObject
@@ -38,6 +42,8 @@ public:
     // tells whether the project changed after its snapshot.
     std::unique_ptr<AutoSaveWrite> autoSaving;
     quint64 revision = 0;
+    // The last autosave's snapshot, whose memory the next one reuses.
+    std::unique_ptr<Serialize::ArchiveTape> spareSnapshot;
     State::Object<Timeline::Object> state;
     QSet<const State::Object<Timeline::Object>*> slaves;
     bool inTransaction = false;
