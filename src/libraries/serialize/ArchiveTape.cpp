@@ -47,7 +47,9 @@ ArchiveTape::Token& ArchiveTape::next()
 {
     if (m_count == m_blocks.size() * blockSize)
         m_blocks.emplace_back(new Token[blockSize]);
-    return m_blocks.back()[m_count++ % blockSize];
+    Token& token = m_blocks[m_count / blockSize][m_count % blockSize];
+    ++m_count;
+    return token;
 }
 
 void ArchiveTape::add(Kind kind, unsigned long long number, std::uint32_t length)
