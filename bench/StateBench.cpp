@@ -21,8 +21,8 @@
 #include <quazip/quazipfile.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <list>
 #include <map>
 

@@ -35,8 +35,7 @@ void writeArchive(QByteArray& xml, Serialize::IContentReceiver& receiver, Serial
 
 // Writes the bundle file whose project entry is the archive that `write` hands to the formatter it is given; a false
 // from `write` leaves the file as it was.
-bool writeBundleFile(
-    QString const& path, QString* failure, std::function<bool(Serialize::IFormatter&)> const& write)
+bool writeBundleFile(QString const& path, QString* failure, std::function<bool(Serialize::IFormatter&)> const& write)
 {
     BundleWriter writer(path);
     bool whole = true;
@@ -77,9 +76,8 @@ std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(
 bool WriteBundle(
     QString const& path, Serialize::ArchiveTape const& snapshot, QString* failure, std::atomic<bool> const* stop)
 {
-    return writeBundleFile(path, failure, [&](Serialize::IFormatter& formatter) {
-        return snapshot.Replay(formatter, stop) && !(stop && stop->load());
-    });
+    return writeBundleFile(path, failure,
+        [&](Serialize::IFormatter& formatter) { return snapshot.Replay(formatter, stop) && !(stop && stop->load()); });
 }
 
 void WriteBundle(QByteArray& xml, QMap<QString, QByteArray>& images, Serialize::ISerializable const* root,

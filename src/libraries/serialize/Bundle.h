@@ -17,7 +17,7 @@
 namespace Serialize {
 class ArchiveTape;
 class ObjectStorage;
-}
+} // namespace Serialize
 namespace Types {
 class Image;
 }

@@ -115,8 +115,8 @@ public:
         {
             auto chain = edit();
             for (int i = 0; i < clips; ++i) {
-                Timeline::Clip* clip = makeClip("c" + std::to_string(i), Timeline::FreeAudioTrack,
-                    makeFile(QString("/media/f%1.mp4").arg(i)));
+                Timeline::Clip* clip = makeClip(
+                    "c" + std::to_string(i), Timeline::FreeAudioTrack, makeFile(QString("/media/f%1.mp4").arg(i)));
                 clip->preview = &pictures[std::size_t(i) % pictures.size()];
                 chain.value->clips[clip] = at(Timeline::FreeAudioTrack, i * 1000LL, 1000);
             }
@@ -153,10 +153,7 @@ public:
         return text;
     }
     std::string content() const { return content(timeline); }
-    QStringList leftInProjects() const
-    {
-        return QDir(controller.projectsFolder).entryList(QDir::Files | QDir::Hidden);
-    }
+    QStringList leftInProjects() const { return QDir(controller.projectsFolder).entryList(QDir::Files | QDir::Hidden); }
 
     std::deque<Types::Image> pictures;
     const QString autosave = controller.projectsFolder + "/autosave.zvrj";
@@ -529,7 +526,8 @@ TEST_F(Saving, AnAutosaveInPlaceButNotTakenGoesWithTheDiscardedProject)
 // Whatever ends the project while its autosave is written leaves no part of a file, and no autosave the project does
 // not keep.
 class EndingWhileAutosaving : public SavingMany, public ::testing::WithParamInterface<const char*>
-{ };
+{
+};
 
 TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
 {
