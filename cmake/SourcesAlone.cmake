@@ -5,13 +5,18 @@
 # (cmake/syntax-only.sh) and so cost a fraction of a real compile; the build of `sources_alone` fails on a source that
 # does not compile alone.
 
-# Adds the twins of every target defined so far and the target `sources_alone` that builds them, with the build's
-# default targets when `in_all` is true. Run at the end of the top-level list file (it uses Layers.cmake's
+# Adds the twins of every batched target defined so far and the target `sources_alone`, among the build's default
+# targets, that builds them. Run at the end of the top-level list file (it uses Layers.cmake's
 # splicerly_defined_targets).
-function(splicerly_check_sources_alone in_all)
+function(splicerly_check_sources_alone)
     set(twins)
     splicerly_defined_targets(targets "STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE")
     foreach(target IN LISTS targets)
+        # A target built without batches (the benchmarks, or a tree that batches nothing) checks its sources itself.
+        get_target_property(batched ${target} UNITY_BUILD)
+        if(NOT batched)
+            continue()
+        endif()
         get_target_property(directory ${target} SOURCE_DIR)
         get_target_property(sources ${target} SOURCES)
         set(own)
@@ -34,7 +39,7 @@ function(splicerly_check_sources_alone in_all)
         set(twin ${target}_alone)
         add_library(${twin} OBJECT EXCLUDE_FROM_ALL ${own})
         # The target's flags with what its links bring, as the target's own compile sees them; its links that
-        # this folder sees too, for the order of the build and Qt's code generators.
+        # this folder sees too, for the flags and include directories they bring.
         target_include_directories(${twin} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
         target_compile_definitions(${twin} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
         target_compile_options(${twin} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
@@ -44,25 +49,17 @@ function(splicerly_check_sources_alone in_all)
                 target_link_libraries(${twin} PRIVATE ${item})
             endif()
         endforeach()
-        foreach(property AUTOUIC_SEARCH_PATHS AUTOMOC_MACRO_NAMES CXX_STANDARD)
-            get_target_property(value ${target} ${property})
-            if(value)
-                set_property(TARGET ${twin} PROPERTY ${property} "${value}")
-            endif()
-        endforeach()
-        get_target_property(autogen_dependencies ${target} AUTOGEN_TARGET_DEPENDS)
-        if(autogen_dependencies)
-            set_property(TARGET ${twin} PROPERTY AUTOGEN_TARGET_DEPENDS "${autogen_dependencies}")
+        get_target_property(standard ${target} CXX_STANDARD)
+        if(standard)
+            set_property(TARGET ${twin} PROPERTY CXX_STANDARD "${standard}")
         endif()
-        set_target_properties(${twin} PROPERTIES UNITY_BUILD OFF
+        # The twin reads the code its target's generators made (the target's include directories name it), so it
+        # runs no generator of its own.
+        set_target_properties(${twin} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
             CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
         # What the target's own build generates first (resources, catalogues) is there for its twin too.
         add_dependencies(${twin} ${target})
         list(APPEND twins ${twin})
     endforeach()
-    if(in_all)
-        add_custom_target(sources_alone ALL DEPENDS ${twins})
-    else()
-        add_custom_target(sources_alone DEPENDS ${twins})
-    endif()
+    add_custom_target(sources_alone ALL DEPENDS ${twins})
 endfunction()
