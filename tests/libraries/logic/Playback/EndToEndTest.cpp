@@ -353,9 +353,10 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
 
 // Play pressed long after the marker was placed in the middle of a movie whose only key frame is its first (ffmpeg's
 // default of one every 10 s), under a title: the decoder let go of its codec meanwhile, so the first new picture is
-// decoded from the start of the movie again. The clock starts with that picture: the pictures after the marker's
-// follow it one by one, where a clock that ran while it was decoded would have the player pass over them, and the
-// marker, which follows the pictures shown, moves from the marker's frame on.
+// decoded from the start of the movie again. The clock starts with that picture: the first new picture is the one
+// after the marker's, where a clock that ran while it was decoded would have the player pass over the pictures of that
+// time, and the marker, which follows the pictures shown, moves on from the marker's frame. (Later pictures may be
+// dropped: a sanitized build reads this movie slower than it plays.)
 TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
 {
     PreviewRig::Program program;
