@@ -29,8 +29,6 @@
 namespace EndToEnd {
 namespace {
 
-const QString kProjectSizeMp4 = QStringLiteral("MP4 (H.264, AAC), project size");
-
 // The movies under `folder`, wherever the export put them.
 QStringList written(const QString& folder)
 {

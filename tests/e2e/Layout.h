@@ -19,6 +19,9 @@ struct Layout
     // The fade category in the transitions page's category list, and the first item of a collection grid.
     static constexpr int fadeCategory[2] = { 144, 139 };
     static constexpr int firstItem[2] = { 346, 123 };
+    // The name filter under the titles page's category list: the grid then shows the titles whose names hold what is
+    // typed there.
+    static constexpr int titleFilter[2] = { 150, 323 };
     // The media page's "Record Audio", and the voice-over page's "Start Recording", which then stops it.
     static constexpr int recordAudio[2] = { 281, 129 };
     static constexpr int startRecording[2] = { 164, 240 };

@@ -48,4 +48,25 @@ bool pointerShows(const PointerShape& shape, int ms)
     return waitFor([&] { return pointerShape() == shape; }, ms);
 }
 
+void press(int x, int y)
+{
+    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
+}
+
+void moveOn(int x, int y, int toX)
+{
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        xdotool({ "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y) });
+        QThread::msleep(100);
+    }
+    QThread::msleep(300);
+}
+
+void letGo()
+{
+    xdotool({ "mouseup", "1" });
+    QThread::msleep(500);
+}
+
 } // namespace EndToEnd

@@ -32,4 +32,11 @@ void restPointerAt(int x, int y);
 // Whether the pointer shows `shape` within `ms`, as it does once the program has handled the pointer's moves.
 bool pointerShows(const PointerShape& shape, int ms = 15000);
 
+// A drag in its three parts, for a test that looks or acts while the button is held: the left button pressed at
+// (x, y), where it stays held; moves with it in small steps, as a hand would, from (x, y) to (toX, y); the button let
+// go where the pointer is.
+void press(int x, int y);
+void moveOn(int x, int y, int toX);
+void letGo();
+
 } // namespace EndToEnd

@@ -27,7 +27,7 @@ namespace {
 auto key(const ClipRecord& c)
 {
     return std::tie(c.track, c.start, c.duration, c.source, c.transitionDuration, c.file, c.title, c.transition,
-        c.transitionKind, c.titleText);
+        c.transitionKind, c.titleText, c.level);
 }
 
 } // namespace
@@ -83,6 +83,7 @@ ProjectRecord readProject(const QString& path)
     for (const auto& [clip, timing] : timeline->clips) {
         ClipRecord record;
         record.track = timing.track;
+        record.level = timing.trackLevel;
         record.start = timing.timestamp;
         record.duration = timing.duration;
         record.source = timing.sourcePosition;
@@ -147,7 +148,10 @@ std::ostream& operator<<(std::ostream& out, const ProjectRecord& project)
         return out << (project.refused ? "(a file the program's reader refused)" : "(no project)");
     out << project.width << "x" << project.height << ", " << project.clips.size() << " clips:";
     for (const ClipRecord& c : project.clips) {
-        out << "\n  track " << c.track << " at " << c.start << " for " << c.duration;
+        out << "\n  track " << c.track;
+        if (c.level != 0)
+            out << " level " << c.level;
+        out << " at " << c.start << " for " << c.duration;
         if (c.source != 0)
             out << " from " << c.source;
         if (!c.file.isEmpty())

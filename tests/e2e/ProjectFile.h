@@ -21,6 +21,7 @@ struct TitleItemRecord
 struct ClipRecord
 {
     int track = 0; // Timeline::TrackType
+    int level = 0; // the row within the track: on the titles track, the higher row is drawn over the lower
     long long start = 0;
     long long duration = 0;
     long long source = 0; // where in its media the clip starts

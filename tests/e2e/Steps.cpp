@@ -134,12 +134,12 @@ QString finishExport(const Session& session, int ms)
 }
 
 void exportThroughDialog(const Session& session, const QString& window, const QString& preset, const QString& folder,
-    const QString& name, const QString& screenshot)
+    const QString& name, const QString& screenshot, int ms)
 {
     const QString dialog = openExportDialog(session, window);
     ASSERT_FALSE(dialog.isEmpty()) << session.windows().join('\n').toStdString();
     startExport(session, dialog, preset, folder, name);
-    ASSERT_EQ(finishExport(session), kExportSucceeded)
+    ASSERT_EQ(finishExport(session, ms), kExportSucceeded)
         << session.windows().join('\n').toStdString() << session.log().toStdString();
     // A successful export closes the export dialog.
     EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();

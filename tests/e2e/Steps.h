@@ -29,6 +29,8 @@ bool addFiles(const Session& session, const QString& window, const QStringList& 
 inline const QString kExportDialog = QStringLiteral("Export");
 inline const QString kExportSucceeded = QStringLiteral("Success");
 inline const QString kExportFailed = QStringLiteral("Failure");
+// The preset of an MP4 movie of the project's picture size, in the export dialog's preset list.
+inline const QString kProjectSizeMp4 = QStringLiteral("MP4 (H.264, AAC), project size");
 
 // Opens the export dialog from the File menu's "Save Movie to Media File"; the dialog's window, or empty.
 QString openExportDialog(const Session& session, const QString& window);
@@ -43,9 +45,10 @@ void startExport(
 QString finishExport(const Session& session, int ms = kReachMs);
 
 // A whole export as a user makes it: the export dialog opened, the preset, folder and name chosen, Start, the report of
-// success closed, the export dialog gone; then a picture of the screen for the artefacts, named `screenshot`. Its
-// expectations fail the test where a step does not happen (call it inside ASSERT_NO_FATAL_FAILURE).
+// success closed, the export dialog gone; then a picture of the screen for the artefacts, named `screenshot`. `ms` is
+// how long the export may take. Its expectations fail the test where a step does not happen (call it inside
+// ASSERT_NO_FATAL_FAILURE).
 void exportThroughDialog(const Session& session, const QString& window, const QString& preset, const QString& folder,
-    const QString& name, const QString& screenshot);
+    const QString& name, const QString& screenshot, int ms = kReachMs);
 
 } // namespace EndToEnd

@@ -30,34 +30,11 @@ ClipRecord videoOf(const ProjectRecord& project, const QString& file)
     return clips.empty() ? ClipRecord() : clips.front();
 }
 
-// With the button held, moves in small steps as a hand would from (x, y) to (toX, y).
-void moveOn(int x, int y, int toX)
-{
-    const int steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        xdotool({ "mousemove", QString::number(x + (toX - x) * i / steps), QString::number(y) });
-        QThread::msleep(100);
-    }
-    QThread::msleep(300);
-}
-
-// Presses the left button at (x, y); it stays held.
-void press(int x, int y)
-{
-    xdotool({ "mousemove", "--sync", QString::number(x), QString::number(y), "mousedown", "1" });
-}
-
 // Presses the left button at (x, y) and moves to (toX, y); the button stays held.
 void pressAndMove(int x, int y, int toX)
 {
     press(x, y);
     moveOn(x, y, toX);
-}
-
-void letGo()
-{
-    xdotool({ "mouseup", "1" });
-    QThread::msleep(500);
 }
 
 // The program with two six-second movies on its video track: `one` from 0 s, `two` from 6 s.
