@@ -27,13 +27,14 @@ template <class T> struct Deliverer
     // Returns the number of receivers called.
     template <class M> static std::size_t deliver(const M& message, const T* object)
     {
-        const auto& live = Subscriber<T>::byObject(object);
-        if (live.empty())
+        const auto* live = Subscriber<T>::agentsOf(object);
+        if (!live || live->empty())
             return 0;
-        const std::vector<Agent*> agents(live.begin(), live.end());
+        const auto walk = Subscriber<T>::deliveryWalk();
+        const std::vector<Agent*> agents(live->begin(), live->end());
         std::size_t reached = 0;
         for (Agent* agent : agents) {
-            if (!live.count(agent))
+            if (!live->count(agent))
                 continue;
             Receiver<M>* receiver = Receiver<M>::byBase(agent);
             if (!receiver)
@@ -54,10 +55,13 @@ template <class T> struct Deliverer
     // Looks at the registries only, never at the object.
     template <class M> static bool hasReceiver(const T* object)
     {
-        for (const T* channel : { object, static_cast<const T*>(nullptr) })
-            for (Agent* agent : Subscriber<T>::byObject(channel))
-                if (Receiver<M>::byBase(agent))
-                    return true;
+        for (const T* channel : { object, static_cast<const T*>(nullptr) }) {
+            if (const auto* agents = Subscriber<T>::agentsOf(channel)) {
+                for (Agent* agent : *agents)
+                    if (Receiver<M>::byBase(agent))
+                        return true;
+            }
+        }
         return false;
     }
 };

@@ -80,6 +80,46 @@ std::set<Agent*>& SubscriptionTable::byObject(const void* object)
     return agents[object];
 }
 
+const std::set<Agent*>* SubscriptionTable::find(const void* object) const
+{
+    const auto found = agents.find(object);
+    return found == agents.end() ? nullptr : &found->second;
+}
+
+void SubscriptionTable::leave(const void* object, Agent* agent)
+{
+    const auto found = agents.find(object);
+    if (found == agents.end())
+        return;
+    found->second.erase(agent);
+    if (!found->second.empty())
+        return;
+    if (walks > 0)
+        emptied.push_back(object);
+    else
+        agents.erase(found);
+}
+
+SubscriptionTable::Walk::Walk(SubscriptionTable& table)
+    : table(table)
+{
+    ++table.walks;
+}
+
+SubscriptionTable::Walk::~Walk()
+{
+    if (--table.walks > 0)
+        return;
+    // An entry left empty meanwhile may have been joined again.
+    std::vector<const void*> emptied;
+    emptied.swap(table.emptied);
+    for (const void* object : emptied) {
+        const auto found = table.agents.find(object);
+        if (found != table.agents.end() && found->second.empty())
+            table.agents.erase(found);
+    }
+}
+
 ReceiverTable::ReceiverTable() = default;
 ReceiverTable::~ReceiverTable() = default;
 

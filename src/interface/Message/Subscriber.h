@@ -8,9 +8,11 @@
 
 #include "Message/Agent.h"
 
+#include <cstddef>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace Message {
 namespace Details {
@@ -19,7 +21,10 @@ namespace Details {
 // tables would be compiled again for every object and message type in every file that takes part in messaging, and
 // made up a quarter of the code of a controller.
 
-// The agents subscribed to each object of one type (the objects as untyped addresses).
+// The agents subscribed to each object of one type (the objects as untyped addresses). An object has an entry while an
+// agent is subscribed to it: objects come and go by the thousand, and entries kept for gone ones grew the table for as
+// long as the program ran, their nodes scattered over the heap. A set that a delivery walks stays valid whatever its
+// handlers do: while a delivery walks the table, the entries left empty stay, and go when the last delivery ends.
 class SubscriptionTable
 {
 public:
@@ -28,11 +33,32 @@ public:
     SubscriptionTable(const SubscriptionTable&) = delete;
     SubscriptionTable& operator=(const SubscriptionTable&) = delete;
 
-    // Created on demand, never erased.
+    // The agents subscribed to `object`, its entry made on demand (a hash table moves no entry when it grows).
     std::set<Agent*>& byObject(const void* object);
+    // The agents subscribed to `object`; null when it has no entry.
+    const std::set<Agent*>* find(const void* object) const;
+    // `agent` leaves the agents of `object`.
+    void leave(const void* object, Agent* agent);
+    // The objects with an entry.
+    std::size_t size() const { return agents.size(); }
+
+    // Keeps every entry of the table while it lives: a delivery walks one.
+    class Walk
+    {
+    public:
+        explicit Walk(SubscriptionTable& table);
+        ~Walk();
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+
+    private:
+        SubscriptionTable& table;
+    };
 
 private:
     std::unordered_map<const void*, std::set<Agent*>> agents;
+    int walks = 0; // the deliveries walking the table
+    std::vector<const void*> emptied; // the objects whose entries were left empty while a delivery walked
 };
 
 // The receiver of one message type registered under each agent (the receivers as untyped addresses of that type).
@@ -58,22 +84,25 @@ template <class T> class Subscriber : protected virtual Agent
 public:
     using Agents = std::set<Agent*>;
 
-    // The agents subscribed to `object` (null: the any-object channel). Entries are created on demand and never erased,
-    // so a set that a delivery walks stays valid whatever the handlers do (a hash table moves no entry when it grows).
-    static Agents& byObject(const T* object) { return registry().byObject(object); }
+    // The agents subscribed to `object` (null: the any-object channel); null when none is.
+    static const Agents* agentsOf(const T* object) { return registry().find(object); }
+    // Keeps the sets of the objects of type T valid while it lives, for a delivery that walks one.
+    static SubscriptionTable::Walk deliveryWalk() { return SubscriptionTable::Walk(registry()); }
+    // The objects of type T to which an agent is subscribed.
+    static std::size_t subscribedObjects() { return registry().size(); }
 
     void subscribe(const T* object)
     {
         checkGuiThread();
         objects.insert(object);
-        byObject(object).insert(agent());
+        registry().byObject(object).insert(agent());
     }
 
     void unsubscribe(const T* object)
     {
         checkGuiThread();
         if (objects.erase(object))
-            byObject(object).erase(agent());
+            registry().leave(object, agent());
     }
 
     bool isSubscribed(const T* object) const { return objects.count(object) != 0; }
@@ -84,7 +113,7 @@ protected:
     ~Subscriber()
     {
         for (const T* object : objects)
-            byObject(object).erase(agent());
+            registry().leave(object, agent());
     }
 
 private:

@@ -11,7 +11,9 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,47 @@ TEST(Delivery, AgentBuiltAtTheAddressOfADestroyedOneInheritsNoSubscription)
     stage.ping(&stage.first);
     stage.ping(nullptr);
     EXPECT_TRUE(stage.journal.entries.empty());
+}
+
+// The subscription table holds an entry for an object only while an agent is subscribed to it: it kept one for every
+// object ever subscribed to or published about, so it grew by a node for each clip, range and stream a project ever
+// had, long after they were gone. An entry a handler empties stays while the delivery walks it, and goes after.
+TEST(Delivery, TheSubscriptionTableHoldsOnlyObjectsWithSubscribers)
+{
+    using Table = Message::Details::Subscriber<Record>;
+    Stage stage;
+    const std::size_t before = Table::subscribedObjects();
+    std::vector<Record> subscribed(100);
+    std::vector<Record> unknown(100);
+    for (const Record& record : subscribed) {
+        stage.at(0).subscribe(&record);
+        stage.at(1).subscribe(&record);
+    }
+    for (std::size_t i = 0; i < subscribed.size(); ++i) {
+        stage.ping(&subscribed[i]);
+        stage.ping(&unknown[i]);
+    }
+    EXPECT_EQ(stage.journal.entries.size(), 200u);
+    EXPECT_EQ(Table::subscribedObjects(), before + 100);
+    for (const Record& record : subscribed) {
+        stage.at(0).unsubscribe(&record);
+        stage.at(1).unsubscribe(&record);
+    }
+    EXPECT_EQ(Table::subscribedObjects(), before);
+
+    // The first agent's handler unsubscribes both from the object on the way.
+    stage.journal.entries.clear();
+    stage.at(0).subscribe(&stage.first);
+    stage.at(1).subscribe(&stage.first);
+    const std::size_t walked = Table::subscribedObjects();
+    stage.at(0).onPing = [&stage, walked] {
+        stage.at(0).unsubscribe(&stage.first);
+        stage.at(1).unsubscribe(&stage.first);
+        EXPECT_EQ(Table::subscribedObjects(), walked) << "the entry walked stays";
+    };
+    stage.ping(&stage.first);
+    EXPECT_EQ(stage.journal.entries, std::vector<std::string>({ "a0" }));
+    EXPECT_EQ(Table::subscribedObjects(), walked - 1);
 }
 
 TEST(Delivery, ParticipantIsPassedOverForAMessageTypeItDoesNotTake)
