@@ -14,6 +14,7 @@
 #include "logic/Composition/EngineVideo.h"
 #include "logic/Composition/SnapshotProvider.h"
 #include "logic/Composition/StreamProvider.h"
+#include "logic/Composition/ThumbnailCache.h"
 
 #include "Composition/View.h"
 
@@ -77,7 +78,7 @@ public:
     boost::intrusive_ptr<Korrin::Proc::IStreamVideo> prepareStream(
         const SlaveType& slave, Composition::EngineVideo* engine) override;
     // The range's 114 x 64 thumbnail, handed to the range's picture relation; false when the range has one already
-    // or none can be made.
+    // or none can be made. A range without effects shares the picture made for another that shows the same one.
     bool generatePreview(const SlaveType& slave, Composition::EngineVideo* engine) override;
     // The map's output frame and frame rate are the composition's; the title overlay shows every title.
     void fillSettings(Composition::EngineVideo* engine) override;
@@ -100,6 +101,8 @@ public:
 
     // How long a snapshot waits at most for its composition's rebuild.
     int snapshotWaitMs = 10000;
+    // The thumbnails made so far, shared by the ranges that show the same picture.
+    ThumbnailCache thumbnails;
 };
 
 class Controller::AudioStreamProvider

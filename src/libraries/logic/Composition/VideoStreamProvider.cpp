@@ -195,14 +195,27 @@ bool Controller::VideoStreamProvider::generatePreview(const SlaveType& slave, Co
     if (previewed.count(slave.range) != 0)
         return false;
     const auto source = sourceOf.find(slave.range);
-    if (source == sourceOf.end())
+    if (source == sourceOf.end() || !source->second)
         return false;
     try {
+        const Korrin::Proc::SettingsResizer& settings = previewResizeSettings();
+        const Media::Source<Media::Video>& material = *source->second;
+        // Effects are not part of what makes two pictures the same: a clip with effects has its own.
+        const bool shared = material.effects.empty();
+        if (const Types::Image* made
+            = shared ? thumbnails.find(slave.stream->preview, material.angle, settings) : nullptr) {
+            const PreviewAdder adder(slave.range, made);
+            previewed.insert(slave.range);
+            return true;
+        }
         const Media::PreviewGenerator<Media::Video, Korrin::Proc::IStreamVideo, Korrin::Proc::SettingsResizer>
-            generator(source->second, slave.stream->preview, previewResizeSettings());
+            generator(&material, slave.stream->preview, settings);
         if (!generator.image())
             return false; // nobody answered: the relation gets no empty picture
-        const PreviewAdder adder(slave.range, generator.image());
+        const Types::Image* picture = shared
+            ? thumbnails.keep(slave.stream->preview, material.angle, settings, *generator.image())
+            : generator.image();
+        const PreviewAdder adder(slave.range, picture);
         previewed.insert(slave.range);
         return true;
     } catch (const std::exception& error) {

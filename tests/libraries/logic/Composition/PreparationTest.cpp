@@ -4,7 +4,15 @@
 
 #include "logic/Media/SourceMessages.h"
 
+#include "Connection/Synchronizer.h"
+#include "Connection/View.h"
+#include "Effect/Object.h"
+#include "Types/Image.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 namespace CompositionTest {
 namespace {
@@ -207,6 +215,108 @@ TEST(RangePreviews, WithoutAPictureTheRangeIsTriedAgainLater)
     EXPECT_TRUE(world.video.previewed.empty());
     sources.answerPreviews = true;
     EXPECT_TRUE(world.video.generatePreview(world.videoSlave, world.videoEngine.get()));
+}
+
+// The pictures the ranges' picture relation passes on, as a timeline clip takes them: the pixels' identity per range.
+class ShownPictures : public Connection::View<Composition::Range, Types::Image>
+{
+public:
+    explicit ShownPictures(const std::vector<const Composition::Range*>& ranges)
+        : Message::Details::Agent("ShownPictures", false)
+    {
+        auto declare = change();
+        for (const Composition::Range* range : ranges)
+            declare.value->src2tgt[range];
+    }
+    std::map<const Composition::Range*, qint64> pixels;
+
+protected:
+    void connectionAdded(const Composition::Range* range, const Types::Image* picture) override
+    {
+        pixels[range] = picture->cacheKey();
+    }
+};
+
+// Thousands of clips cut from few movies show few different pictures: one made for the same decoded thumbnail (one
+// file at one source time), turn and size serves every range that shows it. Two ranges show the same clip of the
+// fixture's movie; a third differs by one thing.
+TEST(RangePreviews, RangesShowingTheSamePictureShareOneThumbnail)
+{
+    using StreamPtr = boost::intrusive_ptr<Korrin::Proc::IStreamVideo>;
+    const std::string redPath = colourClip("red", 1);
+    const StreamPtr red = CompositionTestSupport::DecodedVideo(redPath);
+    const StreamPtr blue = CompositionTestSupport::DecodedVideo(colourClip("blue", 1));
+    const StreamPtr redAgain = CompositionTestSupport::DecodedVideo(redPath);
+    Effect::Object effect;
+    const struct
+    {
+        const char* what;
+        StreamPtr preview;
+        int angle;
+        bool withEffect;
+        std::size_t made;
+    } cases[] = {
+        { "the same file at the same time", red, 0, false, 1 },
+        { "another file or another source time", blue, 0, false, 2 },
+        { "the file decoded again after it changed", redAgain, 0, false, 2 },
+        { "another turn", red, 90, false, 2 },
+        { "a clip with effects", red, 0, true, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connection::Synchronizer synchronizer;
+        Preparation world;
+        RecordingSources sources;
+        Composition::Range ranges[3];
+        Media::Source<Media::Video> materials[3];
+        Stream::Object<Media::Video, Korrin::Proc::IStreamVideo> records[3];
+        for (int i = 0; i < 3; ++i) {
+            ranges[i].from = 1000 * i;
+            ranges[i].to = 1000 * i + 500;
+            ranges[i].parent = &world.composition;
+            materials[i].source = &world.format;
+            records[i].preview = red;
+            world.video.sourceOf[&ranges[i]] = &materials[i];
+        }
+        records[2].preview = c.preview;
+        materials[2].angle = c.angle;
+        if (c.withEffect)
+            materials[2].effects.push_back(&effect);
+        ShownPictures shown({ &ranges[0], &ranges[1], &ranges[2] });
+        for (int i = 0; i < 3; ++i) {
+            const Composition::Slave<Media::Video, Korrin::Proc::IStreamVideo> slave { &records[i], &ranges[i] };
+            EXPECT_TRUE(world.video.generatePreview(slave, world.videoEngine.get())) << "range " << i;
+        }
+        EXPECT_EQ(c.made, sources.previews.size()) << "pictures made";
+        ASSERT_EQ(3u, shown.pixels.size()) << "every range shows a picture";
+        EXPECT_EQ(shown.pixels[&ranges[0]], shown.pixels[&ranges[1]]) << "the same picture shares its pixels";
+        EXPECT_EQ(c.made == 1, shown.pixels[&ranges[2]] == shown.pixels[&ranges[0]]);
+    }
+}
+
+// The kept pictures stay bounded however many distinct ones a timeline shows: past the capacity the oldest is
+// forgotten, the others stay shared; a picture kept again for its key replaces the old one.
+TEST(ThumbnailCache, KeepsAtMostItsCapacityForgettingTheOldest)
+{
+    const Composition::ThumbnailCache::StreamPtr red = CompositionTestSupport::DecodedVideo(colourClip("red", 1));
+    const SettingsResizer& size = Preparation().video.previewResizeSettings();
+    Composition::ThumbnailCache cache(2);
+    const Types::Image upright(8, 8), quarter(8, 8), half(8, 8), halfAgain(8, 8);
+    cache.keep(red, 0, size, upright);
+    cache.keep(red, 90, size, quarter);
+    cache.keep(red, 180, size, half);
+    EXPECT_EQ(2u, cache.size());
+    EXPECT_EQ(nullptr, cache.find(red, 0, size)) << "the oldest is forgotten";
+    ASSERT_NE(nullptr, cache.find(red, 90, size));
+    EXPECT_EQ(quarter.cacheKey(), cache.find(red, 90, size)->cacheKey()) << "kept pictures share their pixels";
+    EXPECT_EQ(halfAgain.cacheKey(), cache.keep(red, 180, size, halfAgain)->cacheKey());
+    EXPECT_EQ(2u, cache.size());
+    SettingsResizer larger = size;
+    larger.outputWidth *= 2;
+    EXPECT_EQ(nullptr, cache.find(red, 90, larger)) << "another size is another picture";
+    EXPECT_EQ(&upright, cache.keep(nullptr, 0, size, upright)) << "a range without a thumbnail stream keeps nothing";
+    EXPECT_EQ(nullptr, cache.find(nullptr, 0, size));
+    EXPECT_EQ(2u, cache.size());
 }
 
 TEST(MapSettings, EveryAudioMapGetsTheCompositionsSamples)
