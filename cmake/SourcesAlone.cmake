@@ -5,10 +5,11 @@
 # (cmake/syntax-only.sh) and so cost a fraction of a real compile; the build of `sources_alone` fails on a source that
 # does not compile alone.
 
-# Adds the twins of every batched target defined so far and the target `sources_alone`, among the build's default
-# targets, that builds them. Run at the end of the top-level list file (it uses Layers.cmake's
-# splicerly_defined_targets).
+# Adds the twins of every batched target defined so far, for its sources under the given top folders of the
+# repository, and the target `sources_alone`, among the build's default targets, that builds them. Run at the end of
+# the top-level list file (it uses Layers.cmake's splicerly_defined_targets).
 function(splicerly_check_sources_alone)
+    list(JOIN ARGN "|" folders)
     set(twins)
     splicerly_defined_targets(targets "STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY|EXECUTABLE")
     foreach(target IN LISTS targets)
@@ -28,7 +29,7 @@ function(splicerly_check_sources_alone)
                 set(source "${directory}/${source}")
             endif()
             # Only the files of the repository: generated sources (resources, moc) are not ours to check.
-            if(source MATCHES "^${PROJECT_SOURCE_DIR}/" AND NOT source MATCHES "^${CMAKE_BINARY_DIR}/"
+            if(source MATCHES "^${PROJECT_SOURCE_DIR}/(${folders})/" AND NOT source MATCHES "^${CMAKE_BINARY_DIR}/"
                 AND EXISTS "${source}")
                 list(APPEND own "${source}")
             endif()
