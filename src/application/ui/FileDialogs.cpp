@@ -123,7 +123,12 @@ QStringList openDirectory()
 
 void showFile(const QString& path)
 {
-    Korrin::Util::ExploreSingleFile(path);
+    if (Korrin::Util::ExploreSingleFile(path))
+        return;
+    // Without a file manager the user would click and see nothing happen.
+    Dialog::showWarning(tr("Open output folder"),
+        tr("The folder could not be opened: no file manager was found.<br><br>The file is %1")
+            .arg(QDir::toNativeSeparators(path).toHtmlEscaped()));
 }
 
 QString browseDirectory(const QString& path)

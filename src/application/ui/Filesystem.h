@@ -31,7 +31,7 @@ QStringList openFilesForGroups(
 QStringList openStockedAudioFiles(const QString& dir);
 // Every media file under a chosen folder, the folder's own files first; remembers the folder above the chosen one.
 QStringList openDirectory();
-// Reveals the file in the desktop's file browser.
+// Reveals the file in the desktop's file browser; a warning says so when nothing can show it.
 void showFile(const QString& path);
 // A folder chosen from the deepest existing folder of `path`, cleaned.
 QString browseDirectory(const QString& path);

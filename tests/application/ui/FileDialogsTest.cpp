@@ -291,5 +291,18 @@ TEST_F(FileDialogs, MissingFileSearchOffersFilesOfTheSameKind)
     }
 }
 
+TEST_F(FileDialogs, AFileNothingCanShowIsReportedWithItsPath)
+{
+    // The offscreen platform opens no address and the tests have no file manager on a session bus.
+    const QString movie = path("Korrin Library/<b>movie</b> & more.mp4");
+    touch(movie);
+    ModalDriver driver(ModalDriver::click(QStringLiteral("OK")));
+    Filesystem::showFile(movie);
+    ASSERT_TRUE(driver.shown().seen);
+    EXPECT_EQ("Open output folder", driver.shown().title);
+    EXPECT_EQ(
+        "The folder could not be opened: no file manager was found.\n\nThe file is " + movie, driver.shown().text);
+}
+
 } // namespace
 } // namespace DialogTest
