@@ -15,6 +15,7 @@
 #include "ProgramUsage.h"
 #include "WindowFreeze.h"
 
+#include "Media/File.h"
 #include "Timeline/Object.h"
 #include "serialize/Bundle.h"
 #include "serialize/ObjectStorage.h"
@@ -352,8 +353,10 @@ void CopyPasteOfManyClips(benchmark::State& state)
         + "; the pastes should cost no more than the pasted clips' records and thumbnails");
 }
 
-// The placements of a project's clips, each as track, start, length and where in its movie it begins, in order; empty
-// when the project does not read.
+// The placements of a project's clips, each as track, start, length, where in its movie it begins and the movie's
+// number, in order; empty when the project does not read. The movie tells a move apart: the clips are all a second
+// long and start at one of two places in their movies, so a clip that swapped slots with another of the same start
+// leaves the other four alike.
 std::vector<std::vector<long long>> placements(const QString& project)
 {
     Serialize::ObjectStorage storage;
@@ -362,8 +365,11 @@ std::vector<std::vector<long long>> placements(const QString& project)
     std::vector<std::vector<long long>> result;
     if (!read)
         return result;
-    for (const auto& [clip, timing] : read->clips)
-        result.push_back({ timing.track, timing.timestamp, timing.duration, timing.sourcePosition });
+    for (const auto& [clip, timing] : read->clips) {
+        const QString movie = clip->file && clip->file->path ? QFileInfo(*clip->file->path).completeBaseName() : "";
+        result.push_back({ timing.track, timing.timestamp, timing.duration, timing.sourcePosition,
+            movie.section('-', -1).toLongLong() });
+    }
     std::sort(result.begin(), result.end());
     return result;
 }
