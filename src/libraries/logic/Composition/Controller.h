@@ -87,6 +87,8 @@ public:
     // The transition attached to the earlier range over every overlap of start-order neighbours of a level; an
     // overlap without a usable transition is logged and left as the map shows it (the later source on top).
     void fillTransitions(Composition::EngineVideo* engine) override;
+    // The shared thumbnails go with the last range: a closed project's pictures are not kept for the next one.
+    void sourcesGone() override;
     const Types::Image* createSnapshot(
         const Media::Video* video, long long time, const Overlay::Preset* preset) override;
 

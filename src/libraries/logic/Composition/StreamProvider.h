@@ -90,6 +90,8 @@ public:
     virtual void fillSettings(Engine* engine) = 0;
     virtual void fillHoles(Engine* engine) = 0;
     virtual void fillTransitions(Engine* engine) = 0;
+    // No range has a source any more (the project closed or was emptied): what was kept for the ranges may go.
+    virtual void sourcesGone() { }
 
     Korrin::Util::Scheduler<StreamProvider> engineScheduler;
     Korrin::Util::Scheduler<StreamProvider> previewScheduler;
@@ -418,8 +420,11 @@ void StreamProvider<M, IStream, Engine>::dropSlavesOf(const Composition::Range* 
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::connectionChanged()
 {
-    if (!lostSources.empty())
-        dropLostSlaves();
+    if (lostSources.empty())
+        return;
+    dropLostSlaves();
+    if (sourceOf.empty())
+        sourcesGone();
 }
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::dropLostSlaves()

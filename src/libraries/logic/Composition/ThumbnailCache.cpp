@@ -43,4 +43,11 @@ const Types::Image* ThumbnailCache::keep(
     return &pictures.emplace(key, Entry { preview, picture }).first->second.picture;
 }
 
+void ThumbnailCache::clear()
+{
+    pictures.clear();
+    oldestFirst.clear();
+    oldestFirst.shrink_to_fit();
+}
+
 } // namespace Composition

@@ -39,6 +39,9 @@ public:
     const Types::Image* keep(const StreamPtr& preview, int angle, const Korrin::Proc::SettingsResizer& settings,
         const Types::Image& picture);
 
+    // Forgets every picture, giving back the memory of those no range holds any more.
+    void clear();
+
     std::size_t size() const { return pictures.size(); }
 
 private:

@@ -147,6 +147,11 @@ Controller::VideoStreamProvider::VideoStreamProvider(const Message::Details::Age
 
 Controller::VideoStreamProvider::~VideoStreamProvider() = default;
 
+void Controller::VideoStreamProvider::sourcesGone()
+{
+    thumbnails.clear();
+}
+
 Korrin::Proc::SettingsResizer Controller::VideoStreamProvider::outputResizeSettings(const Media::Video& video)
 {
     Korrin::Proc::SettingsResizer settings;

@@ -236,6 +236,35 @@ TEST(Rebuild, TenPreviewsGiveTenThumbnailsOverTenPasses)
     EXPECT_EQ(10u, thumbnails.sizes.size());
 }
 
+// The thumbnails kept for sharing stay while any range has its source and go with the last one, as when a project
+// closes: the next project starts without the pictures of the one before.
+TEST(Rebuild, TheKeptThumbnailsGoWithTheLastSource)
+{
+    ComposeWorld world;
+    for (int n = 0; n < 3; ++n)
+        world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
+    world.compose(1200);
+    Thumbnails thumbnails;
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    for (const VideoRecord* source : world.videoOwner.requests)
+        world.videoOwner.givePreview(source);
+    auto& provider = world.controller.video();
+    for (int pass = 0; pass < 4; ++pass)
+        provider.updatePreviews();
+    ASSERT_EQ(3u, thumbnails.sizes.size());
+    const std::size_t kept = provider.thumbnails.size();
+    ASSERT_GT(kept, 0u);
+
+    world.relations.videoSources.removeConnection(world.clips[0].range);
+    world.relations.videoSources.removeConnection(world.clips[1].range);
+    EXPECT_EQ(kept, provider.thumbnails.size()) << "a range still shows its picture";
+    world.relations.videoSources.removeConnection(world.clips[2].range);
+    EXPECT_EQ(0u, provider.thumbnails.size());
+}
+
 // A rebuild that throws inside the lock: the maps are unlocked again, the engine stays dirty, the next one publishes.
 class ThrowingAudioProvider : public Composition::Controller::AudioStreamProvider
 {
