@@ -58,10 +58,13 @@ void StickyFreeLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
         sortItems();
 }
 
-void StickyFreeLine::removeItem(QGraphicsItem* item)
+void StickyFreeLine::removeItems(const QSet<QGraphicsItem*>& gone)
 {
-    items.removeAll(item);
-    members.remove(item);
+    items.erase(
+        std::remove_if(items.begin(), items.end(), [&gone](QGraphicsItem* item) { return gone.contains(item); }),
+        items.end());
+    for (QGraphicsItem* item : gone)
+        members.remove(item);
 }
 
 bool StickyFreeLine::beginRun()

@@ -27,7 +27,7 @@ public:
     QGraphicsItem* itemAt(const StickyPoint& point) override;
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
-    void removeItem(QGraphicsItem* item) override;
+    void removeItems(const QSet<QGraphicsItem*>& gone) override;
     bool beginRun() override;
     void endRun() override;
 

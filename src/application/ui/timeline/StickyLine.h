@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QSet>
 
 class QGraphicsItem;
 
@@ -43,7 +44,10 @@ public:
     virtual QGraphicsItem* itemAt(const StickyPoint& point) = 0;
     virtual void insertItem(const StickyPoint& point, QGraphicsItem* item) = 0;
     virtual void moveItem(const StickyPoint& point, QGraphicsItem* item) = 0;
-    virtual void removeItem(QGraphicsItem* item) = 0;
+    // Takes the items out of the line in one pass over it, passing over those it does not hold: items taken out one
+    // at a time cost a pass over the line each, which made a close of many clips quadratic.
+    virtual void removeItems(const QSet<QGraphicsItem*>& gone) = 0;
+    void removeItem(QGraphicsItem* item) { removeItems({ item }); }
     // The level of an item of the line; 0 on a line of one level, and for any other item.
     virtual int itemLevel(const QGraphicsItem* item) const;
     // A run of moves and inserts whose places do not depend on one another, as a reload or a restore of many slaves

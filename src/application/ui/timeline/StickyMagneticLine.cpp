@@ -203,16 +203,23 @@ void StickyMagneticLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
     forgetEdges();
 }
 
-void StickyMagneticLine::removeItem(QGraphicsItem* item)
+void StickyMagneticLine::removeItems(const QSet<QGraphicsItem*>& gone)
 {
-    for (int i = int(items.size()) - 1; i >= 0; --i) {
-        if (items[i] == item) {
-            items.removeAt(i);
-            rooms.erase(rooms.begin() + i);
-        }
+    QList<QGraphicsItem*> kept;
+    kept.reserve(items.size());
+    std::size_t keptRooms = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (gone.contains(items[i]))
+            continue;
+        kept.append(items[i]);
+        rooms[keptRooms++] = rooms[std::size_t(i)];
     }
-    members.remove(item);
-    resized.remove(item);
+    items.swap(kept);
+    rooms.resize(keptRooms);
+    for (QGraphicsItem* item : gone) {
+        members.remove(item);
+        resized.remove(item);
+    }
     forgetBoundaries();
     forgetEdges();
 }

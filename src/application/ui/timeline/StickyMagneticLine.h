@@ -36,7 +36,7 @@ public:
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     // Moves an item of the line to the point's index, which must lie in the line.
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
-    void removeItem(QGraphicsItem* item) override;
+    void removeItems(const QSet<QGraphicsItem*>& gone) override;
     void itemResized(QGraphicsItem* item) override;
 
     // The room the item takes on the line.

@@ -75,10 +75,11 @@ void StickyMultiLine::moveItem(const StickyPoint& point, QGraphicsItem* item)
     updateLevelCache();
 }
 
-void StickyMultiLine::removeItem(QGraphicsItem* item)
+void StickyMultiLine::removeItems(const QSet<QGraphicsItem*>& gone)
 {
-    StickyFreeLine::removeItem(item);
-    levels.remove(item);
+    StickyFreeLine::removeItems(gone);
+    for (QGraphicsItem* item : gone)
+        levels.remove(item);
     updateLevelCache();
 }
 

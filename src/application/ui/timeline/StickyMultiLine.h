@@ -23,7 +23,7 @@ public:
     StickyPoint itemPoint(QGraphicsItem* item) override;
     void insertItem(const StickyPoint& point, QGraphicsItem* item) override;
     void moveItem(const StickyPoint& point, QGraphicsItem* item) override;
-    void removeItem(QGraphicsItem* item) override;
+    void removeItems(const QSet<QGraphicsItem*>& gone) override;
     // Drops several items in one step: each goes to its point, level included, the items already on the line go back
     // to the levels `kept` names for them (the others keep theirs), and the line is levelled once, every dropped item
     // winning on its level. Nothing is renumbered in between, so the levels the dropped items left while they were

@@ -83,9 +83,9 @@ public:
         if (trackType == Timeline::VideoTrack)
             scene->videoLaneChanged();
     }
-    void removeItem(QGraphicsItem* item) override
+    void removeItems(const QSet<QGraphicsItem*>& gone) override
     {
-        Line::removeItem(item);
+        Line::removeItems(gone);
         if (trackType == Timeline::VideoTrack)
             scene->videoLaneChanged();
     }

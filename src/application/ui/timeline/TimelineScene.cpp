@@ -96,6 +96,10 @@ TimelineScene::~TimelineScene()
     }
     steps.clear();
     actions.clear();
+    // The scene walks every filter it holds at each item's removal: the mover's filters on the clip items go before
+    // any item does, or the close of a project of many clips takes a walk over all of them for each item.
+    for (ClipItem* item : qAsConst(clipItems))
+        mover->disconnectItem(item);
     // The link bars and the trim handles go while the scene still holds them.
     delete links;
     links = nullptr;

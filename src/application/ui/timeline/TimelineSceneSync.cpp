@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -152,6 +153,9 @@ void TimelineScene::followComposition(const Timeline::Object* timeline)
 
 void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now)
 {
+    // Each lane lets go of its items at once, and the items leave the scene together.
+    std::map<StickyLine*, QSet<QGraphicsItem*>> leaving;
+    std::vector<ClipItem*> gone;
     for (const Timeline::Clip* clip : missingFrom(old, now)) {
         const auto found = clipItems.find(clip);
         if (found == clipItems.end())
@@ -159,7 +163,7 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
         ClipItem* item = found.value();
         links->disconnectItem(item);
         if (StickyLine* line = lineOf(item))
-            line->removeItem(item);
+            leaving[line].insert(item);
         clipItems.erase(found);
         steps.removeItem(item);
         if (editedItem == item)
@@ -167,16 +171,25 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
         if (resizer->clipItem() == item)
             resizer->enableResize(nullptr);
         item->hide();
-        // The item may be the one whose event is being handled: it leaves the scene on the next pass.
-        auto* call = new Korrin::Util::LambdaQt4(
-            [this, item] {
+        gone.push_back(item);
+    }
+    for (const auto& [line, items] : leaving)
+        line->removeItems(items);
+    if (gone.empty())
+        return;
+    // One of the items may be the one whose event is being handled: they leave the scene on the next pass. The scene
+    // walks every filter it holds at each item's removal, so the mover's filters on them all go first.
+    auto* call = new Korrin::Util::LambdaQt4(
+        [this, gone] {
+            for (ClipItem* item : gone)
                 mover->disconnectItem(item);
+            for (ClipItem* item : gone) {
                 removeItem(item);
                 delete item;
-            },
-            this, true);
-        QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);
-    }
+            }
+        },
+        this, true);
+    QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);
 }
 
 void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timeline::Object* now)

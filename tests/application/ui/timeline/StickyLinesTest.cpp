@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -290,6 +293,69 @@ TEST(StickyMagneticLine, EmptyLinesZeroWidthsAndIndicesOutside)
     line.removeItem(d);
     EXPECT_FALSE(line.contains(d));
     EXPECT_EQ(line.itemPoint(d).index, -1);
+}
+
+// Items taken out together leave every line as taking them out one by one does: the same items in the same order,
+// laid out at the same places, on the same levels of a multi-level line; items the line never held are passed over.
+TEST(StickyLine, ItemsTakenOutTogetherLeaveWhatTakingThemOutOneByOneLeaves)
+{
+    struct Twin
+    {
+        Items items;
+        std::unique_ptr<StickyLine> line;
+        std::vector<QGraphicsRectItem*> put;
+    };
+    // Overlapping spans, so that a multi-level line stacks them: (x, width, level).
+    const std::vector<std::array<double, 3>> spans { { 0, 100, 0 }, { 50, 100, 0 }, { 120, 60, 0 }, { 300, 40, 1 },
+        { 310, 40, 0 }, { 320, 40, 0 }, { 500, 10, 2 }, { 505, 30, 0 } };
+    const std::vector<std::size_t> gone { 1, 4, 5, 7 };
+    const auto make = [&](int kind) {
+        auto twin = std::make_unique<Twin>();
+        if (kind == 0)
+            twin->line = std::make_unique<StickyMagneticLine>(nullptr);
+        else if (kind == 1)
+            twin->line = std::make_unique<StickyFreeLine>(nullptr);
+        else
+            twin->line = std::make_unique<StickyMultiLine>(nullptr);
+        twin->line->setOrigin(QPointF(0, 100));
+        for (const auto& [x, width, level] : spans) {
+            QGraphicsRectItem* item = twin->items.add(x, width);
+            StickyLine::StickyPoint point = twin->line->findStickyPoint(QPointF(x, 0), item);
+            point.level = int(level);
+            twin->line->insertItem(point, item);
+            twin->put.push_back(item);
+        }
+        twin->line->updateLayout();
+        return twin;
+    };
+    const auto shape = [](const Twin& twin) {
+        std::ostringstream text;
+        for (auto item = twin.line->begin(); item != twin.line->end(); ++item) {
+            const auto at = std::find(twin.put.begin(), twin.put.end(), *item) - twin.put.begin();
+            text << at << "@" << (*item)->x() << "," << (*item)->y() << "/" << twin.line->itemLevel(*item) << " ";
+        }
+        return text.str();
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        const std::unique_ptr<Twin> together = make(kind);
+        const std::unique_ptr<Twin> oneByOne = make(kind);
+        QSet<QGraphicsItem*> leaving;
+        for (std::size_t index : gone) {
+            leaving.insert(together->put[index]);
+            oneByOne->line->removeItem(oneByOne->put[index]);
+        }
+        QGraphicsRectItem* stranger = together->items.add(0, 10);
+        leaving.insert(stranger);
+        together->line->removeItems(leaving);
+        for (std::size_t index : gone)
+            EXPECT_FALSE(together->line->contains(together->put[index]));
+        EXPECT_EQ(std::distance(together->line->begin(), together->line->end()), 4);
+        EXPECT_EQ(shape(*together), shape(*oneByOne));
+        together->line->updateLayout();
+        oneByOne->line->updateLayout();
+        EXPECT_EQ(shape(*together), shape(*oneByOne));
+    }
 }
 
 TEST(StickyFreeLine, ItemsKeepTheirXRightOfTheOrigin)

@@ -9,6 +9,8 @@
 
 #include "Transition/Object.h"
 
+#include "Korrin/Util/LambdaQt4.h"
+
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -315,6 +317,45 @@ TEST(TimelineSync, ReconcilesEachChangeOfTheRealController)
             stage.expectInSync(step.what);
         step.check();
     }
+}
+
+// A project emptied at once (New Project, a project opened over it) takes its items out together: the lanes let go
+// of them and a single pass of the event loop takes them all out of the scene, where a pass for each item, each
+// walking the filters the scene holds for every item, made the close of 10,000 clips take most of a minute.
+TEST(TimelineSync, AnEmptiedTimelineTakesItsItemsOutInOnePass)
+{
+    SyncStage stage;
+    stage.edit([&](Object& e) {
+        for (int n = 0; n < 12; ++n) {
+            Clip* video = stage.world.clipIn(e, { VideoTrack, n * 1000, 1000 });
+            Clip* sound = stage.world.clipIn(e, { LinkedAudioTrack, n * 1000, 1000, 0, n % 3 });
+            e.addLink(sound, video, 0);
+        }
+        stage.world.clipIn(e, { TitleTrack, 0, 2000 });
+        stage.world.clipIn(e, { VideoAudioTrack, 0, 1000 });
+    });
+    ASSERT_EQ(stage.itemsInScene(), 26);
+    const int deferredBefore = stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size();
+
+    stage.world.editor.edit(stage.world.timeline, [](Object& e) {
+        e.clips.clear();
+        e.links.clear();
+    });
+    EXPECT_EQ(stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size(), deferredBefore + 1)
+        << "one pass takes every item out";
+    for (int track = 1; track <= 5; ++track) {
+        const StickyLine* lane = stage.scene->trackInfo(static_cast<TrackType>(track)).tape;
+        EXPECT_TRUE(!lane || lane->begin() == lane->end()) << "lane " << track;
+    }
+    EXPECT_TRUE(visibleClipItems(*stage.scene).isEmpty());
+    ControllerWorld::settle();
+    EXPECT_EQ(stage.itemsInScene(), 0);
+    stage.expectInSync("after the clear");
+
+    // The scene goes on as before: new clips take new items.
+    stage.edit([&](Object& e) { stage.world.clipIn(e, { VideoTrack, 0, 1000 }); });
+    EXPECT_EQ(stage.itemsInScene(), 1);
+    stage.expectInSync("after an add");
 }
 
 TEST(TimelineSync, AddingToAShownTimelineDoesNotScroll)
