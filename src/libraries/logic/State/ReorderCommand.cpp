@@ -31,6 +31,8 @@ Controller::ReorderCommand::ReorderCommand(
 
 Controller::ReorderCommand::~ReorderCommand()
 {
+    // The files no record names any more are looked for once, not once for each clip the step let go of.
+    FileSweep sweep(controller);
     for (qint64 id : referenced())
         controller.releaseClip(id);
 }
