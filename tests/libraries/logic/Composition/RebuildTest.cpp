@@ -202,21 +202,37 @@ protected:
     void connectionRemoved(const Composition::Range*, const Types::Image*) override { ++removed; }
 };
 
+// `count` red clips 400 ms apart with their thumbnails followed, the composed video published and every clip's
+// preview handed over together; the thumbnail passes are left to the test, to run one by one without the event loop.
+struct PreviewStage
+{
+    explicit PreviewStage(int count)
+    {
+        for (int n = 0; n < count; ++n)
+            world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
+        world.compose(count * 400LL);
+        for (const auto& clip : world.clips)
+            thumbnails.follow(clip.range);
+        record = world.consumer.add(world.video);
+        if (!published(record, 1))
+            return;
+        engine = world.videoEngine(record);
+        for (const VideoRecord* source : world.videoOwner.requests)
+            world.videoOwner.givePreview(source);
+    }
+    ComposeWorld world;
+    Thumbnails thumbnails;
+    const VideoRecord* record = nullptr;
+    Composition::EngineVideo* engine = nullptr; // null when the composed video was not published
+};
+
 TEST(Rebuild, TenPreviewsGiveTenThumbnailsOverTenPasses)
 {
-    ComposeWorld world;
-    for (int n = 0; n < 10; ++n)
-        world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
-    world.compose(4000);
-    Thumbnails thumbnails;
-    for (const auto& clip : world.clips)
-        thumbnails.follow(clip.range);
-    const VideoRecord* record = world.consumer.add(world.video);
-    ASSERT_TRUE(published(record, 1));
-    Composition::EngineVideo* engine = world.videoEngine(record);
-    // The previews arrive together; the passes are run here, one by one, without the event loop.
-    for (const VideoRecord* source : world.videoOwner.requests)
-        world.videoOwner.givePreview(source);
+    PreviewStage stage(10);
+    ASSERT_TRUE(stage.engine);
+    ComposeWorld& world = stage.world;
+    Thumbnails& thumbnails = stage.thumbnails;
+    Composition::EngineVideo* engine = stage.engine;
     EXPECT_TRUE(engine->previewsPending);
     auto& provider = world.controller.video();
     for (size_t pass = 1; pass <= 10; ++pass) {
@@ -240,17 +256,10 @@ TEST(Rebuild, TenPreviewsGiveTenThumbnailsOverTenPasses)
 // closes: the next project starts without the pictures of the one before.
 TEST(Rebuild, TheKeptThumbnailsGoWithTheLastSource)
 {
-    ComposeWorld world;
-    for (int n = 0; n < 3; ++n)
-        world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
-    world.compose(1200);
-    Thumbnails thumbnails;
-    for (const auto& clip : world.clips)
-        thumbnails.follow(clip.range);
-    const VideoRecord* record = world.consumer.add(world.video);
-    ASSERT_TRUE(published(record, 1));
-    for (const VideoRecord* source : world.videoOwner.requests)
-        world.videoOwner.givePreview(source);
+    PreviewStage stage(3);
+    ASSERT_TRUE(stage.engine);
+    ComposeWorld& world = stage.world;
+    Thumbnails& thumbnails = stage.thumbnails;
     auto& provider = world.controller.video();
     for (int pass = 0; pass < 4; ++pass)
         provider.updatePreviews();
