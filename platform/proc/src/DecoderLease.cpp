@@ -35,8 +35,8 @@ using Slot = DecoderLease::Slot;
 using SlotPtr = std::shared_ptr<Slot>;
 using Clock = DecoderLease::Clock;
 
-// Every decoder went idle: what their codecs freed goes back to the system. The C library keeps freed blocks in the
-// arena of the thread that used them (each codec's worker threads had theirs), resident until trimmed.
+// Every decoder but the kept ones went idle: what their codecs freed goes back to the system. The C library keeps freed
+// blocks in the arena of the thread that used them (each codec's worker threads had theirs), resident until trimmed.
 void ReturnFreedMemory()
 {
 #if defined(__GLIBC__)
@@ -52,6 +52,20 @@ void Release(const std::vector<SlotPtr>& victims)
         if (slot->owner)
             slot->owner->TryReleaseIdle();
     }
+}
+
+// The least recently read of `open` (least recently read first) beyond the `keep` most recently read, those unread for
+// `idle` at `now`.
+std::vector<SlotPtr> Unread(
+    const std::list<SlotPtr>& open, std::size_t keep, Clock::duration idle, Clock::time_point now)
+{
+    std::vector<SlotPtr> victims;
+    for (const SlotPtr& slot : open) {
+        if (open.size() - victims.size() <= keep || now - slot->lastRead < idle)
+            break;
+        victims.push_back(slot);
+    }
+    return victims;
 }
 
 class Registry
@@ -77,18 +91,13 @@ public:
                 slot->open = true;
             }
             slot->lastRead = now;
-            // Least recently read first: each read moves its decoder to the end.
-            for (const SlotPtr& other : m_open) {
-                if (m_open.size() - victims.size() <= DecoderLease::MostOpen()
-                    || now - other->lastRead < DecoderLease::ReadAgo())
-                    break;
-                victims.push_back(other);
-            }
+            victims = Unread(m_open, DecoderLease::MostOpen(), DecoderLease::ReadAgo(), now);
             if (!m_reaping) {
                 m_reaping = true;
                 std::thread([this] { Reap(); }).detach();
             }
-            if (m_open.size() == 1)
+            // The idle thread waits for more than the kept decoders to be open.
+            if (m_open.size() == DecoderLease::KeptOpen() + 1)
                 m_wake.notify_one();
         }
         Release(victims);
@@ -117,17 +126,13 @@ private:
         Core::NameThisThread("decoder-idle");
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            if (m_open.empty())
+            if (m_open.size() <= DecoderLease::KeptOpen())
                 m_wake.wait(lock);
             else
                 m_wake.wait_until(lock, m_open.front()->lastRead + DecoderLease::IdleAfter());
             const Clock::time_point now = Clock::now();
-            std::vector<SlotPtr> victims;
-            for (const SlotPtr& slot : m_open) {
-                if (now - slot->lastRead < DecoderLease::IdleAfter())
-                    break;
-                victims.push_back(slot);
-            }
+            const std::vector<SlotPtr> victims
+                = Unread(m_open, DecoderLease::KeptOpen(), DecoderLease::IdleAfter(), now);
             if (victims.empty())
                 continue;
             lock.unlock();
@@ -140,7 +145,7 @@ private:
                     slot->lastRead = now;
                 }
             }
-            if (m_open.empty())
+            if (m_open.size() <= DecoderLease::KeptOpen())
                 ReturnFreedMemory();
         }
     }

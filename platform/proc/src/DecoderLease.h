@@ -5,9 +5,12 @@
 // stood. Letting go is the decoder's ReleaseInternalData(), which it already undoes by itself.
 //
 // A decoder tells each read (and each opening) through its lease. A decoder left unread for IdleAfter() is released
-// by the "decoder-idle" thread; beyond MostOpen() decoders holding their codec, those unread for ReadAgo() are
-// released at once, least recently read first, so that a fast export through many clips does not keep the clips
-// behind it open. A decoder being read (its lock taken) is never released; one read within ReadAgo() neither.
+// by the "decoder-idle" thread, except the KeptOpen() most recently read: what a paused preview read last (the
+// pictures and sounds at its playhead), which play goes on from at once, where a released decoder of a movie of few
+// key frames would decode up to a second of pictures again first. Beyond MostOpen() decoders holding their codec,
+// those unread for ReadAgo() are released at once, least recently read first, so that a fast export through many clips
+// does not keep the clips behind it open. A decoder being read (its lock taken) is never released; one read within
+// ReadAgo() neither.
 //
 // Thread-safe. A lease never blocks on a decoder's lock: it only tries it, and a busy decoder is not idle.
 #pragma once
@@ -53,6 +56,9 @@ public:
     // starts afresh at its position, and codecs that fill bits they were not sent with noise draw it anew.
     static Clock::duration IdleAfter() { return std::chrono::seconds(10); }
     static Clock::duration ReadAgo() { return std::chrono::milliseconds(500); }
+    // The picture and sound of the two clips of a transition. Few, whatever the project's size: each holds its codec's
+    // threads and pictures.
+    static std::size_t KeptOpen() { return 4; }
     static std::size_t MostOpen() { return 16; }
     // How many decoders hold their codec or reader now, by their leases.
     static std::size_t OpenCount();

@@ -1,9 +1,10 @@
 // Decoders left unread, as an editor keeps one per clip of a project: a decoder holds its codec (and the codec's
 // worker threads) and an open file only while it is read. Made, it holds neither; left unread, it lets them go by
-// itself, and read again it goes on with the frames and samples it would have given. The codecs' worker threads
-// carry the name "decoder", and the thread that opened a codec keeps its own name.
+// itself, unless it is one of the few read last, and read again it goes on with the frames and samples it would have
+// given. The codecs' worker threads carry the name "decoder", and the thread that opened a codec keeps its own name.
 #include "DecoderTestSupport.h"
 #include "FilterTestSupport.h"
+#include "LaterReads.h"
 
 #include "DecoderLease.h"
 #include "Korrin/Core/ThreadName.h"
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,10 +118,18 @@ TEST(IdleDecoders, AMadeDecoderHoldsNoFileAndNoThreadsUntilRead)
         EXPECT_LT(0, ThreadsNamed("decoder"));
     EXPECT_EQ("test-reader", Core::ThisThreadName());
 
-    // Left unread, both let go.
+    // Read last, both stay open however long unread, as what a paused preview read last does.
+    std::this_thread::sleep_for(DecoderLease::IdleAfter() + std::chrono::seconds(2));
+    EXPECT_EQ(1, MediaFixtures::OpenHandlesOn(path));
+    if (CodecsUseThreads())
+        EXPECT_LT(0, ThreadsNamed("decoder"));
+    EXPECT_EQ(2u, DecoderLease::OpenCount());
+
+    // Once others were read after them, both let go; the others stay.
+    const LaterReads later;
     EXPECT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     EXPECT_TRUE(WaitUntil([&] { return ThreadsNamed("decoder") == 0; }, kLetGoSeconds));
-    EXPECT_TRUE(WaitUntil([&] { return DecoderLease::OpenCount() == 0; }, kLetGoSeconds));
+    EXPECT_TRUE(WaitUntil([&] { return DecoderLease::OpenCount() == DecoderLease::KeptOpen(); }, kLetGoSeconds));
 }
 
 TEST(IdleDecoders, AVideoDecoderLeftUnreadGoesOnWithTheFramesItWouldHaveGiven)
@@ -133,6 +145,7 @@ TEST(IdleDecoders, AVideoDecoderLeftUnreadGoesOnWithTheFramesItWouldHaveGiven)
         std::vector<FrameSeen> frames;
         while (frames.size() < pause)
             frames.push_back(Seen(*stream->Read()));
+        const LaterReads later;
         ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
         while (frames.size() < expected.size()) {
             const auto frame = stream->Read();
@@ -147,6 +160,7 @@ TEST(IdleDecoders, AVideoDecoderLeftUnreadGoesOnWithTheFramesItWouldHaveGiven)
     const auto sought = Video(path);
     Seek(*sought, 314 * 40000);
     ASSERT_TRUE(sought->Read());
+    const LaterReads later;
     ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     const auto next = sought->Read();
     ASSERT_TRUE(next);
@@ -159,11 +173,15 @@ TEST(IdleDecoders, AnAudioDecoderLeftUnreadGoesOnWithTheSamplesItWouldHaveGiven)
     const std::string path = MediaFixtures::LongGopMov();
     const auto stream = Audio(path);
     long long sample = CheckRamp(*stream, 0, 7);
-    ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
+    {
+        const LaterReads later;
+        ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
+    }
     sample = CheckRamp(*stream, sample, 7);
     // After a seek, too.
     Seek(*stream, 12345000);
     sample = CheckRamp(*stream, 12345 * MediaFixtures::kRampSampleRate / 1000, 3);
+    const LaterReads later;
     ASSERT_TRUE(WaitUntil([&] { return MediaFixtures::OpenHandlesOn(path) == 0; }, kLetGoSeconds));
     CheckRamp(*stream, sample, 3);
 }
@@ -174,8 +192,12 @@ TEST(IdleDecoders, AStillPictureLeftUnreadEndsAsBeforeAndShowsAgainAfterASeek)
     const auto stream = Video(picture);
     const auto first = stream->Read();
     ASSERT_TRUE(first);
+    const LaterReads later;
     ASSERT_TRUE(WaitUntil(
-        [&] { return MediaFixtures::OpenHandlesOn(picture) == 0 && DecoderLease::OpenCount() == 0; }, kLetGoSeconds));
+        [&] {
+            return MediaFixtures::OpenHandlesOn(picture) == 0 && DecoderLease::OpenCount() == DecoderLease::KeptOpen();
+        },
+        kLetGoSeconds));
     EXPECT_FALSE(stream->Read()); // one frame, already given
     Seek(*stream, 0);
     const auto again = stream->Read();
@@ -234,4 +256,88 @@ TEST(IdleDecoders, ADecoderRunsThreadsForTheSizeOfItsPictures)
     ASSERT_TRUE(big->Read());
     EXPECT_EQ(std::min(av_cpu_count(), 8), ThreadsNamed("decoder") - smallThreads)
         << "threads of the decoder of 1280 x 720";
+}
+
+namespace {
+
+// A decoder as its lease sees it: open from a read until released.
+class LeasedDecoder final : public IIdleRelease
+{
+public:
+    ~LeasedDecoder() { m_lease.Forget(); }
+
+    void Read()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_lease.Used();
+    }
+
+    bool TryReleaseIdle() override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        m_open = false;
+        m_lease.Released();
+        return true;
+    }
+
+    bool Open()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_open;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_open = false;
+    DecoderLease m_lease { *this };
+};
+
+// Which of `decoders` are open, as "0110...".
+std::string OpenOnes(const std::vector<std::unique_ptr<LeasedDecoder>>& decoders)
+{
+    std::string open;
+    for (const auto& decoder : decoders)
+        open += decoder->Open() ? '1' : '0';
+    return open;
+}
+
+} // namespace
+
+// Decoders left unread: the few read last stay open, as a paused preview's pictures and sounds at its playhead, and
+// every other one lets go, however many a project has. Which are kept follows the reads: a decoder read again is among
+// the last read, and one read after the kept ones takes the place of the least recently read of them.
+TEST(DecoderLeases, TheDecodersReadLastStayOpenWhileTheOthersLetGo)
+{
+    const std::size_t kept = DecoderLease::KeptOpen();
+    ASSERT_LE(2u, kept);
+    std::vector<std::unique_ptr<LeasedDecoder>> decoders;
+    for (std::size_t i = 0; i < kept + 3; ++i)
+        decoders.push_back(std::make_unique<LeasedDecoder>());
+    for (const auto& decoder : decoders)
+        decoder->Read();
+    decoders[0]->Read();
+    // Open: the first again, and the last `kept - 1`.
+    std::string expected = "1000" + std::string(kept - 1, '1');
+    const int idleSeconds
+        = int(std::chrono::duration_cast<std::chrono::seconds>(DecoderLease::IdleAfter()).count()) + 5;
+    EXPECT_TRUE(WaitUntil([&] { return OpenOnes(decoders) == expected; }, idleSeconds)) << OpenOnes(decoders);
+    // And they stay.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(expected, OpenOnes(decoders));
+    EXPECT_EQ(kept, DecoderLease::OpenCount());
+
+    // One read after them, unread since as well: the least recently read of the kept ones, the fifth, goes.
+    decoders[1]->Read();
+    expected = "1100" + std::string(kept - 1, '1');
+    expected[4] = '0';
+    EXPECT_EQ(expected.size(), decoders.size());
+    EXPECT_TRUE(WaitUntil([&] { return OpenOnes(decoders) == expected; }, idleSeconds)) << OpenOnes(decoders);
+    EXPECT_EQ(kept, DecoderLease::OpenCount());
+
+    // A decoder that goes leaves the kept ones.
+    decoders.back().reset();
+    EXPECT_EQ(kept - 1, DecoderLease::OpenCount());
 }

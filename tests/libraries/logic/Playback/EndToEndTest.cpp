@@ -4,6 +4,7 @@
 // device controller's window. What the screen shows is read back: the first clip's numbers, the blend, the second
 // clip's numbers; the marker follows; a stop keeps the picture; steps show the neighbouring pictures.
 #include "../Composition/ComposeWorld.h"
+#include "LaterReads.h"
 #include "MediaFixtures.h"
 #include "PreviewRig.h"
 
@@ -352,8 +353,9 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
 }
 
 // Play pressed long after the marker was placed in the middle of a movie whose only key frame is its first (ffmpeg's
-// default of one every 10 s), under a title: the decoder let go of its codec meanwhile, so the first new picture is
-// decoded from the start of the movie again. The clock starts with that picture: the first new picture is the one
+// default of one every 10 s), under a title, while other decoders were read after the player's: the player's decoder
+// was no longer among the few read last that stay open, and let go of its codec meanwhile, so the first new picture
+// is decoded from the start of the movie again. The clock starts with that picture: the first new picture is the one
 // after the marker's, where a clock that ran while it was decoded would have the player pass over the pictures of that
 // time, and the marker, which follows the pictures shown, moves on from the marker's frame. (Later pictures may be
 // dropped: a sanitized build reads this movie slower than it plays.)
@@ -382,7 +384,9 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     runUntil([&] { return player.playback.isBusy; }, 2000); // the update starts on the next pass
     ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && shown() == startFrame; }))
         << "the screen shows " << shown();
-    // Decoders unread for 10 s let go of their codecs: the first read after this wait decodes from the key frame.
+    // Decoders unread for 10 s let go of their codecs, but for the few read last: the first read after this wait
+    // decodes from the key frame.
+    const LaterReads later;
     runUntil([] { return false; }, 12000);
     ASSERT_EQ(startFrame, shown());
 
