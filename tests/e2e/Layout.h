@@ -9,6 +9,8 @@ struct Layout
 {
     // The timeline: where its time 0 is, and how many pixels a second takes.
     static int x(double seconds) { return 87 + int(seconds * 20.0); }
+    // The ruler above the tracks, where a click puts the playhead.
+    static constexpr int ruler = 390;
     static constexpr int videoTrack = 440;
     // The free audio track, below the video track, before any title is on the timeline.
     static constexpr int freeAudioTrack = 511;
