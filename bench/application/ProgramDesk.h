@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -173,8 +174,9 @@ public:
     }
 
     // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
-    // The number of clips painted, or -1. With `echo`, the lines read are echoed on stderr.
-    static int waitForPaintedTimeline(QProcess& program, int ms, bool echo = false)
+    // The number of clips painted, or -1. With `echo`, the lines read are echoed on stderr; with `read`, they are
+    // kept there.
+    static int waitForPaintedTimeline(QProcess& program, int ms, bool echo = false, QList<QByteArray>* read = nullptr)
     {
         QElapsedTimer clock;
         clock.start();
@@ -183,6 +185,8 @@ public:
                 const QByteArray line = program.readLine().trimmed();
                 if (echo)
                     std::fprintf(stderr, "%lld: %s\n", clock.elapsed(), line.constData());
+                if (read)
+                    read->append(line);
                 if (line.startsWith("timeline painted: "))
                     return line.mid(18).split(' ').first().toInt();
             }

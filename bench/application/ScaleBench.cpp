@@ -1,11 +1,13 @@
 // What a large project costs the whole program, as a user runs it: a saved project of many clips cut from a few movies,
-// named on the command line of a start, timed to the first paint of the timeline that shows its clips; then, once
-// the program is idle, its peak and resident memory, its threads (with a census of their names) and the handles it
-// holds open on the movies. The large case is then played for 10 s (Space, Space) and exported (File > Export Movie,
-// the project-size MP4 preset), and measured idle again after each. A further case edits the large project as a user
-// does (select all, copy, and paste a few times) and measures it idle after the pastes, and another times how long
-// the window stays frozen for a drag, a trim and their undos. The program runs on an Xvfb of the benchmark's own with
-// settings and a home folder of its own; windows are found and keys typed with xdotool.
+// named on the command line of a start, timed to the first paint of the timeline that shows its clips; then watched
+// while it settles (the total time and Export the window shows, the interface thread's work and the memory's growth
+// while the clips' thumbnails are made); then, once the program is idle, its peak and resident memory, its threads
+// (with a census of their names) and the handles it holds open on the movies. The large case is then played for 10 s
+// (Space, Space) and exported (File > Export Movie, the project-size MP4 preset), and measured idle again after each. A
+// further case edits the large project as a user does (select all, copy, and paste a few times) and measures it idle
+// after the pastes, and another times how long the window stays frozen for a drag, a trim and their undos. The program
+// runs on an Xvfb of the benchmark's own with settings and a home folder of its own; windows are found and keys typed
+// with xdotool.
 //
 // Each clip is a one-second piece of a movie with its sound (a video clip and its linked audio clip), the movies
 // taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <QTime>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -185,9 +188,93 @@ void count(benchmark::State& state, const std::string& prefix, const Usage& usag
     state.counters[prefix + "files"] = usage.mediaFiles;
 }
 
-// The project of range(0) clips cut from range(1) movies opened from the command line, to its painted timeline and
-// then idle; with range(2), played for 10 s and exported as well. The case of 192 clips shows in a few minutes what the
-// export holds for each clip it has passed.
+// What the program does in the minutes after its timeline's first paint, read every second from /proc and from the
+// reports on its stderr of what the window shows.
+struct Settling
+{
+    double shownRightS = -1; // from the timeline's paint to the right total time with Export on shown (0: before it)
+    double interfaceSettledS = -1; // from the paint to the first 10 s in which the interface thread used under 2%
+    double interfaceFirstMinutePct = 0; // the interface thread's share of a core in the first minute
+    double programFirstMinutePct = 0; // the whole program's
+    double residentAtPaintMb = 0;
+    double residentGrowthFirstMinuteMb = 0;
+    double residentGrowthLastHalfMinuteMb = 0; // in the last 30 s watched, 30 s or more after the thread settled
+};
+
+// Watches the program from its timeline's first paint until the window shows `expected` ("<total time>, export on")
+// and its interface thread has settled for 30 s, at most `seconds`; every 10 s a line on stderr tells the course, and
+// so does each new state of what the window shows. `beforePaint` are the program's lines up to the paint.
+Settling watchSettling(QProcess& program, const QList<QByteArray>& beforePaint, const QString& expected, int seconds)
+{
+    const qint64 pid = program.processId();
+    const QString interfaceThread = QString("/proc/%1/task/%1/stat").arg(pid);
+    struct Sample
+    {
+        long long interfaceTicks;
+        long long programTicks;
+        double residentMb;
+    };
+    std::vector<Sample> samples; // one a second, the first at the paint
+    Settling result;
+    QString shown = "nothing";
+    QElapsedTimer clock;
+    clock.start();
+    const auto read = [&](const QByteArray& line) {
+        if (!line.startsWith("project shown: "))
+            return;
+        shown = QString::fromUtf8(line.mid(15));
+        std::fprintf(stderr, "at %6.2f s: shows %s\n", double(clock.elapsed()) / 1000.0, qPrintable(shown));
+        if (shown == expected && result.shownRightS < 0)
+            result.shownRightS = double(clock.elapsed()) / 1000.0;
+    };
+    for (const QByteArray& line : beforePaint)
+        read(line);
+    while (program.state() == QProcess::Running && int(samples.size()) <= seconds) {
+        while (program.canReadLine())
+            read(program.readLine().trimmed());
+        samples.push_back({ ticksIn(interfaceThread), cpuTicks(pid), measure(pid, QString()).residentMb });
+        const int at = int(samples.size()) - 1;
+        // 100 ticks a second: under 2% of a core is at most 20 ticks in 10 s.
+        if (result.interfaceSettledS < 0 && at >= 10
+            && samples[at].interfaceTicks - samples[at - 10].interfaceTicks <= 20)
+            result.interfaceSettledS = at - 10;
+        if (at > 0 && at % 10 == 0) {
+            std::fprintf(stderr,
+                "after %3d s: interface thread %3lld%%, program %4lld%%, resident %6.0f MB; shows %s\n", at,
+                (samples[at].interfaceTicks - samples[at - 10].interfaceTicks) / 10,
+                (samples[at].programTicks - samples[at - 10].programTicks) / 10, samples[at].residentMb,
+                qPrintable(shown));
+        }
+        if (result.shownRightS >= 0 && result.interfaceSettledS >= 0 && at >= result.interfaceSettledS + 40)
+            break;
+        QThread::msleep(std::max<qint64>(0, 1000LL * (at + 1) - clock.elapsed()));
+        program.waitForReadyRead(0);
+    }
+    if (samples.empty())
+        return result;
+    const std::size_t minute = std::min<std::size_t>(60, samples.size() - 1);
+    const double minuteSeconds = std::max<std::size_t>(minute, 1);
+    result.interfaceFirstMinutePct = double(samples[minute].interfaceTicks - samples[0].interfaceTicks) / minuteSeconds;
+    result.programFirstMinutePct = double(samples[minute].programTicks - samples[0].programTicks) / minuteSeconds;
+    result.residentAtPaintMb = samples[0].residentMb;
+    result.residentGrowthFirstMinuteMb = samples[minute].residentMb - samples[0].residentMb;
+    const std::size_t halfMinuteBefore = samples.size() > 31 ? samples.size() - 31 : 0;
+    result.residentGrowthLastHalfMinuteMb = samples.back().residentMb - samples[halfMinuteBefore].residentMb;
+    return result;
+}
+
+// The total time the window shows for a project of `seconds` seconds, with Export on.
+QString shownWhenReady(int seconds)
+{
+    return QTime(0, 0).addSecs(seconds).toString(seconds < 3600 ? "mm:ss" : "hh:mm:ss") + ", export on";
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line, to its painted timeline; then
+// watched while it settles (until the window shows the project's total time with Export on and the interface thread
+// has used under 2% of a core for 10 s, and 30 s more: the time to each, the interface thread's and the program's
+// share of a core in the first minute, the resident memory's growth in it and in the last 30 s) and idle; with
+// range(2), played for 10 s and exported as well. The case of 192 clips shows in a few minutes what the export holds
+// for each clip it has passed.
 void ProjectOfManyClips(benchmark::State& state)
 {
     Desk& d = desk();
@@ -208,7 +295,8 @@ void ProjectOfManyClips(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         d.startProgram(program, { project }, settings, true);
-        const int painted = Desk::waitForPaintedTimeline(program, 300000);
+        QList<QByteArray> beforePaint;
+        const int painted = Desk::waitForPaintedTimeline(program, 300000, false, &beforePaint);
         const double paintSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (painted < clips) {
             program.kill();
@@ -220,6 +308,15 @@ void ProjectOfManyClips(benchmark::State& state)
         const Usage painting = measure(program.processId(), d.mediaFolder());
         state.counters["paint_s"] = paintSeconds;
         state.counters["paint_peak_MB"] = painting.peakMb;
+        // Each clip is a second long.
+        const Settling settling = watchSettling(program, beforePaint, shownWhenReady(clips), 300);
+        state.counters["shown_right_s"] = settling.shownRightS;
+        state.counters["ui_settled_s"] = settling.interfaceSettledS;
+        state.counters["ui_cpu_first_min_pct"] = settling.interfaceFirstMinutePct;
+        state.counters["cpu_first_min_pct"] = settling.programFirstMinutePct;
+        state.counters["rss_at_paint_MB"] = settling.residentAtPaintMb;
+        state.counters["rss_growth_first_min_MB"] = settling.residentGrowthFirstMinuteMb;
+        state.counters["rss_growth_last_30s_MB"] = settling.residentGrowthLastHalfMinuteMb;
         // The program's stderr is not read from here on: it goes nowhere.
         program.closeReadChannel(QProcess::StandardError);
         waitForIdle(program);
@@ -260,7 +357,8 @@ void ProjectOfManyClips(benchmark::State& state)
     state.SetLabel("threads idle: " + census + "; load "
         + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
         + "; targets: peak under 600 MB, under 64 threads on 8 cores, at most one handle a movie in use; "
-          "10,000 clips painted in under 10 s and 2 GB");
+          "10,000 clips painted in under 10 s and 2 GB; total time and Export right at the paint; the interface thread "
+          "settled and the memory flat once the thumbnails are made");
 }
 // The newest autosave of the desk's projects and home, or an empty path.
 QString newestAutosave(const Desk& d)
