@@ -27,7 +27,9 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace Composition {
 
@@ -68,7 +70,11 @@ public:
     QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;
     QEventLoop readiness;
     bool dirty = false;
-    bool previewsPending = false;
+    // The slave records waiting for a thumbnail, by their range's start when queued: a thumbnail pass takes them from
+    // here, so that it costs what is left to do, never a walk of every slave. The provider keeps it in step.
+    std::set<std::pair<qint64, const ::Stream::Object<M, IStream>*>> previewQueue;
+    // Slave records whose thumbnail could not be made: queued again when the next preview of a slave comes.
+    std::set<const ::Stream::Object<M, IStream>*> previewRetries;
 
 protected:
     // The end of the composition in ms: the `to` of its own range, 0 without one.

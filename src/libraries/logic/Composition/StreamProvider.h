@@ -30,6 +30,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -79,9 +80,11 @@ public:
     void syncSlaves(Engine* engine);
     // Places every slave's prepared stream on its level's map at the range's start; a slave without one is skipped.
     void fillStreams(Engine* engine);
-    // The scheduled thumbnail pass: at most one thumbnail per engine.
+    // The scheduled thumbnail pass: each engine hands out thumbnails to the slaves in its queue, in the order of their
+    // ranges' starts, until the pass has taken `previewPassMs` (at least one slave an engine); another pass follows
+    // while a queue holds slaves. A range showing a picture made before gets the kept one, so most take microseconds.
     void updatePreviews();
-    void updatePreview(Engine* engine);
+    void updatePreview(Engine* engine, std::chrono::steady_clock::time_point deadline);
 
     // The hooks of a medium: the stream to place for a slave, one thumbnail job, and, after the slaves are placed in a
     // locked engine, the output format, the blank media in the holes and the effects over the overlaps.
@@ -101,7 +104,18 @@ public:
     std::map<const Composition::Range*, const Transition::Object*> transitionOf;
     std::map<const Composition::Range*, const Overlay::Preset*> presetOf;
     std::map<const StreamObject*, Engine*> engines;
-    std::map<const StreamObject*, Engine*> slaveStreams;
+    // Every slave the provider made, by its source record: its engine, the slave (its range null once the range lost
+    // its source) and, while it waits for a thumbnail, its place in the engine's queue.
+    struct SlaveEntry
+    {
+        Engine* engine = nullptr;
+        SlaveType slave;
+        bool queued = false;
+        qint64 queuedAt = 0; // the range's start when it was queued: its key in the queue
+    };
+    std::map<const StreamObject*, SlaveEntry> slaveStreams;
+    // How long a thumbnail pass may work before the event loop runs again.
+    int previewPassMs = 5;
     std::unordered_set<const Composition::Range*> previewed;
     // Ranges whose slaves go once the relation's notification has been heard out: in one pass over the slaves, as a
     // composition may withdraw thousands of ranges at once.
@@ -142,6 +156,10 @@ private:
     void dropSlavesOf(const Composition::Range* range);
     // Marks the slaves of the lost ranges for removal and schedules their engines.
     void dropLostSlaves();
+    // Queues the slave of the record for a thumbnail, unless it is queued already or its range lost its source.
+    void queuePreview(const StreamObject* record);
+    // Takes the record of a slave that goes off its engine's thumbnail queue and retries.
+    void unqueuePreview(const StreamObject* record);
     // Whether `engine` is still registered under its stream record.
     bool isRegistered(const StreamObject* stream, const Engine* engine) const
     {
@@ -230,7 +248,7 @@ void StreamProvider<M, IStream, Engine>::changeRequested(StreamObject* owned, St
         }
         if (isRegistered(owned, engine) && engine->dirty && owned->isUsing && !value->isUsing)
             scheduleEngine(engine);
-        if (isRegistered(owned, engine) && engine->previewsPending)
+        if (isRegistered(owned, engine) && !engine->previewQueue.empty())
             previewScheduler.post();
     }
     StreamBase::changeRequested(owned, value);
@@ -362,6 +380,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         StreamObject* source = slave.stream;
         if (!source)
             continue;
+        unqueuePreview(source);
         slaveStreams.erase(source);
         if (StreamBase::isObserved(source))
             StreamBase::doRemove(source);
@@ -436,6 +455,9 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         for (SlaveType& slave : engine->slaves) {
             if (slave.range && lost.count(slave.range) != 0) {
                 slave.range = nullptr;
+                const auto entry = slaveStreams.find(slave.stream);
+                if (entry != slaveStreams.end())
+                    entry->second.slave.range = nullptr;
                 had = true;
             }
         }
@@ -550,6 +572,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
             continue;
         }
         StreamObject* source = slave.stream;
+        unqueuePreview(source);
         slaveStreams.erase(source);
         engine->mapped.remove(source);
         if (StreamBase::isObserved(source))
@@ -578,10 +601,13 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         object->previewTime = source->second->from;
         object->isUsing = true;
         // Registered before the request goes out: an answer that comes during the request finds its engine.
-        slaveStreams[object] = engine;
+        slaveStreams[object] = SlaveEntry { engine, SlaveType { object, range } };
         engine->slaves.insert(range->from, SlaveType { object, range });
         if (object->source)
             typename StreamBase::SetterChain(this, object, false);
+        // The owner may hand a thumbnail stream it has already with its answer, announcing no change of it.
+        if (object->preview)
+            queuePreview(object);
     }
 }
 
@@ -606,41 +632,84 @@ void StreamProvider<M, IStream, Engine>::changed(
     const auto found = slaveStreams.find(object);
     if (found == slaveStreams.end())
         return;
-    Engine* engine = found->second;
+    Engine* engine = found->second.engine;
     if ((!old->impl && now->impl) || (!old->isAvailable && now->isAvailable))
         scheduleEngine(engine);
-    if (now->preview && now->preview != old->preview) {
-        engine->previewsPending = true;
-        previewScheduler.post();
-    }
+    if (!now->preview || now->preview == old->preview)
+        return;
+    // The rebuild's announcements may have taken the slave away meanwhile.
+    const auto slave = slaveStreams.find(object);
+    if (slave == slaveStreams.end())
+        return;
+    // The slaves whose thumbnail could not be made are tried again with the next preview that comes.
+    for (const StreamObject* retried : std::exchange(slave->second.engine->previewRetries, {}))
+        queuePreview(retried);
+    queuePreview(object);
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::queuePreview(const StreamObject* record)
+{
+    const auto found = slaveStreams.find(record);
+    if (found == slaveStreams.end() || found->second.queued || !found->second.slave.range)
+        return;
+    SlaveEntry& entry = found->second;
+    entry.queued = true;
+    entry.queuedAt = entry.slave.range->from;
+    entry.engine->previewQueue.emplace(entry.queuedAt, record);
+    previewScheduler.post();
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::unqueuePreview(const StreamObject* record)
+{
+    const auto found = slaveStreams.find(record);
+    if (found == slaveStreams.end())
+        return;
+    SlaveEntry& entry = found->second;
+    if (entry.queued)
+        entry.engine->previewQueue.erase({ entry.queuedAt, record });
+    entry.queued = false;
+    entry.engine->previewRetries.erase(record);
 }
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updatePreviews()
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(previewPassMs);
     for (const auto& [stream, engine] : engineList()) {
-        if (isRegistered(stream, engine) && engine->previewsPending)
-            updatePreview(engine);
+        if (isRegistered(stream, engine) && !engine->previewQueue.empty())
+            updatePreview(engine, deadline);
     }
-}
-
-template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::updatePreview(Engine* engine)
-{
-    if (!engine->composition)
-        return;
-    const auto slaves = engine->slaves;
-    for (const SlaveType& slave : slaves) {
-        if (!slave.stream->preview || !slave.range || sourceOf.count(slave.range) == 0
-            || previewed.count(slave.range) != 0)
-            continue;
-        if (generatePreview(slave, engine)) {
-            engine->previewsPending = true;
+    for (const auto& entry : engines) {
+        if (entry.second->composition && !entry.second->previewQueue.empty()) {
             previewScheduler.post();
             return;
         }
+    }
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::updatePreview(Engine* engine, std::chrono::steady_clock::time_point deadline)
+{
+    if (!engine->composition)
+        return;
+    do {
+        const StreamObject* record = engine->previewQueue.begin()->second;
+        engine->previewQueue.erase(engine->previewQueue.begin());
+        const auto found = slaveStreams.find(record);
+        if (found == slaveStreams.end())
+            continue;
+        found->second.queued = false;
+        const SlaveType slave = found->second.slave;
+        if (!slave.range || !record->preview || sourceOf.count(slave.range) == 0 || previewed.count(slave.range) != 0)
+            continue;
+        const bool made = generatePreview(slave, engine);
+        // Whoever heard of the thumbnail may have ended the engine or its slave.
         if (!isAlive(engine))
             return;
-    }
-    engine->previewsPending = false;
+        if (!made && slaveStreams.count(record) != 0)
+            engine->previewRetries.insert(record);
+    } while (!engine->previewQueue.empty() && std::chrono::steady_clock::now() < deadline);
 }
 
 } // namespace Composition

@@ -38,7 +38,8 @@ inline std::string toneClip(int frequency, int seconds)
 }
 
 // Takes the records of the tracks it knows and gives each a freshly decoded stream (and a preview stream when
-// `previews` is on), at once or when `supply` is called.
+// `previews` is on), at once or when `supply` is called. With `previewsInPlace` each record has its preview stream
+// from its add on, written into it without a change, as the media controller hands a thumbnail stream it has already.
 template <class M, class I> class SourceOwner : public Stream::View<M, I>
 {
 public:
@@ -56,6 +57,8 @@ public:
         if (tracks.count(record->source) == 0)
             return;
         Message::View<Record>::addRequested(record);
+        if (previewsInPlace)
+            record->preview = tracks.at(record->source)();
         requests.push_back(record);
         if (immediate)
             supply(record);
@@ -87,10 +90,11 @@ public:
                 supply(record);
         }
     }
-    void givePreview(const Record* record)
+    void givePreview(const Record* record) { givePreview(record, tracks.at(record->source)()); }
+    void givePreview(const Record* record, const boost::intrusive_ptr<I>& preview)
     {
         auto chain = this->streamChange(record);
-        chain.value->preview = tracks.at(record->source)();
+        chain.value->preview = preview;
     }
     void setAvailable(const Record* record, bool on)
     {
@@ -101,6 +105,7 @@ public:
     std::map<const M*, Make> tracks;
     bool immediate = true;
     bool previews = false;
+    bool previewsInPlace = false;
     std::vector<const Record*> requests;
     std::vector<const Record*> waiting;
     int removals = 0;

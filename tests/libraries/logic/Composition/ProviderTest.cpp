@@ -287,7 +287,7 @@ TEST(ProviderEnd, DestroysTheEnginesStillRegisteredWithTheirSlavesRecords)
     provider->request(source);
     ASSERT_TRUE(files.owns(source));
     engine->slaves.insert(0, { source, clip });
-    provider->slaveStreams[source] = engine;
+    provider->slaveStreams[source] = { engine, { source, clip } };
 
     provider.reset();
     EXPECT_FALSE(files.owns(source)); // removed from its owner, and deleted by the provider (ASan watches)

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace CompositionTest {
 namespace {
@@ -182,7 +185,8 @@ TEST(Rebuild, ASourceThatCannotBeBuiltLeavesBlackAndSilence)
     EXPECT_GT(loudest, 1000);
 }
 
-// Thumbnails: one per engine and pass, 114 x 64, each handed to the range's picture relation and taken back.
+// Thumbnails as the ranges' picture relation hands them out, each taken back at once: their ranges in the order they
+// came, their sizes and the colour of their middles.
 class Thumbnails : public Timeline::Relation<Composition::Range, Types::Image>
 {
 public:
@@ -191,13 +195,18 @@ public:
         , Relation("ClipEngine")
     { }
     void follow(const Composition::Range* range) { change().value->src2tgt[range]; }
+    std::vector<const Composition::Range*> ranges;
     std::vector<QSize> sizes;
+    std::map<const Composition::Range*, std::array<int, 3>> middles;
     int removed = 0;
 
 protected:
-    void connectionAdded(const Composition::Range*, const Types::Image* image) override
+    void connectionAdded(const Composition::Range* range, const Types::Image* image) override
     {
+        ranges.push_back(range);
         sizes.push_back(image->size());
+        const QImage picture = image->toImage();
+        middles[range] = rgbAt(picture, picture.width() / 2, picture.height() / 2);
     }
     void connectionRemoved(const Composition::Range*, const Types::Image*) override { ++removed; }
 };
@@ -226,30 +235,103 @@ struct PreviewStage
     Composition::EngineVideo* engine = nullptr; // null when the composed video was not published
 };
 
-TEST(Rebuild, TenPreviewsGiveTenThumbnailsOverTenPasses)
+// A pass serves the ranges waiting in its queue, earliest first; with no time to spare, one range a pass. The queue
+// holds only the ranges still waiting: a range served leaves it, and a range with its thumbnail is never served again.
+TEST(Rebuild, ThumbnailsGoToTheWaitingRangesEarliestFirst)
 {
-    PreviewStage stage(10);
-    ASSERT_TRUE(stage.engine);
-    ComposeWorld& world = stage.world;
-    Thumbnails& thumbnails = stage.thumbnails;
-    Composition::EngineVideo* engine = stage.engine;
-    EXPECT_TRUE(engine->previewsPending);
+    ComposeWorld world;
+    for (int n = 0; n < 10; ++n)
+        world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
+    world.compose(4000);
+    Thumbnails thumbnails;
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
     auto& provider = world.controller.video();
-    for (size_t pass = 1; pass <= 10; ++pass) {
-        provider.updatePreviews();
-        ASSERT_EQ(pass, thumbnails.sizes.size()) << "pass " << pass;
-        EXPECT_TRUE(engine->previewsPending);
-    }
+    provider.previewPassMs = 0;
+    std::map<const Composition::Range*, const VideoRecord*> recordOf;
+    for (const auto& slave : engine->slaves)
+        recordOf[slave.range] = slave.stream;
+    // The passes are run here, one by one, without the event loop: the previews of every other clip come first.
+    for (std::size_t n = 0; n < 10; n += 2)
+        world.videoOwner.givePreview(recordOf.at(world.clips[n].range));
+    EXPECT_EQ(5u, engine->previewQueue.size());
     provider.updatePreviews();
-    EXPECT_EQ(10u, thumbnails.sizes.size());
-    EXPECT_FALSE(engine->previewsPending);
+    ASSERT_EQ(1u, thumbnails.ranges.size());
+    EXPECT_EQ(4u, engine->previewQueue.size());
+    for (std::size_t n = 1; n < 10; n += 2)
+        world.videoOwner.givePreview(recordOf.at(world.clips[n].range));
+    EXPECT_EQ(9u, engine->previewQueue.size());
+    for (std::size_t pass = 2; pass <= 10; ++pass) {
+        provider.updatePreviews();
+        ASSERT_EQ(pass, thumbnails.ranges.size()) << "pass " << pass;
+        EXPECT_EQ(10 - pass, engine->previewQueue.size()) << "pass " << pass;
+    }
+    for (std::size_t n = 0; n < 10; ++n)
+        EXPECT_EQ(world.clips[n].range, thumbnails.ranges[n]) << "thumbnail " << n;
     EXPECT_EQ(10, thumbnails.removed) << "each connection is taken back at once";
     for (const QSize& size : thumbnails.sizes)
         EXPECT_EQ(QSize(114, 64), size);
     EXPECT_EQ(10u, provider.previewed.size());
-    // A range with its thumbnail gets no second one.
+
+    // A new preview of a range that has its thumbnail (its file decoded again) is queued, and passed over.
+    world.videoOwner.givePreview(recordOf.at(world.clips[3].range));
+    EXPECT_EQ(1u, engine->previewQueue.size());
+    provider.updatePreviews();
+    EXPECT_TRUE(engine->previewQueue.empty());
+    EXPECT_EQ(10u, thumbnails.ranges.size());
     EXPECT_FALSE(provider.generatePreview(engine->slaves.first(), engine));
-    EXPECT_EQ(10u, thumbnails.sizes.size());
+    EXPECT_EQ(10u, thumbnails.ranges.size());
+}
+
+// Thousands of clips cut from few movies wait for few pictures: the pass that makes one hands it to every range that
+// waits for it, where one range a pass, a pass each 10 ms, kept 10,000 clips without thumbnails for minutes.
+TEST(Rebuild, RangesWaitingForAPictureMadeBeforeGetItInTheSamePass)
+{
+    ComposeWorld world;
+    const std::string movie = colourClip("red", 1);
+    for (int n = 0; n < 40; ++n)
+        world.clip(n * 100, (n + 1) * 100, 1, movie);
+    world.compose(4000);
+    Thumbnails thumbnails;
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    auto& provider = world.controller.video();
+    provider.previewPassMs = 60000;
+    // One thumbnail stream of the movie at its start, as the media controller hands out for every such clip.
+    const boost::intrusive_ptr<Korrin::Proc::IStreamVideo> preview = CompositionTestSupport::DecodedVideo(movie);
+    for (const VideoRecord* source : world.videoOwner.requests)
+        world.videoOwner.givePreview(source, preview);
+    provider.updatePreviews();
+    EXPECT_EQ(40u, thumbnails.ranges.size());
+    EXPECT_EQ(40u, provider.previewed.size());
+    EXPECT_TRUE(world.videoEngine(record)->previewQueue.empty());
+    for (const auto& [range, middle] : thumbnails.middles)
+        EXPECT_TRUE(near(red, middle)) << "a red thumbnail";
+}
+
+// The media controller hands a thumbnail stream it has made before to a new record within its answer, announcing no
+// change of it (a clip pasted where another shows the same picture): its range gets its thumbnail all the same.
+TEST(Rebuild, ARangeWhoseSourceComesWithItsPreviewGetsItsThumbnail)
+{
+    ComposeWorld world;
+    world.videoOwner.previewsInPlace = true;
+    world.clip(0, 400, 1, colourClip("red", 1));
+    world.clip(400, 800, 1, colourClip("blue", 1));
+    world.compose(800);
+    Thumbnails thumbnails;
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    EXPECT_TRUE(runUntil([&] { return thumbnails.middles.size() == 2; }, 2000));
+    ASSERT_EQ(2u, thumbnails.middles.size());
+    EXPECT_TRUE(near(red, thumbnails.middles[world.clips[0].range]));
+    EXPECT_TRUE(near(blue, thumbnails.middles[world.clips[1].range]));
 }
 
 // The thumbnails kept for sharing stay while any range has its source and go with the last one, as when a project
