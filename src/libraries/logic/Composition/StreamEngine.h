@@ -70,6 +70,9 @@ public:
     QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;
     QEventLoop readiness;
     bool dirty = false;
+    // The slave records whose source stream the last rebuild was held back for, still missing: the provider rebuilds
+    // once the last of them is in.
+    std::set<const ::Stream::Object<M, IStream>*> sourcesAwaited;
     // The slave records waiting for a thumbnail, by their range's start when queued: a thumbnail pass takes them from
     // here, so that it costs what is left to do, never a walk of every slave. The provider keeps it in step.
     std::set<std::pair<qint64, const ::Stream::Object<M, IStream>*>> previewQueue;

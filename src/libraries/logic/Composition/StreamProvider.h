@@ -166,6 +166,8 @@ private:
         const auto found = engines.find(stream);
         return found != engines.end() && found->second == engine;
     }
+    // Whether a rebuild waits for the slave's source record: it has a source but no stream available yet.
+    static bool isMissing(const StreamObject* record) { return record->source && !record->isAvailable; }
     // Whether `engine` is still registered under any stream record.
     bool isAlive(const Engine* engine) const
     {
@@ -387,6 +389,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         delete source;
     }
     engine->slaves.clear();
+    engine->sourcesAwaited.clear();
     engine->composition = nullptr;
 }
 
@@ -523,12 +526,12 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     try {
         const Korrin::Util::ScopedFunctionCall locked([engine] { engine->lock(); }, [engine] { engine->unlock(); });
         syncSlaves(engine);
+        engine->sourcesAwaited.clear();
         for (const SlaveType& slave : engine->slaves) {
-            if (slave.stream->source && !slave.stream->isAvailable) {
-                missing = true;
-                break;
-            }
+            if (isMissing(slave.stream))
+                engine->sourcesAwaited.insert(slave.stream);
         }
+        missing = !engine->sourcesAwaited.empty();
         if (!missing) {
             fillStreams(engine);
             fillHoles(engine);
@@ -574,6 +577,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         StreamObject* source = slave.stream;
         unqueuePreview(source);
         slaveStreams.erase(source);
+        engine->sourcesAwaited.erase(source);
         engine->mapped.remove(source);
         if (StreamBase::isObserved(source))
             StreamBase::doRemove(source);
@@ -633,7 +637,13 @@ void StreamProvider<M, IStream, Engine>::changed(
     if (found == slaveStreams.end())
         return;
     Engine* engine = found->second.engine;
-    if ((!old->impl && now->impl) || (!old->isAvailable && now->isAvailable))
+    // A rebuild held back for missing sources is tried again once the last of them is in: tried at each arrival, it
+    // went through every slave of a composition of thousands of clips for each of them.
+    const bool awaited = engine->sourcesAwaited.count(object) != 0;
+    if (awaited && !isMissing(now))
+        engine->sourcesAwaited.erase(object);
+    const bool arrived = (!old->impl && now->impl) || (!old->isAvailable && now->isAvailable);
+    if ((arrived || awaited) && engine->sourcesAwaited.empty())
         scheduleEngine(engine);
     if (!now->preview || now->preview == old->preview)
         return;

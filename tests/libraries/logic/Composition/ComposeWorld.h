@@ -96,6 +96,13 @@ public:
         auto chain = this->streamChange(record);
         chain.value->preview = preview;
     }
+    // The record's track went, as when its file failed: it has no source and nothing available any more.
+    void orphan(const Record* record)
+    {
+        auto chain = this->streamChange(record);
+        chain.value->source = nullptr;
+        chain.value->isAvailable = false;
+    }
     void setAvailable(const Record* record, bool on)
     {
         auto chain = this->streamChange(record);

@@ -9,6 +9,7 @@
 #include <array>
 #include <future>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,42 @@ TEST(Rebuild, PublishesOnceEverySourceIsInWithVersionOne)
     ASSERT_TRUE(frame);
     EXPECT_EQ(160u, frame->GetWidth());
     EXPECT_EQ(120u, frame->GetHeight());
+}
+
+// A rebuild held back for missing sources waits for the last of them, which way ever each stops missing: its stream
+// comes, or its record loses its track (its file went), which leaves black where its range plays. Retried at each
+// arrival, the rebuild went through every slave of a composition of 10,000 clips 20,000 times while they came.
+TEST(Rebuild, AHeldBackRebuildWaitsForTheLastMissingSource)
+{
+    ComposeWorld world;
+    world.videoOwner.immediate = false;
+    world.clip(0, 1000, 1, colourClip("red", 1));
+    world.clip(1000, 2000, 1, colourClip("blue", 1)); // its file goes
+    world.clip(2000, 3000, 1, colourClip("red", 1));
+    world.compose(3000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    settle(100);
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    ASSERT_NE(nullptr, engine);
+    ASSERT_EQ(3u, world.videoOwner.waiting.size());
+    EXPECT_EQ(3u, engine->sourcesAwaited.size());
+    std::map<long long, const VideoRecord*> byStart;
+    for (const auto& slave : engine->slaves)
+        byStart[slave.range->from] = slave.stream;
+    world.videoOwner.supply(byStart.at(0));
+    settle(100);
+    EXPECT_EQ(2u, engine->sourcesAwaited.size());
+    world.videoOwner.supply(byStart.at(2000));
+    settle(100);
+    EXPECT_EQ(std::set<const VideoRecord*> { byStart.at(1000) }, engine->sourcesAwaited);
+    EXPECT_FALSE(record->isAvailable);
+    world.videoOwner.orphan(byStart.at(1000));
+    ASSERT_TRUE(published(record, 1));
+    EXPECT_TRUE(engine->sourcesAwaited.empty());
+    EXPECT_EQ(3000000, record->impl->GetDuration());
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(black, pixelAt(*record->impl, 1500)));
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 2500)));
 }
 
 TEST(Rebuild, ACompositionOfNoLengthNeverPublishes)
