@@ -4,6 +4,7 @@
 #include "FileOpenHandler.h"
 #include "ui_MainWindow.h"
 
+#include "Action/Conditions.h"
 #include "Action/ControlAvailabilityController.h"
 #include "PlayerControlPanel.h"
 
@@ -229,10 +230,13 @@ void MainWindow::TimelineProvider::timelineChanged(
     if (!mainWindow)
         return;
     if (old->composition != now->composition) {
+        // The total time and Export follow at once, for the paint that shows the clips: the first build of the
+        // streams of a large project, which the player's composition sets off, holds the window for seconds.
+        mainWindow->updateProjectInfo();
+        mainWindow->availabilityController->markAsDirty({ Action::COND_EXPORT }, true);
         mainWindow->ui->playerControlPanel->setComposition(now->composition);
         mainWindow->availabilityController->setComposition(object->composition);
         compositionObserver->follow(now->composition);
-        startInformationTimer();
     }
     bool videoClip = false;
     for (const auto& entry : now->clips) {

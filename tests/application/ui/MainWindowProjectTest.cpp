@@ -12,6 +12,8 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QGraphicsView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -640,6 +643,54 @@ TEST(MainWindowProject, PreviewsLargerThanTheirPicturesAreDroppedAndMadeAgain)
     stage.window->openProject(saved);
     EXPECT_TRUE(none.seen.empty());
     EXPECT_TRUE(runUntil([&] { return stage.timeline().clips.size() == clips && previews() == previewsSaved; }));
+}
+
+// What the window shows of the project (its total time and whether Export is on) at each paint of the timeline while
+// the timeline has clips.
+class ShownWithClips : public QObject
+{
+public:
+    explicit ShownWithClips(const WindowStage& stage)
+        : stage(stage)
+    {
+        stage.form().timeline->findChild<QGraphicsView*>()->viewport()->installEventFilter(this);
+    }
+    std::vector<std::pair<QString, bool>> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !stage.timeline().clips.empty())
+            shown.emplace_back(stage.form().totalTime->text(), stage.form().exportButton->isEnabled());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const WindowStage& stage;
+};
+
+// An opened project shows its length and can be exported from the first paint of its clips on: the total time waited
+// for a timer that the first build of the project's streams held back (seconds for 10,000 clips), and the timeline's
+// composition came a pass of the event loop after its clips, so the first paints of the clips read 00:00 with Export
+// off.
+TEST(MainWindowProject, AnOpenedProjectShowsItsTotalTimeAndExportWithItsFirstClips)
+{
+    WindowStage stage;
+    stage.window->show();
+    ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "total-five.mp4", "five.mp4", 5) }, 2));
+    const QString saved = stage.path("five.zvrj");
+    ASSERT_TRUE(stage.project().save(saved));
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Prepare);
+    stage.project().sendSaveLoad(State::SaveLoad<Timeline::Object>::Ready);
+    ASSERT_TRUE(runUntil([&] { return stage.timeline().clips.empty() && stage.form().totalTime->text() == "00:00"; }));
+
+    ShownWithClips paints(stage);
+    stage.window->openProject(saved);
+    ASSERT_TRUE(runUntil([&] { return !paints.shown.empty() && stage.form().totalTime->text() == "00:05"; }));
+    for (const auto& [total, exportOn] : paints.shown) {
+        EXPECT_EQ("00:05", total.toStdString());
+        EXPECT_TRUE(exportOn);
+    }
 }
 
 TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)

@@ -80,22 +80,25 @@ TEST_F(ControllerTest, ATimelineHandedOverWithClipsIsTakenUnchanged)
     EXPECT_EQ(timeline->composition, composition());
 }
 
-TEST_F(ControllerTest, CompositionIsPublishedAfterTheFirstLengthAndWithdrawnWhenEmpty)
+// Published as the change that gives the timeline its first length ends, before the window can paint the new clips
+// without it (a project opened showed its clips with a total time of 00:00 and Export off); withdrawn a pass later.
+TEST_F(ControllerTest, CompositionIsPublishedWithTheFirstLengthAndWithdrawnWhenEmpty)
 {
     Clip* clip = nullptr;
     editor.edit(timeline, [&](Object& e) { clip = clipIn(e, { VideoTrack, 0, 5000 }); });
     ASSERT_NE(composition(), nullptr);
     EXPECT_EQ(composition()->range->to, 5000);
     EXPECT_EQ(composition()->ranges.size(), 2u);
-    EXPECT_EQ(timeline->composition, nullptr);
-    settle();
     EXPECT_EQ(timeline->composition, composition());
     for (const Composition::Range* range : composition()->ranges)
         EXPECT_EQ(range->parent, composition());
+    settle();
+    EXPECT_EQ(timeline->composition, composition());
 
     editor.edit(timeline, [&](Object& e) { e.removeClip(clip); });
     EXPECT_EQ(composition()->range->to, 0);
     EXPECT_EQ(composition()->ranges.size(), 1u);
+    EXPECT_EQ(timeline->composition, composition()) << "withdrawn one pass later";
     settle();
     EXPECT_EQ(timeline->composition, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <glog/logging.h>
 
 #include <set>
+#include <utility>
 
 namespace Timeline {
 
@@ -89,6 +90,12 @@ void Controller::changeRequested(Object* owned, Object* value)
         }
     }
     dropClipsNotIn(owned, left);
+    // Every observer has heard of the change: a composition it made shown is published now, before the window paints
+    // the new clips. A paint between the two showed a large project's clips with a total time of 00:00 and Export off
+    // until the first build of its streams was over. One it hid goes on a later pass, as a closing project's does.
+    const auto engine = cpstEngines.find(owned);
+    if (engine != cpstEngines.end() && !owned->composition && engine->second->shownComposition())
+        scheduledCpstUpdate();
 }
 
 void Controller::removeRequested(Object* timeline)
@@ -180,6 +187,8 @@ void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const 
 
 void Controller::scheduledCpstUpdate()
 {
+    if (!std::exchange(cpstUpdatePending, false))
+        return;
     for (const auto& [timeline, engine] : cpstEngines) {
         const Composition::Object* target = engine->shownComposition();
         if (timeline->composition == target)

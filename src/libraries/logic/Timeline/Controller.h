@@ -94,7 +94,13 @@ private:
 
     void scheduledClipAdd();
     void scheduledCpstUpdate();
-    void requestCpstUpdate() { cpstUpdateScheduler.post(); }
+    // Publishes the compositions on a later pass of the event loop; a change of the clips that makes its timeline's
+    // composition shown publishes it at its end.
+    void requestCpstUpdate()
+    {
+        cpstUpdatePending = true;
+        cpstUpdateScheduler.post();
+    }
     void dropPendingFilesOf(const Object* timeline);
     const Media::File* addPendingFile(const Object* timeline, const Types::String* path, long long position);
 
@@ -116,6 +122,7 @@ private:
 
     Korrin::Util::Scheduler<Controller> clipAddScheduler;
     Korrin::Util::Scheduler<Controller> cpstUpdateScheduler;
+    bool cpstUpdatePending = false;
 };
 
 } // namespace Timeline
