@@ -248,6 +248,17 @@ protected:
     void connectionRemoved(const Composition::Range*, const Types::Image*) override { ++removed; }
 };
 
+// Composes the world's clips over `length` ms with their thumbnails followed, and waits for the first publication of
+// the composed picture; its record, or null when nothing was published.
+const VideoRecord* publishFollowed(ComposeWorld& world, long long length, Thumbnails& thumbnails)
+{
+    world.compose(length);
+    for (const auto& clip : world.clips)
+        thumbnails.follow(clip.range);
+    const VideoRecord* record = world.consumer.add(world.video);
+    return published(record, 1) ? record : nullptr;
+}
+
 // `count` red clips 400 ms apart with their thumbnails followed, the composed video published and every clip's
 // preview handed over together; the thumbnail passes are left to the test, to run one by one without the event loop.
 struct PreviewStage
@@ -256,11 +267,8 @@ struct PreviewStage
     {
         for (int n = 0; n < count; ++n)
             world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
-        world.compose(count * 400LL);
-        for (const auto& clip : world.clips)
-            thumbnails.follow(clip.range);
-        record = world.consumer.add(world.video);
-        if (!published(record, 1))
+        record = publishFollowed(world, count * 400LL, thumbnails);
+        if (!record)
             return;
         engine = world.videoEngine(record);
         for (const VideoRecord* source : world.videoOwner.requests)
@@ -279,12 +287,9 @@ TEST(Rebuild, ThumbnailsGoToTheWaitingRangesEarliestFirst)
     ComposeWorld world;
     for (int n = 0; n < 10; ++n)
         world.clip(n * 400, (n + 1) * 400, 1, colourClip("red", 1));
-    world.compose(4000);
     Thumbnails thumbnails;
-    for (const auto& clip : world.clips)
-        thumbnails.follow(clip.range);
-    const VideoRecord* record = world.consumer.add(world.video);
-    ASSERT_TRUE(published(record, 1));
+    const VideoRecord* record = publishFollowed(world, 4000, thumbnails);
+    ASSERT_NE(nullptr, record);
     Composition::EngineVideo* engine = world.videoEngine(record);
     auto& provider = world.controller.video();
     provider.previewPassMs = 0;
@@ -331,12 +336,9 @@ TEST(Rebuild, RangesWaitingForAPictureMadeBeforeGetItInTheSamePass)
     const std::string movie = colourClip("red", 1);
     for (int n = 0; n < 40; ++n)
         world.clip(n * 100, (n + 1) * 100, 1, movie);
-    world.compose(4000);
     Thumbnails thumbnails;
-    for (const auto& clip : world.clips)
-        thumbnails.follow(clip.range);
-    const VideoRecord* record = world.consumer.add(world.video);
-    ASSERT_TRUE(published(record, 1));
+    const VideoRecord* record = publishFollowed(world, 4000, thumbnails);
+    ASSERT_NE(nullptr, record);
     auto& provider = world.controller.video();
     provider.previewPassMs = 60000;
     // One thumbnail stream of the movie at its start, as the media controller hands out for every such clip.
@@ -359,12 +361,8 @@ TEST(Rebuild, ARangeWhoseSourceComesWithItsPreviewGetsItsThumbnail)
     world.videoOwner.previewsInPlace = true;
     world.clip(0, 400, 1, colourClip("red", 1));
     world.clip(400, 800, 1, colourClip("blue", 1));
-    world.compose(800);
     Thumbnails thumbnails;
-    for (const auto& clip : world.clips)
-        thumbnails.follow(clip.range);
-    const VideoRecord* record = world.consumer.add(world.video);
-    ASSERT_TRUE(published(record, 1));
+    ASSERT_NE(nullptr, publishFollowed(world, 800, thumbnails));
     EXPECT_TRUE(runUntil([&] { return thumbnails.middles.size() == 2; }, 2000));
     ASSERT_EQ(2u, thumbnails.middles.size());
     EXPECT_TRUE(near(red, thumbnails.middles[world.clips[0].range]));
