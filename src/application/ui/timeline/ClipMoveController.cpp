@@ -177,6 +177,11 @@ void TimelineScene::ClipMoveController::dropDraggedItems(
 {
     const Timeline::TrackType track = scene->tapeTrack(point.line);
     if (track == Timeline::VideoTrack) {
+        // The placeholder holds the dropped items' room: it leaves first, so that the layout that places them moves
+        // no item after them. The slots left of the drop stay as they are, so the items land where they would beside
+        // it; with it still there every later item moved on by their room and back, each taking its slaves along.
+        if (placeholder && point.line->contains(placeholder))
+            point.line->removeItem(placeholder);
         StickyMoveController::dropDraggedItems(items, point);
         return;
     }

@@ -238,7 +238,10 @@ void StickyMagneticLine::updateLayoutInner(QGraphicsItem*)
     // Each item is measured anew here, so that a layout also mends a room that changed unannounced.
     double x = origin().x();
     for (int i = 0; i < items.size(); ++i) {
-        items[i]->setPos(x, origin().y());
+        if (items[i]->pos() != QPointF(x, origin().y())) {
+            ++itemMoves;
+            items[i]->setPos(x, origin().y());
+        }
         rooms[std::size_t(i)] = itemDuration(items[i]);
         x += rooms[std::size_t(i)];
     }

@@ -41,11 +41,14 @@ public:
 
     // The room the item takes on the line.
     virtual double itemDuration(QGraphicsItem* item) const;
+    // How many times the layouts have moved an item: each move is told to whatever follows the item (its slaves).
+    int movedByLayouts() const { return itemMoves; }
 
 protected:
     void updateLayoutInner(QGraphicsItem* item) override;
 
     int edgePasses = 0; // the passes over the whole line that worked slot edges out, for tests
+    int itemMoves = 0; // see movedByLayouts()
 
 private:
     // The left edges of the packing slots without `item`, sorted, equal edges once.

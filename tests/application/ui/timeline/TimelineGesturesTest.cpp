@@ -5,6 +5,7 @@
 #include "GestureStage.h"
 #include "LineLinksSynchronizer.h"
 #include "MarkerItem.h"
+#include "StickyMagneticLine.h"
 #include "TransitionItem.h"
 #include "VideoClipItem.h"
 
@@ -445,7 +446,9 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
 // A long timeline of video clips, each with its own audio, edited near its start: a drag of the second clip past the
 // two after it, a trim of the first clip's end, and the undo and redo of each. Each lane lays out as often whatever
 // the number of clips after the edit: a layout of the video lane puts the own audio of all the masters it moved back
-// in one run, where the own audio's lane laid out once per moved master. Every edit keeps its undo step exact.
+// in one run, where the own audio's lane laid out once per moved master. A move places only the clips it passes, and a
+// trim moves each clip after the trimmed one once: the release of a drag moved every later clip on and back. Every
+// edit keeps its undo step exact.
 TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
 {
     enum Gesture { Drag, Trim };
@@ -453,6 +456,7 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
     {
         int video = 0;
         int own = 0;
+        int moved = 0; // video items that the video lane's layouts moved
         bool operator==(const Count& other) const { return video == other.video && own == other.own; }
     };
     std::map<int, std::map<std::string, Count>> counts; // by clips, then by step
@@ -472,6 +476,17 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
         });
         ASSERT_EQ(stage.timeline().clips.size(), std::size_t(2 * clips));
         Count count;
+        const auto* videoLane = dynamic_cast<const StickyMagneticLine*>(stage.scene()->trackInfo(VideoTrack).tape);
+        ASSERT_TRUE(videoLane);
+        int movedBefore = 0;
+        const auto startCount = [&] {
+            count = {};
+            movedBefore = videoLane->movedByLayouts();
+        };
+        const auto endCount = [&] {
+            count.moved = videoLane->movedByLayouts() - movedBefore;
+            return count;
+        };
         QObject listener;
         QObject::connect(
             stage.scene()->trackInfo(VideoTrack).tape, &StickyLine::laidOut, &listener, [&count] { ++count.video; });
@@ -490,13 +505,13 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
                 from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
                 to = from - QPoint(20, 0); // 400 ms shorter
             }
-            count = {};
+            startCount();
             stage.press(from);
             for (int i = 1; i <= 8; ++i)
                 stage.move(from + (to - from) * i / 8);
             const bool dragging = stage.scene()->editInProgress();
             stage.release(to);
-            counts[clips][name] = count;
+            counts[clips][name] = endCount();
             ASSERT_TRUE(dragging);
             const auto after = shapeOf(stage.timeline());
             ASSERT_NE(after, before);
@@ -515,13 +530,13 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
             for (const auto& line : Audit::check(stage.timeline()))
                 ADD_FAILURE() << line;
             EXPECT_EQ(stage.undoSteps(), steps + 1);
-            count = {};
+            startCount();
             stage.undo();
-            counts[clips][name + " undo"] = count;
+            counts[clips][name + " undo"] = endCount();
             EXPECT_EQ(shapeOf(stage.timeline()), before) << "Undo restores the timeline";
-            count = {};
+            startCount();
             stage.redo();
-            counts[clips][name + " redo"] = count;
+            counts[clips][name + " redo"] = endCount();
             EXPECT_EQ(shapeOf(stage.timeline()), after) << "Redo brings the edit back";
             for (const auto& [clip, timing] : stage.timeline().clips)
                 EXPECT_EQ(stage.item(clip)->x(), timing.timestamp);
@@ -532,6 +547,11 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
         const Count& many = counts[48][step];
         EXPECT_EQ(many.video, few.video);
         EXPECT_EQ(many.own, few.own);
+        // A move touches the clips it passes; a trim moves every clip after the trimmed one, once.
+        if (step.rfind("drag", 0) == 0)
+            EXPECT_EQ(many.moved, few.moved) << "a move places only the clips it passes";
+        else if (step == "trim")
+            EXPECT_EQ(many.moved - few.moved, 36) << "each later clip moves once";
     }
 }
 
