@@ -85,8 +85,9 @@ protected:
     void removed(const RawObject* r) override { update(nullptr, r, r); }
     void changed(const RawObject* r, const RawObject* old) override { update(r, old, old); }
 
-    // By default replays the difference through the typed hooks, then calls connectionChanged.
-    virtual void changed(const Object<A, B>* now, const Object<A, B>* old)
+    // By default replays the difference through the typed hooks, then calls connectionChanged. The cache shows the
+    // new state; the replay tells what changed (a copy of the cache before would cost a walk of the whole relation).
+    virtual void changed(const Object<A, B>* now)
     {
         replay();
         connectionChanged(nullptr, nullptr);
@@ -180,13 +181,12 @@ private:
     // The cache pass always updates the cache, also when the notification arrives in the middle of a replay.
     void update(const RawObject* now, const RawObject* old, const RawObject* compared)
     {
-        const Object<A, B> before = object;
         const int outerReplay = replaying;
         replaying = 0;
         RawView::process(now, old);
         replaying = outerReplay;
         previous = compared;
-        changed(&object, &before);
+        changed(&object);
     }
 };
 

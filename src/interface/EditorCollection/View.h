@@ -31,7 +31,6 @@ public:
 
 protected:
     using ContainerViewBase<Collection>::changed;
-    using Selection::View<T>::changed;
 
     // The framework runs this form before the three-argument one for a change only, never for an add or a removal.
     void changed(const Collection* collection, const Collection* old) override

@@ -10,8 +10,8 @@
 #include "Connection/View.h"
 #include "Selection/Group.h"
 #include "Selection/Object.h"
-#include "Types/Membership.h"
-
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -86,7 +86,7 @@ public:
     void updateSelectables(const std::vector<const T*>& joined, const std::vector<const T*>& left)
     {
         if (joined.empty() && left.empty())
-            changed(&state, &state);
+            report({});
         else
             request(joined, left);
     }
@@ -97,7 +97,6 @@ public:
     const Object<T>& selection() const { return state; }
 
 protected:
-    virtual void changed(const Object<T>* now, const Object<T>* old);
     virtual void selectableAdded(const T*) { }
     virtual void selected(const T*, bool) { }
     virtual void selectableRemoved(const T*) { }
@@ -105,7 +104,18 @@ protected:
     virtual void selectionChanged() { }
 
 private:
-    // The relation view that holds this view's record; it logs under the selection view's name.
+    // What one notification changed in the state, as the hooks report it.
+    struct Changes
+    {
+        std::vector<const T*> joined; // became selectable
+        std::vector<const T*> unselected;
+        std::vector<const T*> selected;
+        std::vector<const T*> left; // no longer selectable
+    };
+
+    // The relation view that holds this view's record; it logs under the selection view's name. Its replay of a
+    // notification brings the state up to date and notes what changed, so that a change of a few objects among many
+    // costs what it changes, not a copy of the whole state to compare with.
     class Impl : public Connection::View<T, Group>
     {
     public:
@@ -115,16 +125,20 @@ private:
         { }
 
     protected:
-        void changed(const Connection::Object<T, Group>*, const Connection::Object<T, Group>*) override
+        void changed(const Connection::Object<T, Group>*) override
         {
-            const Object<T> before = view.state;
+            Changes changes;
+            // Both differences are complete before any hook runs: a hook may change the selection again.
+            Changes* outer = std::exchange(noting, &changes);
             this->replay();
+            noting = outer;
             this->connectionChanged(nullptr, nullptr);
-            view.changed(&view.state, &before);
+            view.report(std::move(changes));
         }
         void sourceAdded(const T* x) override
         {
-            view.state.selectables.insert(x);
+            if (view.state.selectables.insert(x).second)
+                note(&Changes::joined, x);
             view.state.unselected.insert(x);
         }
         void connectionAdded(const T* x, const Group* g) override
@@ -132,25 +146,39 @@ private:
             if (g != view.group)
                 return;
             view.state.unselected.erase(x);
-            view.state.selected.insert(x);
+            if (view.state.selected.insert(x).second)
+                note(&Changes::selected, x);
         }
         void connectionRemoved(const T* x, const Group* g) override
         {
             if (g != view.group)
                 return;
-            view.state.selected.erase(x);
+            if (view.state.selected.erase(x))
+                note(&Changes::unselected, x);
             view.state.unselected.insert(x);
         }
         void sourceRemoved(const T* x) override
         {
-            view.state.selectables.erase(x);
-            view.state.selected.erase(x);
+            if (view.state.selected.erase(x))
+                note(&Changes::unselected, x);
+            if (view.state.selectables.erase(x))
+                note(&Changes::left, x);
             view.state.unselected.erase(x);
         }
 
     private:
+        void note(std::vector<const T*> Changes::*list, const T* x)
+        {
+            if (noting)
+                (noting->*list).push_back(x);
+        }
+
         View& view;
+        Changes* noting = nullptr; // the changes of the replay under way
     };
+
+    // Runs the hooks over the changes, each pass in ascending address order.
+    void report(Changes changes);
 
     // Lists `joined` and withdraws `left` in one chain, so one request.
     void request(const std::vector<const T*>& joined, const std::vector<const T*>& left)
@@ -168,23 +196,18 @@ private:
     Impl impl;
 };
 
-template <class T> void View<T>::changed(const Object<T>* now, const Object<T>* old)
+template <class T> void View<T>::report(Changes changes)
 {
-    // Both differences are taken before any hook runs: a hook may change the selection again.
-    const auto selectables = Types::membershipChanges(old->selectables, now->selectables);
-    const auto selections = Types::membershipChanges(old->selected, now->selected);
-    for (const auto& [x, change] : selectables)
-        if (change > 0)
-            selectableAdded(x);
-    for (const auto& [x, change] : selections)
-        if (change < 0)
-            selected(x, false);
-    for (const auto& [x, change] : selections)
-        if (change > 0)
-            selected(x, true);
-    for (const auto& [x, change] : selectables)
-        if (change < 0)
-            selectableRemoved(x);
+    for (auto* list : { &changes.joined, &changes.unselected, &changes.selected, &changes.left })
+        std::sort(list->begin(), list->end(), std::less<const T*>());
+    for (const T* x : changes.joined)
+        selectableAdded(x);
+    for (const T* x : changes.unselected)
+        selected(x, false);
+    for (const T* x : changes.selected)
+        selected(x, true);
+    for (const T* x : changes.left)
+        selectableRemoved(x);
     selectionChanged(nullptr);
 }
 
