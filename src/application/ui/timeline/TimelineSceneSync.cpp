@@ -17,6 +17,7 @@
 #include "Korrin/Util/ScopedFlagInvert.h"
 
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -337,7 +338,9 @@ void TimelineScene::updateZOrder()
 {
     if (editInProgress())
         return;
-    const QList<ClipItem*> selected = selectedClips();
+    // A set to look in: with every clip selected, a list made the restacking quadratic.
+    const QList<ClipItem*> list = selectedClips();
+    const QSet<const ClipItem*> selected(list.cbegin(), list.cend());
     for (ClipItem* item : qAsConst(clipItems))
         item->setZValue(selected.contains(item) ? 10 : 0);
 }
