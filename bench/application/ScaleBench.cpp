@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -506,6 +507,7 @@ void EditsOfManyClips(benchmark::State& state)
     const auto opened = placements(project);
     const auto x = [](double seconds) { return 87 + int(seconds * 20.0); };
     const int videoTrack = 440;
+    static QByteArray why; // the error told: the report reads it after the case has returned
     for (auto _ : state) {
         QProcess program;
         const QString window = openIdle(state, program, project, name, clips);
@@ -532,7 +534,18 @@ void EditsOfManyClips(benchmark::State& state)
         program.kill();
         program.waitForFinished(30000);
         if (moved.empty() || moved == opened || trimmed.empty() || trimmed == opened) {
-            state.SkipWithError("an edit did not change the clips");
+            // How many placements each autosave read held and how many of them differ from the opened project's.
+            const auto differing = [&opened](const std::vector<std::vector<long long>>& read) {
+                std::vector<std::vector<long long>> apart;
+                std::set_symmetric_difference(
+                    read.begin(), read.end(), opened.begin(), opened.end(), std::back_inserter(apart));
+                return QString("%1 read, %2 differ").arg(read.size()).arg(apart.size());
+            };
+            why = QString("an edit did not change the clips (opened %1; moved %2; trimmed %3)")
+                      .arg(opened.size())
+                      .arg(differing(moved), differing(trimmed))
+                      .toUtf8();
+            state.SkipWithError(why.constData());
             break;
         }
         if (movedBack != opened || trimmedBack != opened) {
