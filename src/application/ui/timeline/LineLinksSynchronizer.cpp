@@ -241,18 +241,22 @@ void LineLinksSynchronizer::resetLinks()
     ignoredItems.clear();
 }
 
-void LineLinksSynchronizer::putLinksAside(const QSet<QGraphicsItem*>& slavesToBe)
+QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const QSet<QGraphicsItem*>& slavesToBe)
 {
     setAside = links;
     links.clear();
     slavesOf.clear();
     ignoredItems.clear();
+    QList<QSharedPointer<QGraphicsItem>> dropped;
     for (auto indicator = indicators.begin(); indicator != indicators.end();) {
-        if (slavesToBe.contains(indicator.key()))
+        if (slavesToBe.contains(indicator.key())) {
             ++indicator;
-        else
+        } else {
+            dropped.append(indicator.value());
             indicator = indicators.erase(indicator);
+        }
     }
+    return dropped;
 }
 
 void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted)

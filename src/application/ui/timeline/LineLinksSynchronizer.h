@@ -69,8 +69,9 @@ public:
     // indicator brought up to date), others get their slave's indicator as a new one would be, or a new one where the
     // slave has none (a bar is updated rather than replaced: over a large timeline each replacement costs the
     // scene's index a walk of its items); only the masters with a new link or with a slave away from its place (or
-    // shown as it should not be) have their slaves restored.
-    void putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
+    // shown as it should not be) have their slaves restored. The indicators let go of are handed back: the caller
+    // decides when they leave the scene (each item that leaves costs the scene a walk of the filters it holds).
+    QList<QSharedPointer<QGraphicsItem>> putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
     void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
 
 protected:

@@ -101,6 +101,7 @@ TimelineScene::~TimelineScene()
     for (ClipItem* item : qAsConst(clipItems))
         mover->disconnectItem(item);
     // The link bars and the trim handles go while the scene still holds them.
+    leavingBars.clear();
     delete links;
     links = nullptr;
     delete resizer;

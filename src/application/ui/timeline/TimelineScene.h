@@ -31,6 +31,7 @@
 #include <QMargins>
 #include <QMarginsF>
 #include <QSet>
+#include <QSharedPointer>
 
 #include <map>
 #include <set>
@@ -316,7 +317,10 @@ protected:
     // The items of the timeline's linked clips whose masters have items too.
     QSet<QGraphicsItem*> linkedItems(const Timeline::Object* timeline) const;
 
-    void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now);
+    // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
+    // bars let go of (which go at once when no item leaves).
+    void processClipsRemoved(
+        const Timeline::Object* old, const Timeline::Object* now, QList<QSharedPointer<QGraphicsItem>> droppedBars);
     void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now);
     void processClipsMoved(const Timeline::Object* old, const Timeline::Object* now);
 
@@ -383,6 +387,8 @@ private:
     PlaceholderLineItem* placeholderLine = nullptr;
     QList<QMetaObject::Connection> scrollConnections;
     ClipMoveController* mover = nullptr;
+    // Link bars let go of with the items of removed clips: they leave the scene with those items.
+    QList<QSharedPointer<QGraphicsItem>> leavingBars;
     ClipLinksSynchronizer* links = nullptr;
     ResizeDecoration* resizer = nullptr;
     std::map<Timeline::TrackType, std::set<qint64>> mouseAnchors;

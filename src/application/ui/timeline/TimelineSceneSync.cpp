@@ -51,8 +51,9 @@ void TimelineScene::timelineChanged(
     if (gestureLosesClip(now))
         abortGesture();
     resizer->suspendResize();
-    // The links start anew from the model; the link bars of the clips that stay linked are kept for it.
-    links->putLinksAside(linkedItems(now));
+    // The links start anew from the model; the link bars of the clips that stay linked are kept for it. The others
+    // go with the items of the removed clips, if any, once the mover's filters on those are gone.
+    QList<QSharedPointer<QGraphicsItem>> droppedBars = links->putLinksAside(linkedItems(now));
     // The lanes that allow it place their items as they come and sort and lay out once, at the end: a reload of many
     // clips sorted a lane at each of its clips.
     QList<StickyLine*> held;
@@ -60,7 +61,7 @@ void TimelineScene::timelineChanged(
         if (engine.tape && engine.tape->beginRun())
             held << engine.tape;
     }
-    processClipsRemoved(old, now);
+    processClipsRemoved(old, now, std::move(droppedBars));
     processClipsAdded(old, now);
     processClipsMoved(old, now);
     loadLinks(now);
@@ -152,7 +153,8 @@ void TimelineScene::followComposition(const Timeline::Object* timeline)
         compositionObserve(timeline->composition);
 }
 
-void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now)
+void TimelineScene::processClipsRemoved(
+    const Timeline::Object* old, const Timeline::Object* now, QList<QSharedPointer<QGraphicsItem>> droppedBars)
 {
     // Each lane lets go of its items at once, and the items leave the scene together.
     std::map<StickyLine*, QSet<QGraphicsItem*>> leaving;
@@ -178,12 +180,18 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
         line->removeItems(items);
     if (gone.empty())
         return;
+    for (const QSharedPointer<QGraphicsItem>& bar : qAsConst(droppedBars)) {
+        bar->hide();
+        leavingBars.append(bar);
+    }
     // One of the items may be the one whose event is being handled: they leave the scene on the next pass. The scene
-    // walks every filter it holds at each item's removal, so the mover's filters on them all go first.
+    // walks every filter it holds at each item's removal, so the mover's filters on them all go first, and the link
+    // bars let go of leave after that.
     auto* call = new Korrin::Util::LambdaQt4(
         [this, gone] {
             for (ClipItem* item : gone)
                 mover->disconnectItem(item);
+            leavingBars.clear();
             for (ClipItem* item : gone) {
                 removeItem(item);
                 delete item;

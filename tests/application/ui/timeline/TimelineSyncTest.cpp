@@ -348,8 +348,16 @@ TEST(TimelineSync, AnEmptiedTimelineTakesItsItemsOutInOnePass)
         EXPECT_TRUE(!lane || lane->begin() == lane->end()) << "lane " << track;
     }
     EXPECT_TRUE(visibleClipItems(*stage.scene).isEmpty());
+    const auto bars = [&stage](bool visibleOnly) {
+        int count = 0;
+        for (QGraphicsItem* item : stage.scene->items())
+            count += dynamic_cast<TimelineScene::LinkItem*>(item) && (!visibleOnly || item->isVisible());
+        return count;
+    };
+    EXPECT_EQ(bars(true), 0) << "the link bars of the removed clips show no more";
     ControllerWorld::settle();
     EXPECT_EQ(stage.itemsInScene(), 0);
+    EXPECT_EQ(bars(false), 0);
     stage.expectInSync("after the clear");
 
     // The scene goes on as before: new clips take new items.
