@@ -1,7 +1,8 @@
 // The video smart map against the ffmpeg command doing the same work in the same run: two 20 s 1280 x 720 H.264
-// clips back to back, read as BGRA frames.
+// clips back to back, read as BGRA frames. And the map's part of a composed stream's rebuild over many clips.
 #include "AgainstFFmpeg.h"
 #include "GeneratedMedia.h"
+#include "SyntheticStreams.h"
 
 #include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Core/CoreManager.h"
@@ -16,6 +17,9 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
+#include <chrono>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -97,3 +101,37 @@ void BM_SmartMapAgainstFFmpegConcat(benchmark::State& state)
 BENCHMARK(BM_SmartMapAgainstFFmpegConcat)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// The map's part of a rebuild of a composed stream of range(0) one-second clips end to end, as the composition's
+// provider does it: every placement of the last build let go of, in an order of their own (the provider keeps them by
+// record address), then a new one placed and moved to its clip's start for each clip, in the order of the starts.
+// Target: a rebuild of 10,000 clips well within a frame at 25 fps (40 ms).
+void BM_SmartMapRebuildOfManyClips(benchmark::State& state)
+{
+    const auto clips = static_cast<std::size_t>(state.range(0));
+    const auto map = Core::CoreManager::Instance()->GetFilterFactory()->CreateSmartMapVideo(ImplNames::DEFAULT);
+    std::vector<boost::intrusive_ptr<IMappedStreamVideo>> handles;
+    std::mt19937 random(1);
+    const auto build = [&] {
+        for (std::size_t i = 0; i < clips; ++i) {
+            handles.push_back(map->AddStream(new CompositionTestSupport::SyntheticVideo(1000000, 128)));
+            handles.back()->SetPosition(avTime(i) * 1000000);
+        }
+        std::shuffle(handles.begin(), handles.end(), random);
+    };
+    build();
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        handles.clear();
+        build();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    }
+    state.counters["placements"] = static_cast<double>(handles.size());
+}
+BENCHMARK(BM_SmartMapRebuildOfManyClips)
+    ->ArgName("clips")
+    ->Arg(1536)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -17,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace Korrin {
@@ -77,8 +79,8 @@ public:
         placement->stream = std::move(stream);
         placement->duration = duration;
         const unsigned long long id = placement->id;
-        m_placements.push_back(std::move(placement));
-        Restack(id);
+        m_byId.emplace(id, placement.get());
+        m_placements.insert(std::move(placement));
         return new PlacementHandle(this, id);
     }
 
@@ -285,7 +287,25 @@ protected:
         return first;
     }
 
-    std::vector<std::unique_ptr<Placement>> m_placements; // in stacking order, bottom first
+    // The stacking order: by start, then by placing order; a placement's address is looked up in the stack by both.
+    struct Below
+    {
+        using is_transparent = void;
+        static bool Less(const Placement& a, const Placement& b)
+        {
+            return a.position != b.position ? a.position < b.position : a.id < b.id;
+        }
+        bool operator()(const std::unique_ptr<Placement>& a, const std::unique_ptr<Placement>& b) const
+        {
+            return Less(*a, *b);
+        }
+        bool operator()(const std::unique_ptr<Placement>& a, const Placement* b) const { return Less(*a, *b); }
+        bool operator()(const Placement* a, const std::unique_ptr<Placement>& b) const { return Less(*a, *b); }
+    };
+
+    // In stacking order, bottom first. A tree: a rebuild of a composed stream lets go of every placement, then places
+    // and moves a new one for each clip, and in an array each of them shifted the placements above it.
+    std::set<std::unique_ptr<Placement>, Below> m_placements;
     std::vector<Span> m_spans; // in placing order
 
 private:
@@ -322,56 +342,44 @@ private:
         const unsigned long long m_id;
     };
 
-    // Puts the placement `id` back in its place by start, then by placing order, the others being in order already:
-    // one search and one shift, where sorting the whole stack again for every placing of a rebuild cost time
-    // growing with the square of the placements.
-    void Restack(unsigned long long id)
+    // Takes the placement `id` out of the stack, found by its id, then by its start and id: a walk of the stack for
+    // each placement a rebuild lets go of or moves cost time growing with the square of the placements. Empty when it
+    // is not there.
+    typename decltype(m_placements)::node_type Unstack(unsigned long long id)
     {
-        const auto found = std::find_if(
-            m_placements.begin(), m_placements.end(), [id](const auto& placement) { return placement->id == id; });
-        if (found == m_placements.end())
-            return;
-        std::unique_ptr<Placement> moved = std::move(*found);
-        m_placements.erase(found);
-        const auto at
-            = std::upper_bound(m_placements.begin(), m_placements.end(), moved, [](const auto& a, const auto& b) {
-                  return a->position != b->position ? a->position < b->position : a->id < b->id;
-              });
-        m_placements.insert(at, std::move(moved));
+        const auto known = m_byId.find(id);
+        if (known == m_byId.end())
+            return {};
+        const auto at = m_placements.find(known->second);
+        return at == m_placements.end() ? typename decltype(m_placements)::node_type() : m_placements.extract(at);
     }
 
     void Move(unsigned long long id, avTime start)
     {
         std::lock_guard<StreamGate> lock(this->m_mutex);
-        for (const auto& placement : m_placements)
-            if (placement->id == id) {
-                placement->position = start;
-                Invalidate(*placement);
-            }
-        Restack(id);
+        auto placement = Unstack(id);
+        if (placement.empty())
+            return;
+        placement.value()->position = start;
+        Invalidate(*placement.value());
+        m_placements.insert(std::move(placement));
     }
 
     avTime Find(unsigned long long id, avTime Placement::*field) const
     {
         std::lock_guard<StreamGate> lock(this->m_mutex);
-        for (const auto& placement : m_placements)
-            if (placement->id == id)
-                return (*placement).*field;
-        return 0;
+        const auto known = m_byId.find(id);
+        return known == m_byId.end() ? 0 : (*known->second).*field;
     }
 
     // Waits, like every operation, while another thread holds the map locked.
     void RemovePlacement(unsigned long long id)
     {
-        std::unique_ptr<Placement> removed; // its stream goes after the gate is given back
+        typename decltype(m_placements)::node_type removed; // its stream goes after the gate is given back
         {
             std::lock_guard<StreamGate> lock(this->m_mutex);
-            const auto found = std::find_if(
-                m_placements.begin(), m_placements.end(), [id](const auto& placement) { return placement->id == id; });
-            if (found != m_placements.end()) {
-                removed = std::move(*found);
-                m_placements.erase(found);
-            }
+            removed = Unstack(id);
+            m_byId.erase(id);
         }
     }
 
@@ -397,6 +405,7 @@ private:
             placement.cursor->Invalidate();
     }
 
+    std::unordered_map<unsigned long long, Placement*> m_byId; // every placement in the stack
     unsigned long long m_lastId = 0;
     bool m_forwardOnly = false;
 };

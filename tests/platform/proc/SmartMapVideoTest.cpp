@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Korrin;
 using namespace Korrin::Proc;
@@ -60,6 +64,72 @@ TEST(SmartMapVideo, APlacementLastsAsLongAsItsHandle)
     EXPECT_EQ(1 * kSecond, frame->GetTime());
     EXPECT_EQ(5 * kSecond, frame->GetTime() + frame->GetLength()) << "the black frame lasts until the next placement";
     EXPECT_TRUE(Near(Centre(*FrameAt(*map, 5 * kSecond)), 0, 0, 255));
+}
+
+// A walk of placings, moves and dropped handles over many placements of one-second synthetic greys, checked against
+// what the stack should be after each step: the map's end, every handle's place and length, and, at probe times, the
+// placement on top (the one that starts later, of equal starts the one placed later), or black where none covers.
+TEST(SmartMapVideo, ManyPlacementsMovedAndDroppedStackByStartThenPlacingOrder)
+{
+    struct Placed
+    {
+        boost::intrusive_ptr<IMappedStreamVideo> handle;
+        int grey = 0;
+        int order = 0; // placing order
+        avTime position = 0;
+    };
+    const auto map = NewMap();
+    std::vector<Placed> placed;
+    std::mt19937 random(7);
+    int placings = 0;
+    const auto place = [&](avTime at) {
+        const int grey = 10 + 6 * (placings % 40);
+        Placed entry { map->AddStream(new SyntheticVideo(kSecond, uint8_t(grey))), grey, placings++, at };
+        entry.handle->SetPosition(at);
+        placed.push_back(std::move(entry));
+    };
+    const auto somewhere = [&random] { return avTime(random() % 24) * kSecond / 2; };
+    for (int i = 0; i < 40; ++i)
+        place(somewhere());
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::size_t which = random() % placed.size();
+        switch (random() % 3) {
+        case 0:
+            placed[which].position = somewhere();
+            placed[which].handle->SetPosition(placed[which].position);
+            break;
+        case 1:
+            if (placed.size() > 1) {
+                placed.erase(placed.begin() + std::ptrdiff_t(which));
+                break;
+            }
+            [[fallthrough]];
+        default:
+            place(somewhere());
+        }
+        avTime end = 0;
+        for (const Placed& entry : placed) {
+            end = std::max(end, entry.position + kSecond);
+            ASSERT_EQ(entry.position, entry.handle->GetPosition());
+            ASSERT_EQ(kSecond, entry.handle->GetDuration());
+        }
+        ASSERT_EQ(end, map->GetDuration());
+        if (step % 30 != 0)
+            continue;
+        for (avTime time = kSecond / 4; time < end; time += kSecond / 2) {
+            const Placed* top = nullptr;
+            for (const Placed& entry : placed) {
+                if (entry.position <= time && time < entry.position + kSecond
+                    && (!top
+                        || std::make_pair(entry.position, entry.order) > std::make_pair(top->position, top->order)))
+                    top = &entry;
+            }
+            const auto frame = FrameAt(*map, time);
+            ASSERT_TRUE(frame);
+            ASSERT_EQ(top ? top->grey : 0, Centre(*frame).r) << "at " << time;
+        }
+    }
 }
 
 TEST(SmartMapVideo, WhereNothingCoversAnEffectTheLaterPlacementShows)
