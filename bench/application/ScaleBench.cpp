@@ -514,14 +514,28 @@ void EditsOfManyClips(benchmark::State& state)
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
-        // Times one edit; then waits for the program to settle and its autosave, and reads the clips it saved.
+        // Times one edit; then waits for the program to settle and for an autosave written after the edit began, and
+        // reads the clips it saved. A large project's autosave can still be on its way when the program looks idle.
         const auto timed = [&](const char* counter, const std::function<void()>& edit) {
+            const QDateTime began = QDateTime::currentDateTime();
             WindowFreeze freeze(window);
             edit();
             QThread::msleep(3000);
             state.counters[counter] = freeze.stop();
             waitForIdle(program);
-            return placements(newestAutosave(d));
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                const QString autosave = newestAutosave(d);
+                if (!autosave.isEmpty() && QFileInfo(autosave).lastModified() > began) {
+                    auto saved = placements(autosave);
+                    if (!saved.empty() || waited.elapsed() > 120000)
+                        return saved;
+                } else if (waited.elapsed() > 120000) {
+                    return std::vector<std::vector<long long>>();
+                }
+                QThread::msleep(500);
+            }
         };
         const auto undo = [] { RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+z" }); };
         const auto moved = timed("move_ms", [&] { dragAlong(x(1.5), videoTrack, x(3.6)); });
