@@ -63,6 +63,9 @@ MainWindow::TimelineProvider::~TimelineProvider()
     if (stateIsObserved(state.get()))
         stateForget(state.get());
     state.reset();
+    // The clips go before the timeline, as they go for a new project: a step recorded for their going (each clip
+    // archived for it) would go with the timeline unused.
+    sendSaveLoad(SaveLoad::Close);
     Message::View<Timeline::Object>::doRemove(timeline);
 }
 

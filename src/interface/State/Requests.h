@@ -14,7 +14,8 @@ namespace State {
 
 template <class T> struct SaveLoad : Message::Types::Message<T>
 {
-    enum Operation { Save = 0, Load = 1, Prepare = 2, Ready = 3, Restore = 4, Flush = 5 };
+    // Close: the document goes; its content is let go as before a new project, with no step to undo it.
+    enum Operation { Save = 0, Load = 1, Prepare = 2, Ready = 3, Restore = 4, Flush = 5, Close = 6 };
 
     SaveLoad(const T* target = nullptr, int operation = Save, const Types::String* path = nullptr)
         : Message::Types::Message<T> { target }

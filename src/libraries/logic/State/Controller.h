@@ -111,6 +111,9 @@ public:
     void save(const Timeline::Object* timeline, const Types::String& path);
     void prepare(const Timeline::Object* timeline);
     void ready(const Timeline::Object* timeline);
+    // The project closes: its clips go as before a new project (the steps so far first, no step for their going, no
+    // archive but for the clipboard), its format and autosave stay as they are.
+    void close(const Timeline::Object* timeline);
     void flush(const Timeline::Object* timeline);
     void changeSaveState(const Timeline::Object* timeline, const Types::String& path, bool isSaved, bool isAutoSaved);
     Types::String savePath2autoSavePath(const Types::String& path) const;
@@ -170,6 +173,9 @@ private:
     using AudioView = Message::View<Media::Audio>;
 
     Engine* engine(const Timeline::Object* timeline) const;
+    // Empties the timeline of a known engine without a step to undo it (and its format too with `resetFormat`), for a
+    // new project or a close.
+    void empty(const Timeline::Object* timeline, bool resetFormat);
 
     // Remembered clips and files: a clip or file that took part in a recorded change gets an id that undo commands
     // and the clipboard keep; while it is off the timeline its archived copy stands in for it.

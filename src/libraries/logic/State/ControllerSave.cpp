@@ -141,16 +141,31 @@ void Controller::prepare(const Timeline::Object* timeline)
         return;
     // An autosave of the content that goes is not wanted any more.
     stopAutoSave(*found);
-    // Nothing before a new project can be undone once it is ready: the steps so far go first, and the clips that go
-    // are let go as an opening lets go of them, not archived one by one for steps that will never run.
+    empty(timeline, true);
+}
+
+void Controller::close(const Timeline::Object* timeline)
+{
+    // Whatever the closing project's steps and clips would be kept for goes with it.
+    if (engine(timeline))
+        empty(timeline, false);
+}
+
+void Controller::empty(const Timeline::Object* timeline, bool resetFormat)
+{
+    Engine* found = engine(timeline);
+    // Nothing before the content goes can be undone afterwards: the steps so far go first, and the clips that go are
+    // let go as an opening lets go of them, not archived one by one for steps that will never run.
     flushUndoStack(timeline);
     Guard emptying(opening);
     found->inTransaction = true;
     auto chain = TimelineView::change(timeline);
     Timeline::Object& value = *chain.value;
-    const Timeline::Object defaults;
-    static_cast<Media::Video&>(value) = defaults;
-    static_cast<Media::Audio&>(value) = defaults;
+    if (resetFormat) {
+        const Timeline::Object defaults;
+        static_cast<Media::Video&>(value) = defaults;
+        static_cast<Media::Audio&>(value) = defaults;
+    }
     value.clips.clear();
     value.links.clear();
 }

@@ -47,6 +47,9 @@ void Controller::MessageHelper::notify(const SaveLoad<Timeline::Object>& message
     case SaveLoad<Timeline::Object>::Flush:
         controller.flush(target);
         break;
+    case SaveLoad<Timeline::Object>::Close:
+        controller.close(target);
+        break;
     default:
         break;
     }

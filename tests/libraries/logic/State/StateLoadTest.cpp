@@ -298,6 +298,34 @@ TEST_F(Loading, NewProjectArchivesOnlyTheClipsTheClipboardHolds)
     EXPECT_EQ(pasted->preview->toImage(), copied);
 }
 
+// A project that closes lets its clips go as New Project does, with no step recorded for their going: the steps so far
+// go first and only the clip the clipboard holds stays archived. Its format and save state stay as they were.
+TEST_F(Loading, ClosingArchivesOnlyTheClipsTheClipboardHolds)
+{
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    build(in("video.mp4"), true);
+    settle();
+    edit().value->clips.erase(clip("t1"));
+    settle();
+    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+    settle();
+    ASSERT_EQ(timeline->clips.size(), 5u);
+    picker.pick(timeline, { clip("v2") });
+    client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
+    settle();
+    save(in("closing.zvrj"));
+    ASSERT_TRUE(client.record->isSaved);
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Close);
+    EXPECT_TRUE(timeline->clips.empty());
+    EXPECT_TRUE(timeline->links.empty());
+    EXPECT_EQ(controller.archivedClips(), 1u) << "each clip that went was archived for a step";
+    EXPECT_FALSE(controller.undoStack(timeline)->canUndo());
+    EXPECT_EQ(timeline->frameRateN, 30);
+    EXPECT_TRUE(client.record->isSaved);
+}
+
 TEST_F(Loading, SaveLoadAndSaveAgainGiveTheSameProject)
 {
     ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));

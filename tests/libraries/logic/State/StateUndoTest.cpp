@@ -341,7 +341,7 @@ TEST_F(Undo, RecordsCarryTheMasterValuesAndIgnoreRequests)
     const int changes = second.changes;
     second.tamper();
     EXPECT_TRUE(second.record->isSaved == client.record->isSaved);
-    second.saveLoad(timeline, 6);
+    second.saveLoad(timeline, 7);
     second.undoRedo(timeline, 3);
     second.copyPaste(timeline, 9);
     second.transaction(timeline, -1);
