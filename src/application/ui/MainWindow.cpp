@@ -115,8 +115,6 @@ MainWindow::MainWindow(QWidget* parent)
     ui->playerView->setPlayback(ui->playerControlPanel->playback());
     ui->workspaceWidget->setPlayback(ui->playerControlPanel->playback());
 
-    transitionPreviewProvider = new TransitionPreviewProvider(this);
-    overlayPreviewProvider = new OverlayPreviewProvider(this);
     audioCaptureObserver = new AudioCaptureObserver(this);
 
     auto* sceneHelper = new SceneHelper(new QGraphicsScene(), this);
@@ -129,6 +127,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     timelineProvider = new TimelineProvider(this);
     const Timeline::Object* timeline = timelineProvider->timeline;
+    // The previews come after the project, so they go after it (children go in the order they came): each change of a
+    // preview's ranges rewrites the stream providers' relations of every range they list, the project's included.
+    transitionPreviewProvider = new TransitionPreviewProvider(this);
+    overlayPreviewProvider = new OverlayPreviewProvider(this);
     // Only a session that a run which ended badly left behind is offered by the start; open requests wait for that
     // question alone, never for a start that has nothing to offer.
     sessionOffered = timelineProvider->autoSavePath().isEmpty();
