@@ -9,8 +9,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <numeric>
 #include <thread>
 
 namespace {
@@ -269,22 +271,29 @@ TEST_F(Take, FinishWaitsNoLongerThanItsBound)
         const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
         timing->Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::vector<int16_t> block(16000, 1); // two seconds at once: the last 200 ms are the take's
-        std::fill(block.end() - 2000, block.end(), int16_t(7));
+        // Two seconds at once, each frame marked with its place (1 to 16000), and then the sound that follows, as it
+        // comes, marked -1, until Finish returns. The block comes at least 200 ms after the start, later on a loaded
+        // machine: the take keeps its newest frames, as many as the time since the start and 5 ms.
+        std::vector<int16_t> block(16000);
+        std::iota(block.begin(), block.end(), int16_t(1));
         backend->deliver(kMic, block);
-        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
-        reader->Finish(std::chrono::seconds(5));
-        EXPECT_LT((Korrin::Util::SteadyTime::Now() - finishing).Milliseconds(), 1000) << "nothing more to wait for";
-        long long frames = 0, before = 0;
+        const Korrin::Util::SteadyTime delivered = Korrin::Util::SteadyTime::Now();
+        auto finishing = std::async(std::launch::async, [&] { reader->Finish(std::chrono::seconds(5)); });
+        while (finishing.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            backend->deliver(kMic, std::vector<int16_t>(8, -1));
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - delivered).Milliseconds(), 1000) << "nothing more to wait for";
+        std::vector<int16_t> kept;
         while (const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream->Read()) {
             const auto* samples = reinterpret_cast<const int16_t*>(chunk->GetData(0));
-            for (int i = 0; i < chunk->GetSampleCount(); ++i)
-                before += samples[i] == 1 ? 1 : 0;
-            frames += chunk->GetSampleCount();
+            kept.insert(kept.end(), samples, samples + chunk->GetSampleCount());
         }
-        EXPECT_GE(frames, 1600);
-        EXPECT_LE(frames, (finishing - timing->GetStartTime()).Milliseconds() * 8 + 8);
-        EXPECT_LE(before, 40) << "at most 5 ms of the sound from before the start";
+        const long long sinceStart = (delivered - timing->GetStartTime()).Milliseconds();
+        ASSERT_GE(kept.size(), 1600u);
+        EXPECT_GE(kept.front(), 16000 - (sinceStart * 8 + 48)) << "at most 5 ms of the sound from before the start";
+        const auto blockEnd = std::find(kept.begin(), kept.end(), int16_t(-1));
+        EXPECT_GE(*(blockEnd - 1), 16000 - 48) << "the block's newest frames, up to 5 ms of them taken off at Finish";
+        EXPECT_EQ(blockEnd - kept.begin(), blockEnd[-1] - kept.front() + 1) << "one run of the block, no gap";
+        EXPECT_TRUE(std::is_sorted(kept.begin(), blockEnd));
     }
 }
 
