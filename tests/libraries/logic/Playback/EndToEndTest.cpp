@@ -415,8 +415,9 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     ASSERT_NE(firstPicture, sights.end());
     EXPECT_GT(firstPicture->number, startFrame) << seen;
     EXPECT_LE(firstPicture->number, startFrame + 4) << seen;
-    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did.
-    runUntil([] { return false; }, 300);
+    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did. A loaded machine
+    // may put the last picture on show a while after the stop.
+    runUntil([&] { return player.marker.position / 40 == shown(); }, 5000);
     EXPECT_EQ(player.marker.position / 40, shown());
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
