@@ -156,6 +156,22 @@ public:
         }
         return normalised + text.mid(from);
     }
+    // The pictured project with undo steps that name every clip, and the clip "v2" copied.
+    void buildWithStepsAndACopy()
+    {
+        ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+        build(in("video.mp4"), true);
+        settle();
+        edit().value->clips.erase(clip("t1"));
+        settle();
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+        settle();
+        ASSERT_EQ(timeline->clips.size(), 5u);
+        picker.pick(timeline, { clip("v2") });
+        client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
+        settle();
+    }
     void load(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, path); }
     void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
     // Runs the event loop until the load engine has gone, as the main window's nested loop does.
@@ -265,19 +281,7 @@ TEST_F(Loading, TheClipboardOutlivesOpeningAProject)
 // still names them, since no undo step before the new project will ever run; what the clipboard holds still pastes.
 TEST_F(Loading, NewProjectArchivesOnlyTheClipsTheClipboardHolds)
 {
-    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
-    build(in("video.mp4"), true);
-    settle();
-    // Steps that name every clip, and one clip copied.
-    edit().value->clips.erase(clip("t1"));
-    settle();
-    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
-    settle();
-    ASSERT_EQ(timeline->clips.size(), 5u);
-    picker.pick(timeline, { clip("v2") });
-    client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(buildWithStepsAndACopy());
     const QImage copied = previews().at("v2");
 
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
@@ -302,18 +306,7 @@ TEST_F(Loading, NewProjectArchivesOnlyTheClipsTheClipboardHolds)
 // go first and only the clip the clipboard holds stays archived. Its format and save state stay as they were.
 TEST_F(Loading, ClosingArchivesOnlyTheClipsTheClipboardHolds)
 {
-    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
-    build(in("video.mp4"), true);
-    settle();
-    edit().value->clips.erase(clip("t1"));
-    settle();
-    client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
-    settle();
-    ASSERT_EQ(timeline->clips.size(), 5u);
-    picker.pick(timeline, { clip("v2") });
-    client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(buildWithStepsAndACopy());
     save(in("closing.zvrj"));
     ASSERT_TRUE(client.record->isSaved);
 
