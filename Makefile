@@ -18,7 +18,7 @@ run: deps
 
 test: deps
 	cmake -S . -B build/test -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DSPLICERLY_SANITIZE=ON -DSPLICERLY_BENCH=ON \
-		-DSPLICERLY_SOURCES_ALONE=ON -DSPLICERLY_SOURCES_ALONE_FOLDERS=tests
+		-DSPLICERLY_TESTS_ALONE=ON -DSPLICERLY_SOURCES_ALONE=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 	cmake -S . -B build/optimised -G $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLICERLY_OPTIMISED_CHECK=ON
