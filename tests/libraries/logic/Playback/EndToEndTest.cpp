@@ -399,6 +399,7 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
         },
         60000);
     player.setState(State::Stopped);
+    runUntil([&] { return player.playback.isBusy; }, 2000); // the release starts on the next pass
     ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
     std::string seen;
     for (const Sight& sight : sights)
@@ -415,10 +416,16 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     ASSERT_NE(firstPicture, sights.end());
     EXPECT_GT(firstPicture->number, startFrame) << seen;
     EXPECT_LE(firstPicture->number, startFrame + 4) << seen;
-    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did. A loaded machine
-    // may put the last picture on show a while after the stop.
-    runUntil([&] { return player.marker.position / 40 == shown(); }, 5000);
-    EXPECT_EQ(player.marker.position / 40, shown());
+    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did. The screen is read
+    // first: its grab handles what is pending, which may still move the marker.
+    int still = -2;
+    runUntil(
+        [&] {
+            still = shown();
+            return player.marker.position / 40 == still;
+        },
+        5000);
+    EXPECT_EQ(player.marker.position / 40, still) << seen;
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
 }
