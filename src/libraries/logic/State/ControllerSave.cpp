@@ -110,6 +110,9 @@ void Controller::save(const Timeline::Object* timeline, const Types::String& pat
     Engine* found = engine(timeline);
     if (!found)
         return;
+    // An autosave in flight would only compete with the save for the processor; one that the save fails to replace
+    // is written again at the next tick, the project not being autosaved.
+    stopAutoSave(*found);
     // Every project path ends in ".zvrj": the autosave name of any other path would be the project itself.
     QString failure;
     const bool written = path.endsWith(".zvrj") && writeProject(path, timeline, failure);

@@ -549,7 +549,6 @@ TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
     using SaveLoad = State::SaveLoad<Timeline::Object>;
     if (ending == "save") {
         save(in("p.zvrj"));
-        EXPECT_TRUE(read(in("p.zvrj")) == changed);
     } else if (ending == "discard") {
         client.saveLoad(timeline, SaveLoad::Flush);
     } else if (ending == "new project") {
@@ -561,8 +560,9 @@ TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
         owner.removeTimeline(timeline);
         settle();
     }
-    // The write stops within a piece of the archive, or puts the file it has finished into place.
-    EXPECT_LT(took.elapsed(), 20000) << ending;
+    const qint64 ended = took.elapsed();
+    if (ending == "save")
+        EXPECT_TRUE(read(in("p.zvrj")) == changed);
     EXPECT_TRUE(controller.finishAutoSaves(0)) << ending;
     if (ending == "close") {
         // The project was neither saved nor discarded: its autosave stays, the one before or the new one, whole.
@@ -572,6 +572,15 @@ TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
         EXPECT_TRUE(leftInProjects().isEmpty()) << ending << ": " << leftInProjects().join(", ").toStdString();
         EXPECT_EQ(autoSavePath(), "") << ending;
     }
+    // The write stops within a piece of the archive, or puts the file it has finished into place. A save's own work,
+    // timed again now that nothing is in flight, is not counted.
+    qint64 ownWork = 0;
+    if (ending == "save") {
+        took.restart();
+        save(in("again.zvrj"));
+        ownWork = took.elapsed();
+    }
+    EXPECT_LT(ended - ownWork, 20000) << ending << ", of which the ending's own work is about " << ownWork << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndingWhileAutosaving, ::testing::Values("save", "discard", "new project", "close"),
