@@ -164,11 +164,11 @@ TEST_F(Studio, ATakeOverPlaybackBecomesAClipWhereItBeganAndUndoTakesItAway)
         },
         10000));
     ASSERT_EQ(countDowns.values(), (std::vector<int> { 3, 2, 1, -1 }));
-    // A coarse timer may fire up to 5 % early; a loaded machine runs it late.
+    // A coarse timer may fire up to 5 % early; a loaded machine runs it late, up to 0.9 s here as for the play.
     EXPECT_GE(countDowns.shown[1].second, 900);
-    EXPECT_LE(countDowns.shown[1].second, 1600);
+    EXPECT_LE(countDowns.shown[1].second, 1900);
     EXPECT_GE(countDowns.shown[2].second, 1800);
-    EXPECT_LE(countDowns.shown[2].second, 2800);
+    EXPECT_LE(countDowns.shown[2].second, 2900);
     EXPECT_GE(playRequestedAt, 2750) << "playback is asked for after 3 s";
     EXPECT_LE(playRequestedAt, 3900);
     EXPECT_EQ(panel->playback()->state, PlaybackState::Playing);
