@@ -487,11 +487,11 @@ void dragAlong(int x, int y, int toX)
 }
 
 // The project of range(0) clips cut from range(1) movies opened from the command line and idle, then edited with the
-// mouse and keys as a user does: the second clip dragged past the two after it, Ctrl+Z, the end of the first clip
-// (selected by a click) dragged half a second to the left by its trim handle, Ctrl+Z. Each edit is timed as the
-// longest the window went without answering a ping, from its first press to three seconds after its last, so the
-// autosave that follows it (within 100 ms, 10 s after the one before) counts. The timeline of a first start shows
-// time 0 at x 87 and a second in 20 pixels, its video track at y 440. The autosave after each edit tells that it
+// mouse and keys as a user does: the second clip dragged past the two after it, Ctrl+Z, the first clip selected by a
+// click, the end of it dragged half a second to the left by its trim handle, Ctrl+Z. Each edit, and the click, is timed
+// as the longest the window went without answering a ping, from its first press to three seconds after its last, so
+// the autosave that follows an edit (within 100 ms, 10 s after the one before) counts. The timeline of a first start
+// shows time 0 at x 87 and a second in 20 pixels, its video track at y 440. The autosave after each edit tells that it
 // changed the clips and that its undo gave back the opened project's.
 void EditsOfManyClips(benchmark::State& state)
 {
@@ -514,15 +514,20 @@ void EditsOfManyClips(benchmark::State& state)
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
-        // Times one edit; then waits for the program to settle and for an autosave written after the edit began, and
-        // reads the clips it saved. A large project's autosave can still be on its way when the program looks idle.
-        const auto timed = [&](const char* counter, const std::function<void()>& edit) {
-            const QDateTime began = QDateTime::currentDateTime();
+        // Times one action as the longest freeze from its start to three seconds after it, then waits for the
+        // program to settle.
+        const auto frozen = [&](const char* counter, const std::function<void()>& action) {
             WindowFreeze freeze(window);
-            edit();
+            action();
             QThread::msleep(3000);
             state.counters[counter] = freeze.stop();
             waitForIdle(program);
+        };
+        // Times one edit; then waits for an autosave written after the edit began, and reads the clips it saved. A
+        // large project's autosave can still be on its way when the program looks idle.
+        const auto timed = [&](const char* counter, const std::function<void()>& edit) {
+            const QDateTime began = QDateTime::currentDateTime();
+            frozen(counter, edit);
             QElapsedTimer waited;
             waited.start();
             for (;;) {
@@ -540,9 +545,10 @@ void EditsOfManyClips(benchmark::State& state)
         const auto undo = [] { RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+z" }); };
         const auto moved = timed("move_ms", [&] { dragAlong(x(1.5), videoTrack, x(3.6)); });
         const auto movedBack = timed("undo_move_ms", undo);
-        RunTool(
-            "xdotool", { "mousemove", "--sync", QString::number(x(0.5)), QString::number(videoTrack), "click", "1" });
-        waitForIdle(program);
+        frozen("select_ms", [&] {
+            RunTool("xdotool",
+                { "mousemove", "--sync", QString::number(x(0.5)), QString::number(videoTrack), "click", "1" });
+        });
         const auto trimmed = timed("trim_ms", [&] { dragAlong(x(1.0) - 2, videoTrack, x(0.5) - 2); });
         const auto trimmedBack = timed("undo_trim_ms", undo);
         program.kill();
