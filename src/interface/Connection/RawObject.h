@@ -1,6 +1,11 @@
 // Connection::RawObject: one relation record, an untyped list of source objects, each with the set of target objects
 // it is connected to. Objects are identified by address only and never dereferenced.
 //
+// A record may also be a part: it names some sources only, each listed with its whole targets or not listed, and
+// every other source is as in the record it is taken with. A change request that carries a part edits the sources it
+// names and leaves the rest; the notification of such a change tells what came before by a part too, naming the
+// sources that changed with what they held. So a change of a few sources of a large record costs what it changes.
+//
 // A record is a member of the typed relation view that writes it; the relation synchronizer owns it in the message
 // framework's sense (it applies the record's requests and announces its notifications) but never deletes it. Its
 // content is never archived: archives hold its header only, and log dumps show "src2tgt".
@@ -24,10 +29,23 @@ public:
 
     static const char* NameInArchive() { return "Connection"; }
 
-    // Erases the source with all its targets; a source that is not listed is ignored.
+    // An empty part of `base`: it names no source yet, and edits it through listed, removeSource and removeConnection.
+    static RawObject partOf(const RawObject& base);
+    bool isPart() const { return base != nullptr; }
+
+    // The targets of `source` to edit; the source becomes listed if it was not. A part names the source, starting
+    // from what its base lists for it.
+    Targets& listed(const void* source);
+    // Erases the source with all its targets; a source that is not listed is ignored. A part names it as not listed.
     RawObject& removeSource(const void* source);
     // Erases one target of the source, which stays (or becomes) listed, also with no targets left.
     RawObject& removeConnection(const void* source, const void* target);
+
+    // Gives this record the content of `change`, which is left with what this record held before: the whole record,
+    // or, when `change` is a part, a part of this record naming the sources that changed.
+    void take(RawObject& change);
+    // Whether `source` is named by this part (listed or not), or listed by this whole record.
+    bool names(const void* source) const { return src2tgt.count(source) || unlisted.count(source); }
 
     std::string GetNameInArchive() const override;
     void Serialize(Serialize::ISerializer& archive) const override;
@@ -45,6 +63,18 @@ public:
     const std::type_info* targetType = nullptr;
     // Listing a source with no targets declares that the record takes part in that source's relations.
     Sources src2tgt;
+    // The sources a part names as not listed; empty in a whole record.
+    std::set<const void*> unlisted;
+
+private:
+    // The record a part is taken with; null for a whole record.
+    const RawObject* base = nullptr;
 };
+
+// The framework's way of giving an owned record a change's content (see Message::View).
+inline void replaceContent(RawObject& owned, RawObject& change)
+{
+    owned.take(change);
+}
 
 } // namespace Connection

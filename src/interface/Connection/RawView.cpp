@@ -27,8 +27,9 @@ const void* pointer(Address a)
     return reinterpret_cast<const void*>(a);
 }
 
-// What differs between two records, found in one walk along both: a source whose targets stayed costs a comparison of
-// its targets, so a change of a few connections in a large record costs no table of the whole record.
+// What differs between two records. A whole record before is found in one walk along both: a source whose targets
+// stayed costs a comparison of its targets. A part before (see RawObject) names every source that changed, so only
+// those are compared, and a change of a few connections in a large record costs no walk of the whole record.
 struct Diff
 {
     std::vector<Address> sourcesAdded;
@@ -38,34 +39,66 @@ struct Diff
     std::vector<Edge> connectionsAdded;
     std::vector<Edge> connectionsRemoved;
 
-    Diff(const RawObject::Sources& now, const RawObject::Sources& old)
+    Diff(const RawObject* nowRecord, const RawObject* oldRecord)
     {
-        const auto less = now.key_comp();
-        auto n = now.begin();
-        auto o = old.begin();
-        while (n != now.end() || o != old.end()) {
-            if (o == old.end() || (n != now.end() && less(n->first, o->first))) {
-                sourcesAdded.push_back(address(n->first));
-                for (const void* target : n->second)
-                    connectionsAdded.emplace_back(address(n->first), address(target));
-                ++n;
-            } else if (n == now.end() || less(o->first, n->first)) {
-                sourcesRemoved.push_back(address(o->first));
-                for (const void* target : o->second)
-                    connectionsRemoved.emplace_back(address(o->first), address(target));
-                ++o;
-            } else {
-                if (n->second != o->second)
-                    compareTargets(n->first, n->second, o->second);
-                ++n;
-                ++o;
-            }
+        static const RawObject none;
+        const RawObject& now = nowRecord ? *nowRecord : none;
+        const RawObject& old = oldRecord ? *oldRecord : none;
+        if (old.isPart()) {
+            for (const auto& [source, targets] : old.src2tgt)
+                compare(source, find(now.src2tgt, source), &targets);
+            for (const void* source : old.unlisted)
+                compare(source, find(now.src2tgt, source), nullptr);
+        } else {
+            walk(now.src2tgt, old.src2tgt);
         }
         findTargets(now, old);
         for (auto* list : { &sourcesAdded, &sourcesRemoved, &targetsAdded, &targetsRemoved })
             std::sort(list->begin(), list->end());
         std::sort(connectionsAdded.begin(), connectionsAdded.end());
         std::sort(connectionsRemoved.begin(), connectionsRemoved.end());
+    }
+
+    static const RawObject::Targets* find(const RawObject::Sources& sources, const void* source)
+    {
+        const auto found = sources.find(source);
+        return found == sources.end() ? nullptr : &found->second;
+    }
+
+    void walk(const RawObject::Sources& now, const RawObject::Sources& old)
+    {
+        const auto less = now.key_comp();
+        auto n = now.begin();
+        auto o = old.begin();
+        while (n != now.end() || o != old.end()) {
+            if (o == old.end() || (n != now.end() && less(n->first, o->first))) {
+                compare(n->first, &n->second, nullptr);
+                ++n;
+            } else if (n == now.end() || less(o->first, n->first)) {
+                compare(o->first, nullptr, &o->second);
+                ++o;
+            } else {
+                compare(n->first, &n->second, &o->second);
+                ++n;
+                ++o;
+            }
+        }
+    }
+
+    // One source's difference; null: not listed.
+    void compare(const void* source, const RawObject::Targets* now, const RawObject::Targets* old)
+    {
+        if (now && !old) {
+            sourcesAdded.push_back(address(source));
+            for (const void* target : *now)
+                connectionsAdded.emplace_back(address(source), address(target));
+        } else if (old && !now) {
+            sourcesRemoved.push_back(address(source));
+            for (const void* target : *old)
+                connectionsRemoved.emplace_back(address(source), address(target));
+        } else if (now && *now != *old) {
+            compareTargets(source, *now, *old);
+        }
     }
 
     void compareTargets(const void* source, const RawObject::Targets& now, const RawObject::Targets& old)
@@ -88,8 +121,10 @@ struct Diff
     }
 
     // A target is added when a record lists it now and listed it nowhere before, and removed the other way round;
-    // only the targets of the connections that changed can be either.
-    void findTargets(const RawObject::Sources& now, const RawObject::Sources& old)
+    // only the targets of the connections that changed can be either. Against a part, the sources it does not name
+    // list the same targets before and after: they are looked at only for a target the named ones would add or
+    // remove, and only until each such target is found.
+    void findTargets(const RawObject& now, const RawObject& old)
     {
         std::vector<Address> candidates;
         for (const auto* list : { &connectionsAdded, &connectionsRemoved }) {
@@ -101,17 +136,42 @@ struct Diff
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         std::vector<unsigned char> marks(candidates.size(), 0);
-        const auto mark = [&](const RawObject::Sources& sources, Mark bit) {
-            for (const auto& entry : sources) {
-                for (const void* target : entry.second) {
-                    const auto found = std::lower_bound(candidates.begin(), candidates.end(), address(target));
-                    if (found != candidates.end() && *found == address(target))
-                        marks[std::size_t(found - candidates.begin())] |= bit;
-                }
+        // Marks the candidates among `targets`; the number of them whose mark changed.
+        const auto mark = [&](const RawObject::Targets& targets, unsigned char bits) {
+            std::size_t marked = 0;
+            for (const void* target : targets) {
+                const auto found = std::lower_bound(candidates.begin(), candidates.end(), address(target));
+                if (found == candidates.end() || *found != address(target))
+                    continue;
+                unsigned char& m = marks[std::size_t(found - candidates.begin())];
+                marked += (m | bits) != m;
+                m |= bits;
             }
+            return marked;
         };
-        mark(now, InNow);
-        mark(old, InOld);
+        if (!old.isPart()) {
+            for (const auto& entry : now.src2tgt)
+                mark(entry.second, InNow);
+            for (const auto& entry : old.src2tgt)
+                mark(entry.second, InOld);
+        } else {
+            for (const auto& entry : old.src2tgt) {
+                if (const RawObject::Targets* targets = find(now.src2tgt, entry.first))
+                    mark(*targets, InNow);
+                mark(entry.second, InOld);
+            }
+            for (const void* source : old.unlisted) {
+                if (const RawObject::Targets* targets = find(now.src2tgt, source))
+                    mark(*targets, InNow);
+            }
+            std::size_t open = 0;
+            for (unsigned char m : marks)
+                open += m == InNow || m == InOld;
+            for (auto entry = now.src2tgt.begin(); open > 0 && entry != now.src2tgt.end(); ++entry) {
+                if (!old.names(entry->first))
+                    open -= mark(entry->second, InNow | InOld);
+            }
+        }
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             if (marks[i] == InNow)
                 targetsAdded.push_back(candidates[i]);
@@ -140,8 +200,7 @@ void RawView::changed(const RawObject* record, const RawObject* old)
 
 void RawView::process(const RawObject* now, const RawObject* old)
 {
-    static const RawObject::Sources none;
-    const Diff diff(now ? now->src2tgt : none, old ? old->src2tgt : none);
+    const Diff diff(now, old);
     for (Address source : diff.sourcesAdded)
         sourceAdded(pointer(source));
     for (Address target : diff.targetsAdded)

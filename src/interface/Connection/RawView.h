@@ -19,8 +19,9 @@ protected:
     void removed(const RawObject* record) override;
     void changed(const RawObject* record, const RawObject* old) override;
 
-    // Reports the difference from `old` to `now` (null: a record with no sources). The tables are complete before the
-    // first hook runs, so hooks may change either record, and a hook may enter process again.
+    // Reports the difference from `old` to `now` (null: a record with no sources); `old` may be a part, as a change's
+    // notification tells it, which names every source that changed. The tables are complete before the first hook
+    // runs, so hooks may change either record, and a hook may enter process again.
     virtual void process(const RawObject* now, const RawObject* old);
 
     virtual void sourceAdded(const void* source) { }

@@ -201,22 +201,23 @@ void Synchronizer::publishChanges()
     for (const RawObject* record : records) {
         if (!isOwned(record))
             continue; // withdrawn by a notification of this pass
-        SetterChain chain = change(record);
-        auto& content = chain.value->src2tgt;
-        const auto apply = [&content](const Queue& queue, const RawObject* r, bool add) {
-            const auto queued = queue.find(r);
+        // Each record's change names only the sources it touches.
+        RawObject part = RawObject::partOf(*record);
+        const auto apply = [&part, record](const Queue& queue, bool add) {
+            const auto queued = queue.find(record);
             if (queued == queue.end())
                 return;
             for (const auto& [source, targets] : queued->second) {
-                const auto listed = content.find(source);
-                if (listed == content.end())
+                if (!record->src2tgt.count(source))
                     continue; // withdrawn meanwhile: the record no longer takes part
+                auto& content = part.listed(source);
                 for (const void* target : targets)
-                    add ? (void)listed->second.insert(target) : (void)listed->second.erase(target);
+                    add ? (void)content.insert(target) : (void)content.erase(target);
             }
         };
-        apply(adds, record, true);
-        apply(removes, record, false);
+        apply(adds, true);
+        apply(removes, false);
+        doChange(record, &part);
     }
 }
 

@@ -45,6 +45,14 @@ public:
         record.targetType = &typeid(B);
         return Chain(this, &record, false);
     }
+    // A chain whose value is a part of the record (see RawObject): it names only the sources it edits, so the change
+    // costs what it edits. The first change announces the whole record.
+    Chain changePart()
+    {
+        if (!announced)
+            return change();
+        return Chain(this, static_cast<const RawObject*>(&record), RawObject::partOf(record));
+    }
     Chain addConnection(const A* a, const B* b)
     {
         Chain chain = change();

@@ -34,6 +34,15 @@ public:
         , copy(object ? T(*object) : T())
     { }
 
+    // A change chain whose value starts as `start`, for a type whose change may carry less than a whole object.
+    SetterChain(View* view, const T* object, T&& start)
+        : value(&copy)
+        , view(view)
+        , own(false)
+        , target(object)
+        , copy(std::move(start))
+    { }
+
     SetterChain(const SetterChain& other)
         : value(other.value == &other.copy ? &copy : other.value)
         , view(other.view)

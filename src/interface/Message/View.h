@@ -21,6 +21,15 @@
 
 namespace Message {
 
+// Gives an owned object the content of a change, and leaves in `change` the content it replaced, for the
+// notification's `old`. A type whose change requests may carry less than a whole object overloads it in its own
+// namespace (the relation records: Connection::RawObject).
+template <class T> void replaceContent(T& owned, T& change)
+{
+    using std::swap;
+    swap(owned, change);
+}
+
 template <class T> class View : protected virtual Details::Agent
 {
 public:
@@ -272,8 +281,8 @@ template <class T> void View<T>::applyChange(const T* object, T* value, bool dis
     using std::swap;
     T* owned = found->second;
     T old {};
-    swap(old, *owned);
-    swap(*owned, *value);
+    swap(old, *value); // the value is left empty, as the owner's requests leave it
+    replaceContent(*owned, old);
     changed(owned, &old);
     changed(owned, &old, owned);
     owner.publish(Types::Changed<T>(owned, &old));
@@ -331,8 +340,7 @@ template <class T> void View<T>::addRequested(T* object)
 
 template <class T> void View<T>::changeRequested(T* owned, T* value)
 {
-    using std::swap;
-    swap(*owned, *value);
+    replaceContent(*owned, *value);
     changed(owned, value);
     changed(owned, value, owned);
     owner.publish(Types::Changed<T>(owned, value));

@@ -34,12 +34,12 @@ public:
 
         Chain& select(const T* object)
         {
-            value->src2tgt[object].insert(group);
+            value->listed(object).insert(group);
             return *this;
         }
         Chain& unselect(const T* object)
         {
-            value->src2tgt[object].erase(group);
+            value->listed(object).erase(group);
             return *this;
         }
 
@@ -91,7 +91,9 @@ public:
             request(joined, left);
     }
 
-    Chain change() { return Chain(impl.change(), group); }
+    // The chain names only the objects it selects, unselects, lists or withdraws: a change of a few objects among
+    // many costs what it changes.
+    Chain change() { return Chain(impl.changePart(), group); }
     Chain selectionChange() { return change(); }
 
     const Object<T>& selection() const { return state; }
@@ -184,11 +186,10 @@ private:
     void request(const std::vector<const T*>& joined, const std::vector<const T*>& left)
     {
         Chain chain = change();
-        auto& sources = chain.value->src2tgt;
         for (const T* object : joined)
-            sources[object];
+            chain.value->listed(object);
         for (const T* object : left)
-            sources.erase(object);
+            chain.value->removeSource(object);
     }
 
     const Group* group;

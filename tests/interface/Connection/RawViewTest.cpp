@@ -115,6 +115,11 @@ TEST(RawDiff, ReportsEveryCombinationInRunOrder)
         listing({ { "s1", { "t1" } }, { "s2", { "t2" } } }),
         { "sourceAdded s3", "targetAdded t3", "connectionAdded s1 t2", "connectionAdded s3 t3",
             "connectionRemoved s2 t2", "sourceRemoved s2" } });
+    cases.push_back({ "target another source keeps is not added", listing({ { "s1", { "t1" } }, { "s2", { "t1" } } }),
+        listing({ { "s1", { "t1" } }, { "s2", {} } }), { "connectionAdded s2 t1" } });
+    cases.push_back({ "target that only an unchanged source kept is removed with its last connection",
+        listing({ { "s1", {} }, { "s3", { "t2" } } }), listing({ { "s1", { "t1" } }, { "s3", { "t2" } } }),
+        { "connectionRemoved s1 t1", "targetRemoved t1" } });
     cases.push_back({ "everything removed", nullptr, listing({ { "s1", { "t1", "t2" } }, { "s2", { "t2" } } }),
         { "connectionRemoved s1 t1", "connectionRemoved s1 t2", "connectionRemoved s2 t2", "sourceRemoved s1",
             "sourceRemoved s2", "targetRemoved t1", "targetRemoved t2" } });
@@ -127,6 +132,29 @@ TEST(RawDiff, ReportsEveryCombinationInRunOrder)
         const auto old = c.old ? std::make_unique<Connection::RawObject>(record(objects, *c.old)) : nullptr;
         differ.process(now.get(), old.get());
         EXPECT_EQ(differ.seen, c.expected);
+
+        // The same change carried by a part: the record takes it, and the part it leaves tells the same difference.
+        if (!c.now)
+            continue;
+        Connection::RawObject changing = c.old ? record(objects, *c.old) : Connection::RawObject();
+        Connection::RawObject part = Connection::RawObject::partOf(changing);
+        for (const auto& [source, targets] : now->src2tgt)
+            part.listed(source) = targets;
+        for (const auto& entry : changing.src2tgt)
+            if (!now->src2tgt.count(entry.first))
+                part.removeSource(entry.first);
+        changing.take(part);
+        EXPECT_EQ(changing.src2tgt, now->src2tgt);
+        ASSERT_TRUE(part.isPart());
+        for (const auto& [source, targets] : now->src2tgt) {
+            const auto before = c.old ? c.old->find(objects.name(source)) : Listing::const_iterator();
+            const bool same
+                = c.old && before != c.old->end() && record(objects, { *before }).src2tgt.begin()->second == targets;
+            EXPECT_EQ(part.names(source), !same) << "a part names exactly the sources that changed";
+        }
+        Differ partDiffer(objects);
+        partDiffer.process(&changing, &part);
+        EXPECT_EQ(partDiffer.seen, c.expected) << "against the part left by the change";
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include "../Message/Probe.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,9 +65,16 @@ public:
         updateSelectables(joined, left);
     }
 
+    // Every selected report, in order.
+    std::vector<std::pair<const Clip*, bool>> toggled;
+
 protected:
     void selectableAdded(const Clip* c) override { note("selectableAdded " + clips.name(c)); }
-    void selected(const Clip* c, bool on) override { note("selected " + clips.name(c) + (on ? " true" : " false")); }
+    void selected(const Clip* c, bool on) override
+    {
+        note("selected " + clips.name(c) + (on ? " true" : " false"));
+        toggled.emplace_back(c, on);
+    }
     void selectableRemoved(const Clip* c) override { note("selectableRemoved " + clips.name(c)); }
     void selectionChanged() override { note("selectionChanged"); }
 
@@ -212,6 +221,120 @@ TEST(Selection, SelectAllOverTheSelectables)
     EXPECT_EQ(s.journal.take(),
         (Lines { "scene: selected c0 true", "scene: selected c1 true", "scene: selected c2 true",
             "scene: selectionChanged", "inspector: selected c2 true", "inspector: selectionChanged" }));
+}
+
+// How many sources each change notification of a relation record names: a whole record names every source it held.
+class RecordTraffic : public Message::View<Connection::RawObject>
+{
+public:
+    RecordTraffic()
+        : Message::Details::Agent("traffic", false)
+    {
+        observeAllNewObjects(true);
+    }
+    std::vector<std::size_t> take() { return std::exchange(named, {}); }
+
+protected:
+    void changed(const Connection::RawObject* record, const Connection::RawObject* old) override
+    {
+        named.push_back(old->isPart() ? old->src2tgt.size() + old->unlisted.size() : record->src2tgt.size());
+    }
+
+private:
+    std::vector<std::size_t> named;
+};
+
+// A selection change costs what it changes: each notification of each record names only the objects whose selection
+// changed, and every view reports what a comparison of its whole state before and after would.
+TEST(Selection, AChangeNamesOnlyTheObjectsItChanges)
+{
+    constexpr int count = 64;
+    struct Many
+    {
+        std::array<Clip, count> items;
+        const Clip* operator[](int i) const { return &items[std::size_t(i)]; }
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int> before; // selected first
+        std::function<void(Picker& scene, Picker& inspector, const Many& clips)> act;
+        std::vector<std::size_t> named; // by each notification, in order
+    };
+    const auto selectAll = [](Picker& view) {
+        auto chain = view.change();
+        for (const Clip* c : view.selection().selectables)
+            chain.select(c);
+    };
+    const std::vector<Case> cases {
+        { "select one", {}, [](Picker& scene, Picker&, const Many& c) { scene.change().select(c[5]); }, { 1, 1 } },
+        { "unselect one", { 5 }, [](Picker& scene, Picker&, const Many& c) { scene.change().unselect(c[5]); },
+            { 1, 1 } },
+        { "replace the whole selection", { 1, 2, 3 },
+            [](Picker& scene, Picker&, const Many& c) {
+                auto chain = scene.change();
+                for (const Clip* selected : scene.selection().selected)
+                    chain.unselect(selected);
+                chain.select(c[9]);
+            },
+            { 4, 4 } },
+        { "select all, then one", {},
+            [&](Picker& scene, Picker&, const Many& c) {
+                selectAll(scene);
+                auto chain = scene.change();
+                for (const Clip* selected : scene.selection().selected)
+                    chain.unselect(selected);
+                chain.select(c[7]);
+            },
+            { count, count, count - 1, count - 1 } },
+        { "an undo brings withdrawn objects back selected", { 0 },
+            [](Picker& scene, Picker& inspector, const Many& c) {
+                scene.update({}, { c[60], c[61] });
+                inspector.update({}, { c[60], c[61] });
+                scene.update({ c[60], c[61] }, {});
+                inspector.update({ c[60], c[61] }, {});
+                inspector.change().select(c[60]).select(c[61]);
+            },
+            { 2, 2, 2, 2, 2, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection::Synchronizer synchronizer;
+        RecordTraffic traffic;
+        Journal journal;
+        Clips names; // the pickers name these; the many clips stay unnamed
+        Many clips;
+        Picker scene(journal, names, "scene");
+        Picker inspector(journal, names, "inspector");
+        std::vector<const Clip*> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(clips[i]);
+        scene.show(all);
+        inspector.show(all);
+        {
+            auto chain = scene.change();
+            for (int i : c.before)
+                chain.select(clips[i]);
+        }
+        traffic.take();
+        const std::set<const Clip*> before = scene.selection().selected;
+        scene.toggled.clear();
+        inspector.toggled.clear();
+
+        c.act(scene, inspector, clips);
+
+        EXPECT_EQ(traffic.take(), c.named);
+        EXPECT_EQ(inspector.selection().selected, scene.selection().selected);
+        EXPECT_EQ(scene.selection().selectables.size(), std::size_t(count));
+        for (Picker* view : { &scene, &inspector }) {
+            SCOPED_TRACE(view == &scene ? "scene" : "inspector");
+            // Each report flips one object, and together they lead from the selection before to the one after.
+            std::set<const Clip*> replayed = before;
+            for (const auto& [clip, on] : view->toggled)
+                EXPECT_TRUE(on ? replayed.insert(clip).second : replayed.erase(clip) == 1);
+            EXPECT_EQ(replayed, view->selection().selected);
+        }
+    }
 }
 
 TEST(Selection, EachTypeSelectsIntoItsOwnDefaultGroup)
