@@ -92,6 +92,8 @@ void Controller::videoAdded(const Media::Video* video)
 
 void Controller::videoChanged(const Media::Video* video)
 {
+    if (videoProvider)
+        videoProvider->formatChanged(video);
     if (const Composition::Object* composition = compositionOf(video); videoProvider && composition)
         videoProvider->syncProvidedStreams(composition);
 }
@@ -113,6 +115,8 @@ void Controller::audioAdded(const Media::Audio* audio)
 
 void Controller::audioChanged(const Media::Audio* audio)
 {
+    if (audioProvider)
+        audioProvider->formatChanged(audio);
     if (const Composition::Object* composition = compositionOf(audio); audioProvider && composition)
         audioProvider->syncProvidedStreams(composition);
 }

@@ -2,10 +2,10 @@
 //
 // Owns: the processing objects of the composed stream (smart maps, and the placements of the sources, blank streams
 // and effects on them, through intrusive pointers). A placement lasts exactly as long as its handle is held in
-// `mapped`, `fillers` or `effects`; every rebuild empties the list it refills. The provider that made the engine owns
-// it, the slave stream records and the composed stream record, and deletes the engine through its concrete class.
-// Sends no messages and knows nothing of its provider. GUI thread only; the library's reading threads are kept off
-// the maps between lock() and unlock().
+// `mapped`, `fillers` or `effects`; a rebuild keeps the source placements that are still right and replaces the rest.
+// The provider that made the engine owns it, the slave stream records and the composed stream record, and deletes the
+// engine through its concrete class. Sends no messages and knows nothing of its provider. GUI thread only; the
+// library's reading threads are kept off the maps between lock() and unlock().
 // Times: model milliseconds; the library counts microseconds (model × 1000, library / 1000 truncated toward zero).
 #pragma once
 
@@ -38,6 +38,15 @@ template <class M, class IStream, class ISmartMap, class IMappedStream> class St
 public:
     using SlaveType = Slave<M, IStream>;
     using Collision = QPair<Composition::Range, const Composition::Range*>;
+    // A slave's source stream as placed, with what it was prepared from: while its record keeps that stream and its
+    // range keeps that length and level, a rebuild keeps the placement and at most moves it to the range's start.
+    struct Placed
+    {
+        boost::intrusive_ptr<IMappedStream> handle;
+        boost::intrusive_ptr<IStream> prepared; // the source record's stream it was built over
+        long long length = 0; // ms
+        int level = 0;
+    };
 
     explicit StreamEngine(const ::Stream::Object<M, IStream>* stream)
         : stream(stream)
@@ -65,11 +74,13 @@ public:
     const Composition::Object* composition = nullptr;
     const ::Stream::Object<M, IStream>* stream;
     QMultiMap<qint64, SlaveType> slaves; // by the range's start; ranges with equal starts each have their own
-    QMap<const ::Stream::Object<M, IStream>*, boost::intrusive_ptr<IMappedStream>> mapped;
+    QMap<const ::Stream::Object<M, IStream>*, Placed> mapped;
     QList<boost::intrusive_ptr<IMappedStream>> fillers;
     QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;
     QEventLoop readiness;
     bool dirty = false;
+    // The output format changed since the last rebuild: the next one prepares every source stream again.
+    bool formatChanged = false;
     // The slave records whose source stream the last rebuild was held back for, still missing: the provider rebuilds
     // once the last of them is in.
     std::set<const ::Stream::Object<M, IStream>*> sourcesAwaited;
@@ -133,7 +144,7 @@ auto StreamEngine<M, IStream, ISmartMap, IMappedStream>::findCollisions(int leve
         if (!range || range->level != level)
             continue;
         if (previous && previous->range->to > it.key()) {
-            const boost::intrusive_ptr<IMappedStream> handle = mapped.value(previous->stream);
+            const boost::intrusive_ptr<IMappedStream> handle = mapped.value(previous->stream).handle;
             // A source that could not be placed ends where it starts: the span is empty and the map ignores it.
             const long long end = handle ? (handle->GetPosition() + handle->GetDuration()) / 1000 : it.key();
             collisions.append(Collision(span(it.key(), end, level), previous->range));

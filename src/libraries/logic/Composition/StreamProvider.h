@@ -79,7 +79,11 @@ public:
     // a source stream record requested from its owner, for every range of the composition with a source.
     void syncSlaves(Engine* engine);
     // Places every slave's prepared stream on its level's map at the range's start; a slave without one is skipped.
+    // A slave placed before keeps its placement while it still plays the same stream as long on the same level.
     void fillStreams(Engine* engine);
+    // The output format `media` changed: the engines that compose it prepare every source again at their next
+    // rebuild, which the synchronisation of its composition schedules.
+    void formatChanged(const M* media);
     // The scheduled thumbnail pass: each engine hands out thumbnails to the slaves in its queue, in the order of their
     // ranges' starts, until the pass has taken `previewPassMs` (at least one slave an engine); another pass follows
     // while a queue holds slaves. A range showing a picture made before gets the kept one, so most take microseconds.
@@ -617,14 +621,39 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::fillStreams(Engine* engine)
 {
-    engine->mapped.clear();
+    // Preparing a source stream asks the media source controller for it: a rebuild after an edit of one clip of
+    // thousands prepares the few that changed and only moves the others.
+    auto kept = std::exchange(engine->mapped, {});
+    if (std::exchange(engine->formatChanged, false))
+        kept.clear();
     for (const SlaveType& slave : engine->slaves) {
+        const long long start = slave.range->from * 1000;
+        const long long length = slave.range->to - slave.range->from;
+        const auto placed = kept.find(slave.stream);
+        if (placed != kept.end()) {
+            const auto& was = placed.value();
+            if (was.prepared == slave.stream->impl && was.length == length && was.level == slave.range->level) {
+                if (was.handle->GetPosition() != start)
+                    was.handle->SetPosition(start);
+                engine->mapped.insert(slave.stream, was);
+                continue;
+            }
+            kept.erase(placed); // off the map before its source is prepared again
+        }
         const boost::intrusive_ptr<IStream> prepared = prepareStream(slave, engine);
         if (!prepared)
             continue; // logged where it failed; the map shows black and plays silence there
         const auto handle = engine->level2map(slave.range->level)->AddStream(prepared);
-        engine->mapped.insert(slave.stream, handle);
-        handle->SetPosition(slave.range->from * 1000);
+        handle->SetPosition(start);
+        engine->mapped.insert(slave.stream, { handle, slave.stream->impl, length, slave.range->level });
+    }
+}
+
+template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::formatChanged(const M* media)
+{
+    for (const auto& [stream, engine] : engines) {
+        if (stream->source == media)
+            engine->formatChanged = true;
     }
 }
 

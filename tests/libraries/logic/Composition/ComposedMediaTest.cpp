@@ -113,7 +113,8 @@ template <class Provider, class Engine, class M, class I> struct Rebuild
         for (const auto& slave : engine->slaves) {
             const auto handle = engine->level2map(slave.range->level)->AddStream(slave.stream->impl);
             handle->SetPosition(slave.range->from * 1000);
-            engine->mapped.insert(slave.stream, handle);
+            engine->mapped.insert(
+                slave.stream, { handle, slave.stream->impl, slave.range->to - slave.range->from, slave.range->level });
         }
         provider.fillHoles(engine.get());
         provider.fillTransitions(engine.get());

@@ -116,6 +116,11 @@ public:
         auto chain = Message::View<Media::Video>::change(video);
         edit(*chain.value);
     }
+    void edit(const Media::Audio* audio, const std::function<void(Media::Audio&)>& edit)
+    {
+        auto chain = Message::View<Media::Audio>::change(audio);
+        edit(*chain.value);
+    }
     void remove(const Composition::Object* composition) { Message::View<Composition::Object>::doRemove(composition); }
     bool isOwnedElsewhere(const Composition::Object* composition) const
     {

@@ -59,7 +59,7 @@ struct PlacedVideo
             const long long length = span.placedUs >= 0 ? span.placedUs : (span.to - span.from) * 1000;
             const auto handle = engine->level2map(span.level)->AddStream(engine->createEmptyStream(length));
             handle->SetPosition(range.from * 1000);
-            engine->mapped.insert(source, handle);
+            engine->mapped.insert(source, { handle, nullptr, span.to - span.from, span.level });
         }
         engine->unlock();
     }
