@@ -39,7 +39,9 @@ void Controller::updateDirtyCompositions()
 
 void Controller::markDirty(const Composition::Object* composition)
 {
-    if (!composition)
+    // A composition in the set has its pass posted already: a trim that moves thousands of ranges posts one, not one
+    // event for each range.
+    if (!composition || dirtyCompositions.contains(composition))
         return;
     dirtyCompositions.insert(composition);
     dirtyScheduler.post();
