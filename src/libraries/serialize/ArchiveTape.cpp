@@ -1,6 +1,8 @@
 #include "serialize/ArchiveTape.h"
 
 #include "serialize/ObjectId.h"
+#include "serialize/Predeclarator.h"
+#include "serialize/Serializer.h"
 
 #include "Types/String.h"
 
@@ -27,7 +29,8 @@ enum class ArchiveTape::Kind : std::uint8_t {
     ArrayStart,
     ArrayEnd,
     ItemStart,
-    ItemEnd
+    ItemEnd,
+    List // number: the index of the kept predeclaration list
 };
 
 ArchiveTape::ArchiveTape() = default;
@@ -38,7 +41,8 @@ void ArchiveTape::Clear()
     // The names stay: the next recording of the same graph meets them again.
     m_count = 0;
     m_texts.clear();
-    m_strings.clear();
+    m_strings.resize(0); // keeps its room, where clear() would let it go
+    m_lists.clear();
     m_pictures.clear();
     m_pictureIndex.clear();
 }
@@ -162,6 +166,13 @@ void ArchiveTape::write(ItemEnd const&)
     add(Kind::ItemEnd, 0);
 }
 
+bool ArchiveTape::keep(std::unique_ptr<Predeclarator>& list)
+{
+    add(Kind::List, m_lists.size());
+    m_lists.push_back(std::move(list));
+    return true;
+}
+
 bool ArchiveTape::Replay(IFormatter& formatter, std::atomic<bool> const* stop) const
 {
     // Each end token points at the start it closes, as the archive's own do.
@@ -245,6 +256,9 @@ bool ArchiveTape::Replay(IFormatter& formatter, std::atomic<bool> const* stop) c
                 throw std::logic_error("an item ends that never started");
             formatter.write(ItemEnd { &items.back() });
             items.pop_back();
+            break;
+        case Kind::List:
+            Serializer<ISerializer>(formatter).WriteList(*m_lists[token.number]);
             break;
         }
     }

@@ -19,7 +19,8 @@ namespace Serialize {
 // The token stream of a writing archive, recorded so that another formatter can be given it later, on any thread,
 // while the graph it came from changes or goes: a snapshot of a graph at the cost of walking it. It keeps copies of
 // every name, text, string and picture (each picture once, whatever number of records point at it). The member
-// addresses of field names are not kept.
+// addresses of field names are not kept. The predeclaration list of each root is kept as the writer made it, not as
+// tokens: its tokens, as many as the bodies' of a large project, are written only when the tape is replayed.
 //
 // Thread: recorded and destroyed on the thread that owns the pictures (a copy of a picture shares its pixels); while
 // nobody records into it, any one thread may replay it.
@@ -55,6 +56,7 @@ public:
     void write(ArrayEnd const& token) override;
     void write(ItemStart const& token) override;
     void write(ItemEnd const& token) override;
+    bool keep(std::unique_ptr<Predeclarator>& list) override;
 
 private:
     enum class Kind : std::uint8_t;
@@ -84,6 +86,7 @@ private:
     std::vector<std::string> m_names;
     std::unordered_map<std::string, std::uint32_t> m_nameIndex;
     std::unordered_map<char const*, std::uint32_t> m_nameByAddress; // mostly the archived classes' constant names
+    std::vector<std::unique_ptr<Predeclarator>> m_lists;
     std::vector<Types::Image> m_pictures;
     std::map<Types::Image const*, std::size_t> m_pictureIndex;
 };

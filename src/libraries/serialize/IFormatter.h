@@ -2,6 +2,7 @@
 
 #include "serialize/Tokens.h"
 
+#include <memory>
 #include <string>
 
 namespace Types {
@@ -10,6 +11,8 @@ class Image;
 } // namespace Types
 
 namespace Serialize {
+
+class Predeclarator;
 
 // Receives the token stream of a writing archive and turns it into one concrete form (XML, a log line, nothing).
 class IFormatter
@@ -35,6 +38,10 @@ public:
     virtual void write(ArrayEnd const& token) = 0;
     virtual void write(ItemStart const& token) = 0;
     virtual void write(ItemEnd const& token) = 0;
+
+    // Offered the predeclaration list of a root in place of its tokens: a formatter that takes the list (and returns
+    // true) hands them on itself later, as Serializer::WriteList writes them. The others leave them to the writer.
+    virtual bool keep(std::unique_ptr<Predeclarator>& list);
 };
 
 } // namespace Serialize

@@ -28,6 +28,10 @@ ISerializer::~ISerializer() = default;
 IDeserializer::~IDeserializer() = default;
 ILogger::~ILogger() = default;
 IFormatter::~IFormatter() = default;
+bool IFormatter::keep(std::unique_ptr<Predeclarator>&)
+{
+    return false;
+}
 IParser::~IParser() = default;
 
 } // namespace Serialize

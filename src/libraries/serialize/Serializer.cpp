@@ -2,6 +2,7 @@
 
 #include "serialize/SerializerFake.h"
 
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 
@@ -91,27 +92,47 @@ template <class Archive> void Serializer<Archive>::writeRoot(ISerializable const
         m_declared.Clear();
     }
 
-    Predeclarator list;
+    auto list = std::make_unique<Predeclarator>();
     {
-        SerializerFake<Archive> dryRun(m_predeclared, list);
+        SerializerFake<Archive> dryRun(m_predeclared, *list);
         (dryRun) & root;
     }
 
     Restore<int> restore(m_depth);
     ++m_depth;
-    // The list's records enter while the list is written; each leaves as the object it declares takes its place.
-    m_written.reserve(m_written.size() + list.predeclarations().size() + 1);
+    m_written.reserve(m_written.size() + list->predeclarations().size() + 1);
+    // A formatter that keeps the list writes it later; it does not change while the formatter has it.
+    Predeclarator const& records = *list;
     if constexpr (!logging) {
-        (*this) & static_cast<ISerializable const&>(list);
-        m_written.forget(list.GetObjectId());
+        if (!m_formatter.keep(list))
+            writeList(records);
     }
-    for (Predeclare const& record : list.predeclarations()) {
-        // The transient record object just written, not the object it declares: its address dies with the list.
-        m_written.forget(record.GetObjectId());
+    for (Predeclare const& record : records.predeclarations()) {
         if (record.poid == ObjectId())
             writeObject(m_predeclared.find(record.oid));
     }
-    m_declared.Merge(std::move(list));
+    if (list) // a kept list is the formatter's
+        m_declared.Merge(std::move(*list));
+}
+
+template <class Archive> void Serializer<Archive>::WriteList(Predeclarator const& list)
+{
+    Restore<int> restore(m_depth);
+    ++m_depth;
+    writeList(list);
+}
+
+template <class Archive> void Serializer<Archive>::writeList(Predeclarator const& list)
+{
+    m_written.reserve(m_written.size() + list.predeclarations().size() + 1);
+    (*this) & static_cast<ISerializable const&>(list);
+    // The transient objects just written, not the objects they declare: their addresses die with the list. They
+    // leave before the objects they declare enter, so the table holds either, never both: grown past its room it
+    // would be allocated and filled anew, and a large project's table takes megabytes that the system hands over
+    // page by page each time.
+    m_written.forget(list.GetObjectId());
+    for (Predeclare const& record : list.predeclarations())
+        m_written.forget(record.GetObjectId());
 }
 
 template <class Archive> void Serializer<Archive>::writeObject(ISerializable const* object)

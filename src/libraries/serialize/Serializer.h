@@ -27,6 +27,9 @@ public:
     Archive& operator&(ISerializable const* object) override;
     IFormatter& formatter() const override { return m_formatter; }
 
+    // Writes the predeclaration list of a root as the root's own archive does, for a formatter that kept it.
+    void WriteList(Predeclarator const& list);
+
     // Makes the logger print the object's body, and the bodies of its direct by-value members, at its next dump.
     void Forget(ISerializable const* object);
     // Objects this archive has declared. The logger forgets them all once they exceed `loggerCapacity`, so its
@@ -37,6 +40,7 @@ public:
 private:
     void writeRoot(ISerializable const* root);
     void writeObject(ISerializable const* object);
+    void writeList(Predeclarator const& list);
 
     int m_depth = 0;
     bool m_inBody = false;

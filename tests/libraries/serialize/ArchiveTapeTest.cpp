@@ -105,6 +105,32 @@ TEST(ArchiveTape, ReplaysTheStreamItRecordedAfterTheGraphChanged)
     EXPECT_EQ(streamText(replayedTokens(tape)), before) << "the graph is gone";
 }
 
+// Two roots written through one writer share what the first declared and wrote: the tape keeps each root's list in
+// its place and replays both as the writer gave them to a formatter of its own.
+TEST(ArchiveTape, ReplaysTheListOfEachRootInItsPlace)
+{
+    TapedGraph graph;
+    Node second;
+    second.peer = &graph.root;
+    second.label = "second";
+    const auto writeBoth = [&](Serialize::IFormatter& formatter) {
+        std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(formatter));
+        (*writer) & static_cast<Serialize::ISerializable const*>(&graph.root);
+        (*writer) & static_cast<Serialize::ISerializable const*>(&second);
+    };
+    TokenRecorder direct;
+    writeBoth(direct);
+    Serialize::ArchiveTape tape;
+    writeBoth(tape);
+    std::string const expected = streamText(direct.tokens);
+    std::string const list = "{Predeclarator#?";
+    auto const first = expected.find(list);
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(expected.find(list, first + 1), std::string::npos) << "each root has a list";
+    EXPECT_EQ(streamText(replayedTokens(tape)), expected);
+    EXPECT_EQ(streamText(replayedTokens(tape)), expected) << "a second replay";
+}
+
 // A picture met twice is one picture of the replay, with the pixels it had when it was recorded.
 TEST(ArchiveTape, KeepsEachPictureOnceAsItWas)
 {

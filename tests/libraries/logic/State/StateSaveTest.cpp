@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -21,6 +22,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace StateTest {
 namespace {
@@ -481,6 +485,74 @@ TEST_F(SavingMany, TheAutosaveIsWrittenBesideTheInterfaceThread)
     EXPECT_EQ(autoSavePath(), autosave);
     EXPECT_TRUE(read(autosave) == before);
     EXPECT_EQ(leftInProjects(), QStringList { "autosave.zvrj" }) << "no temporary file is left behind";
+}
+
+// Every entry of a bundle file, unpacked, by name, with what each write makes up anew left out: the ids of the
+// archive's predeclaration list and its records, objects made for the write that read as nothing, and the names of the
+// pictures' entries, numbered instead in the order the archive names them.
+std::map<QString, QByteArray> entries(const QString& path)
+{
+    std::map<QString, QByteArray> unpacked;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return unpacked;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (entry.open(QIODevice::ReadOnly))
+            unpacked[zip.getCurrentFileName()] = entry.readAll();
+    }
+    const auto archive = unpacked.find(QStringLiteral("project.xml"));
+    if (archive == unpacked.end())
+        return unpacked;
+    QString xml = QString::fromUtf8(archive->second);
+    xml.replace(QRegularExpression(QStringLiteral("(type=\"Predeclar(?:e|ator)\" objectId=)\"[0-9]+\"")),
+        QStringLiteral("\\1\"?\""));
+    std::map<QString, QString> numbered;
+    QString named;
+    int last = 0;
+    auto picture = QRegularExpression(QStringLiteral("images/\\{[-0-9a-f]+\\}\\.png")).globalMatch(xml);
+    while (picture.hasNext()) {
+        const QRegularExpressionMatch match = picture.next();
+        QString& number = numbered[match.captured()];
+        if (number.isEmpty())
+            number = QString("images/%1.png").arg(numbered.size());
+        named += xml.mid(last, match.capturedStart() - last) + number;
+        last = match.capturedEnd();
+    }
+    named += xml.mid(last);
+    std::map<QString, QByteArray> result;
+    for (const auto& [name, bytes] : unpacked) {
+        const auto number = numbered.find(name);
+        result[number == numbered.end() ? name : number->second] = bytes;
+    }
+    result[QStringLiteral("project.xml")] = named.toUtf8();
+    return result;
+}
+
+// The autosave, written from a snapshot on a thread of its own, holds what a save of the same project writes, byte for
+// byte: the archive, the pictures and the versions.
+TEST_F(SavingMany, TheAutosaveHoldsWhatASaveWrites)
+{
+    {
+        auto chain = edit();
+        const Timeline::Clip* first = chain.value->clips.begin()->first;
+        const Timeline::Clip* second = std::next(chain.value->clips.begin())->first;
+        chain.value->addLink(first, second, 250);
+    }
+    settle();
+    tick(0);
+    ASSERT_TRUE(client.record->isAutoSaved);
+    ASSERT_TRUE(State::WriteBundle(in("saved.zvrj"), timeline));
+    const auto autosaved = entries(autosave);
+    const auto saved = entries(in("saved.zvrj"));
+    ASSERT_GT(saved.size(), 2u) << "versions, the archive and the pictures";
+    ASSERT_EQ(saved.count("project.xml"), 1u);
+    EXPECT_TRUE(saved.at("project.xml").contains("Timeline::Link"));
+    EXPECT_TRUE(autosaved == saved);
+    for (const auto& [name, bytes] : saved) {
+        const auto found = autosaved.find(name);
+        EXPECT_TRUE(found != autosaved.end() && found->second == bytes) << name.toStdString();
+    }
 }
 
 // What changes while the file is written is not in it: the project stays not autosaved until the next write has it.
