@@ -14,6 +14,24 @@
 namespace Message {
 namespace Details {
 
+template <class M> class Receiver;
+
+// A receiver's entry in the list of its agent: the key of its message type and the next entry.
+class ReceiverLink
+{
+protected:
+    explicit ReceiverLink(const void* type)
+        : type(type)
+    { }
+    ReceiverLink(const ReceiverLink&) = delete;
+    ReceiverLink& operator=(const ReceiverLink&) = delete;
+
+private:
+    friend class Agent;
+    const void* const type;
+    ReceiverLink* next = nullptr;
+};
+
 class Agent
 {
 public:
@@ -50,8 +68,28 @@ protected:
     const Agent* agent() const { return this; }
 
 private:
+    template <class M> friend class Receiver;
+
+    // The receivers registered under the agent, one per message type (Receiver<M> registers itself). They are listed
+    // in the agent itself: an agent takes a few message types, and a global table by agent cost a lookup far off in
+    // memory for every receiver built and destroyed, which made up a sixth of closing a project of many clips.
+
+    // The receiver of `type`, or null.
+    ReceiverLink* receiverOf(const void* type) const
+    {
+        for (ReceiverLink* link = receivers; link; link = link->next)
+            if (link->type == type)
+                return link;
+        return nullptr;
+    }
+    // Replaces the receiver of the same type registered before, if any.
+    void addReceiver(ReceiverLink* receiver);
+    // Only while `receiver` is the one registered for its type.
+    void dropReceiver(ReceiverLink* receiver);
+
     const bool announce;
     const std::string name;
+    ReceiverLink* receivers = nullptr;
 };
 
 } // namespace Details

@@ -120,25 +120,27 @@ SubscriptionTable::Walk::~Walk()
     }
 }
 
-ReceiverTable::ReceiverTable() = default;
-ReceiverTable::~ReceiverTable() = default;
-
-void* ReceiverTable::find(Agent* agent) const
+void Agent::addReceiver(ReceiverLink* receiver)
 {
-    const auto found = receivers.find(agent);
-    return found == receivers.end() ? nullptr : found->second;
+    for (ReceiverLink** link = &receivers; *link; link = &(*link)->next) {
+        if ((*link)->type == receiver->type) {
+            *link = (*link)->next;
+            break;
+        }
+    }
+    receiver->next = receivers;
+    receivers = receiver;
 }
 
-void ReceiverTable::insert(Agent* agent, void* receiver)
+void Agent::dropReceiver(ReceiverLink* receiver)
 {
-    receivers[agent] = receiver;
-}
-
-void ReceiverTable::erase(Agent* agent, const void* receiver)
-{
-    const auto found = receivers.find(agent);
-    if (found != receivers.end() && found->second == receiver)
-        receivers.erase(found);
+    for (ReceiverLink** link = &receivers; *link; link = &(*link)->next) {
+        if (*link == receiver) {
+            *link = receiver->next;
+            receiver->next = nullptr;
+            return;
+        }
+    }
 }
 
 } // namespace Details

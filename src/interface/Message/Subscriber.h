@@ -1,4 +1,4 @@
-// Receiving messages: the registry of subscriptions by object, the registry of receivers by agent, and
+// Receiving messages: the registry of subscriptions by object, the receivers each agent lists, and
 // Message::Subscriber<M...>, through which a participant handles its message types.
 //
 // A participant derives from Message::Subscriber<M1, M2, ...>, implements `notify(const Mi&)` for each, and subscribes
@@ -17,9 +17,9 @@
 namespace Message {
 namespace Details {
 
-// The two registries below hold untyped pointers so that their hash tables are compiled once, in Details.cpp: typed
-// tables would be compiled again for every object and message type in every file that takes part in messaging, and
-// made up a quarter of the code of a controller.
+// The registry below holds untyped pointers so that its hash table is compiled once, in Details.cpp: typed tables
+// would be compiled again for every object and message type in every file that takes part in messaging, and made up
+// a quarter of the code of a controller.
 
 // The agents subscribed to each object of one type (the objects as untyped addresses). An object has an entry while an
 // agent is subscribed to it: objects come and go by the thousand, and entries kept for gone ones grew the table for as
@@ -59,23 +59,6 @@ private:
     std::unordered_map<const void*, std::set<Agent*>> agents;
     int walks = 0; // the deliveries walking the table
     std::vector<const void*> emptied; // the objects whose entries were left empty while a delivery walked
-};
-
-// The receiver of one message type registered under each agent (the receivers as untyped addresses of that type).
-class ReceiverTable
-{
-public:
-    ReceiverTable();
-    ~ReceiverTable();
-    ReceiverTable(const ReceiverTable&) = delete;
-    ReceiverTable& operator=(const ReceiverTable&) = delete;
-
-    void* find(Agent* agent) const; // null when none
-    void insert(Agent* agent, void* receiver); // replaces the one registered before
-    void erase(Agent* agent, const void* receiver); // only while `receiver` is the one registered
-
-private:
-    std::unordered_map<Agent*, void*> receivers;
 };
 
 // The object side of one agent for one object type; all receivers of that type in one participant share it.
@@ -128,22 +111,27 @@ private:
 };
 
 // The handler of one message type, registered under its agent for as long as it lives.
-template <class M> class Receiver : public virtual Subscriber<typename M::ObjectType>
+template <class M> class Receiver : public virtual Subscriber<typename M::ObjectType>, private ReceiverLink
 {
 public:
-    static Receiver* byBase(Agent* agent) { return static_cast<Receiver*>(registry().find(agent)); }
+    static Receiver* byBase(Agent* agent) { return static_cast<Receiver*>(agent->receiverOf(type())); }
 
     virtual void notify(const M& message) = 0;
 
 protected:
-    Receiver() { registry().insert(this->agent(), this); }
-    ~Receiver() { registry().erase(this->agent(), this); }
+    Receiver()
+        : ReceiverLink(type())
+    {
+        this->agent()->addReceiver(this);
+    }
+    ~Receiver() { this->agent()->dropReceiver(this); }
 
 private:
-    static ReceiverTable& registry()
+    // The key of the message type: the address of a variable of its own.
+    static const void* type()
     {
-        static ReceiverTable receivers;
-        return receivers;
+        static const char key = 0;
+        return &key;
     }
 };
 

@@ -236,6 +236,45 @@ TEST(Delivery, TheSubscriptionTableHoldsOnlyObjectsWithSubscribers)
     EXPECT_EQ(Table::subscribedObjects(), walked - 1);
 }
 
+// Each agent lists its receivers itself, one per message type: a message reaches the receiver of its own type among
+// several, whatever order they were built in, and a receiver goes with its participant while other agents stay.
+TEST(Delivery, EachMessageTypeReachesTheReceiverOfItsTypeAmongAnAgentsSeveral)
+{
+    class Both : public Message::Subscriber<Ping, Pong>
+    {
+    public:
+        Both(Journal& journal, std::string name)
+            : Message::Details::Agent(std::move(name), false)
+            , journal(journal)
+        { }
+        void notify(const Ping&) override { journal(agentName() + " ping"); }
+        void notify(const Pong&) override { journal(agentName() + " pong"); }
+
+    private:
+        Journal& journal;
+    };
+
+    Stage stage;
+    std::optional<Both> both;
+    both.emplace(stage.journal, "both");
+    both->subscribe(&stage.first);
+    stage.at(0).subscribe(&stage.first);
+    Pong pong;
+    pong.object = &stage.first;
+
+    stage.ping(&stage.first);
+    EXPECT_EQ(stage.sender.publish(pong), 1u);
+    const bool bothFirst = static_cast<const void*>(&*both) < static_cast<const void*>(&stage.at(0));
+    EXPECT_EQ(stage.journal.take(),
+        bothFirst ? std::vector<std::string>({ "both ping", "a0", "both pong" })
+                  : std::vector<std::string>({ "a0", "both ping", "both pong" }));
+
+    both.reset();
+    stage.ping(&stage.first);
+    EXPECT_EQ(stage.sender.publish(pong), 0u);
+    EXPECT_EQ(stage.journal.take(), std::vector<std::string>({ "a0" }));
+}
+
 TEST(Delivery, ParticipantIsPassedOverForAMessageTypeItDoesNotTake)
 {
     Stage stage;
