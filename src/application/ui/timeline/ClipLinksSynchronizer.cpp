@@ -4,11 +4,18 @@
 
 #include <QGraphicsScene>
 
+void TimelineScene::ClipLinksSynchronizer::placeIndicator(QGraphicsItem* indicator, QGraphicsItem* slave)
+{
+    if (auto* scene = qobject_cast<TimelineScene*>(slave->scene()))
+        scene->addLinkBar(indicator);
+    else
+        LineLinksSynchronizer::placeIndicator(indicator, slave);
+}
+
 QGraphicsItem* TimelineScene::ClipLinksSynchronizer::createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave)
 {
     auto* link = new LinkItem(slave);
-    if (slave->scene())
-        slave->scene()->addItem(link);
+    placeIndicator(link, slave);
     link->updateLink(master);
     return link;
 }

@@ -13,6 +13,7 @@ public:
     using LineLinksSynchronizer::LineLinksSynchronizer;
 
 protected:
+    void placeIndicator(QGraphicsItem* indicator, QGraphicsItem* slave) override;
     QGraphicsItem* createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave) override;
     void updateLinkIndicator(QGraphicsItem* indicator, QGraphicsItem* master, QGraphicsItem* slave) override;
 };

@@ -280,7 +280,7 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
             // its master's slaves are restored below: deleting it and adding a new one to the scene would cost the
             // scene's index a walk of its items for each, which makes the reload of a large timeline quadratic.
             if (slave->scene() && indicator->scene() != slave->scene())
-                slave->scene()->addItem(indicator.data());
+                placeIndicator(indicator.data(), slave);
             updateLinkIndicator(indicator.data(), link.master, slave);
             indicator->setOpacity(1.0);
             indicator->setVisible(true);
@@ -325,11 +325,16 @@ bool LineLinksSynchronizer::shownAt(const QPointF& offset, const QGraphicsItem* 
     return offset.x() >= 0 && offset.x() < master->boundingRect().width();
 }
 
+void LineLinksSynchronizer::placeIndicator(QGraphicsItem* indicator, QGraphicsItem* slave)
+{
+    if (slave->scene())
+        slave->scene()->addItem(indicator);
+}
+
 QGraphicsItem* LineLinksSynchronizer::createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave)
 {
     auto* line = new QGraphicsLineItem();
-    if (slave->scene())
-        slave->scene()->addItem(line);
+    placeIndicator(line, slave);
     updateLinkIndicator(line, master, slave);
     return line;
 }

@@ -75,6 +75,8 @@ public:
     void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
 
 protected:
+    // Puts an indicator in the scene of its slave, if the slave is in one.
+    virtual void placeIndicator(QGraphicsItem* indicator, QGraphicsItem* slave);
     virtual QGraphicsItem* createLinkIndicator(QGraphicsItem* master, QGraphicsItem* slave);
     virtual void updateLinkIndicator(QGraphicsItem* indicator, QGraphicsItem* master, QGraphicsItem* slave);
 

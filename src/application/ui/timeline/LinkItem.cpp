@@ -11,7 +11,7 @@ TimelineScene::LinkItem::LinkItem(QGraphicsItem* linked)
     : item(linked)
 {
     setFlag(ItemIgnoresTransformations);
-    setZValue(-5);
+    setZValue(depth);
 }
 
 void TimelineScene::LinkItem::updateLink(QGraphicsItem* master)

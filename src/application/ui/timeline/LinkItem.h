@@ -11,6 +11,9 @@
 class TimelineScene::LinkItem : public QGraphicsItem, public TimelineScene::BaseItem<TimelineScene::LinkItem>
 {
 public:
+    // The depth of the bars in the scene.
+    static constexpr double depth = -5;
+
     explicit LinkItem(QGraphicsItem* item);
 
     QGraphicsItem* linkedItem() const { return item; }

@@ -4,6 +4,7 @@
 #include "ClipLinksSynchronizer.h"
 #include "ClipMoveController.h"
 #include "FakeAudioClipItem.h"
+#include "LinkItem.h"
 #include "MarkerItem.h"
 #include "PlaceholderLineItem.h"
 #include "ResizeDecoration.h"
@@ -16,10 +17,14 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
+#include <QHash>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 const Timeline::TrackType TimelineScene::s_viewTrackOrder[5] = { Timeline::TitleTrack, Timeline::VideoTrack,
     Timeline::VideoAudioTrack, Timeline::LinkedAudioTrack, Timeline::FreeAudioTrack };
@@ -70,6 +75,10 @@ TimelineScene::TimelineScene(TimelineGraphicsView* graphicsView)
     selectionArea->setZValue(100);
     selectionArea->hide();
     selectionArea->setPen(Qt::NoPen);
+    linkLayer = new QGraphicsRectItem();
+    linkLayer->setFlag(QGraphicsItem::ItemHasNoContents);
+    linkLayer->setZValue(LinkItem::depth);
+    addItem(linkLayer);
     placeholderLine = new PlaceholderLineItem(nullptr);
     addItem(placeholderLine);
     placeholderLine->setZValue(300);
@@ -101,7 +110,8 @@ TimelineScene::~TimelineScene()
     for (ClipItem* item : qAsConst(clipItems))
         mover->disconnectItem(item);
     // The link bars and the trim handles go while the scene still holds them.
-    leavingBars.clear();
+    leavingBars.append(links->putLinksAside({}));
+    dropLinkBars(std::exchange(leavingBars, {}));
     delete links;
     links = nullptr;
     delete resizer;
@@ -110,6 +120,50 @@ TimelineScene::~TimelineScene()
     clipItems.clear();
     trackEngines.clear();
     videoLaneChanged();
+}
+
+void TimelineScene::addLinkBar(QGraphicsItem* bar)
+{
+    bar->setParentItem(linkLayer);
+}
+
+void TimelineScene::dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars)
+{
+    // A few bars are let go of as they come: ordering them would cost more than it saves.
+    if (bars.size() > 32) {
+        QHash<const QGraphicsItem*, int> rank;
+        const QList<QGraphicsItem*> layered = linkLayer->childItems();
+        rank.reserve(layered.size());
+        for (int i = 0; i < layered.size(); ++i)
+            rank.insert(layered[i], i);
+        std::stable_sort(bars.begin(), bars.end(), [&rank](const auto& a, const auto& b) {
+            return rank.value(a.data(), INT_MAX) < rank.value(b.data(), INT_MAX);
+        });
+    }
+    while (!bars.isEmpty())
+        bars.removeFirst();
+}
+
+void TimelineScene::deleteClipItems(std::vector<ClipItem*> gone)
+{
+    // The scene lists its top-level items in the order in which they came, sorted by depth when it draws: its own
+    // order, from the bottom up, is that one.
+    if (gone.size() > 32) {
+        std::unordered_map<const QGraphicsItem*, std::size_t> rank;
+        rank.reserve(gone.size());
+        for (ClipItem* item : gone)
+            rank.emplace(item, 0);
+        std::size_t next = 0;
+        for (QGraphicsItem* item : items(Qt::AscendingOrder)) {
+            const auto found = rank.find(item);
+            if (found != rank.end())
+                found->second = ++next;
+        }
+        std::stable_sort(gone.begin(), gone.end(), [&rank](ClipItem* a, ClipItem* b) { return rank[a] < rank[b]; });
+    }
+    // Deleted in the scene, not taken out first: the scene's index then lets go of them all in one pass.
+    for (ClipItem* item : gone)
+        delete item;
 }
 
 const Timeline::Object* TimelineScene::timeline() const

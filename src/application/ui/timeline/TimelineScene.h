@@ -35,6 +35,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 class QAction;
 class QGraphicsLineItem;
@@ -227,6 +228,8 @@ public:
     QGraphicsPixmapItem* invitationItem() const { return invitation; }
     QGraphicsRectItem* headerBackground() const { return headerBackgroundItem; }
     QGraphicsLineItem* verticalDelimiter() const { return verticalDelimiterItem; }
+    // Puts a link bar in the scene, under the layer that holds every bar.
+    void addLinkBar(QGraphicsItem* bar);
     bool followsMarker() const { return followMarker; }
 
 public slots:
@@ -387,6 +390,16 @@ private:
     PlaceholderLineItem* placeholderLine = nullptr;
     QList<QMetaObject::Connection> scrollConnections;
     ClipMoveController* mover = nullptr;
+    // Lets go of the bars in the order in which they were put in the scene: the scene finds each bar that leaves from
+    // the start of its layer's list, and of the list of its index that holds the bars (they ignore the view's
+    // transformation), which over a whole timeline in any other order is a walk of the bars for each.
+    void dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars);
+    // Deletes clip items that left their lanes, in the order of the scene's own list, for the same reason.
+    void deleteClipItems(std::vector<ClipItem*> items);
+
+    // The parent of every link bar, at the bars' depth: they are kept out of the scene's list of top-level items,
+    // which it searches from the start for each item that leaves.
+    QGraphicsRectItem* linkLayer = nullptr;
     // Link bars let go of with the items of removed clips: they leave the scene with those items.
     QList<QSharedPointer<QGraphicsItem>> leavingBars;
     ClipLinksSynchronizer* links = nullptr;

@@ -191,11 +191,8 @@ void TimelineScene::processClipsRemoved(
         [this, gone] {
             for (ClipItem* item : gone)
                 mover->disconnectItem(item);
-            leavingBars.clear();
-            for (ClipItem* item : gone) {
-                removeItem(item);
-                delete item;
-            }
+            dropLinkBars(std::exchange(leavingBars, {}));
+            deleteClipItems(gone);
         },
         this, true);
     QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);

@@ -321,49 +321,53 @@ TEST(TimelineSync, ReconcilesEachChangeOfTheRealController)
 
 // A project emptied at once (New Project, a project opened over it) takes its items out together: the lanes let go
 // of them and a single pass of the event loop takes them all out of the scene, where a pass for each item, each
-// walking the filters the scene holds for every item, made the close of 10,000 clips take most of a minute.
+// walking the filters the scene holds for every item, made the close of 10,000 clips take most of a minute. Past a few
+// dozen, the items and link bars leave in the scene's own order.
 TEST(TimelineSync, AnEmptiedTimelineTakesItsItemsOutInOnePass)
 {
-    SyncStage stage;
-    stage.edit([&](Object& e) {
-        for (int n = 0; n < 12; ++n) {
-            Clip* video = stage.world.clipIn(e, { VideoTrack, n * 1000, 1000 });
-            Clip* sound = stage.world.clipIn(e, { LinkedAudioTrack, n * 1000, 1000, 0, n % 3 });
-            e.addLink(sound, video, 0);
+    for (const int pairs : { 12, 40 }) {
+        SCOPED_TRACE(pairs);
+        SyncStage stage;
+        stage.edit([&](Object& e) {
+            for (int n = 0; n < pairs; ++n) {
+                Clip* video = stage.world.clipIn(e, { VideoTrack, n * 1000, 1000 });
+                Clip* sound = stage.world.clipIn(e, { LinkedAudioTrack, n * 1000, 1000, 0, n % 3 });
+                e.addLink(sound, video, 0);
+            }
+            stage.world.clipIn(e, { TitleTrack, 0, 2000 });
+            stage.world.clipIn(e, { VideoAudioTrack, 0, 1000 });
+        });
+        ASSERT_EQ(stage.itemsInScene(), 2 * pairs + 2);
+        const int deferredBefore = stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size();
+
+        stage.world.editor.edit(stage.world.timeline, [](Object& e) {
+            e.clips.clear();
+            e.links.clear();
+        });
+        EXPECT_EQ(stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size(), deferredBefore + 1)
+            << "one pass takes every item out";
+        for (int track = 1; track <= 5; ++track) {
+            const StickyLine* lane = stage.scene->trackInfo(static_cast<TrackType>(track)).tape;
+            EXPECT_TRUE(!lane || lane->begin() == lane->end()) << "lane " << track;
         }
-        stage.world.clipIn(e, { TitleTrack, 0, 2000 });
-        stage.world.clipIn(e, { VideoAudioTrack, 0, 1000 });
-    });
-    ASSERT_EQ(stage.itemsInScene(), 26);
-    const int deferredBefore = stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size();
+        EXPECT_TRUE(visibleClipItems(*stage.scene).isEmpty());
+        const auto bars = [&stage](bool visibleOnly) {
+            int count = 0;
+            for (QGraphicsItem* item : stage.scene->items())
+                count += dynamic_cast<TimelineScene::LinkItem*>(item) && (!visibleOnly || item->isVisible());
+            return count;
+        };
+        EXPECT_EQ(bars(true), 0) << "the link bars of the removed clips show no more";
+        ControllerWorld::settle();
+        EXPECT_EQ(stage.itemsInScene(), 0);
+        EXPECT_EQ(bars(false), 0);
+        stage.expectInSync("after the clear");
 
-    stage.world.editor.edit(stage.world.timeline, [](Object& e) {
-        e.clips.clear();
-        e.links.clear();
-    });
-    EXPECT_EQ(stage.scene->findChildren<Korrin::Util::LambdaQt4*>().size(), deferredBefore + 1)
-        << "one pass takes every item out";
-    for (int track = 1; track <= 5; ++track) {
-        const StickyLine* lane = stage.scene->trackInfo(static_cast<TrackType>(track)).tape;
-        EXPECT_TRUE(!lane || lane->begin() == lane->end()) << "lane " << track;
+        // The scene goes on as before: new clips take new items.
+        stage.edit([&](Object& e) { stage.world.clipIn(e, { VideoTrack, 0, 1000 }); });
+        EXPECT_EQ(stage.itemsInScene(), 1);
+        stage.expectInSync("after an add");
     }
-    EXPECT_TRUE(visibleClipItems(*stage.scene).isEmpty());
-    const auto bars = [&stage](bool visibleOnly) {
-        int count = 0;
-        for (QGraphicsItem* item : stage.scene->items())
-            count += dynamic_cast<TimelineScene::LinkItem*>(item) && (!visibleOnly || item->isVisible());
-        return count;
-    };
-    EXPECT_EQ(bars(true), 0) << "the link bars of the removed clips show no more";
-    ControllerWorld::settle();
-    EXPECT_EQ(stage.itemsInScene(), 0);
-    EXPECT_EQ(bars(false), 0);
-    stage.expectInSync("after the clear");
-
-    // The scene goes on as before: new clips take new items.
-    stage.edit([&](Object& e) { stage.world.clipIn(e, { VideoTrack, 0, 1000 }); });
-    EXPECT_EQ(stage.itemsInScene(), 1);
-    stage.expectInSync("after an add");
 }
 
 TEST(TimelineSync, AddingToAShownTimelineDoesNotScroll)
