@@ -73,7 +73,7 @@ void BM_FillHolesAndTransitions(benchmark::State& state)
         engine.slaves.insert(range->from, { &sources.back(), range });
         const auto handle = engine.map->AddStream(engine.createEmptyStream((range->to - range->from) * 1000));
         handle->SetPosition(range->from * 1000);
-        engine.mapped.insert(&sources.back(), handle);
+        engine.mapped.insert(&sources.back(), { handle, nullptr, range->to - range->from, range->level });
     }
     engine.unlock();
 
