@@ -11,8 +11,10 @@
 //
 // Each clip is a one-second piece of a movie with its sound (a video clip and its linked audio clip), the movies
 // taken in turn. The movies' file records are the ones the program itself wrote into the autosave of a project it
-// made from each movie named on its command line. With SCALE_BENCH_DEBUG set, the benchmark's folder is kept; with
-// SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own.
+// made from each movie named on its command line; each is kept beside its movie. With SCALE_BENCH_DEBUG set, the
+// benchmark's folder is kept; with SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own; with
+// SCALE_BENCH_MEDIA set, the movies and their records are made in that folder, and a later run takes the ones it finds
+// there instead of making them again (a hundred take the program about half an hour).
 #include "ProgramDesk.h"
 #include "ProgramUsage.h"
 #include "WindowFreeze.h"
@@ -62,7 +64,14 @@ struct Desk : ProgramDesk
             binary = qEnvironmentVariable("SCALE_BENCH_PROGRAM");
     }
 
-    QString mediaFolder() const { return QFileInfo(path("media/x")).absolutePath(); }
+    QString mediaFolder() const
+    {
+        const QString kept = qEnvironmentVariable("SCALE_BENCH_MEDIA");
+        if (kept.isEmpty())
+            return QFileInfo(path("media/x")).absolutePath();
+        QDir().mkpath(kept);
+        return QDir(kept).absolutePath();
+    }
 
     // Two-second 640 x 360 movies with sound, each of its own pattern and tone, and their file records, up to
     // `count` of them. False when a movie's record could not be made.
@@ -70,7 +79,9 @@ struct Desk : ProgramDesk
     {
         const char* patterns[] = { "testsrc", "testsrc2", "smptebars", "rgbtestsrc" };
         for (int i = static_cast<int>(records.size()); i < count; ++i) {
-            const QString movie = path(QString("media/movie-%1.mp4").arg(i, 3, 10, QChar('0')));
+            const QString movie = mediaFolder() + QString("/movie-%1.mp4").arg(i, 3, 10, QChar('0'));
+            if (QFile::exists(movie) && readRecord(recordOf(movie)))
+                continue;
             QProcess::execute("ffmpeg",
                 { "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                     QString("%1=size=640x360:rate=25:duration=2").arg(patterns[i % 4]), "-f", "lavfi", "-i",
@@ -79,6 +90,35 @@ struct Desk : ProgramDesk
             if (!recordMovie(movie))
                 return false;
         }
+        return true;
+    }
+
+    // The project the program made of `movie`, kept beside it.
+    static QString recordOf(const QString& movie) { return movie.chopped(4) + ".zvrj"; }
+
+    // The project the program made of a movie, read from `file` into `storage`; null unless it reads and holds the
+    // movie's picture.
+    static Timeline::Object* readMade(const QString& file, Serialize::ObjectStorage& storage)
+    {
+        Timeline::Object* made = QFile::exists(file) ? State::ReadBundleAs<Timeline::Object>(file, storage) : nullptr;
+        const bool video = made && std::any_of(made->clips.begin(), made->clips.end(), [](const auto& entry) {
+            return entry.second.track == Timeline::VideoTrack;
+        });
+        if (made && !video) {
+            delete made;
+            made = nullptr;
+        }
+        return made;
+    }
+
+    // Takes the movie's project kept at `record`; false when there is none or it does not read.
+    bool readRecord(const QString& record)
+    {
+        auto storage = std::make_unique<Serialize::ObjectStorage>();
+        Timeline::Object* made = readMade(record, *storage);
+        if (!made)
+            return false;
+        records.push_back({ made, std::move(storage) });
         return true;
     }
 
@@ -94,19 +134,15 @@ struct Desk : ProgramDesk
         clock.start();
         while (!made && clock.elapsed() < 120000) {
             QThread::msleep(200);
-            made = QFile::exists(autosave) ? State::ReadBundleAs<Timeline::Object>(autosave, *storage) : nullptr;
-            const bool video = made && std::any_of(made->clips.begin(), made->clips.end(), [](const auto& entry) {
-                return entry.second.track == Timeline::VideoTrack;
-            });
-            if (made && !video) {
-                delete made;
-                made = nullptr;
-            }
+            made = readMade(autosave, *storage);
         }
         program.kill();
         program.waitForFinished(30000);
         if (!made)
             return false;
+        // The copy is taken once the program is gone: the file it reads is the one the record was read from.
+        QFile::remove(recordOf(movie));
+        QFile::copy(autosave, recordOf(movie));
         records.push_back({ made, std::move(storage) });
         return true;
     }
