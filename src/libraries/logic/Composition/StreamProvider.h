@@ -570,15 +570,26 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::syncSlaves(Engine* engine)
 {
-    const auto previous = engine->slaves;
-    engine->slaves.clear();
-    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+    // Only the slaves whose range moved or went leave their place: an edit near the start of thousands of clips moves
+    // the ranges after it, and rebuilding the whole table cost a node for every slave at every rebuild. Slaves of
+    // equal starts keep their order among themselves.
+    std::vector<SlaveType> moved;
+    std::vector<StreamObject*> gone;
+    for (auto it = engine->slaves.begin(); it != engine->slaves.end();) {
         const SlaveType& slave = it.value();
-        if (slave.range) {
-            engine->slaves.insert(slave.range->from, slave);
+        if (slave.range && slave.range->from == it.key()) {
+            ++it;
             continue;
         }
-        StreamObject* source = slave.stream;
+        if (slave.range)
+            moved.push_back(slave);
+        else
+            gone.push_back(slave.stream);
+        it = engine->slaves.erase(it);
+    }
+    for (const SlaveType& slave : moved)
+        engine->slaves.insert(slave.range->from, slave);
+    for (StreamObject* source : gone) {
         unqueuePreview(source);
         slaveStreams.erase(source);
         engine->sourcesAwaited.erase(source);
@@ -589,20 +600,26 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     }
     if (!engine->composition)
         return;
-    // The ranges that have a slave, looked up for each range of the composition: a scan of the slaves for each made
-    // every rebuild of a composition of thousands of clips quadratic.
-    std::unordered_set<const Composition::Range*> known;
+    // The ranges that have a slave, in address order, walked along the composition's ranges (in the same order): a
+    // scan of the slaves for each range made every rebuild of a composition of thousands of clips quadratic. The
+    // ranges without one are listed first, as requesting a source stream may change the composition's ranges.
+    std::vector<const Composition::Range*> known;
     known.reserve(std::size_t(engine->slaves.size()));
     for (const SlaveType& slave : qAsConst(engine->slaves))
-        known.insert(slave.range);
-    const auto ranges = engine->composition->ranges;
-    for (const Composition::Range* range : ranges) {
+        known.push_back(slave.range);
+    std::sort(known.begin(), known.end(), std::less<>());
+    std::vector<const Composition::Range*> unplaced;
+    auto next = known.cbegin();
+    for (const Composition::Range* range : engine->composition->ranges) {
         if (!range || range == engine->composition->range)
             continue;
+        next = std::lower_bound(next, known.cend(), range, std::less<>());
+        if (next == known.cend() || *next != range)
+            unplaced.push_back(range);
+    }
+    for (const Composition::Range* range : unplaced) {
         const auto source = sourceOf.find(range);
         if (source == sourceOf.end() || !source->second)
-            continue;
-        if (!known.insert(range).second)
             continue;
         auto* object = new StreamObject();
         object->source = source->second->source;
@@ -622,23 +639,23 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::fillStreams(Engine* engine)
 {
     // Preparing a source stream asks the media source controller for it: a rebuild after an edit of one clip of
-    // thousands prepares the few that changed and only moves the others.
-    auto kept = std::exchange(engine->mapped, {});
+    // thousands prepares the few that changed and only moves the others, in their places in the table.
     if (std::exchange(engine->formatChanged, false))
-        kept.clear();
+        engine->mapped.clear();
+    int placedSlaves = 0;
     for (const SlaveType& slave : engine->slaves) {
         const long long start = slave.range->from * 1000;
         const long long length = slave.range->to - slave.range->from;
-        const auto placed = kept.find(slave.stream);
-        if (placed != kept.end()) {
+        const auto placed = engine->mapped.find(slave.stream);
+        if (placed != engine->mapped.end()) {
             const auto& was = placed.value();
             if (was.prepared == slave.stream->impl && was.length == length && was.level == slave.range->level) {
                 if (was.handle->GetPosition() != start)
                     was.handle->SetPosition(start);
-                engine->mapped.insert(slave.stream, was);
+                ++placedSlaves;
                 continue;
             }
-            kept.erase(placed); // off the map before its source is prepared again
+            engine->mapped.erase(placed); // off the map before its source is prepared again
         }
         const boost::intrusive_ptr<IStream> prepared = prepareStream(slave, engine);
         if (!prepared)
@@ -646,7 +663,16 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         const auto handle = engine->level2map(slave.range->level)->AddStream(prepared);
         handle->SetPosition(start);
         engine->mapped.insert(slave.stream, { handle, slave.stream->impl, length, slave.range->level });
+        ++placedSlaves;
     }
+    if (engine->mapped.size() == placedSlaves)
+        return;
+    // Placements of records that are no slave any more (an engine let go of its slaves keeps its maps) come off.
+    std::unordered_set<const StreamObject*> current;
+    for (const SlaveType& slave : qAsConst(engine->slaves))
+        current.insert(slave.stream);
+    for (auto it = engine->mapped.begin(); it != engine->mapped.end();)
+        it = current.count(it.key()) ? std::next(it) : engine->mapped.erase(it);
 }
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::formatChanged(const M* media)

@@ -256,6 +256,20 @@ const ReuseCase reuseCases[] = {
         { { 0, 1000, 1, "red" }, { 1000, 2000, 1, "blue" }, { 2000, 3000, 1, "green" }, { 0, 1000, 2, "440" },
             { 1000, 2000, 2, "660" }, { 2000, 3000, 2, "880" } },
         3000, { { 2, 2000, 2600, 600 }, { 5, 2000, 2600, 600 } }, 2600, { 2, 5 } },
+    // The first clip and its sound lose 400 ms at their end and everything after closes up, across the crossfade:
+    // only the trimmed pair is prepared again, the others move.
+    { "the first clip trimmed, the rest closing up over a transition",
+        { { 0, 1000, 1, "red" }, { 1000, 3000, 1, "blue", true }, { 2500, 4000, 1, "green" },
+            { 4000, 5000, 1, "yellow" }, { 0, 1000, 2, "440" }, { 1000, 3000, 2, "660" }, { 3000, 4000, 2, "880" } },
+        5000,
+        { { 0, 0, 600, 600 }, { 1, 600, 2600 }, { 2, 2100, 3600 }, { 3, 3600, 4600 }, { 4, 0, 600, 600 },
+            { 5, 600, 2600 }, { 6, 2600, 3600 } },
+        4600, { 0, 4 } },
+    // Two neighbours trade places: each takes the start the other had.
+    { "two clips trading places",
+        { { 0, 1000, 1, "red" }, { 1000, 2000, 1, "blue" }, { 2000, 3000, 1, "green" }, { 0, 1000, 2, "440" },
+            { 1000, 2000, 2, "660" } },
+        3000, { { 0, 1000, 2000 }, { 1, 0, 1000 }, { 3, 1000, 2000 }, { 4, 0, 1000 } }, 3000, {} },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rebuild, Reuse, ::testing::ValuesIn(reuseCases), TestSupport::CaseName());
