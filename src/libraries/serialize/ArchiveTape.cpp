@@ -7,6 +7,7 @@
 #include "Types/String.h"
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 namespace Serialize {
@@ -30,7 +31,101 @@ enum class ArchiveTape::Kind : std::uint8_t {
     ArrayEnd,
     ItemStart,
     ItemEnd,
-    List // number: the index of the kept predeclaration list
+    List, // number: the index of the kept predeclaration list
+    // Of Record. Root: what the rest of the recording holds, the root's id (0 for none) and the token count after it.
+    // Object: the body of an object met by pointer; Value: of one held by value, in its holder's body. Each with the
+    // object's id and the count of the body's tokens after it. Pointer: a reference that the writer's dry run follows.
+    Root,
+    Object,
+    Value,
+    Pointer
+};
+
+// Walks each object of a root once, recording its body as the writer gives it: a pointer is a reference inside a
+// body, and an object held by value has its body in place.
+class ArchiveTape::Walker final : public ISerializer
+{
+public:
+    explicit Walker(ArchiveTape& tape)
+        : m_tape(tape)
+    { }
+
+    void walk(ISerializable const* root)
+    {
+        std::size_t const start = m_tape.m_count;
+        m_tape.add(Kind::Root, root ? root->GetObjectId().value() : 0);
+        if (root)
+            meet(*root);
+        for (std::size_t index = 0; index < m_tape.m_queue.size(); ++index)
+            record(Kind::Object, *m_tape.m_queue[index]);
+        m_tape.m_queue.clear(); // keeps its room for the next recording
+        m_tape.at(start).length = span(start);
+    }
+
+    ISerializer& operator&(ISerializable const& object) override
+    {
+        m_met.emplace(object.GetObjectId(), true);
+        record(Kind::Value, object);
+        return *this;
+    }
+    ISerializer& operator&(ISerializable const* object) override
+    {
+        if (!object) {
+            m_tape.add(Kind::Ref, 0);
+            return *this;
+        }
+        m_tape.add(Kind::Pointer, object->GetObjectId().value());
+        meet(*object);
+        return *this;
+    }
+    IFormatter& formatter() const override { return m_tape; }
+
+private:
+    void meet(ISerializable const& object)
+    {
+        if (m_met.emplace(object.GetObjectId(), true).second)
+            m_tape.m_queue.push_back(&object);
+    }
+    void record(Kind kind, ISerializable const& object)
+    {
+        std::size_t const start = m_tape.m_count;
+        m_tape.add(kind, object.GetObjectId().value());
+        object.Serialize(*this);
+        m_tape.at(start).length = span(start);
+    }
+    std::uint32_t span(std::size_t start) const
+    {
+        std::size_t const count = m_tape.m_count - start - 1;
+        if (count > UINT32_MAX)
+            throw std::length_error("an archive of more than 2^32 tokens");
+        return std::uint32_t(count);
+    }
+
+    ArchiveTape& m_tape;
+    IdTable<bool> m_met;
+};
+
+// Hands tokens to a formatter, each end token pointing at the start it closes, as the archive's own do.
+class ArchiveTape::Player
+{
+public:
+    Player(ArchiveTape const& tape, IFormatter& formatter)
+        : m_tape(tape)
+        , m_formatter(formatter)
+    { }
+
+    void play(Token const& token);
+
+    IFormatter& formatter() const { return m_formatter; }
+
+private:
+    ArchiveTape const& m_tape;
+    IFormatter& m_formatter;
+    // A start stays where it is until its end, as the archive's own do.
+    std::deque<BodyStart> m_bodies;
+    std::deque<ObjectId> m_ids;
+    std::deque<ArrayStart> m_arrays;
+    std::deque<ItemStart> m_items;
 };
 
 ArchiveTape::ArchiveTape() = default;
@@ -173,94 +268,185 @@ bool ArchiveTape::keep(std::unique_ptr<Predeclarator>& list)
     return true;
 }
 
+void ArchiveTape::Record(ISerializable const* root)
+{
+    Walker(*this).walk(root);
+}
+
+void ArchiveTape::Player::play(Token const& token)
+{
+    switch (token.kind) {
+    case Kind::Bool:
+        m_formatter.write(token.number != 0);
+        break;
+    case Kind::Int:
+        m_formatter.write(static_cast<int>(token.number));
+        break;
+    case Kind::UInt:
+        m_formatter.write(static_cast<unsigned int>(token.number));
+        break;
+    case Kind::Int64:
+        m_formatter.write(static_cast<long long>(token.number));
+        break;
+    case Kind::UInt64:
+        m_formatter.write(token.number);
+        break;
+    case Kind::Double:
+        m_formatter.write(token.real);
+        break;
+    case Kind::Text:
+        m_formatter.write(m_tape.m_texts.substr(token.number, token.length));
+        break;
+    case Kind::String: {
+        Types::String const value(QString(m_tape.m_strings.constData() + token.number, int(token.length)));
+        m_formatter.write(&value);
+        break;
+    }
+    case Kind::NullString:
+        m_formatter.write(static_cast<Types::String const*>(nullptr));
+        break;
+    case Kind::Image:
+        m_formatter.write(token.number == 0 ? nullptr : &m_tape.m_pictures[token.number - 1]);
+        break;
+    case Kind::Name:
+        m_formatter.write(Name { m_tape.m_names[token.number].c_str(), nullptr });
+        break;
+    case Kind::BodyStart:
+        m_ids.emplace_back(token.number);
+        m_bodies.push_back(BodyStart { m_tape.m_names[token.length].c_str(), nullptr });
+        m_bodies.back().objectId = &m_ids.back();
+        m_formatter.write(m_bodies.back());
+        break;
+    case Kind::BodyEnd:
+        if (m_bodies.empty())
+            throw std::logic_error("a body ends that never started");
+        m_formatter.write(BodyEnd { &m_bodies.back() });
+        m_bodies.pop_back();
+        m_ids.pop_back();
+        break;
+    case Kind::Ref:
+    case Kind::Pointer:
+        m_formatter.write(ObjectRef { ObjectId(token.number) });
+        break;
+    case Kind::ArrayStart:
+        m_arrays.push_back(ArrayStart { static_cast<int>(token.number) });
+        m_formatter.write(m_arrays.back());
+        break;
+    case Kind::ArrayEnd:
+        if (m_arrays.empty())
+            throw std::logic_error("an array ends that never started");
+        m_formatter.write(ArrayEnd { &m_arrays.back() });
+        m_arrays.pop_back();
+        break;
+    case Kind::ItemStart:
+        m_items.push_back(ItemStart { static_cast<int>(token.number) });
+        m_formatter.write(m_items.back());
+        break;
+    case Kind::ItemEnd:
+        if (m_items.empty())
+            throw std::logic_error("an item ends that never started");
+        m_formatter.write(ItemEnd { &m_items.back() });
+        m_items.pop_back();
+        break;
+    case Kind::List:
+        Serializer<ISerializer>(m_formatter).WriteList(*m_tape.m_lists[token.number]);
+        break;
+    case Kind::Object:
+    case Kind::Value:
+        break; // marks where a body starts
+    case Kind::Root:
+        throw std::logic_error("a recorded root inside another");
+    }
+}
+
+bool ArchiveTape::replayRoot(Player& player, std::size_t const start, std::atomic<bool> const* stop) const
+{
+    std::size_t const end = start + 1 + at(start).length;
+    // Where the body of each object starts: the first of the bodies recorded, which are all alike.
+    IdTable<std::size_t> bodies;
+    for (std::size_t index = start + 1; index < end; ++index) {
+        Token const& token = at(index);
+        if (token.kind == Kind::Object || token.kind == Kind::Value)
+            bodies.emplace(ObjectId(token.number), index);
+    }
+    auto bodyOf = [&](unsigned long long id) {
+        std::size_t const* found = bodies.find(ObjectId(id));
+        if (!found)
+            throw std::logic_error("a recorded object has no body");
+        return *found;
+    };
+
+    // The dry run: each object is declared where it is first met, under the name its body starts with, and
+    // the objects it holds by value are listed in its record, each declared as held by it.
+    auto list = std::make_unique<Predeclarator>();
+    IdTable<Predeclare*> declared;
+    auto declare = [&](unsigned long long id, std::size_t body) -> Predeclare& {
+        Token const& first = at(body + 1);
+        if (at(body).length == 0 || first.kind != Kind::BodyStart)
+            throw std::logic_error("a recorded object has no body");
+        Predeclare record;
+        record.typeName = m_names[first.length];
+        record.oid = ObjectId(id);
+        Predeclare& added = list->Append(std::move(record));
+        declared.emplace(added.oid, &added);
+        return added;
+    };
+    std::function<void(std::size_t, Predeclare&)> walk = [&](std::size_t const body, Predeclare& holder) {
+        std::size_t const last = body + at(body).length;
+        for (std::size_t index = body + 1; index <= last; ++index) {
+            Token const& token = at(index);
+            if (token.kind == Kind::Pointer) {
+                if (!declared.find(ObjectId(token.number))) {
+                    std::size_t const pointed = bodyOf(token.number);
+                    walk(pointed, declare(token.number, pointed));
+                }
+            } else if (token.kind == Kind::Value) {
+                ObjectId const id(token.number);
+                if (!declared.find(id))
+                    walk(index, declare(token.number, index));
+                (*declared.find(id))->poid = holder.oid;
+                holder.refs.push_back(id);
+                index += token.length;
+            }
+        }
+    };
+    unsigned long long const root = at(start).number;
+    if (root != 0) {
+        std::size_t const body = bodyOf(root);
+        walk(body, declare(root, body));
+    }
+
+    Serializer<ISerializer>(player.formatter()).WriteList(*list);
+    std::size_t played = 0;
+    for (Predeclare const& record : list->predeclarations()) {
+        if (record.poid != ObjectId())
+            continue;
+        std::size_t const body = bodyOf(record.oid.value());
+        std::size_t const last = body + at(body).length;
+        for (std::size_t index = body + 1; index <= last; ++index, ++played) {
+            if (stop && played % blockSize == 0 && stop->load(std::memory_order_relaxed))
+                return false;
+            player.play(at(index));
+        }
+    }
+    player.formatter().write(ObjectRef { ObjectId(root) });
+    return true;
+}
+
 bool ArchiveTape::Replay(IFormatter& formatter, std::atomic<bool> const* stop) const
 {
-    // Each end token points at the start it closes, as the archive's own do.
-    std::deque<BodyStart> bodies;
-    std::deque<ObjectId> ids;
-    std::deque<ArrayStart> arrays;
-    std::deque<ItemStart> items;
+    Player player(*this, formatter);
     for (std::size_t index = 0; index < m_count; ++index) {
         if (stop && index % blockSize == 0 && stop->load(std::memory_order_relaxed))
             return false;
-        Token const& token = m_blocks[index / blockSize][index % blockSize];
-        switch (token.kind) {
-        case Kind::Bool:
-            formatter.write(token.number != 0);
-            break;
-        case Kind::Int:
-            formatter.write(static_cast<int>(token.number));
-            break;
-        case Kind::UInt:
-            formatter.write(static_cast<unsigned int>(token.number));
-            break;
-        case Kind::Int64:
-            formatter.write(static_cast<long long>(token.number));
-            break;
-        case Kind::UInt64:
-            formatter.write(token.number);
-            break;
-        case Kind::Double:
-            formatter.write(token.real);
-            break;
-        case Kind::Text:
-            formatter.write(m_texts.substr(token.number, token.length));
-            break;
-        case Kind::String: {
-            Types::String const value(QString(m_strings.constData() + token.number, int(token.length)));
-            formatter.write(&value);
-            break;
+        Token const& token = at(index);
+        if (token.kind != Kind::Root) {
+            player.play(token);
+            continue;
         }
-        case Kind::NullString:
-            formatter.write(static_cast<Types::String const*>(nullptr));
-            break;
-        case Kind::Image:
-            formatter.write(token.number == 0 ? nullptr : &m_pictures[token.number - 1]);
-            break;
-        case Kind::Name:
-            formatter.write(Name { m_names[token.number].c_str(), nullptr });
-            break;
-        case Kind::BodyStart:
-            // A start stays where it is until its end, as the archive's own do.
-            ids.emplace_back(token.number);
-            bodies.push_back(BodyStart { m_names[token.length].c_str(), nullptr });
-            bodies.back().objectId = &ids.back();
-            formatter.write(bodies.back());
-            break;
-        case Kind::BodyEnd:
-            if (bodies.empty())
-                throw std::logic_error("a body ends that never started");
-            formatter.write(BodyEnd { &bodies.back() });
-            bodies.pop_back();
-            ids.pop_back();
-            break;
-        case Kind::Ref:
-            formatter.write(ObjectRef { ObjectId(token.number) });
-            break;
-        case Kind::ArrayStart:
-            arrays.push_back(ArrayStart { static_cast<int>(token.number) });
-            formatter.write(arrays.back());
-            break;
-        case Kind::ArrayEnd:
-            if (arrays.empty())
-                throw std::logic_error("an array ends that never started");
-            formatter.write(ArrayEnd { &arrays.back() });
-            arrays.pop_back();
-            break;
-        case Kind::ItemStart:
-            items.push_back(ItemStart { static_cast<int>(token.number) });
-            formatter.write(items.back());
-            break;
-        case Kind::ItemEnd:
-            if (items.empty())
-                throw std::logic_error("an item ends that never started");
-            formatter.write(ItemEnd { &items.back() });
-            items.pop_back();
-            break;
-        case Kind::List:
-            Serializer<ISerializer>(formatter).WriteList(*m_lists[token.number]);
-            break;
-        }
+        if (!replayRoot(player, index, stop))
+            return false;
+        index += token.length;
     }
     return true;
 }

@@ -16,11 +16,18 @@
 
 namespace Serialize {
 
+class ISerializable;
+
 // The token stream of a writing archive, recorded so that another formatter can be given it later, on any thread,
 // while the graph it came from changes or goes: a snapshot of a graph at the cost of walking it. It keeps copies of
 // every name, text, string and picture (each picture once, whatever number of records point at it). The member
 // addresses of field names are not kept. The predeclaration list of each root is kept as the writer made it, not as
 // tokens: its tokens, as many as the bodies' of a large project, are written only when the tape is replayed.
+//
+// Record takes a root's archive at the cost of one walk of each object, where the writer walks each twice (its dry run
+// lists them, then it writes their bodies): the tape keeps each body as it meets it, with the objects that the body
+// points at, and the replay makes the writer's list and gives the bodies in the writer's order. An object's body
+// starts under the archive name that the object gives, as the writer's bodies do.
 //
 // Thread: recorded and destroyed on the thread that owns the pictures (a copy of a picture shares its pixels); while
 // nobody records into it, any one thread may replay it.
@@ -35,6 +42,9 @@ public:
     // Forgets what was recorded, keeping the memory for the next recording: a large project's tokens take tens of
     // megabytes, which the system would otherwise hand over anew page by page.
     void Clear();
+    // Records the archive that a new writer gives of the root (null: of no root), as the tokens that the writer
+    // would hand to this tape.
+    void Record(ISerializable const* root);
     // Hands the recorded tokens to `formatter` in order. Stops early and gives false once `stop` is set.
     bool Replay(IFormatter& formatter, std::atomic<bool> const* stop = nullptr) const;
 
@@ -60,6 +70,8 @@ public:
 
 private:
     enum class Kind : std::uint8_t;
+    class Walker;
+    class Player;
     // Sixteen bytes: a large project records over a million of them.
     struct Token
     {
@@ -76,6 +88,10 @@ private:
     static constexpr std::size_t blockSize = 4096;
     Token& next();
     void add(Kind kind, unsigned long long number, std::uint32_t length = 0);
+    Token const& at(std::size_t index) const { return m_blocks[index / blockSize][index % blockSize]; }
+    Token& at(std::size_t index) { return m_blocks[index / blockSize][index % blockSize]; }
+    // Gives the root recorded from `start` as the writer would: its list, then the bodies, then the root's reference.
+    bool replayRoot(Player& player, std::size_t start, std::atomic<bool> const* stop) const;
     // The index of a name in m_names, which keeps each name once.
     std::uint32_t intern(char const* name);
 
@@ -87,6 +103,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> m_nameIndex;
     std::unordered_map<char const*, std::uint32_t> m_nameByAddress; // mostly the archived classes' constant names
     std::vector<std::unique_ptr<Predeclarator>> m_lists;
+    std::vector<ISerializable const*> m_queue; // of Record: the objects met, their bodies to record
     std::vector<Types::Image> m_pictures;
     std::map<Types::Image const*, std::size_t> m_pictureIndex;
 };

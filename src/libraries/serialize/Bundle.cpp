@@ -69,7 +69,7 @@ std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(
         tape->Clear();
     else
         tape = std::make_unique<Serialize::ArchiveTape>();
-    writeRoot(*tape, root);
+    tape->Record(root);
     return tape;
 }
 

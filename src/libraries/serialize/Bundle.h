@@ -29,8 +29,8 @@ namespace State {
 // pass through, also leaving the file as it was.
 bool WriteBundle(QString const& path, Serialize::ISerializable const* root, QString* failure = nullptr);
 // The root's archive as it is now, for the WriteBundle below to write later, on another thread if need be, while the
-// root changes or goes: it costs a walk of the graph, and leaves the tokens of the list of its objects, the formatting,
-// compressing and writing to the write.
+// root changes or goes: it costs one walk of each object, and leaves the list of the objects, the order of their
+// bodies, the formatting, compressing and writing to the write.
 // Destroy it on the calling thread (it shares the pictures' pixels).
 // A snapshot no longer needed, given as `reuse`, lends its memory.
 std::unique_ptr<Serialize::ArchiveTape> SnapshotBundle(

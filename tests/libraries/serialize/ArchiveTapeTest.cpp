@@ -2,7 +2,11 @@
 #include "TokenStream.h"
 
 #include "serialize/ArchiveTape.h"
+#include "serialize/Bundle.h"
 #include "serialize/LocalContent.h"
+#include "serialize/Predeclarator.h"
+#include "serialize/Resolver.h"
+#include "serialize/SerializerFake.h"
 #include "serialize/XmlArchive.h"
 
 #include <QColor>
@@ -24,6 +28,17 @@ void recordInto(Serialize::ArchiveTape& tape, Serialize::ISerializable const* ro
     std::unique_ptr<Serialize::ISerializer> writer(Serialize::ISerializer::MakeSerializer(tape));
     (*writer) & root;
 }
+
+// The two ways a tape takes a root: as the formatter of a writer, and by its own walk of each object once.
+struct Recording
+{
+    const char* what;
+    void (*into)(Serialize::ArchiveTape& tape, Serialize::ISerializable const* root);
+};
+Recording const recordings[] = {
+    { "through a writer", recordInto },
+    { "walked once", [](Serialize::ArchiveTape& tape, Serialize::ISerializable const* root) { tape.Record(root); } },
+};
 
 std::vector<Token> replayedTokens(Serialize::ArchiveTape const& tape)
 {
@@ -82,27 +97,114 @@ TEST(ArchiveTape, ReplaysTheStreamItRecordedAfterTheGraphChanged)
         { "one leaf", &single },
         { "no root", nullptr },
     };
-    Serialize::ArchiveTape reused;
-    for (Case const& c : cases) {
-        std::string const expected = streamText(writeRoot(c.root));
-        Serialize::ArchiveTape tape;
-        recordInto(tape, c.root);
-        reused.Clear();
-        recordInto(reused, c.root);
-        EXPECT_EQ(streamText(replayedTokens(tape)), expected) << c.what;
-        EXPECT_EQ(streamText(replayedTokens(reused)), expected) << c.what << ", into a tape used before";
+    for (Recording const& recording : recordings) {
+        Serialize::ArchiveTape reused;
+        for (Case const& c : cases) {
+            std::string const expected = streamText(writeRoot(c.root));
+            Serialize::ArchiveTape tape;
+            recording.into(tape, c.root);
+            reused.Clear();
+            recording.into(reused, c.root);
+            EXPECT_EQ(streamText(replayedTokens(tape)), expected) << c.what << ", " << recording.what;
+            EXPECT_EQ(streamText(replayedTokens(reused)), expected)
+                << c.what << ", into a tape used before, " << recording.what;
+        }
     }
 
-    std::string const before = streamText(writeRoot(&graph->root));
-    Serialize::ArchiveTape tape;
-    recordInto(tape, &graph->root);
-    graph->title = QStringLiteral("changed");
-    graph->root.label = "changed";
-    graph->root.leaves.clear();
-    EXPECT_NE(streamText(writeRoot(&graph->root)), before);
-    EXPECT_EQ(streamText(replayedTokens(tape)), before);
-    graph.reset();
-    EXPECT_EQ(streamText(replayedTokens(tape)), before) << "the graph is gone";
+    for (Recording const& recording : recordings) {
+        graph = std::make_unique<TapedGraph>();
+        std::string const before = streamText(writeRoot(&graph->root));
+        Serialize::ArchiveTape tape;
+        recording.into(tape, &graph->root);
+        graph->title = QStringLiteral("changed");
+        graph->root.label = "changed";
+        graph->root.leaves.clear();
+        EXPECT_NE(streamText(writeRoot(&graph->root)), before);
+        EXPECT_EQ(streamText(replayedTokens(tape)), before) << recording.what;
+        graph.reset();
+        EXPECT_EQ(streamText(replayedTokens(tape)), before) << "the graph is gone, " << recording.what;
+    }
+}
+
+// Counts the walks of its body.
+class Walked : public Serialize::ISerializable
+{
+public:
+    static char const* NameInArchive() { return "Test::Walked"; }
+    std::string GetNameInArchive() const override { return NameInArchive(); }
+    void Serialize(Serialize::ISerializer& archive) const override
+    {
+        ++walks;
+        body(archive, *this);
+    }
+    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }
+    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }
+    template <class Archive> void InteractionWithArchive(Archive& archive)
+    {
+        field(archive, "next", next);
+        field(archive, "node", node);
+        field(archive, "held", held);
+    }
+
+    mutable int walks = 0;
+    Walked const* next = nullptr;
+    Node const* node = nullptr;
+    Node held;
+};
+
+// The writer's dry run follows pointers, not ids, and lists an object where it first meets it, by pointer or held by
+// value: a tape that walks each object once gives the list and the bodies in the writer's order all the same.
+TEST(ArchiveTape, RecordsARootAsTheWriterWritesItWalkingEachObjectOnce)
+{
+    TapedGraph graph;
+    // Pointed at before its holder's body holds it, and after.
+    graph.root.leafPointer = &graph.other.leaf;
+    graph.other.leafPointer = &graph.root.leaves[3];
+    graph.other.anything = &graph.root.placements[&graph.other];
+    graph.derived.anything = &graph.root.leaf;
+    graph.derived.peer = &graph.derived;
+    // Ids that name objects of no body: the writer's own list of a graph, as a root.
+    Node named;
+    Serialize::Predeclarator list;
+    {
+        Serialize::Resolver resolver;
+        Serialize::SerializerFake<Serialize::ISerializer> dryRun(resolver, list);
+        dryRun & static_cast<Serialize::ISerializable const*>(&named);
+    }
+    Walked ring[3];
+    for (int i = 0; i < 3; ++i) {
+        ring[i].next = &ring[(i + 1) % 3];
+        ring[i].node = i == 0 ? &ring[2].held : &graph.root;
+        ring[i].held.peer = &ring[(i + 2) % 3].held;
+    }
+    struct Case
+    {
+        const char* what;
+        Serialize::ISerializable const* root;
+    } const cases[] = {
+        { "pointers to objects held by value", &graph.root },
+        { "an object that points at itself", &graph.derived },
+        { "a list of ids", &list },
+        { "a ring", &ring[0] },
+    };
+    for (Case const& c : cases) {
+        std::string const expected = streamText(writeRoot(c.root));
+        for (Walked const& each : ring)
+            each.walks = 0;
+        Serialize::ArchiveTape tape;
+        tape.Record(c.root);
+        EXPECT_EQ(streamText(replayedTokens(tape)), expected) << c.what;
+    }
+    for (Walked const& each : ring)
+        EXPECT_EQ(each.walks, 1) << "a recording walks each object once";
+
+    // The snapshot of a project is taken that way.
+    for (Walked const& each : ring)
+        each.walks = 0;
+    std::unique_ptr<Serialize::ArchiveTape> snapshot = State::SnapshotBundle(&ring[1]);
+    for (Walked const& each : ring)
+        EXPECT_EQ(each.walks, 1) << "a snapshot walks each object once";
+    EXPECT_EQ(streamText(replayedTokens(*snapshot)), streamText(writeRoot(&ring[1])));
 }
 
 // Two roots written through one writer share what the first declared and wrote: the tape keeps each root's list in
@@ -142,37 +244,42 @@ TEST(ArchiveTape, KeepsEachPictureOnceAsItWas)
     both.second = &shown;
     Picture one;
     one.first = &shown;
-    Serialize::ArchiveTape tape;
-    recordInto(tape, &both);
-    QPixmap blue(4, 3);
-    blue.fill(Qt::blue);
-    shown = blue;
+    for (Recording const& recording : recordings) {
+        shown = red;
+        Serialize::ArchiveTape tape;
+        recording.into(tape, &both);
+        QPixmap blue(4, 3);
+        blue.fill(Qt::blue);
+        shown = blue;
 
-    QByteArray xml;
-    QMap<QString, QByteArray> images;
-    Serialize::Pictures pictures;
-    Serialize::LocalContentReceiver receiver(images, &pictures);
-    {
-        std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
-        EXPECT_TRUE(tape.Replay(*formatter));
+        QByteArray xml;
+        QMap<QString, QByteArray> images;
+        Serialize::Pictures pictures;
+        Serialize::LocalContentReceiver receiver(images, &pictures);
+        {
+            std::unique_ptr<Serialize::IFormatter> formatter(Serialize::MakeFormatter(xml, receiver));
+            EXPECT_TRUE(tape.Replay(*formatter)) << recording.what;
+        }
+        ASSERT_EQ(pictures.size(), 1) << recording.what;
+        EXPECT_EQ(pictures.first().size(), QSize(4, 3)) << recording.what;
+        EXPECT_EQ(pictures.first().toImage().pixelColor(1, 1), QColor(Qt::red)) << recording.what;
+        EXPECT_EQ(xml.count(pictures.firstKey().toUtf8()), 2) << "both fields name the one picture, " << recording.what;
     }
-    ASSERT_EQ(pictures.size(), 1);
-    EXPECT_EQ(pictures.first().size(), QSize(4, 3));
-    EXPECT_EQ(pictures.first().toImage().pixelColor(1, 1), QColor(Qt::red));
-    EXPECT_EQ(xml.count(pictures.firstKey().toUtf8()), 2) << "both fields name the one picture";
 }
 
 TEST(ArchiveTape, AReplayStopsWhenAsked)
 {
     TapedGraph graph;
-    Serialize::ArchiveTape tape;
-    recordInto(tape, &graph.root);
-    std::atomic<bool> stop { true };
-    TokenRecorder recorder;
-    EXPECT_FALSE(tape.Replay(recorder, &stop));
-    EXPECT_LT(recorder.tokens.size(), 4096u);
-    stop = false;
-    TokenRecorder whole;
-    EXPECT_TRUE(tape.Replay(whole, &stop));
-    EXPECT_EQ(streamText(whole.tokens), streamText(writeRoot(&graph.root)));
+    for (Recording const& recording : recordings) {
+        Serialize::ArchiveTape tape;
+        recording.into(tape, &graph.root);
+        std::atomic<bool> stop { true };
+        TokenRecorder recorder;
+        EXPECT_FALSE(tape.Replay(recorder, &stop)) << recording.what;
+        EXPECT_LT(recorder.tokens.size(), 4096u) << recording.what;
+        stop = false;
+        TokenRecorder whole;
+        EXPECT_TRUE(tape.Replay(whole, &stop)) << recording.what;
+        EXPECT_EQ(streamText(whole.tokens), streamText(writeRoot(&graph.root))) << recording.what;
+    }
 }
