@@ -404,23 +404,19 @@ void TimelineScene::ClipItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* ev
 }
 
 TimelineScene::ClipItem::IndicationItem::IndicationItem(QGraphicsItem* parent)
-    : QGraphicsItem(parent)
-{
-    setFlag(ItemIgnoresTransformations);
-}
+    : PixelSizeItem(parent)
+{ }
 
 void TimelineScene::ClipItem::IndicationItem::setPixmap(const QPixmap& pixmap)
 {
-    prepareGeometryChange();
+    if (pixmap.cacheKey() == picture.cacheKey())
+        return;
+    update();
     picture = pixmap;
+    fitToView();
 }
 
-QRectF TimelineScene::ClipItem::IndicationItem::boundingRect() const
-{
-    return QRectF(picture.rect());
-}
-
-void TimelineScene::ClipItem::IndicationItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void TimelineScene::ClipItem::IndicationItem::paintPixels(QPainter* painter)
 {
     const int width = std::min(picture.width(), maximumVisibleWidth);
     if (width <= 0)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "BaseItem.h"
+#include "PixelSizeItem.h"
 
 #include "Timeline/ClipTiming.h"
 
@@ -143,7 +144,7 @@ private:
 
 // A small picture over a clip item (effects, speed) drawn at its pixel size, of which only the left part up to the
 // maximum visible width shows.
-class TimelineScene::ClipItem::IndicationItem : public QGraphicsItem
+class TimelineScene::ClipItem::IndicationItem : public TimelineScene::PixelSizeItem
 {
 public:
     explicit IndicationItem(QGraphicsItem* parent);
@@ -152,8 +153,9 @@ public:
     void setPixmap(const QPixmap& pixmap);
     int maximumVisibleWidth = 2147483647;
 
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+protected:
+    QRectF pixelRect() const override { return QRectF(picture.rect()); }
+    void paintPixels(QPainter* painter) override;
 
 private:
     QPixmap picture;

@@ -10,7 +10,6 @@
 TimelineScene::LinkItem::LinkItem(QGraphicsItem* linked)
     : item(linked)
 {
-    setFlag(ItemIgnoresTransformations);
     setZValue(depth);
 }
 
@@ -24,11 +23,11 @@ void TimelineScene::LinkItem::updateLink(QGraphicsItem* master)
     const double to = above ? b.top() : b.bottom();
     const QRectF span = QRectF(a.x(), to, 0, from - to).normalized();
     setPos(span.topLeft());
-    prepareGeometryChange();
     link = QLineF(span.topLeft(), span.bottomRight());
+    fitToView();
 }
 
-QRectF TimelineScene::LinkItem::boundingRect() const
+QRectF TimelineScene::LinkItem::pixelRect() const
 {
     const TimelineStyle* look = style();
     const int across = look ? look->paintedRectHorIndent() : 0;
@@ -36,7 +35,7 @@ QRectF TimelineScene::LinkItem::boundingRect() const
     return QRectF(across, -down, 2, 2 * down + std::abs(link.dy()));
 }
 
-void TimelineScene::LinkItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void TimelineScene::LinkItem::paintPixels(QPainter* painter)
 {
     const TimelineStyle* look = style();
     if (!look)
@@ -44,5 +43,5 @@ void TimelineScene::LinkItem::paint(QPainter* painter, const QStyleOptionGraphic
     if (const auto* clipItem = dynamic_cast<const ClipItem*>(item))
         barColour = clipItem->timing().track == Timeline::TitleTrack ? look->titleLinkColor() : look->audioLinkColor();
     painter->setPen(Qt::NoPen);
-    painter->fillRect(boundingRect(), barColour);
+    painter->fillRect(pixelRect(), barColour);
 }

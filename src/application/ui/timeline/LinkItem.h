@@ -3,12 +3,11 @@
 // indent beyond both ends. Drawn at its pixel size, under the clip items.
 #pragma once
 
-#include "BaseItem.h"
+#include "PixelSizeItem.h"
 
-#include <QGraphicsItem>
 #include <QLineF>
 
-class TimelineScene::LinkItem : public QGraphicsItem, public TimelineScene::BaseItem<TimelineScene::LinkItem>
+class TimelineScene::LinkItem : public TimelineScene::PixelSizeItem
 {
 public:
     // The depth of the bars in the scene.
@@ -22,8 +21,9 @@ public:
     // Runs the bar between the linked item and its master.
     void updateLink(QGraphicsItem* master);
 
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+protected:
+    QRectF pixelRect() const override;
+    void paintPixels(QPainter* painter) override;
 
 private:
     QColor barColour;

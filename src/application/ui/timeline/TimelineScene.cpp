@@ -125,6 +125,8 @@ TimelineScene::~TimelineScene()
 void TimelineScene::addLinkBar(QGraphicsItem* bar)
 {
     bar->setParentItem(linkLayer);
+    if (auto* pixels = dynamic_cast<PixelSizeItem*>(bar))
+        pixels->fitToView();
 }
 
 void TimelineScene::dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars)

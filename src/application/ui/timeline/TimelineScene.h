@@ -64,6 +64,7 @@ public:
     class FakeAudioClipItem;
     class TransitionItem;
     class LinkItem;
+    class PixelSizeItem;
     class MarkerItem;
     class PlaceholderItem;
     class PlaceholderLineItem;
@@ -391,8 +392,7 @@ private:
     QList<QMetaObject::Connection> scrollConnections;
     ClipMoveController* mover = nullptr;
     // Lets go of the bars in the order in which they were put in the scene: the scene finds each bar that leaves from
-    // the start of its layer's list, and of the list of its index that holds the bars (they ignore the view's
-    // transformation), which over a whole timeline in any other order is a walk of the bars for each.
+    // the start of its layer's list, which over a whole timeline in any other order is a walk of the bars for each.
     void dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars);
     // Deletes clip items that left their lanes, in the order of the scene's own list, for the same reason.
     void deleteClipItems(std::vector<ClipItem*> items);

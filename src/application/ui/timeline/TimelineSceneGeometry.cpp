@@ -3,6 +3,7 @@
 // leaves y alone, so scene y is in pixels.
 #include "ClipItem.h"
 #include "MarkerItem.h"
+#include "PixelSizeItem.h"
 #include "TapeIndicator.h"
 #include "TimelineGraphicsView.h"
 #include "TimelineScene.h"
@@ -145,6 +146,13 @@ void TimelineScene::rescale()
     fitSceneRect();
     for (ClipItem* item : qAsConst(clipItems))
         item->updateContent();
+    // The link bars keep their pixel size (the clips' indications do with their content).
+    if (linkLayer) {
+        for (QGraphicsItem* bar : linkLayer->childItems()) {
+            if (auto* pixels = dynamic_cast<PixelSizeItem*>(bar))
+                pixels->fitToView();
+        }
+    }
 }
 
 void TimelineScene::fitSceneRect()

@@ -14,12 +14,7 @@
 
 TimelineScene::VideoClipItem::VideoClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip)
     : ClipItem(synchronizer, clip)
-    , speed(new IndicationItem(this))
-    , effects(new IndicationItem(this))
-{
-    speed->hide();
-    effects->hide();
-}
+{ }
 
 QPixmap TimelineScene::VideoClipItem::leftResizeHandler() const
 {
@@ -115,8 +110,37 @@ void TimelineScene::VideoClipItem::updateTransition(const QRectF& painted)
     transition->setZValue(zValue() + 1);
 }
 
+void TimelineScene::VideoClipItem::makeIndicators()
+{
+    if (speed)
+        return;
+    // Stacked as they would be if made with the item: the speed under the effects, both under the transition zone.
+    speed = new IndicationItem(nullptr);
+    effects = new IndicationItem(nullptr);
+    for (IndicationItem* indicator : { speed, effects }) {
+        indicator->hide();
+        indicator->setParentItem(this);
+        if (transition)
+            indicator->stackBefore(transition);
+    }
+}
+
 void TimelineScene::VideoClipItem::updateIndicators(const QRectF& painted)
 {
+    const bool withEffects = clip() && !clip()->effects.empty() && clip()->effects.front();
+    // A timing without a source length has no speed to show.
+    const long long timingSource = storedTiming().sourceDuration;
+    const double factor = clip() && timingSource != 0 ? double(clip()->sourceDuration) / double(timingSource) : 1.0;
+    const bool withSpeed = !qFuzzyCompare(factor, 1.0);
+    if (!withEffects && !withSpeed) {
+        if (speed) {
+            speed->hide();
+            effects->hide();
+        }
+        return;
+    }
+    makeIndicators();
+
     const TimelineStyle* look = style();
     const int left = look ? look->leftContentIndent() : 0;
     const int top = look ? look->topContentIndent() : 0;
@@ -124,25 +148,24 @@ void TimelineScene::VideoClipItem::updateIndicators(const QRectF& painted)
     const QPointF corner
         = painted.topLeft() + QPointF(pixelsAcross(viewWidth(leftShift()) + left + 0.5), pixelsDown(top + 1));
 
-    if (!clip() || clip()->effects.empty() || !clip()->effects.front()) {
+    if (!withEffects) {
         effects->hide();
     } else {
         effects->setPixmap(look ? look->effectsIndicatorPixmap() : QPixmap());
         effects->maximumVisibleWidth = visibleWidth;
         effects->setPos(corner);
+        effects->fitToView();
         effects->show();
         effects->setToolTip(Translator::translate(clip()->effects.front()->tag));
     }
 
-    // A timing without a source length has no speed to show.
-    const long long timingSource = storedTiming().sourceDuration;
-    const double factor = clip() && timingSource != 0 ? double(clip()->sourceDuration) / double(timingSource) : 1.0;
-    if (qFuzzyCompare(factor, 1.0)) {
+    if (!withSpeed) {
         speed->hide();
         return;
     }
     speed->setPixmap(look ? look->speedIndicatorPixmap() : QPixmap());
     speed->maximumVisibleWidth = visibleWidth;
+    speed->fitToView();
     speed->show();
     double below = 0;
     if (effects->isVisibleTo(this))

@@ -1,5 +1,6 @@
 // TimelineScene::VideoClipItem: a video clip (type 1): its preview picture with an outline, the transition zone at its
-// end as a child item, and two small indicators at its top left, one for effects and one for a speed other than 1.
+// end as a child item, and two small indicators at its top left, one for effects and one for a speed other than 1,
+// made when the clip first shows either.
 // The stretch under the previous clip's transition stays unfilled. A broken clip shows the broken picture.
 #pragma once
 
@@ -11,6 +12,7 @@ public:
     VideoClipItem(LineLinksSynchronizer* synchronizer, const Timeline::Clip* clip);
 
     TransitionItem* transitionItem() const { return transition; }
+    // Null until the clip first shows an indicator.
     IndicationItem* speedIndicator() const { return speed; }
     IndicationItem* effectsIndicator() const { return effects; }
 
@@ -32,8 +34,9 @@ protected:
 private:
     void updateTransition(const QRectF& painted);
     void updateIndicators(const QRectF& painted);
+    void makeIndicators();
 
     TransitionItem* transition = nullptr;
-    IndicationItem* speed;
-    IndicationItem* effects;
+    IndicationItem* speed = nullptr;
+    IndicationItem* effects = nullptr;
 };

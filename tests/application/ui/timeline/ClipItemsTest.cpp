@@ -242,6 +242,11 @@ TEST(TitleClipItem, ShowsThePlainTextOfItsTextItems)
     }
 }
 
+bool shows(const QGraphicsItem* indicator, const QGraphicsItem* item)
+{
+    return indicator && indicator->isVisibleTo(item);
+}
+
 TEST(VideoClipItem, SpeedAndEffectsIndicators)
 {
     ItemStage stage;
@@ -273,8 +278,8 @@ TEST(VideoClipItem, SpeedAndEffectsIndicators)
         ClipTiming timing = placed(VideoTrack, 0, 2000);
         timing.sourceDuration = c.timingSource;
         auto* item = stage.show<TimelineScene::VideoClipItem>(&clip, timing);
-        EXPECT_EQ(item->speedIndicator()->isVisibleTo(item), c.visible);
-        EXPECT_FALSE(item->effectsIndicator()->isVisibleTo(item));
+        EXPECT_EQ(shows(item->speedIndicator(), item), c.visible);
+        EXPECT_FALSE(shows(item->effectsIndicator(), item));
         if (c.visible) {
             EXPECT_EQ(item->speedIndicator()->toolTip(), c.tip);
             // Until the item has painted its picture the image takes no width, so the indicator shows nothing.

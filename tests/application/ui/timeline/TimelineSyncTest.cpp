@@ -7,6 +7,7 @@
 
 #include "logic/Timeline/Audit.h"
 
+#include "Effect/Object.h"
 #include "Transition/Object.h"
 
 #include "Korrin/Util/LambdaQt4.h"
@@ -368,6 +369,47 @@ TEST(TimelineSync, AnEmptiedTimelineTakesItsItemsOutInOnePass)
         EXPECT_EQ(stage.itemsInScene(), 1);
         stage.expectInSync("after an add");
     }
+}
+
+// Every query of the scene's index walks all the items that ignore the view's transformations, and one for top-level
+// items (as each paint makes) searches its findings for the top-level item of each: their number stays the same
+// however many clips the scene shows, with their indications and link bars.
+TEST(TimelineSync, ItemsThatIgnoreTheViewsTransformationsDoNotComeWithTheClips)
+{
+    const auto untransformed = [](const TimelineScene& scene) {
+        int count = 0;
+        for (const QGraphicsItem* item : scene.items()) {
+            bool ignores = false;
+            for (const QGraphicsItem* up = item; up && !ignores; up = up->parentItem())
+                ignores = up->flags().testFlag(QGraphicsItem::ItemIgnoresTransformations);
+            count += ignores;
+        }
+        return count;
+    };
+    std::vector<int> counts;
+    for (const int clips : { 3, 30 }) {
+        SCOPED_TRACE(clips);
+        SyncStage stage;
+        stage.edit([&](Object& e) {
+            for (int n = 0; n < clips; ++n) {
+                Clip* video = stage.world.clipIn(e, { VideoTrack, n * 1000LL, 1000 }, false, 2000);
+                video->sourceDuration = 4000; // twice the speed
+                video->effects.push_back(new Effect::Object());
+                e.addLink(video, stage.world.clipIn(e, { TitleTrack, n * 1000LL + 200, 500 }), 200);
+                e.addLink(video, stage.world.clipIn(e, { LinkedAudioTrack, n * 1000LL + 100, 500 }), 100);
+            }
+        });
+        int indications = 0;
+        int bars = 0;
+        for (const QGraphicsItem* item : stage.scene->items()) {
+            indications += dynamic_cast<const TimelineScene::ClipItem::IndicationItem*>(item) && item->isVisible();
+            bars += dynamic_cast<const TimelineScene::LinkItem*>(item) && item->isVisible();
+        }
+        EXPECT_EQ(indications, 2 * clips);
+        EXPECT_EQ(bars, 2 * clips);
+        counts.push_back(untransformed(*stage.scene));
+    }
+    EXPECT_EQ(counts.front(), counts.back());
 }
 
 TEST(TimelineSync, AddingToAShownTimelineDoesNotScroll)
