@@ -5,6 +5,7 @@
 #include "Types/Membership.h"
 
 #include <map>
+#include <unordered_map>
 
 namespace Composition {
 
@@ -99,7 +100,9 @@ protected:
     void audioChanged() override { }
 
 private:
-    template <class Member> using Compositions = std::map<const Member*, const Composition::Object*>;
+    // Looked up for every change of every member the view follows, thousands for an edit of a large timeline: hashed,
+    // not searched.
+    template <class Member> using Compositions = std::unordered_map<const Member*, const Composition::Object*>;
 
     template <class Member>
     static const Composition::Object* lookUp(const Compositions<Member>& compositions, const Member* member)
@@ -108,12 +111,12 @@ private:
         return found == compositions.end() ? nullptr : found->second;
     }
 
-    // The composition whose principal member `member` is; a member never seen in a composition is entered without.
+    // The composition whose principal member `member` is.
     template <class Member>
     static const Composition::Object* principalOf(
-        Compositions<Member>& compositions, const Member* member, const Member* Composition::Object::*principal)
+        const Compositions<Member>& compositions, const Member* member, const Member* Composition::Object::*principal)
     {
-        const Composition::Object* composition = compositions[member];
+        const Composition::Object* composition = lookUp(compositions, member);
         return composition && composition->*principal == member ? composition : nullptr;
     }
 
