@@ -48,12 +48,14 @@ class ArchiveTape::Walker final : public ISerializer
 public:
     explicit Walker(ArchiveTape& tape)
         : m_tape(tape)
+        , m_met(tape.m_met)
     { }
 
     void walk(ISerializable const* root)
     {
         std::size_t const start = m_tape.m_count;
         m_tape.add(Kind::Root, root ? root->GetObjectId().value() : 0);
+        m_met.reset();
         if (root)
             meet(*root);
         for (std::size_t index = 0; index < m_tape.m_queue.size(); ++index)
@@ -102,7 +104,7 @@ private:
     }
 
     ArchiveTape& m_tape;
-    IdTable<bool> m_met;
+    IdTable<bool>& m_met;
 };
 
 // Hands tokens to a formatter, each end token pointing at the start it closes, as the archive's own do.
@@ -161,14 +163,14 @@ void ArchiveTape::add(Kind kind, unsigned long long number, std::uint32_t length
 
 std::uint32_t ArchiveTape::intern(char const* name)
 {
-    // The same address mostly holds the same name; a name built on the fly may reuse an address for another.
-    auto const known = m_nameByAddress.find(name);
-    if (known != m_nameByAddress.end() && m_names[known->second] == name)
-        return known->second;
+    auto const address = reinterpret_cast<std::uintptr_t>(name);
+    NameAt& at = m_namesAt[(address ^ (address >> 8)) % namesAtSize];
+    if (at.address == name && m_names[at.index] == name)
+        return at.index;
     auto const [found, added] = m_nameIndex.emplace(name, std::uint32_t(m_names.size()));
     if (added)
         m_names.emplace_back(name);
-    m_nameByAddress[name] = found->second;
+    at = NameAt { name, found->second };
     return found->second;
 }
 

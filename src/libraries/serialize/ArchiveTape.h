@@ -1,14 +1,15 @@
 #pragma once
 
 #include "serialize/IFormatter.h"
+#include "serialize/IdTable.h"
 
 #include "Types/Image.h"
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -95,17 +96,28 @@ private:
     // The index of a name in m_names, which keeps each name once.
     std::uint32_t intern(char const* name);
 
+    // A name's index by the address it was last met at, in a small table that a walk's few names stay in: the same
+    // address mostly holds the same name, but a name built on the fly may reuse an address for another.
+    struct NameAt
+    {
+        char const* address = nullptr;
+        std::uint32_t index = 0;
+    };
+    static constexpr std::size_t namesAtSize = 256;
+
     std::vector<std::unique_ptr<Token[]>> m_blocks;
     std::size_t m_count = 0; // of tokens recorded; the blocks may hold room for more
     std::string m_texts; // the std::string values one after another
     QString m_strings; // the shared strings one after another
     std::vector<std::string> m_names;
     std::unordered_map<std::string, std::uint32_t> m_nameIndex;
-    std::unordered_map<char const*, std::uint32_t> m_nameByAddress; // mostly the archived classes' constant names
+    std::array<NameAt, namesAtSize> m_namesAt;
     std::vector<std::unique_ptr<Predeclarator>> m_lists;
-    std::vector<ISerializable const*> m_queue; // of Record: the objects met, their bodies to record
+    // Of Record, kept with their room: the objects met, and those whose bodies are to be recorded.
+    IdTable<bool> m_met;
+    std::vector<ISerializable const*> m_queue;
     std::vector<Types::Image> m_pictures;
-    std::map<Types::Image const*, std::size_t> m_pictureIndex;
+    std::unordered_map<Types::Image const*, std::size_t> m_pictureIndex;
 };
 
 } // namespace Serialize

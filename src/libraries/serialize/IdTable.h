@@ -2,6 +2,7 @@
 
 #include "serialize/ObjectId.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -88,6 +89,13 @@ public:
     void clear()
     {
         m_slots.clear();
+        m_count = 0;
+        m_zero.reset();
+    }
+    // Empties the table and keeps its room, for a pass that meets as many ids again.
+    void reset()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), Slot {});
         m_count = 0;
         m_zero.reset();
     }

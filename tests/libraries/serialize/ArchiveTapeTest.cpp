@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -231,6 +232,43 @@ TEST(ArchiveTape, ReplaysTheListOfEachRootInItsPlace)
     ASSERT_NE(expected.find(list, first + 1), std::string::npos) << "each root has a list";
     EXPECT_EQ(streamText(replayedTokens(tape)), expected);
     EXPECT_EQ(streamText(replayedTokens(tape)), expected) << "a second replay";
+}
+
+// Names its fields in one buffer that each name overwrites.
+class NamedOnTheFly : public Serialize::ISerializable
+{
+public:
+    static char const* NameInArchive() { return "Test::NamedOnTheFly"; }
+    std::string GetNameInArchive() const override { return NameInArchive(); }
+    void Serialize(Serialize::ISerializer& archive) const override { body(archive, *this); }
+    void Deserialize(Serialize::IDeserializer& archive) override { body(archive, *this); }
+    void Logging(Serialize::ILogger& archive) const override { body(archive, *this); }
+    template <class Archive> void InteractionWithArchive(Archive& archive)
+    {
+        for (int i = 0; i < 3; ++i) {
+            std::snprintf(name, sizeof name, "field%d", i);
+            field(archive, name, values[i]);
+        }
+    }
+
+    char name[16] = {};
+    int values[3] = { 4, 5, 6 };
+};
+
+// A name is kept by its letters, not by where it was: one address that holds a new name each time gives each.
+TEST(ArchiveTape, KeepsEachNameThatOneAddressHeld)
+{
+    NamedOnTheFly named;
+    std::string const expected = streamText(writeRoot(&named));
+    ASSERT_NE(expected.find("field2"), std::string::npos);
+    for (Recording const& recording : recordings) {
+        Serialize::ArchiveTape tape;
+        recording.into(tape, &named);
+        recording.into(tape, &named);
+        tape.Clear();
+        recording.into(tape, &named);
+        EXPECT_EQ(streamText(replayedTokens(tape)), expected) << recording.what;
+    }
 }
 
 // A picture met twice is one picture of the replay, with the pixels it had when it was recorded.

@@ -33,7 +33,7 @@ KeyPattern const patterns[] = {
 
 } // namespace
 
-// A seeded walk of insertions, lookups, erasures, reservations and clears, checked after every step against a
+// A seeded walk of insertions, lookups, erasures, reservations and clears (with or without the room), checked after every step against a
 // node-based table: every key ever used must be found exactly when the reference holds it, with its value.
 TEST(IdTable, SeededWalksAgreeWithAReferenceTable)
 {
@@ -61,7 +61,10 @@ TEST(IdTable, SeededWalksAgreeWithAReferenceTable)
                 } else if (action < 99) {
                     table.reserve(reference.size() + random() % 500);
                 } else {
-                    table.clear();
+                    if (random() % 2)
+                        table.clear();
+                    else
+                        table.reset(); // keeps its room
                     reference.clear();
                 }
                 ASSERT_EQ(table.size(), reference.size());
