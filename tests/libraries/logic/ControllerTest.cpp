@@ -1,11 +1,16 @@
 #include "ControllerFixture.h"
 
+#include "Composition/Range.h"
+#include "Connection/RawObject.h"
+#include "Selection/Group.h"
 #include "Transition/Object.h"
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace TimelineTest {
@@ -174,6 +179,72 @@ TEST_F(ControllerTest, RemovingATimelineReleasesItsClipsFilesAndComposition)
     // Ranges let go of what they played before it was deleted.
     EXPECT_TRUE(relations.storedConnections(transition).empty());
     EXPECT_TRUE(relations.storedConnections(preset).empty());
+}
+
+// Counts the changes announced for every object of one type that `counted` accepts: composition ranges, the records
+// of the relations of ranges.
+template <class T> class ChangeCounter : public Message::View<T>
+{
+public:
+    explicit ChangeCounter(std::function<bool(const T&)> counted = [](const T&) { return true; })
+        : Message::Details::Agent("ChangeCounter", false)
+        , counted(std::move(counted))
+    {
+        this->observeAllNewObjects(true);
+    }
+    int changes = 0;
+
+protected:
+    void changed(const T* object, const T*) override { changes += counted(*object) ? 1 : 0; }
+
+private:
+    std::function<bool(const T&)> counted;
+};
+
+TEST_F(ControllerTest, ClipsThatGoTellTheirRangesAndRelationsOnce)
+{
+    // A closing project's clips go all at once: each one's range leaves without a change before, and each relation
+    // it is connected through hears of the connection that ends, once; its source goes with the relation's record.
+    // Emptied by an edit (a new project) or removed with its timeline (exit), the same.
+    for (const bool removeTimeline : { false, true }) {
+        SCOPED_TRACE(removeTimeline ? "timeline removed" : "timeline emptied");
+        if (!timeline)
+            timeline = editor.addTimeline();
+        const std::size_t sourcesBefore = relations.trackedSources();
+        ChangeCounter<Connection::RawObject> records(
+            [](const Connection::RawObject& r) { return *r.targetType != typeid(Selection::Group); });
+        ChangeCounter<Composition::Range> ranges;
+        const int clips = 12;
+        std::vector<const void*> transitions;
+        editor.edit(timeline, [&](Object& e) {
+            for (int i = 0; i < clips / 2; ++i) {
+                Clip* video = clipIn(e, { VideoTrack, i * 2000, 1000 });
+                clipIn(e, { VideoAudioTrack, i * 2000, 1000 });
+                if (i % 2 == 0) {
+                    video->transition = new Transition::Object();
+                    transitions.push_back(video->transition);
+                }
+            }
+        });
+        settle();
+        records.changes = ranges.changes = 0;
+        if (removeTimeline) {
+            editor.remove(timeline);
+            timeline = nullptr;
+        } else {
+            editor.edit(timeline, [](Object& e) {
+                e.clips.clear();
+                e.links.clear();
+            });
+        }
+        EXPECT_EQ(ranges.changes, 0) << "a range that goes is removed, not changed first";
+        // One change of its source relation for each clip, one of the transition relation for each transition (the
+        // selection views' records list clips, not ranges, and are left out).
+        EXPECT_EQ(records.changes, clips + static_cast<int>(transitions.size()));
+        for (const void* transition : transitions)
+            EXPECT_TRUE(relations.storedConnections(transition).empty());
+        EXPECT_EQ(relations.trackedSources(), sourcesBefore) << "no range stays listed";
+    }
 }
 
 TEST_F(ControllerTest, AFileIsReleasedWhenItsLastClipLeaves)

@@ -25,14 +25,17 @@ Controller::ClipEngine::ClipEngine(Controller& controller, const Object* timelin
 
 Controller::ClipEngine::~ClipEngine()
 {
-    // Everything that names the clip's objects lets go of them before they are deleted with the clip.
-    setParent(nullptr);
+    // Everything that names the clip's objects lets go of them before they are deleted with the clip, with one
+    // message each: a closing project's clips all go at once. The range leaves first; nobody reads it any more, so
+    // its parent is cleared in place for the relation hooks below, which then rebuild no composition for it. Each
+    // relation ends its connection while it lists the range, and lets go of the range when its record is withdrawn
+    // with it (the relation views are members, gone before the range and the sources).
     rangeView.remove(&rangeRecord);
-    disconnect(videoRelation);
-    disconnect(audioRelation);
-    disconnect(transitionRelation);
-    disconnect(overlayRelation);
-    thumbnails.removeSource(&rangeRecord);
+    rangeRecord.parent = nullptr;
+    endConnection(videoRelation);
+    endConnection(audioRelation);
+    endConnection(transitionRelation);
+    endConnection(overlayRelation);
     if (owned)
         doRemove(owned);
 }
@@ -132,6 +135,12 @@ template <class T> void Controller::ClipEngine::disconnect(Relation<Composition:
         return;
     relation.removeConnection(&rangeRecord);
     relation.removeSource(&rangeRecord);
+}
+
+template <class T> void Controller::ClipEngine::endConnection(Relation<Composition::Range, T>& relation)
+{
+    if (!relation.connection(&rangeRecord).empty())
+        relation.removeConnection(&rangeRecord);
 }
 
 void Controller::ClipEngine::fixHolders(Clip* clip)

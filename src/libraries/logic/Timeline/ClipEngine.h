@@ -76,6 +76,8 @@ private:
     void reconnect();
     template <class T> void connect(Relation<Composition::Range, T>& relation, const T* target);
     template <class T> void disconnect(Relation<Composition::Range, T>& relation);
+    // Empties the range's targets in the relation, which still lists the range.
+    template <class T> void endConnection(Relation<Composition::Range, T>& relation);
     void fixHolders(Clip* clip);
     void computeSpan(const ClipTiming& timing);
     // Drops nulls, effects that do not suit the clip, and all but the last of each run of equal ids.
