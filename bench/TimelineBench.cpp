@@ -1,6 +1,6 @@
 // Cost of the timeline controller's edits as timelines grow: one move of a video clip, one request adding many
-// files, one request splitting many clips. Every edit runs the whole road: rules, layout, levels, engines,
-// composition update.
+// files, one request splitting many clips, one edit emptying a timeline. Every edit runs the whole road: rules,
+// layout, levels, engines, composition update.
 #include "../tests/libraries/logic/ControllerWorld.h"
 
 #include <QElapsedTimer>
@@ -127,5 +127,24 @@ void splitManyClips(benchmark::State& state)
     }
 }
 BENCHMARK(splitManyClips)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// A new project: one edit empties a full timeline, and every clip engine goes with its range and relations.
+void emptyTimeline(benchmark::State& state)
+{
+    ensureApplication();
+    for (auto _ : state) {
+        World world;
+        world.fill(state.range(0));
+        QElapsedTimer clock;
+        clock.start();
+        world.editor.edit(world.timeline, [](Object& e) {
+            e.clips.clear();
+            e.links.clear();
+        });
+        World::settle();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(emptyTimeline)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
