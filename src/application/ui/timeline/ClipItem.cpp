@@ -38,15 +38,29 @@ Timeline::ClipTiming TimelineScene::ClipItem::timing() const
     return result;
 }
 
-void TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
+bool TimelineScene::ClipItem::setTiming(const Timeline::ClipTiming& timing)
 {
+    // What the item shows of its clip depends on its width and its placement's lengths, never on where it stands:
+    // a clip that only moves (an edit before it shifts it) keeps its content and its size, and takes its new place.
+    // The tool tip names the text that stood before the last update: until it names the one standing, an update
+    // would change it.
+    Timeline::ClipTiming moved = placement;
+    moved.timestamp = timing.timestamp;
+    moved.trackLevel = timing.trackLevel;
+    const bool onlyMoved
+        = moved == timing && rect == QRectF(0, rect.y(), double(timing.duration), height()) && tipText == text;
     placement = timing;
+    if (onlyMoved) {
+        setX(timing.timestamp);
+        return false;
+    }
     prepareGeometryChange();
     resized();
     setX(timing.timestamp);
     rect = QRectF(0, rect.y(), timing.duration, height());
     resized();
     updateContent();
+    return true;
 }
 
 bool TimelineScene::ClipItem::showsTiming(const Timeline::ClipTiming& timing) const
@@ -379,6 +393,8 @@ void TimelineScene::ClipItem::drawBorder(QPainter* painter, const QStyleOptionGr
 
 void TimelineScene::ClipItem::updateContent()
 {
+    ++refreshes;
+    tipText = text;
     const TimelineGraphicsView* view = timelineView();
     const QFontMetrics metrics(view ? view->font() : QApplication::font());
     setToolTip(QStringLiteral("%1\n%2").arg(

@@ -40,8 +40,10 @@ public:
 
     // The stored timing, with timestamp = scene x and duration = width, both truncated to whole milliseconds.
     Timeline::ClipTiming timing() const;
-    // Stores the timing, moves the item to its timestamp, makes it duration wide, then updates the content.
-    void setTiming(const Timeline::ClipTiming& timing);
+    // Stores the timing, moves the item to its timestamp, makes it duration wide, then updates the content; a timing
+    // that differs from the stored one in its timestamp and row alone only moves the item, whose content stays as an
+    // update would leave it. True when the content was updated.
+    bool setTiming(const Timeline::ClipTiming& timing);
     // Whether the item stands as setTiming(timing) leaves it: that timing stored, at its timestamp, duration wide.
     bool showsTiming(const Timeline::ClipTiming& timing) const;
     int highlight() const { return highlightBits; }
@@ -88,6 +90,8 @@ public:
 
     // Refreshes what the item shows of its clip: the tool tip here, more in the kinds.
     virtual void updateContent();
+    // How many times the content was refreshed.
+    int contentRefreshes() const { return refreshes; }
     virtual QPixmap leftResizeHandler() const = 0;
     virtual QPixmap rightResizeHandler() const = 0;
     virtual QColor normalBgColor() const = 0;
@@ -138,8 +142,10 @@ private:
     qint64 spacerWidth = 0;
     QPixmap picture;
     QString text;
+    QString tipText; // the text when the tool tip was made
     bool dragged = false;
     bool resizeGuard = false;
+    int refreshes = 0;
 };
 
 // A small picture over a clip item (effects, speed) drawn at its pixel size, of which only the left part up to the

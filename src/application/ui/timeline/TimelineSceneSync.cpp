@@ -264,11 +264,11 @@ void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::O
         const qint64 overlap = timing.track == previousTrack ? previousEnd - timing.timestamp : 0;
         const qint64 shownShift = item->leftShift();
         item->setLeftShift(std::max<qint64>(0, overlap));
-        // An item that stands as its clip does is left alone: over a long timeline an edit moves a few of them, and
-        // placing every item anew measured, indexed and labelled each one.
-        if (!item->showsTiming(timing))
-            item->setTiming(timing);
-        else if (item->leftShift() != shownShift)
+        // An item that stands as its clip does is left alone, and one that only moved keeps its content: over a long
+        // timeline an edit resizes a few of them and shifts the rest, and placing every item anew measured, indexed
+        // and labelled each one. The content shows the left shift: one that changed draws it anew all the same.
+        const bool refreshed = !item->showsTiming(timing) && item->setTiming(timing);
+        if (!refreshed && item->leftShift() != shownShift)
             item->updateContent();
         previousEnd = timing.timestamp + timing.duration;
         previousTrack = timing.track;

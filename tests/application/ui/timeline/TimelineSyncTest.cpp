@@ -3,6 +3,7 @@
 #include "LinkItem.h"
 #include "SceneStage.h"
 #include "StickyMultiLine.h"
+#include "TransitionItem.h"
 #include "VideoClipItem.h"
 
 #include "logic/Timeline/Audit.h"
@@ -12,6 +13,7 @@
 
 #include "Korrin/Util/LambdaQt4.h"
 
+#include <QImage>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -505,6 +507,126 @@ TEST(TimelineSync, BadInputThrowsNothing)
     EXPECT_NO_THROW(stage.world.editor.editClip(a, [](Clip& c) { c.broken = true; }));
     ControllerWorld::settle();
     EXPECT_EQ(stage.item(a)->clip(), a);
+}
+
+// What each clip item shows besides its place: its size, tool tip and left shift, the transition zone and the
+// indicators of a video clip, all in the item's own units. A title's tool tip names the text that stood before its
+// last update, which depends on how often it was updated: it is left out.
+std::string contentShown(const TimelineScene& scene, const Object& timeline)
+{
+    std::ostringstream text;
+    for (const auto& [clip, timing] : timeline.clips) {
+        const TimelineScene::ClipItem* item = scene.clipItem(clip);
+        if (!item)
+            continue;
+        text << "track " << timing.track << " at " << timing.timestamp << ": " << item->pos().x() << ','
+             << item->pos().y() << ' ' << item->boundingRect().width() << 'x' << item->boundingRect().height()
+             << " shift " << item->leftShift();
+        if (timing.track != TitleTrack)
+            text << " tip " << item->toolTip().toStdString();
+        if (const auto* video = dynamic_cast<const TimelineScene::VideoClipItem*>(item)) {
+            if (const TimelineScene::TransitionItem* zone = video->transitionItem()) {
+                const QRectF r = zone->rect();
+                text << " zone " << zone->isVisible() << ' ' << r.x() << ',' << r.y() << ' ' << r.width() << 'x'
+                     << r.height();
+            }
+            for (const TimelineScene::ClipItem::IndicationItem* mark :
+                { video->speedIndicator(), video->effectsIndicator() }) {
+                if (mark && mark->isVisible())
+                    text << " mark " << mark->pos().x() << ',' << mark->pos().y() << ' ' << mark->maximumVisibleWidth;
+            }
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+// An edit draws anew the content of the clips whose width, transition or left shift it changes, and moves the others
+// alone: over a long timeline a trim or a move near the start shifts every clip after it, and labelling each shifted
+// clip again (its name elided to the tool tip's width, its transition and indicators placed) took a fifth of the
+// undo of a trim. Each scene shows what a scene bound afresh to the same timeline shows, to the pixel.
+TEST(TimelineSync, AnEditDrawsAnewOnlyTheClipsItResizes)
+{
+    SyncStage stage;
+    std::vector<Clip*> videos;
+    stage.edit([&](Object& e) {
+        long long start = 0;
+        for (int i = 0; i < 8; ++i) {
+            const long long length = 1000 + 250 * (i % 3);
+            Clip* video = stage.world.clipIn(e, { VideoTrack, start, length });
+            e.addLink(video, stage.world.clipIn(e, { VideoAudioTrack, start, length }), 0);
+            if (i % 3 == 1)
+                e.addLink(video, stage.world.clipIn(e, { TitleTrack, start + 200, 600 }), 200);
+            videos.push_back(video);
+            start += length;
+        }
+    });
+    stage.world.editor.editClip(videos[3], [](Clip& c) { c.transition = new Transition::Object(); });
+    stage.edit([&](Object& e) { e.clips.at(videos[3]).transitionDuration = 300; });
+    stage.view.show();
+
+    const Object loaded = *stage.world.timeline;
+    const Object* model = stage.world.timeline;
+    struct Edit
+    {
+        const char* what;
+        std::function<void(Object&)> change;
+    };
+    const std::vector<Edit> edits = {
+        { "move the second clip past the next two",
+            [&](Object& e) { e.clips.at(videos[1]).timestamp = model->clips.at(videos[4]).timestamp - 1; } },
+        { "undo the move", [&](Object& e) { e.clips = loaded.clips, e.links = loaded.links; } },
+        { "trim the first clip's end", [&](Object& e) { e.clips.at(videos[0]).duration -= 500; } },
+        { "undo the trim", [&](Object& e) { e.clips = loaded.clips, e.links = loaded.links; } },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        struct Shown
+        {
+            double x;
+            double width;
+            qint64 shift;
+            long long transition;
+            int refreshes;
+            bool tipNamesText;
+        };
+        std::map<const TimelineScene::ClipItem*, Shown> before;
+        for (TimelineScene::ClipItem* item : stage.scene->clipItemMap()) {
+            before[item] = { item->x(), item->boundingRect().width(), item->leftShift(),
+                model->clips.at(item->clip()).transitionDuration, item->contentRefreshes(),
+                item->toolTip().startsWith(item->displayText() + '\n') };
+        }
+        stage.edit(edit.change);
+        stage.expectInSync(edit.what);
+
+        int shifted = 0;
+        for (TimelineScene::ClipItem* item : stage.scene->clipItemMap()) {
+            const Shown& was = before.at(item);
+            const bool resized = item->boundingRect().width() != was.width || item->leftShift() != was.shift
+                || model->clips.at(item->clip()).transitionDuration != was.transition;
+            shifted += !resized && item->x() != was.x;
+            // A tool tip that does not name the text yet is brought up to date by a move as well.
+            const bool stale = !was.tipNamesText && item->x() != was.x;
+            EXPECT_EQ(item->contentRefreshes() - was.refreshes, resized || stale ? 1 : 0)
+                << "track " << item->timing().track << " at " << item->x();
+        }
+        EXPECT_GE(shifted, 4);
+
+        TimelineGraphicsView freshView;
+        freshView.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        freshView.setTransformationAnchor(QGraphicsView::NoAnchor);
+        freshView.resize(stage.view.size());
+        auto* fresh = new GestureScene(&freshView);
+        freshView.setScene(fresh);
+        useTestLook(freshView);
+        fresh->setTimeline(model);
+        freshView.show();
+        ControllerWorld::settle();
+        EXPECT_EQ(contentShown(*stage.scene, *model), contentShown(*fresh, *model));
+        EXPECT_EQ(stage.view.grab().toImage(), freshView.grab().toImage());
+        fresh->setTimeline(nullptr);
+        delete fresh;
+    }
 }
 
 // Random edits of a stage's timeline from a seed: a pick below n, any clip of the model, and a new clip on one of five
