@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -309,10 +310,19 @@ void TimelineScene::retranslate()
 
 void TimelineScene::updateTrackHeaders()
 {
-    const Timeline::Object* shown = timeline();
+    // The tracks that hold a clip, in one walk of the clips that ends once every lane's track is found: ordering each
+    // track's clips to ask whether there were any cost every edit of a large timeline five sorts of its clips.
+    std::set<Timeline::TrackType> used;
+    if (const Timeline::Object* shown = timeline()) {
+        for (const auto& entry : shown->clips) {
+            if (trackEngines.contains(entry.second.track) && used.insert(entry.second.track).second
+                && int(used.size()) == trackEngines.size())
+                break;
+        }
+    }
     for (auto engine = trackEngines.begin(); engine != trackEngines.end(); ++engine) {
         TrackHeaderItem* header = engine.value().header;
-        header->enableTrackSelection(shown && !shown->trackTiming(engine.key()).empty());
+        header->enableTrackSelection(used.count(engine.key()) != 0);
         QString description;
         switch (engine.key()) {
         case 1:
