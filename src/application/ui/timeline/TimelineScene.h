@@ -139,8 +139,10 @@ public:
 
     // The own audio clip of a video clip: the first slave, by address, of a link to it whose timing is on track 2.
     const Timeline::Clip* findNativeAudio(const Timeline::Clip* clip) const;
-    // The own audio clip of every video clip that has one, by video clip, in one walk of the links.
-    std::map<const Timeline::Clip*, const Timeline::Clip*> nativeAudios() const;
+    // The own audio clip of every video clip that has one (of those of `masters` only, unless null), by video clip, in
+    // one walk of the links.
+    std::map<const Timeline::Clip*, const Timeline::Clip*> nativeAudios(
+        const std::set<const Timeline::Clip*>* masters = nullptr) const;
 
     // Moves the playback position to `time` (0 at least) as the user's, through the marker's owner.
     void markerUserChange(qint64 time);

@@ -135,12 +135,14 @@ const Timeline::Clip* TimelineScene::findNativeAudio(const Timeline::Clip* clip)
 {
     if (!clip)
         return nullptr;
-    const auto audios = nativeAudios();
+    const std::set<const Timeline::Clip*> masters { clip };
+    const auto audios = nativeAudios(&masters);
     const auto found = audios.find(clip);
     return found == audios.end() ? nullptr : found->second;
 }
 
-std::map<const Timeline::Clip*, const Timeline::Clip*> TimelineScene::nativeAudios() const
+std::map<const Timeline::Clip*, const Timeline::Clip*> TimelineScene::nativeAudios(
+    const std::set<const Timeline::Clip*>* masters) const
 {
     std::map<const Timeline::Clip*, const Timeline::Clip*> result;
     const Timeline::Object* shown = timeline();
@@ -148,6 +150,8 @@ std::map<const Timeline::Clip*, const Timeline::Clip*> TimelineScene::nativeAudi
         return result;
     // The links go by slave address: the first slave met for a master is its first by address.
     for (const auto& [slave, link] : shown->links) {
+        if (masters && !masters->count(link.master))
+            continue;
         // A slave without a timing is no clip of the timeline: it is passed over.
         const auto timing = shown->clips.find(slave);
         if (timing != shown->clips.end() && timing->second.track == Timeline::VideoAudioTrack)

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include <map>
-#include <optional>
+#include <set>
 #include <set>
 
 void TimelineScene::onSelectionChanged()
@@ -61,21 +61,20 @@ void TimelineScene::selectionChanged(const Timeline::Clip*)
     const Timeline::Object* shown = timeline();
     const std::set<const Timeline::Clip*>& model = selection().selected;
     std::set<const Timeline::Clip*> wanted;
-    // The own audio of every video clip, found once, for the first selected video clip.
-    std::optional<std::map<const Timeline::Clip*, const Timeline::Clip*>> audios;
+    std::set<const Timeline::Clip*> videos;
     for (const Timeline::Clip* clip : model) {
         const auto timing
             = shown ? shown->clips.find(clip) : std::map<const Timeline::Clip*, Timeline::ClipTiming>::const_iterator();
         if (!shown || timing == shown->clips.end())
             continue;
         wanted.insert(clip);
-        if (timing->second.track == Timeline::VideoTrack) {
-            if (!audios)
-                audios = nativeAudios();
-            const auto audio = audios->find(clip);
-            if (audio != audios->end())
-                wanted.insert(audio->second);
-        }
+        if (timing->second.track == Timeline::VideoTrack)
+            videos.insert(clip);
+    }
+    // The own audio of the selected video clips, found in one walk of the links, which keeps none of the others.
+    if (!videos.empty()) {
+        for (const auto& [video, audio] : nativeAudios(&videos))
+            wanted.insert(audio);
     }
     const bool differs = wanted != model;
     if (selectionSync)
