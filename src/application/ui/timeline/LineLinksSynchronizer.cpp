@@ -243,9 +243,8 @@ void LineLinksSynchronizer::resetLinks()
 
 QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const QSet<QGraphicsItem*>& slavesToBe)
 {
-    setAside = links;
-    links.clear();
-    slavesOf.clear();
+    setAside = std::exchange(links, {});
+    slavesAside = std::exchange(slavesOf, {});
     ignoredItems.clear();
     QList<QSharedPointer<QGraphicsItem>> dropped;
     for (auto indicator = indicators.begin(); indicator != indicators.end();) {
@@ -261,17 +260,34 @@ QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const 
 
 void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted)
 {
-    const Links before = std::move(setAside);
-    setAside.clear();
+    const Links before = std::exchange(setAside, {});
+    QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});
+    // A reload that wants the links set aside, each as it was, takes them back with their masters' lists of slaves:
+    // an edit of a large timeline that links nothing anew (a move, a trim) recorded every link again.
+    const auto same = [](const LinkDescription& a, const LinkDescription& b) {
+        return a.master == b.master && a.offset.x() == b.offset.x() && a.offset.y() == b.offset.y();
+    };
+    const bool unchanged = links.isEmpty() && slavesOf.isEmpty() && before.size() == wanted.size()
+        && std::all_of(wanted.begin(), wanted.end(), [&](const QPair<QGraphicsItem*, LinkDescription>& entry) {
+               const auto old = before.constFind(entry.first);
+               return old != before.cend() && same(*old, entry.second);
+           });
+    if (unchanged) {
+        links = before;
+        slavesOf = std::move(slavesBefore);
+    }
     // The masters whose slaves are to be put in place, in the order wanted.
     QList<QGraphicsItem*> masters;
     QSet<QGraphicsItem*> restored;
     for (const auto& [slave, link] : wanted) {
-        dropLink(slave);
-        links.insert(slave, link);
-        slavesOf[link.master].insert(slave);
-        const auto old = before.constFind(slave);
-        const bool kept = old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x();
+        if (!unchanged) {
+            dropLink(slave);
+            links.insert(slave, link);
+            slavesOf[link.master].insert(slave);
+        }
+        const auto old = unchanged ? before.cend() : before.constFind(slave);
+        const bool kept
+            = unchanged || (old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x());
         QSharedPointer<QGraphicsItem> indicator = indicators.value(slave);
         if (!indicator) {
             indicators.insert(slave, QSharedPointer<QGraphicsItem>(createLinkIndicator(link.master, slave)));

@@ -71,6 +71,7 @@ public:
     // scene's index a walk of its items); only the masters with a new link or with a slave away from its place (or
     // shown as it should not be) have their slaves restored. The indicators let go of are handed back: the caller
     // decides when they leave the scene (each item that leaves costs the scene a walk of the filters it holds).
+    // `wanted` names each slave once; when it is the links set aside, each as it was, they are taken back whole.
     QList<QSharedPointer<QGraphicsItem>> putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
     void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
 
@@ -101,6 +102,7 @@ private:
     QMap<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
     QSet<QGraphicsItem*> ignoredItems;
     Links setAside; // the links before a reload, between putLinksAside() and setLinks()
+    QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesAside; // their masters' slaves, for the same time
     QMetaObject::Connection masterLaidOut;
     QList<QGraphicsItem*> heldMasters; // masters moved in the running layout of the master line, in order
     QSet<QGraphicsItem*> held; // the same, to look up
