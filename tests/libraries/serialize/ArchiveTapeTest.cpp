@@ -170,7 +170,7 @@ TEST(ArchiveTape, RecordsARootAsTheWriterWritesItWalkingEachObjectOnce)
     {
         Serialize::Resolver resolver;
         Serialize::SerializerFake<Serialize::ISerializer> dryRun(resolver, list);
-        dryRun & static_cast<Serialize::ISerializable const*>(&named);
+        (dryRun) & static_cast<Serialize::ISerializable const*>(&named);
     }
     Walked ring[3];
     for (int i = 0; i < 3; ++i) {

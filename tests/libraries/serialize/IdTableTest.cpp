@@ -33,8 +33,9 @@ KeyPattern const patterns[] = {
 
 } // namespace
 
-// A seeded walk of insertions, lookups, erasures, reservations and clears (with or without the room), checked after every step against a
-// node-based table: every key ever used must be found exactly when the reference holds it, with its value.
+// A seeded walk of insertions, lookups, erasures, reservations and clears (with or without the room), checked after
+// every step against a node-based table: every key ever used must be found exactly when the reference holds it, with
+// its value.
 TEST(IdTable, SeededWalksAgreeWithAReferenceTable)
 {
     for (KeyPattern const& pattern : patterns) {

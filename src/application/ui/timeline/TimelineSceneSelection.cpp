@@ -14,7 +14,6 @@
 
 #include <map>
 #include <set>
-#include <set>
 
 void TimelineScene::onSelectionChanged()
 {
