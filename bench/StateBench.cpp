@@ -1,11 +1,12 @@
-// Undo and redo of one move, saving and loading a project, on timelines of 1,000 and 10,000 clips; and the time an
-// autosave takes of the interface thread, on timelines of 1,536 and 10,000 clips.
+// Undo and redo of one move, saving and loading a project, a copy and paste of every clip, on timelines of 1,000 and
+// 10,000 clips; and the time an autosave takes of the interface thread, on timelines of 1,536 and 10,000 clips.
 #include "FakeOwner.h"
 #include "OffscreenApplication.h"
 
 #include "logic/State/Controller.h"
 
 #include "Connection/Synchronizer.h"
+#include "Selection/View.h"
 #include "State/View.h"
 
 #include <QApplication>
@@ -228,6 +229,69 @@ void BM_LoadProject(benchmark::State& state)
     timeRounds(state, "load", load);
 }
 BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Selects every clip of a timeline, as the timeline scene does.
+struct Picker : Selection::View<Timeline::Clip>
+{
+    Picker()
+        : Message::Details::Agent("Bench::Picker", false)
+    { }
+    void pickAll(const Timeline::Object* timeline)
+    {
+        std::vector<const Timeline::Clip*> all;
+        for (const auto& entry : timeline->clips)
+            all.push_back(entry.first);
+        observeChanges(all.begin(), all.end(), shown.begin(), shown.end());
+        shown = all;
+        auto chain = selectionChange();
+        for (const Timeline::Clip* clip : all)
+            chain.select(clip);
+    }
+    std::vector<const Timeline::Clip*> shown;
+};
+
+// A copy of every clip of a timeline of video clips that each lead a linked sound, its paste at the end and the
+// paste's undo; range(0) clips in all.
+void BM_CopyPasteOfLinkedClips(benchmark::State& state)
+{
+    Project project(0);
+    const int pairs = static_cast<int>(state.range(0)) / 2;
+    {
+        Message::View<Timeline::Object>& view = project.editor;
+        auto chain = view.change(project.timeline);
+        auto* file = new Media::File;
+        file->path = &project.strings.emplace_back("/media/file.mp4");
+        for (int i = 0; i < pairs; ++i) {
+            Timeline::ClipTiming timing;
+            timing.timestamp = i * 1000LL;
+            timing.duration = 1000;
+            timing.sourceDuration = 1000;
+            auto* video = new Timeline::Clip;
+            video->file = file;
+            timing.track = Timeline::VideoTrack;
+            chain.value->clips[video] = timing;
+            auto* sound = new Timeline::Clip;
+            sound->file = file;
+            timing.track = Timeline::LinkedAudioTrack;
+            chain.value->clips[sound] = timing;
+            chain.value->addLink(video, sound, 0);
+        }
+    }
+    settle();
+    Picker picker;
+    picker.pickAll(project.timeline);
+    using Op = State::CopyPaste<Timeline::Object>;
+    timeRounds(state, "copy_paste", [&] {
+        project.client.publish(Op(project.timeline, Op::Copy, 0));
+        project.client.publish(Op(project.timeline, Op::Paste, pairs * 1000LL));
+        settle();
+        project.client.publish(State::UndoRedo<Timeline::Object>(project.timeline, 0));
+        picker.pickAll(project.timeline);
+    });
+    if (project.timeline->clips.size() != static_cast<size_t>(2 * pairs))
+        state.SkipWithError("the undo did not take the pasted clips away");
+}
+BENCHMARK(BM_CopyPasteOfLinkedClips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The autosave's tick after an edit, as the interface thread spends it (its own processor time is counted too); the
 // write that goes on beside it is waited for outside the timing. The machine's load average is printed beside it.

@@ -8,6 +8,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace State {
@@ -17,6 +18,18 @@ namespace {
 long long blockEnd(const Timeline::ClipTiming& timing)
 {
     return timing.timestamp + timing.duration - timing.transitionDuration;
+}
+
+// The clips on the timeline that follow a master, by their master: one walk of the links, where a walk for each master
+// copied made a copy of many linked clips quadratic.
+std::multimap<const Timeline::Clip*, const Timeline::Clip*> placedSlaves(const Timeline::Object& timeline)
+{
+    std::multimap<const Timeline::Clip*, const Timeline::Clip*> slaves;
+    for (const auto& [slave, link] : timeline.links) {
+        if (timeline.clips.count(slave))
+            slaves.emplace(link.master, slave);
+    }
+    return slaves;
 }
 
 } // namespace
@@ -42,17 +55,17 @@ void Controller::copy(const Timeline::Object* timeline)
 
     std::set<const Timeline::Clip*> chosen;
     QList<QPair<const Timeline::Clip*, QPair<const Timeline::Clip*, qint64>>> slaveLinks;
+    const std::multimap<const Timeline::Clip*, const Timeline::Clip*> slavesByMaster = placedSlaves(*timeline);
     const std::set<const Timeline::Clip*> selected = SelectionView::selection().selected;
     for (const Timeline::Clip* clip : selected) {
         const auto placement = timeline->clips.find(clip);
         // A clip of another timeline is not ours to copy; a video clip's own audio comes only with its video.
         if (placement == timeline->clips.end() || placement->second.track == Timeline::VideoAudioTrack)
             continue;
-        for (const auto& [slave, link] : timeline->links) {
-            if (link.master == clip && timeline->clips.count(slave)) {
-                chosen.insert(slave);
-                slaveLinks.append({ slave, { clip, link.offset } });
-            }
+        const auto [first, last] = slavesByMaster.equal_range(clip);
+        for (auto slave = first; slave != last; ++slave) {
+            chosen.insert(slave->second);
+            slaveLinks.append({ slave->second, { clip, timeline->links.at(slave->second).offset } });
         }
         chosen.insert(clip);
     }
@@ -127,6 +140,9 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
     }
     std::stable_sort(
         videos.begin(), videos.end(), [&work](qint64 a, qint64 b) { return work[a].timestamp < work[b].timestamp; });
+    std::multimap<qint64, qint64> slavesByMaster; // the copied links by the id of their master
+    for (auto link = board.links.begin(); link != board.links.end(); ++link)
+        slavesByMaster.emplace(link.value().first, link.key());
     qint64 cursor = at;
     qint64 videoBlockEnd = 0;
     bool placedVideo = false;
@@ -140,13 +156,16 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
         placed.insert(id, timing);
         videoBlockEnd = placedVideo ? std::max(videoBlockEnd, blockEnd(timing)) : blockEnd(timing);
         placedVideo = true;
-        for (auto link = board.links.begin(); link != board.links.end(); ++link) {
-            if (link.value().first != id || !work.contains(link.key()))
+        const auto [first, last] = slavesByMaster.equal_range(id);
+        for (auto slave = first; slave != last; ++slave) {
+            const qint64 slaveId = slave->second;
+            if (!work.contains(slaveId))
                 continue;
-            Timeline::ClipTiming slave = work.take(link.key());
-            slave.timestamp = cursor + link.value().second;
-            placed.insert(link.key(), slave);
-            newLinks.insert(link.key(), link.value());
+            const auto link = board.links.value(slaveId);
+            Timeline::ClipTiming timing = work.take(slaveId);
+            timing.timestamp = cursor + link.second;
+            placed.insert(slaveId, timing);
+            newLinks.insert(slaveId, link);
         }
         cursor += timing.duration - timing.transitionDuration;
     }

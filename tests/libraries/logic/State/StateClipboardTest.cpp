@@ -1,5 +1,7 @@
 #include "StateFixture.h"
 
+#include <tuple>
+
 namespace StateTest {
 namespace {
 
@@ -90,6 +92,40 @@ TEST_F(Clipboard, CopyTakesLinkedClipsAlongAndPasteRecreatesTheirLinks)
     request(Op::Paste, 7000);
     request(Op::Paste, 7000 + 4000 + 4000);
     EXPECT_EQ(all("v1").size(), 3u);
+}
+
+// Several masters copied at once: each pasted slave follows the pasted copy of its own master, at its offset.
+TEST_F(Clipboard, EachPastedSlaveFollowsThePastedCopyOfItsOwnMaster)
+{
+    build();
+    {
+        auto chain = edit();
+        Timeline::Clip* t2 = makeClip("t2", TitleTrack);
+        Timeline::Clip* l2 = makeClip("l2", LinkedAudioTrack, makeFile("/media/voice2.wav"));
+        chain.value->clips[t2] = at(TitleTrack, 4200, 800);
+        chain.value->clips[l2] = at(LinkedAudioTrack, 5000, 1000);
+        chain.value->addLink(clip("v2"), t2, 200).addLink(clip("v2"), l2, 1000);
+    }
+    settle();
+    picker.pick(timeline, { clip("v1"), clip("v2") });
+    request(Op::Copy);
+    request(Op::Paste, 7000);
+    ASSERT_EQ(all("v1").size(), 2u);
+    ASSERT_EQ(all("v2").size(), 2u);
+    const Timeline::Clip* v1 = all("v1")[1].second;
+    const Timeline::Clip* v2 = all("v2")[1].second;
+    EXPECT_EQ(start(v1), 7000);
+    EXPECT_EQ(start(v2), 11000);
+    const std::vector<std::tuple<const char*, const Timeline::Clip*, long long>> slaves { { "a1", v1, 0 },
+        { "t1", v1, 500 }, { "l1", v1, 1000 }, { "t2", v2, 200 }, { "l2", v2, 1000 } };
+    for (const auto& [name, master, offset] : slaves) {
+        ASSERT_EQ(all(name).size(), 2u) << name;
+        const Timeline::Clip* slave = all(name)[1].second;
+        ASSERT_TRUE(timeline->links.count(slave)) << name;
+        EXPECT_EQ(timeline->links.at(slave).master, master) << name;
+        EXPECT_EQ(timeline->links.at(slave).offset, offset) << name;
+        EXPECT_EQ(start(slave), start(master) + offset) << name;
+    }
 }
 
 TEST_F(Clipboard, PasteInsideAVideoClipMovesTheLaterClipsBehindTheBlock)
