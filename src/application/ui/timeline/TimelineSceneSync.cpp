@@ -186,13 +186,24 @@ void TimelineScene::processClipsRemoved(
     }
     // One of the items may be the one whose event is being handled: they leave the scene on the next pass. The scene
     // walks every filter it holds at each item's removal, so the mover's filters on them all go first, and the link
-    // bars let go of leave after that.
+    // bars let go of leave after that. While many items leave, the filters of the clip items that stay step aside
+    // too: the undo of a paste of 10,000 clips walked the 10,000 filters that stay for each of the 20,000 items
+    // (clips and bars) that went.
     auto* call = new Korrin::Util::LambdaQt4(
         [this, gone] {
             for (ClipItem* item : gone)
                 mover->disconnectItem(item);
+            const bool many = gone.size() + std::size_t(leavingBars.size()) > 32;
+            if (many) {
+                for (ClipItem* item : qAsConst(clipItems))
+                    item->removeSceneEventFilter(mover);
+            }
             dropLinkBars(std::exchange(leavingBars, {}));
             deleteClipItems(gone);
+            if (many) {
+                for (ClipItem* item : qAsConst(clipItems))
+                    mover->connectItem(item);
+            }
         },
         this, true);
     QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);

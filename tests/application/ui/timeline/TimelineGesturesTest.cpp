@@ -443,6 +443,48 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
     }
 }
 
+// Many clips leaving at once, before a drag or in its middle: the clips that stay still drag, and a drag under way goes
+// on to its release.
+TEST(TimelineGestures, ClipsThatStayWhenManyGoStillDrag)
+{
+    for (const bool duringDrag : { false, true }) {
+        SCOPED_TRACE(duringDrag ? "many go during the drag" : "many go before the drag");
+        GestureStage stage;
+        std::vector<Clip*> clips;
+        stage.edit([&](Object& e) {
+            for (int i = 0; i < 60; ++i)
+                clips.push_back(stage.world.clipIn(e, { VideoTrack, i * 1000LL, 1000 }));
+        });
+        Clip* first = clips[0];
+        Clip* second = clips[1];
+        const auto removeMany = [&] {
+            stage.edit([&](Object& e) {
+                for (std::size_t i = 2; i < clips.size(); ++i)
+                    e.removeClip(clips[i]);
+            });
+        };
+        if (!duringDrag)
+            removeMany();
+        const QPoint from = stage.at(stage.on(first));
+        const QPoint to = stage.at(stage.on(second, 900));
+        stage.press(from);
+        for (int i = 1; i <= 4; ++i)
+            stage.move(from + (to - from) * i / 8);
+        if (duringDrag) {
+            ASSERT_TRUE(stage.scene()->moveController()->dragInProgress());
+            removeMany();
+        }
+        for (int i = 5; i <= 8; ++i)
+            stage.move(from + (to - from) * i / 8);
+        stage.release(to);
+        ASSERT_EQ(stage.timeline().clips.size(), 2u);
+        EXPECT_EQ(timingIn(stage, second).timestamp, 0);
+        EXPECT_EQ(timingIn(stage, first).timestamp, 1000) << "the first clip went behind the second";
+        for (const auto& line : Audit::check(stage.timeline()))
+            ADD_FAILURE() << line;
+    }
+}
+
 // A long timeline of video clips, each with its own audio, edited near its start: a drag of the second clip past the
 // two after it, a trim of the first clip's end, and the undo and redo of each. Each lane lays out as often whatever
 // the number of clips after the edit: a layout of the video lane puts the own audio of all the masters it moved back
