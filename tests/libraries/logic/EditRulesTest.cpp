@@ -2,7 +2,10 @@
 
 #include "logic/Timeline/Levels.h"
 
+#include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace TimelineTest {
@@ -267,6 +270,330 @@ TEST(EditRules, OwnAudioFollowsItsVideoClipAndInsertedTitlesGetLevels)
     EXPECT_EQ(f.at(t2).trackLevel, 0);
     EXPECT_EQ(f.at(t1).trackLevel, 1);
     f.expectSound();
+}
+
+// Every clip of the fixture in the order it was made (a, b, c, ...): its track, start+duration, source position,
+// transition and level, then the video clip it follows and the offset; "-" for a clip not on the timeline.
+std::string describe(const RulesFixture& f)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < f.clips.size(); ++i) {
+        const Clip* clip = f.clips[i].get();
+        out << (i ? " " : "") << static_cast<char>('a' + i) << ':';
+        if (!f.has(clip)) {
+            out << '-';
+            continue;
+        }
+        const ClipTiming& t = f.at(clip);
+        out << t.track << ' ' << t.timestamp << '+' << t.duration << '/' << t.sourcePosition << '/'
+            << t.transitionDuration << '/' << t.trackLevel;
+        if (const auto link = f.owned.links.find(clip); link != f.owned.links.end()) {
+            const auto master = std::find_if(
+                f.clips.begin(), f.clips.end(), [&link](const auto& c) { return c.get() == link->second.master; });
+            out << '>' << static_cast<char>('a' + (master - f.clips.begin())) << link->second.offset;
+        }
+    }
+    return out.str();
+}
+
+// Four video clips of one second packed from 0, each with its own audio: a, c, e, g the video, b, d, f, h their sound;
+// the sources are three seconds long, the windows start one second in.
+void packedLine(RulesFixture& f)
+{
+    for (int i = 0; i < 4; ++i) {
+        const Clip* video = f.place({ VideoTrack, 1000LL * i, 1000 }, false, 3000);
+        const Clip* own = f.place({ VideoAudioTrack, 1000LL * i, 1000 }, false, 3000);
+        f.owned.clips.at(video).sourcePosition = f.owned.clips.at(own).sourcePosition = 1000;
+        f.link(video, own);
+    }
+}
+
+// A packed line with followers: i and j linked audio at 200 and 500 (j on the second level, reaching into the next
+// clip), k and l titles on two levels, m free audio; n (a still) and o made but not placed.
+void lineWithFollowers(RulesFixture& f)
+{
+    packedLine(f);
+    const Clip* a = f.clips[0].get();
+    const Clip* c = f.clips[2].get();
+    f.link(a, f.place({ LinkedAudioTrack, 200, 500 }, false, 4000));
+    f.link(a, f.place({ LinkedAudioTrack, 500, 1200 }, false, 4000));
+    f.owned.clips.at(f.clips[9].get()).trackLevel = 1;
+    f.link(c, f.place({ TitleTrack, 1100, 600 }, true));
+    f.link(c, f.place({ TitleTrack, 1300, 900, 0, 1 }, true));
+    f.place({ FreeAudioTrack, 2500, 3000 }, false, 9000);
+    f.make(true);
+    f.make(false, 5000);
+}
+
+// What the rules make of a wide range of edits, each written down as they settle it: the cheaper ways the rules find
+// for large changes must give the timeline the clip-by-clip rules gave.
+TEST(EditRules, EditsSettleAsTheyAlwaysDid)
+{
+    using Clips = std::vector<Clip*>;
+    struct Case
+    {
+        const char* what;
+        std::function<void(RulesFixture&)> setup;
+        std::function<void(Object&, const Clips&)> change;
+        const char* expected;
+    };
+    const auto shiftFrom = [](Object& v, const Clips& c, std::size_t first, long long by) {
+        for (std::size_t i = first; i < 8; ++i)
+            v.clips.at(c[i]).timestamp += by;
+    };
+    const std::vector<Case> cases = {
+        { "right edge trimmed, later clips left where they stood", packedLine,
+            [](Object& v, const Clips& c) { v.clips.at(c[0]).duration = 500; },
+            "a:1 0+500/1000/0/0 b:2 0+500/1000/0/0>a0 c:1 500+1000/1000/0/0 "
+            "d:2 500+1000/1000/0/0>c0 e:1 1500+1000/1000/0/0 f:2 1500+1000/1000/0/0>e0 "
+            "g:1 2500+1000/1000/0/0 h:2 2500+1000/1000/0/0>g0" },
+        { "right edge trimmed, later clips shifted by the requester", packedLine,
+            [&](Object& v, const Clips& c) {
+                v.clips.at(c[0]).duration = 500;
+                v.clips.at(c[1]).duration = 500;
+                shiftFrom(v, c, 2, -500);
+            },
+            "a:1 0+500/1000/0/0 b:2 0+500/1000/0/0>a0 c:1 500+1000/1000/0/0 "
+            "d:2 500+1000/1000/0/0>c0 e:1 1500+1000/1000/0/0 f:2 1500+1000/1000/0/0>e0 "
+            "g:1 2500+1000/1000/0/0 h:2 2500+1000/1000/0/0>g0" },
+        { "left edge trimmed", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[2]).sourcePosition = 1600;
+                v.clips.at(c[2]).duration = 400;
+                v.clips.at(c[2]).timestamp = 1600;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+400/1600/0/0 "
+            "d:2 1000+400/1600/0/0>c0 e:1 1400+1000/1000/0/0 f:2 1400+1000/1000/0/0>e0 "
+            "g:1 2400+1000/1000/0/0 h:2 2400+1000/1000/0/0>g0" },
+        { "edges pulled past the source", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[2]).sourcePosition = -300;
+                v.clips.at(c[2]).duration = 5000;
+                v.clips.at(c[4]).duration = 2;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+3000/0/0/0 "
+            "d:2 1000+3000/0/0/0>c0 e:1 4000+10/1000/0/0 f:2 4000+10/1000/0/0>e0 "
+            "g:1 4010+1000/1000/0/0 h:2 4010+1000/1000/0/0>g0" },
+        { "clip dragged past the next two", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[2]).timestamp = 3600;
+                v.clips.at(c[3]).timestamp = 3600;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 3000+1000/1000/0/0 "
+            "d:2 3000+1000/1000/0/0>c0 e:1 1000+1000/1000/0/0 f:2 1000+1000/1000/0/0>e0 "
+            "g:1 2000+1000/1000/0/0 h:2 2000+1000/1000/0/0>g0" },
+        { "clip dragged past the next two, the track repacked by the requester", packedLine,
+            [&](Object& v, const Clips& c) {
+                shiftFrom(v, c, 4, -1000);
+                v.clips.at(c[2]).timestamp = 3000;
+                v.clips.at(c[3]).timestamp = 3000;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 3000+1000/1000/0/0 "
+            "d:2 3000+1000/1000/0/0>c0 e:1 1000+1000/1000/0/0 f:2 1000+1000/1000/0/0>e0 "
+            "g:1 2000+1000/1000/0/0 h:2 2000+1000/1000/0/0>g0" },
+        { "clip dragged onto the start of another goes before it", packedLine,
+            [](Object& v, const Clips& c) { v.clips.at(c[6]).timestamp = 1000; },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 2000+1000/1000/0/0 "
+            "d:2 2000+1000/1000/0/0>c0 e:1 3000+1000/1000/0/0 f:2 3000+1000/1000/0/0>e0 "
+            "g:1 1000+1000/1000/0/0 h:2 1000+1000/1000/0/0>g0" },
+        { "two clips dragged to one start: the shorter goes first", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[4]).timestamp = 500;
+                v.clips.at(c[6]).timestamp = 500;
+                v.clips.at(c[6]).duration = 700;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 2700+1000/1000/0/0 "
+            "d:2 2700+1000/1000/0/0>c0 e:1 1700+1000/1000/0/0 f:2 1700+1000/1000/0/0>e0 "
+            "g:1 1000+700/1000/0/0 h:2 1000+700/1000/0/0>g0" },
+        { "own audio dragged alone goes back to its video clip", packedLine,
+            [](Object& v, const Clips& c) { v.clips.at(c[3]).timestamp = 2500; },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0" },
+        { "own audio trimmed alone takes its video clip's times again", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[5]).duration = 300;
+                v.clips.at(c[5]).sourcePosition = 1200;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0" },
+        { "transitions added, one beyond what the clips allow", packedLine,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[0]).transitionDuration = 400;
+                v.clips.at(c[2]).transitionDuration = 5000;
+            },
+            "a:1 0+1000/1000/400/0 b:2 0+1000/1000/400/0>a0 c:1 600+1000/1000/590/0 "
+            "d:2 600+1000/1000/590/0>c0 e:1 1010+1000/1000/0/0 f:2 1010+1000/1000/0/0>e0 "
+            "g:1 2010+1000/1000/0/0 h:2 2010+1000/1000/0/0>g0" },
+        { "transitions on stills grow them",
+            [](RulesFixture& f) {
+                for (int i = 0; i < 3; ++i)
+                    f.place({ VideoTrack, 2000LL * i, 2000 }, true);
+                f.link(f.clips[1].get(), f.place({ TitleTrack, 2500, 1000 }, true));
+            },
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[0]).transitionDuration = 600;
+                v.clips.at(c[1]).transitionDuration = 900;
+            },
+            "a:1 0+2300/0/600/0 b:1 1700+2300/0/900/0 c:1 3100+2000/0/0/0 "
+            "d:4 2200+1000/0/0/0>b500" },
+        { "master trimmed under its followers", lineWithFollowers,
+            [](Object& v, const Clips& c) { v.clips.at(c[0]).duration = 400; },
+            "a:1 0+400/1000/0/0 b:2 0+400/1000/0/0>a0 c:1 400+1000/1000/0/0 "
+            "d:2 400+1000/1000/0/0>c0 e:1 1400+1000/1000/0/0 f:2 1400+1000/1000/0/0>e0 "
+            "g:1 2400+1000/1000/0/0 h:2 2400+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 j:- "
+            "k:4 500+600/0/0/0>c100 l:4 700+900/0/0/1>c300 m:5 2500+3000/0/0/0 n:- o:-" },
+        { "master trimmed under its followers, everything after shifted by the requester", lineWithFollowers,
+            [&](Object& v, const Clips& c) {
+                v.clips.at(c[0]).duration = 900;
+                v.clips.at(c[1]).duration = 900;
+                shiftFrom(v, c, 2, -100);
+                for (std::size_t i = 10; i < 13; ++i)
+                    v.clips.at(c[i]).timestamp -= 100;
+            },
+            "a:1 0+900/1000/0/0 b:2 0+900/1000/0/0>a0 c:1 900+1000/1000/0/0 "
+            "d:2 900+1000/1000/0/0>c0 e:1 1900+1000/1000/0/0 f:2 1900+1000/1000/0/0>e0 "
+            "g:1 2900+1000/1000/0/0 h:2 2900+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 "
+            "j:3 500+1200/0/0/1>a500 k:4 1000+600/0/0/0>c100 l:4 1200+900/0/0/1>c300 "
+            "m:5 2400+3000/0/0/0 n:- o:-" },
+        { "followers dragged across video clips and out of the track", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[8]).timestamp = 2300;
+                v.clips.at(c[9]).timestamp = -700;
+                v.clips.at(c[10]).timestamp = 9000;
+                v.clips.at(c[11]).timestamp = 1150;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0 i:3 2300+500/0/0/0>e300 "
+            "j:3 0+1200/0/0/1>a0 k:4 3990+600/0/0/0>g990 l:4 1150+900/0/0/1>c150 "
+            "m:5 2500+3000/0/0/0 n:- o:-" },
+        { "tracks changed", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[8]).track = FreeAudioTrack;
+                v.clips.at(c[12]).track = LinkedAudioTrack;
+                v.clips.at(c[10]).track = LinkedAudioTrack;
+                v.clips.at(c[10]).timestamp = 2100;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0 i:5 200+500/0/0/0 "
+            "j:3 500+1200/0/0/1>a500 k:3 2100+600/0/0/0>e100 l:4 1300+900/0/0/1>c300 "
+            "m:3 2500+3000/0/0/1>e500 n:- o:-" },
+        { "video clip moved to the titles, its own audio dropped by the requester", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[2]).track = TitleTrack;
+                v.removeClip(c[3]);
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:4 1000+1000/1000/0/0>e0 d:- "
+            "e:1 1000+1000/1000/0/0 f:2 1000+1000/1000/0/0>e0 g:1 2000+1000/1000/0/0 "
+            "h:2 2000+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 j:3 500+1200/0/0/1>a500 "
+            "k:4 1100+600/0/0/1>e100 l:4 1300+900/0/0/2>e300 m:5 2500+3000/0/0/0 n:- o:-" },
+        { "video clip removed with its followers", lineWithFollowers,
+            [](Object& v, const Clips& c) { v.removeClip(c[2]); },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:- d:- e:1 1000+1000/1000/0/0 "
+            "f:2 1000+1000/1000/0/0>e0 g:1 2000+1000/1000/0/0 h:2 2000+1000/1000/0/0>g0 "
+            "i:3 200+500/0/0/0>a200 j:3 500+1200/0/0/1>a500 k:- l:- m:5 2500+3000/0/0/0 n:- o:-" },
+        { "last video clips removed, free audio moved beyond the new end onto the titles", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.removeClip(c[4]);
+                v.removeClip(c[6]);
+                v.removeClip(c[7]);
+                v.clips.at(c[12]).track = TitleTrack;
+                v.clips.at(c[12]).timestamp = 3500;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:- f:- g:- h:- i:3 200+500/0/0/0>a200 "
+            "j:3 500+1200/0/0/1>a500 k:4 1100+600/0/0/0>c100 l:4 1300+900/0/0/1>c300 "
+            "m:4 1990+3000/0/0/0>c990 n:- o:-" },
+        { "followers removed, one link left behind", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.removeClip(c[9]);
+                v.removeClip(c[12]);
+                v.removeClip(c[3]);
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 d:- "
+            "e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 g:1 3000+1000/1000/0/0 "
+            "h:2 3000+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 j:- k:4 1100+600/0/0/0>c100 "
+            "l:4 1300+900/0/0/1>c300 m:- n:- o:-" },
+        { "overlapping titles and linked audio inserted", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips[c[13]] = timingOf({ TitleTrack, 1200, 500 }, 0);
+                v.clips[c[14]] = timingOf({ LinkedAudioTrack, 300, 4000 }, 5000);
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0 i:3 200+500/0/0/1>a200 "
+            "j:3 500+1200/0/0/2>a500 k:4 1100+600/0/0/1>c100 l:4 1300+900/0/0/2>c300 "
+            "m:5 2500+3000/0/0/0 n:4 1200+500/0/0/0>c200 o:3 300+4000/0/0/0>a300" },
+        { "free audio inserted over free audio", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips[c[14]] = timingOf({ FreeAudioTrack, -400, 3000 }, 5000);
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2000+1000/1000/0/0 f:2 2000+1000/1000/0/0>e0 "
+            "g:1 3000+1000/1000/0/0 h:2 3000+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 "
+            "j:3 500+1200/0/0/1>a500 k:4 1100+600/0/0/0>c100 l:4 1300+900/0/0/1>c300 "
+            "m:5 2500+3000/0/0/0 n:- o:5 0+3000/0/0/0" },
+        { "video clip inserted into the middle of another, with a title moved in the same change", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips[c[14]] = timingOf({ VideoTrack, 1500, 800, 300 }, 5000);
+                v.clips.at(c[11]).timestamp = 2900;
+            },
+            "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:1 1000+1000/1000/0/0 "
+            "d:2 1000+1000/1000/0/0>c0 e:1 2500+1000/1000/0/0 f:2 2500+1000/1000/0/0>e0 "
+            "g:1 3500+1000/1000/0/0 h:2 3500+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 "
+            "j:3 500+1200/0/0/1>a500 k:4 1100+600/0/0/0>c100 l:4 3400+900/0/0/1>e900 "
+            "m:5 2500+3000/0/0/0 n:- o:1 2000+800/0/300/0" },
+        { "still inserted at the start while the first clip is trimmed", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips[c[13]] = timingOf({ VideoTrack, 0, 1500, 200 }, 0);
+                v.clips.at(c[0]).duration = 600;
+            },
+            "a:1 0+600/1000/0/0 b:2 0+600/1000/0/0>a0 c:1 1900+1000/1000/0/0 "
+            "d:2 1900+1000/1000/0/0>c0 e:1 2900+1000/1000/0/0 f:2 2900+1000/1000/0/0>e0 "
+            "g:1 3900+1000/1000/0/0 h:2 3900+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 "
+            "j:3 500+1200/0/0/1>a500 k:4 2000+600/0/0/0>c100 l:4 2200+900/0/0/1>c300 "
+            "m:5 2500+3000/0/0/0 n:1 600+1500/0/200/0 o:-" },
+        { "first clip of an empty timeline and a title with it",
+            [](RulesFixture& f) {
+                f.make(false, 2000);
+                f.make(true);
+                f.make(false, 2000);
+            },
+            [](Object& v, const Clips& c) {
+                v.clips[c[0]] = timingOf({ VideoTrack, 500, 1500 }, 2000);
+                v.clips[c[1]] = timingOf({ TitleTrack, 3000, 800 }, 0);
+                v.clips[c[2]] = timingOf({ VideoAudioTrack, 500, 1500 }, 2000);
+                v.addLink(c[0], c[2], 0);
+            },
+            "a:1 0+1500/0/0/0 b:4 1490+800/0/0/0>a1490 c:2 0+1500/0/0/0>a0" },
+        { "many edits at once", lineWithFollowers,
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[0]).transitionDuration = 300;
+                v.clips.at(c[4]).timestamp = 100;
+                v.clips.at(c[6]).duration = 1800;
+                v.removeClip(c[2]);
+                v.clips.at(c[8]).timestamp = 2600;
+                v.clips.at(c[12]).timestamp = 800;
+                v.clips[c[13]] = timingOf({ TitleTrack, 900, 400 }, 0);
+            },
+            "a:1 0+1000/1000/300/0 b:2 0+1000/1000/300/0>a0 c:- d:- e:1 700+1000/1000/0/0 "
+            "f:2 700+1000/1000/0/0>e0 g:1 1700+1800/1000/0/0 h:2 1700+1800/1000/0/0>g0 "
+            "i:3 200+500/0/0/0>a200 j:3 500+1200/0/0/1>a500 k:- l:- m:5 800+3000/0/0/0 "
+            "n:4 900+400/0/0/0>e200 o:-" },
+    };
+    for (const Case& c : cases) {
+        RulesFixture f;
+        c.setup(f);
+        Clips clips;
+        for (const auto& clip : f.clips)
+            clips.push_back(clip.get());
+        f.edit([&](Object& v) { c.change(v, clips); });
+        EXPECT_EQ(describe(f), c.expected) << c.what;
+        f.expectSound();
+    }
 }
 
 TEST(Levels, UpdateLevelsClosesEmptyLevels)
