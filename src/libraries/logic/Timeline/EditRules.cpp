@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace Timeline {
 
@@ -32,19 +33,28 @@ TrackType previousTrack(const Clip* clip, TrackType fallback)
     return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
 }
 
+// Sorts clips stably by their placements in `timeline`; each placement is looked up once, not at every comparison.
+template <class Less> void sortByTiming(std::vector<const Clip*>& clips, const Object* timeline, Less less)
+{
+    std::vector<std::pair<const ClipTiming*, const Clip*>> placed;
+    placed.reserve(clips.size());
+    for (const Clip* clip : clips)
+        placed.emplace_back(&timeline->clips.at(clip), clip);
+    std::stable_sort(
+        placed.begin(), placed.end(), [less](const auto& a, const auto& b) { return less(*a.first, *b.first); });
+    std::transform(placed.begin(), placed.end(), clips.begin(), [](const auto& entry) { return entry.second; });
+}
+
 // The order of handling: each clip handled becomes the leveler's active item, so the order decides which of several
 // overlapping clips keeps its level; placement order makes that the same whatever the clips' addresses.
 void sortByPlacement(std::vector<const Clip*>& clips, const Object* timeline)
 {
-    std::stable_sort(clips.begin(), clips.end(), [timeline](const Clip* a, const Clip* b) {
-        return Util::placedBefore(timeline->clips.at(a), timeline->clips.at(b));
-    });
+    sortByTiming(clips, timeline, Util::placedBefore);
 }
 
 void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
 {
-    std::stable_sort(clips.begin(), clips.end(),
-        [timeline](const Clip* a, const Clip* b) { return timeline->clips.at(a).track < timeline->clips.at(b).track; });
+    sortByTiming(clips, timeline, [](const ClipTiming& a, const ClipTiming& b) { return a.track < b.track; });
 }
 
 // How the new state of a change differs from the timeline it replaces, each list in address order; one walk over
@@ -156,9 +166,11 @@ void EditRules::updateTiming(Object* value, const Clip* clip)
 
 void EditRules::updateDuration(const Object* owned, const Clip* clip)
 {
+    if (!clip->unlimitedDuration)
+        return;
     const auto now = value->clips.find(clip);
     const auto before = owned->clips.find(clip);
-    if (now == value->clips.end() || before == owned->clips.end() || !clip->unlimitedDuration)
+    if (now == value->clips.end() || before == owned->clips.end())
         return;
     const long long delta = now->second.transitionDuration - before->second.transitionDuration;
     if (delta == 0 || now->second.duration != before->second.duration)

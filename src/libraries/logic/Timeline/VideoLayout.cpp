@@ -20,31 +20,48 @@ const TrackOrder& VideoLayout::order()
 
 void VideoLayout::enter(const Clip* clip)
 {
-    leave(clip);
     const long long start = value->clips.at(clip).timestamp;
+    const auto was = entryOf(clip);
     const auto at = firstFrom(entries, start);
     const auto index = static_cast<std::size_t>(at - entries.cbegin());
-    entries.insert(at, TrackEntry(start, clip));
+    if (was == entries.end()) {
+        entries.insert(at, TrackEntry(start, clip));
+        changed(index, 1);
+        return;
+    }
+    // The clip's entry carries its start: leaving and entering again only puts it first among the entries of that
+    // start, which moves none of the others when it stands alone there.
+    const auto from = static_cast<std::size_t>(was - entries.begin());
+    std::rotate(entries.begin() + static_cast<std::ptrdiff_t>(index), was, std::next(was));
+    changed(from, -1);
     changed(index, 1);
 }
 
 bool VideoLayout::leave(const Clip* clip)
 {
+    const auto entry = entryOf(clip);
+    if (entry == entries.end())
+        return false;
+    const auto index = static_cast<std::size_t>(entry - entries.begin());
+    entries.erase(entry);
+    changed(index, -1);
+    return true;
+}
+
+TrackOrder::iterator VideoLayout::entryOf(const Clip* clip)
+{
     const auto placed = value->clips.find(clip);
     if (placed == value->clips.end() || placed->second.track != VideoTrack)
-        return false;
+        return entries.end();
     order();
     // Every entry carries its clip's start, so the clip is among the entries of its start.
-    for (auto entry = firstFrom(entries, placed->second.timestamp);
-         entry != entries.end() && entry->first == placed->second.timestamp; ++entry) {
-        if (entry->second == clip) {
-            const auto index = static_cast<std::size_t>(entry - entries.cbegin());
-            entries.erase(entry);
-            changed(index, -1);
-            return true;
-        }
+    const long long start = placed->second.timestamp;
+    for (auto entry = entries.begin() + (firstFrom(entries, start) - entries.cbegin());
+         entry != entries.end() && entry->first == start; ++entry) {
+        if (entry->second == clip)
+            return entry;
     }
-    return false;
+    return entries.end();
 }
 
 // An entry came (shift 1) or went (shift -1) at `index`. The entries after it keep their places relative to each

@@ -39,6 +39,8 @@ public:
     long long startAfter(long long position);
 
 private:
+    // The clip's entry; the end when it is not in the order.
+    TrackOrder::iterator entryOf(const Clip* clip);
     void changed(std::size_t index, std::ptrdiff_t shift);
 
     Object* value;
