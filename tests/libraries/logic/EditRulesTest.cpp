@@ -490,6 +490,19 @@ TEST(EditRules, EditsSettleAsTheyAlwaysDid)
             "e:1 1000+1000/1000/0/0 f:2 1000+1000/1000/0/0>e0 g:1 2000+1000/1000/0/0 "
             "h:2 2000+1000/1000/0/0>g0 i:3 200+500/0/0/0>a200 j:3 500+1200/0/0/1>a500 "
             "k:4 1100+600/0/0/1>e100 l:4 1300+900/0/0/2>e300 m:5 2500+3000/0/0/0 n:- o:-" },
+        { "video clip moved to the titles: the next clip's title comes to overlap it",
+            [](RulesFixture& f) {
+                for (int i = 0; i < 3; ++i)
+                    f.place({ VideoTrack, 1000LL * i, 1000 });
+                f.link(f.clips[0].get(), f.place({ TitleTrack, 100, 800 }, true));
+                f.link(f.clips[2].get(), f.place({ TitleTrack, 2000, 500 }, true));
+            },
+            [](Object& v, const Clips& c) {
+                v.clips.at(c[3]).duration = 850;
+                v.clips.at(c[1]).track = TitleTrack;
+            },
+            "a:1 0+1000/0/0/0 b:4 1000+1000/0/0/0>c0 c:1 1000+1000/0/0/0 d:4 100+850/0/0/0>a100 "
+            "e:4 1000+500/0/0/1>c0" },
         { "video clip removed with its followers", lineWithFollowers,
             [](Object& v, const Clips& c) { v.removeClip(c[2]); },
             "a:1 0+1000/1000/0/0 b:2 0+1000/1000/0/0>a0 c:- d:- e:1 1000+1000/1000/0/0 "

@@ -86,8 +86,11 @@ TEST(MultiLineLeveler, ActivationTable)
                     active = item;
             }
         }
+        // In this table an activation changes the levels exactly when they were not settled.
+        EXPECT_EQ(Leveler::settled(levels), levelsOf(levels) == c.expected) << c.what;
         Leveler::activate(levels, active);
         EXPECT_EQ(levelsOf(levels), c.expected) << c.what;
+        EXPECT_TRUE(Leveler::settled(levels)) << c.what;
         for (const auto& [level, items] : levels) {
             double end = -1e300;
             for (const Item& item : items) {

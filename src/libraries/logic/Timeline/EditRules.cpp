@@ -123,7 +123,7 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
     for (const Clip* clip : difference.changed)
         rules.handleClipMoved(clip);
     for (const Clip* clip : difference.inserted)
-        rules.handleClipInserted(clip);
+        rules.place(clip);
 
     // Gone are the clips the request left out and those the rules dropped, in address order as the walk gives them.
     std::vector<const Clip*> dropped;
@@ -187,6 +187,7 @@ void EditRules::updateDuration(const Object* owned, const Clip* clip)
     now->second.duration += growth;
     if (nextTiming && next->second->unlimitedDuration)
         nextTiming->duration += growth;
+    unsettle(now->second.track);
     video.packAll(); // durations changed: the next packing covers the whole track
 }
 
@@ -194,7 +195,7 @@ void EditRules::handleClipMoved(const Clip* clip)
 {
     if (!value->clips.count(clip))
         return;
-    updateTiming(value, clip);
+    normalise(clip);
     const TrackType track = value->clips.at(clip).track;
     const TrackType oldTrack = previousTrack(clip, track);
     if (track == VideoAudioTrack) {
@@ -213,7 +214,7 @@ void EditRules::handleClipMoved(const Clip* clip)
         updateLayout(track);
         updateMaster(clip);
     }
-    handleClipInserted(clip);
+    place(clip);
     if (track != VideoTrack || !value->clips.count(clip))
         return;
     const ClipTiming& master = value->clips.at(clip);
@@ -232,9 +233,17 @@ void EditRules::handleClipMoved(const Clip* clip)
 
 void EditRules::handleClipInserted(const Clip* clip)
 {
+    // The caller put the clip in behind the rules' back: its track's levels are to be checked again.
+    if (const auto placed = value->clips.find(clip); placed != value->clips.end())
+        unsettle(placed->second.track);
+    place(clip);
+}
+
+void EditRules::place(const Clip* clip)
+{
     if (!value->clips.count(clip))
         return;
-    updateTiming(value, clip);
+    normalise(clip);
     const TrackType track = value->clips.at(clip).track;
     if (track == VideoTrack)
         video.enter(clip);
@@ -242,7 +251,31 @@ void EditRules::handleClipInserted(const Clip* clip)
         placeAgain(track, clip);
     updateLayout(track);
     if ((track == LinkedAudioTrack || track == TitleTrack) && value->clips.count(clip))
-        Util::updateLevels(value, clip);
+        updateLevels(clip, track);
+}
+
+void EditRules::normalise(const Clip* clip)
+{
+    const ClipTiming& timing = value->clips.at(clip);
+    const long long duration = timing.duration;
+    updateTiming(value, clip);
+    if (timing.duration != duration)
+        unsettle(timing.track);
+}
+
+// A level update of a track whose levels are settled changes nothing, so it is left out until a clip of the track
+// moves, changes its length or goes. Every such edit of `value` goes through this instance; the clips the change
+// brought in stood on their tracks when the first update looked at them.
+void EditRules::updateLevels(const Clip* clip, TrackType track)
+{
+    bool& settled = levelsSettled.at(static_cast<std::size_t>(track));
+    if (!settled)
+        settled = Util::updateLevels(value, clip);
+}
+
+void EditRules::unsettle(TrackType track)
+{
+    levelsSettled.at(static_cast<std::size_t>(track)) = false;
 }
 
 void EditRules::handleClipRemoved(const Clip* clip)
@@ -351,7 +384,10 @@ void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
     if (placed == value->clips.end())
         return;
     ClipTiming& timing = placed->second;
-    timing.timestamp = master.timestamp + value->links.at(slave).offset;
+    const long long start = master.timestamp + value->links.at(slave).offset;
+    if (timing.timestamp != start)
+        unsettle(timing.track);
+    timing.timestamp = start;
     if (timing.track == VideoAudioTrack)
         copyMasterTiming(timing, master);
     if (timing.track == VideoTrack) {
@@ -410,7 +446,10 @@ void EditRules::placeFollower(TrackType track, long long end, const Clip* clip)
             misaligned.insert(clip); // a stray link: the next video layout moves it with its master again
         return;
     }
-    start = std::max(0LL, std::min(start, end - MIN));
+    const long long clamped = std::max(0LL, std::min(start, end - MIN));
+    if (clamped != start)
+        unsettle(track);
+    start = clamped;
     updateMaster(clip);
 }
 
@@ -475,8 +514,10 @@ void EditRules::dropSlavesOfRemovedMasters(const std::vector<const Clip*>& remov
 void EditRules::dropClip(const Clip* clip)
 {
     leaveVideo(clip);
-    if (value->clips.count(clip))
+    if (const auto placed = value->clips.find(clip); placed != value->clips.end()) {
+        unsettle(placed->second.track);
         dropped.push_back(clip);
+    }
     value->removeClip(clip);
     unlink(clip);
 }

@@ -66,6 +66,13 @@ private:
         std::set<const Clip*> pending; // clips the next pass must place again
     };
 
+    // handleClipInserted for a clip that stood in `value` when the instance began, or one it placed since.
+    void place(const Clip* clip);
+    // updateTiming, noting a change of length.
+    void normalise(const Clip* clip);
+    void updateLevels(const Clip* clip, TrackType track);
+    // A clip of the track moved, changed its length or went: its levels may no longer be settled.
+    void unsettle(TrackType track);
     void updateDuration(const Object* owned, const Clip* clip);
     void handleClipMoved(const Clip* clip);
     void handleClipRemoved(const Clip* clip);
@@ -103,6 +110,8 @@ private:
     bool slavesKnown = false;
     std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used
     std::vector<const Clip*> dropped; // clips this instance took out of `value`, in the order it did
+    // By track: the levels were found settled (Util::updateLevels) and no clip of the track moved since.
+    std::array<bool, FreeAudioTrack + 1> levelsSettled {};
 };
 
 } // namespace Timeline

@@ -24,12 +24,12 @@ bool placedBefore(const ClipTiming& a, const ClipTiming& b)
         < std::make_tuple(b.track, b.timestamp, b.trackLevel, b.duration);
 }
 
-void updateLevels(Object* timeline, const Clip* clip)
+bool updateLevels(Object* timeline, const Clip* clip)
 {
     const ClipTiming& active = timeline->clips.at(clip);
     const TrackType track = active.track;
     if (track == VideoTrack || track == FreeAudioTrack)
-        return;
+        return true;
     // The clips are keyed by address; a level keeps clips of equal start in the order they come, so they come in
     // placement order.
     std::vector<std::pair<const Clip*, const ClipTiming*>> placed;
@@ -43,11 +43,14 @@ void updateLevels(Object* timeline, const Clip* clip)
     Leveler::Levels levels;
     for (const auto& [other, timing] : placed)
         levels[timing->trackLevel].insert(itemOf(other, *timing));
+    if (Leveler::settled(levels))
+        return true;
     Leveler::activate(levels, itemOf(clip, active));
     for (const auto& [level, items] : levels) {
         for (const ClipLayoutInfo& item : items)
             timeline->clips.at(item.clip).trackLevel = level;
     }
+    return false;
 }
 
 } // namespace Util

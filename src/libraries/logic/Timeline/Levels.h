@@ -25,8 +25,10 @@ namespace Util {
 bool placedBefore(const ClipTiming& a, const ClipTiming& b);
 
 // Reassigns the levels of every clip on `clip`'s track, with `clip` as the active item. Tracks 1 and 5 have no levels.
-// `clip` must be in the timeline.
-void updateLevels(Object* timeline, const Clip* clip);
+// `clip` must be in the timeline. True when the levels were settled already (MultiLineLeveler::settled): then no
+// update changes them, whichever clip is active, until a clip of the track moves, changes its length or level, or
+// comes or goes.
+bool updateLevels(Object* timeline, const Clip* clip);
 
 } // namespace Util
 } // namespace Timeline

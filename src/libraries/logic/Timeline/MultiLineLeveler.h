@@ -52,6 +52,22 @@ public:
         levels = std::move(renumbered);
     }
 
+    // Whether an activation would leave `levels` as they are, whatever item is active: the levels are numbered 0, 1,
+    // 2... and none holds a collision.
+    static bool settled(const Levels& levels)
+    {
+        int number = 0;
+        for (const auto& [level, items] : levels) {
+            if (level != number++)
+                return false;
+            for (auto item = items.begin(); item != items.end(); ++item) {
+                if (item != items.begin() && collides(*item, LevelerItem<T>::end(*std::prev(item))))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     // Makes one level free of overlaps: a colliding item moves one level up unless it is active, in which case the
     // item that stood before it moves up instead. Whatever moves up becomes active.
     static void resolveCollisions(Levels& levels, int level, ActiveSet& active)
@@ -60,9 +76,7 @@ public:
         double previousEnd = 0;
         auto lastStayed = items.end();
         for (auto item = items.begin(); item != items.end();) {
-            // An item that starts before 0 collides with nothing before it.
-            const double start = std::max(LevelerItem<T>::start(*item), 0.0);
-            if (start >= previousEnd || lastStayed == items.end()) {
+            if (!collides(*item, previousEnd) || lastStayed == items.end()) {
                 lastStayed = item;
                 previousEnd = LevelerItem<T>::end(*item);
                 ++item;
@@ -79,6 +93,13 @@ public:
                 active.insert(loser);
             }
         }
+    }
+
+    // Whether an item collides with the one that stayed before it on its level, which ends at `previousEnd`. An item
+    // that starts before 0 collides with nothing before it.
+    static bool collides(const T& item, double previousEnd)
+    {
+        return std::max(LevelerItem<T>::start(item), 0.0) < previousEnd;
     }
 
     // Moves the item to level `to` (after the items with an equal start there) and returns the iterator that
