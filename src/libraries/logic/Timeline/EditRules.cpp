@@ -325,10 +325,23 @@ void EditRules::updateMaster(const Clip* clip)
 
 void EditRules::link(const Clip* master, const Clip* slave, long long offset)
 {
-    unlink(slave);
-    value->addLink(master, slave, offset);
-    if (slavesKnown)
-        slaves[master].push_back(slave);
+    const auto known = value->links.find(slave);
+    if (known != value->links.end() && known->second.master == master && known->second.offset == offset) {
+        // Tied again as it was, as a whole-track pass ties most clips: the link stays, and the slave goes to the end of
+        // its master's list as a new link's does.
+        if (slavesKnown) {
+            auto& list = slaves[master];
+            if (const auto entry = std::find(list.begin(), list.end(), slave); entry != list.end())
+                std::rotate(entry, std::next(entry), list.end());
+            else
+                list.push_back(slave);
+        }
+    } else {
+        unlink(slave);
+        value->addLink(master, slave, offset);
+        if (slavesKnown)
+            slaves[master].push_back(slave);
+    }
     if (!aligned(slave))
         misaligned.insert(slave);
 }

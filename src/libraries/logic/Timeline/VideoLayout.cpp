@@ -95,11 +95,14 @@ void VideoLayout::layOut(const std::function<void(const Clip*, const ClipTiming&
         incoming = before.transitionDuration;
     }
     bool ordered = true;
+    // Each clip's timing is looked up once: as the next one, then as the one laid.
+    ClipTiming* next = from < count ? &value->clips.at(entries[from].second) : nullptr;
     for (std::size_t i = from; i < count; ++i) {
-        ClipTiming& timing = value->clips.at(entries[i].second);
+        ClipTiming& timing = *next;
+        next = i + 1 < count ? &value->clips.at(entries[i + 1].second) : nullptr;
         long long limit = timing.duration - incoming - Clip::MIN_DURATION;
-        if (i + 1 < count)
-            limit = std::min(limit, value->clips.at(entries[i + 1].second).duration - Clip::MIN_DURATION);
+        if (next)
+            limit = std::min(limit, next->duration - Clip::MIN_DURATION);
         // A negative transition would open a gap in the packed track.
         const long long transition = std::max(0LL, std::min(timing.transitionDuration, limit));
         if (!whole && i >= changedTo && timing.timestamp == position && timing.transitionDuration == transition)
