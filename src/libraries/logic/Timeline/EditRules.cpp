@@ -148,10 +148,12 @@ void EditRules::updateLayout(Object* value, TrackType track)
 
 void EditRules::updateTiming(Object* value, const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end())
-        return;
-    ClipTiming& timing = placed->second;
+    if (const auto placed = value->clips.find(clip); placed != value->clips.end())
+        normaliseTiming(clip, placed->second);
+}
+
+void EditRules::normaliseTiming(const Clip* clip, ClipTiming& timing)
+{
     if (clip->unlimitedDuration) {
         // No source bounds a still or a title, but a clip shorter than the minimum (or of no length) is no clip.
         timing.sourcePosition = 0;
@@ -193,10 +195,11 @@ void EditRules::updateDuration(const Object* owned, const Clip* clip)
 
 void EditRules::handleClipMoved(const Clip* clip)
 {
-    if (!value->clips.count(clip))
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end())
         return;
-    normalise(clip);
-    const TrackType track = value->clips.at(clip).track;
+    normalise(clip, placed->second);
+    const TrackType track = placed->second.track;
     const TrackType oldTrack = previousTrack(clip, track);
     if (track == VideoAudioTrack) {
         const auto link = value->links.find(clip);
@@ -205,7 +208,7 @@ void EditRules::handleClipMoved(const Clip* clip)
             dropClip(clip); // own audio without its video clip
             return;
         }
-        copyMasterTiming(value->clips.at(clip), master->second);
+        copyMasterTiming(placed->second, master->second);
     }
     if (track != oldTrack) {
         if (track != VideoTrack)
@@ -215,17 +218,21 @@ void EditRules::handleClipMoved(const Clip* clip)
         updateMaster(clip);
     }
     place(clip);
-    if (track != VideoTrack || !value->clips.count(clip))
+    if (track != VideoTrack)
         return;
-    const ClipTiming& master = value->clips.at(clip);
-    const ClipList own = slavesOf(clip); // a copy: dropping a slave edits the list
-    for (const Clip* slave : own) {
-        const auto placed = value->clips.find(slave);
-        if (placed == value->clips.end())
+    const auto placedNow = value->clips.find(clip);
+    if (placedNow == value->clips.end())
+        return;
+    const ClipTiming& master = placedNow->second;
+    const ClipList& slavesNow = slavesOf(clip);
+    movedSlaves.assign(slavesNow.begin(), slavesNow.end()); // a copy: dropping a slave edits the list
+    for (const Clip* slave : movedSlaves) {
+        const auto follower = value->clips.find(slave);
+        if (follower == value->clips.end())
             continue;
         const long long offset = value->links.at(slave).offset;
-        if (placed->second.track == VideoAudioTrack)
-            copyMasterTiming(placed->second, master);
+        if (follower->second.track == VideoAudioTrack)
+            copyMasterTiming(follower->second, master);
         else if (offset < 0 || offset >= master.duration)
             dropClip(slave);
     }
@@ -241,10 +248,11 @@ void EditRules::handleClipInserted(const Clip* clip)
 
 void EditRules::place(const Clip* clip)
 {
-    if (!value->clips.count(clip))
+    const auto placed = value->clips.find(clip);
+    if (placed == value->clips.end())
         return;
-    normalise(clip);
-    const TrackType track = value->clips.at(clip).track;
+    normalise(clip, placed->second);
+    const TrackType track = placed->second.track;
     if (track == VideoTrack)
         video.enter(clip);
     else
@@ -254,11 +262,10 @@ void EditRules::place(const Clip* clip)
         updateLevels(clip, track);
 }
 
-void EditRules::normalise(const Clip* clip)
+void EditRules::normalise(const Clip* clip, ClipTiming& timing)
 {
-    const ClipTiming& timing = value->clips.at(clip);
     const long long duration = timing.duration;
-    updateTiming(value, clip);
+    normaliseTiming(clip, timing);
     if (timing.duration != duration)
         unsettle(timing.track);
 }

@@ -68,8 +68,9 @@ private:
 
     // handleClipInserted for a clip that stood in `value` when the instance began, or one it placed since.
     void place(const Clip* clip);
-    // updateTiming, noting a change of length.
-    void normalise(const Clip* clip);
+    static void normaliseTiming(const Clip* clip, ClipTiming& timing);
+    // normaliseTiming, noting a change of length.
+    void normalise(const Clip* clip, ClipTiming& timing);
     void updateLevels(const Clip* clip, TrackType track);
     // A clip of the track moved, changed its length or went: its levels may no longer be settled.
     void unsettle(TrackType track);
@@ -110,6 +111,7 @@ private:
     bool slavesKnown = false;
     std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used
     std::vector<const Clip*> dropped; // clips this instance took out of `value`, in the order it did
+    std::vector<const Clip*> movedSlaves; // the slaves of the video clip handleClipMoved works on, kept for reuse
     // By track: the levels were found settled (Util::updateLevels) and no clip of the track moved since.
     std::array<bool, FreeAudioTrack + 1> levelsSettled {};
 };
