@@ -99,8 +99,11 @@ inline long long cpuTicks(qint64 pid)
 
 // How long the program's interface thread (its first, which runs the event loop) stays busy after a command the clock
 // `since` was started at: the time when it began a second of waiting for events, using under 100 ms of processor in
-// it; -1 when it did not within `ms` milliseconds. Waiting for events is waiting in poll; a thread blocked on a lock
-// or a join counts as busy, as its window is frozen all the same. Polled every 20 ms.
+// it; -1 when it did not within `ms` milliseconds. Polled every 20 ms. A thread found waiting anywhere but in poll (on
+// a lock, a join, a disk) counts as busy, as its window is frozen all the same; so does one found off poll that used
+// processor since the sample before. One found running without having used any is answering a timer: an idle event loop
+// wakes several times a second, and on a loaded machine such a wake often waits for a core, so taking every sample
+// that met the thread off poll for work made the second of waiting begin seconds after the work had ended.
 inline double interfaceBusySeconds(const QProcess& program, const QElapsedTimer& since, int ms)
 {
     const QString task
@@ -111,14 +114,19 @@ inline double interfaceBusySeconds(const QProcess& program, const QElapsedTimer&
         long long ticks;
     };
     std::vector<Sample> quiet; // the samples since the thread last worked
+    long long before = -1; // the ticks at the sample before
     while (since.elapsed() < ms && program.state() == QProcess::Running) {
         const long long ticks = ticksIn(task + "/stat");
-        const QByteArray waitsIn = readProc(task + "/wchan");
-        // A kernel that hides where a thread waits leaves the processor time alone to tell.
+        const QByteArray waitsIn = readProc(task + "/wchan").trimmed();
+        // The kernel names where a sleeping thread waits, and gives "0" for one that runs; one that hides it gives
+        // nothing, which leaves the processor time alone to tell.
         const bool polling = waitsIn.isEmpty() || waitsIn.contains("poll");
-        if (!polling || (!quiet.empty() && ticks - quiet.front().ticks > 10))
+        const bool blocked = !polling && waitsIn != "0";
+        const bool working = blocked || (!polling && before >= 0 && ticks > before);
+        before = ticks;
+        if (working || (!quiet.empty() && ticks - quiet.front().ticks > 10))
             quiet.clear();
-        if (polling)
+        if (!working)
             quiet.push_back({ since.elapsed(), ticks });
         if (!quiet.empty() && quiet.back().at - quiet.front().at >= 1000)
             return double(quiet.front().at) / 1000.0;
