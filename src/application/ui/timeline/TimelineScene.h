@@ -354,6 +354,10 @@ private:
     // rescale() but for the clips' content: the scene rectangle and the fixed items, after a change of the timeline,
     // which redraws the content of the clips it changed (that of every clip goes with the scale).
     void fitSceneRect();
+    // Sets the depth of the scene's index to suit the count of clip items: Qt fixes it at the first indexing, when
+    // the scene holds its few fixed items, and over thousands of clips each leaf of so shallow a tree held hundreds
+    // of items, which every item that moved had to be found in and taken out of.
+    void fitIndexDepth();
     bool videoTrackHasClips() const;
     // The item class of the clip's type; null for a type that is not shown.
     ClipItem* createClipItem(const Timeline::Clip* clip) const;

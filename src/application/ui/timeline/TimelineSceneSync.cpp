@@ -64,6 +64,7 @@ void TimelineScene::timelineChanged(
     processClipsRemoved(old, now, std::move(droppedBars));
     processClipsAdded(old, now);
     processClipsMoved(old, now);
+    fitIndexDepth();
     loadLinks(now);
     for (StickyLine* line : qAsConst(held))
         line->endRun();
@@ -83,6 +84,19 @@ void TimelineScene::timelineChanged(
     // The first clips of an empty project show from the start.
     if (old->clips.empty() && !now->clips.empty())
         view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
+void TimelineScene::fitIndexDepth()
+{
+    // Qt's least depth, one level more for each doubling of the clips beyond 256: 8 at 1,536 clips, 11 at 10,000,
+    // about where a move of every item, a paint and a click measured fastest (Qt's own choice, a level for each
+    // doubling from the first item, cuts the lanes' height into rows thinner than the items, each of which then
+    // sits in many leaves).
+    int depth = 5;
+    for (int count = clipItems.size(); count > 256; count = (count + 1) / 2)
+        ++depth;
+    if (depth != bspTreeDepth())
+        setBspTreeDepth(depth);
 }
 
 bool TimelineScene::gestureLosesClip(const Timeline::Object* now) const

@@ -373,6 +373,39 @@ TEST(TimelineSync, AnEmptiedTimelineTakesItsItemsOutInOnePass)
     }
 }
 
+// The depth of the scene's index follows the count of clips, up as they grow many and down when they go: Qt fixes it
+// at the first indexing, when the scene holds only its fixed items, and a tree that shallow over thousands of clips
+// made each item an edit moved a walk of hundreds of others in its leaf. What the scene shows stays as it was.
+TEST(TimelineSync, TheDepthOfTheScenesIndexFollowsTheCountOfClips)
+{
+    SyncStage stage;
+    stage.view.show();
+    stage.scene->items(QRectF(0, 0, 1, 1)); // Qt indexes the fixed items and fixes its depth
+    const int start = stage.scene->bspTreeDepth();
+    const struct
+    {
+        int pairs;
+        int depth; // one level over Qt's least for each doubling beyond 256 clips
+    } cases[] = { { 100, 5 }, { 600, 8 }, { 1100, 9 }, { 30, 5 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pairs) + " pairs");
+        stage.edit([&](Object& e) {
+            e.clips.clear();
+            e.links.clear();
+            for (int n = 0; n < c.pairs; ++n) {
+                Clip* video = stage.world.clipIn(e, { VideoTrack, n * 1000, 1000 });
+                e.addLink(video, stage.world.clipIn(e, { VideoAudioTrack, n * 1000, 1000 }), 0);
+            }
+        });
+        EXPECT_EQ(stage.scene->bspTreeDepth(), c.depth) << "from " << start;
+        stage.expectInSync("loaded");
+        // The index finds the items where they stand, as a click and a paint ask it.
+        const Clip* last = std::prev(stage.world.timeline->clips.end())->first;
+        const QPointF middle = stage.item(last)->sceneBoundingRect().center();
+        EXPECT_TRUE(stage.scene->items(middle).contains(stage.item(last)));
+    }
+}
+
 // Every query of the scene's index walks all the items that ignore the view's transformations, and one for top-level
 // items (as each paint makes) searches its findings for the top-level item of each: their number stays the same
 // however many clips the scene shows, with their indications and link bars.
