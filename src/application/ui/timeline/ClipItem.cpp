@@ -185,6 +185,10 @@ QVariant TimelineScene::ClipItem::itemChange(GraphicsItemChange change, const QV
         if (TimelineScene* scene = timelineScene())
             scene->itemGeometryChanged(this);
     }
+    if (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) {
+        if (TimelineScene* scene = timelineScene())
+            scene->clipItemSeenChanged(this);
+    }
     if (change == ItemScenePositionHasChanged && linksSynchronizer) {
         if (!resizeGuard)
             linksSynchronizer->restoreSlaves(this);

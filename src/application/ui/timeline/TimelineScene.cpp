@@ -119,6 +119,8 @@ TimelineScene::~TimelineScene()
     resizer = nullptr;
     disconnect(mover, nullptr, this, nullptr);
     clipItems.clear();
+    playbackHighlighted.clear();
+    unseenClips.clear();
     trackEngines.clear();
     videoLaneChanged();
 }

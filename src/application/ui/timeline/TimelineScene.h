@@ -146,7 +146,14 @@ public:
 
     // Moves the playback position to `time` (0 at least) as the user's, through the marker's owner.
     void markerUserChange(qint64 time);
+    // Marks the clip items under the playback position, and only those. The items it looks at are those the scene's
+    // index finds at the position, those marked so far and those the index cannot see (hidden or not fully opaque):
+    // a walk of every item took half of each mouse move of a gesture over a large timeline.
     void updatePlaybackHighlight();
+    // The item was shown or hidden, or its opacity changed.
+    void clipItemSeenChanged(ClipItem* item);
+    // How many items the marking of clips under the playback position has looked at, for tests.
+    int playbackHighlightChecks() const { return highlightChecks; }
     // The part of the item in sight, in item coordinates; null when none is.
     QRectF visibleArea(const QGraphicsItem* item) const;
     // Anchor kinds: 1 clip starts, 2 clip ends, 4 joint points, 8 starts and joint points.
@@ -387,6 +394,9 @@ private:
     mutable quint64 videoDurationGeneration = 0; // the count when the kept video duration was measured; 0: none
     mutable qint64 keptVideoDuration = 0;
     QMap<const Timeline::Clip*, ClipItem*> clipItems;
+    QSet<ClipItem*> playbackHighlighted; // the items of clipItems marked as under the playback position
+    QSet<ClipItem*> unseenClips; // the items of clipItems hidden or not fully opaque, which the index passes over
+    int highlightChecks = 0; // see playbackHighlightChecks()
     ClipItem* editedItem = nullptr;
     bool followMarker = true;
     QGraphicsRectItem* headerBackgroundItem = nullptr;

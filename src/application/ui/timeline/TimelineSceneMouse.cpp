@@ -100,15 +100,40 @@ void TimelineScene::updatePlaybackHighlight()
     const Composition::Marker* current = observedMarker();
     if (!current)
         return;
-    for (ClipItem* item : qAsConst(clipItems)) {
+    const qint64 position = current->position;
+    // Every item the position falls on that the index sees: a clip's time and length are its item's x and width cut
+    // to whole milliseconds, which lie within a millisecond of its edges.
+    QSet<ClipItem*> candidates = playbackHighlighted + unseenClips;
+    const QRectF column(double(position) - 2, -1e9, 4, 2e9);
+    for (QGraphicsItem* found : items(column, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+        auto* item = dynamic_cast<ClipItem*>(found);
+        if (item && clipItems.value(item->clip()) == item)
+            candidates.insert(item);
+    }
+    for (ClipItem* item : qAsConst(candidates)) {
+        ++highlightChecks;
         const Timeline::ClipTiming t = item->timing();
-        const bool under
-            = t.duration > 0 && current->position >= t.timestamp && current->position <= t.timestamp + t.duration;
+        const bool under = t.duration > 0 && position >= t.timestamp && position <= t.timestamp + t.duration;
         const int bits = under ? item->highlight() | ClipItem::PlaybackHighlight
                                : item->highlight() & ~ClipItem::PlaybackHighlight;
+        if (under)
+            playbackHighlighted.insert(item);
+        else
+            playbackHighlighted.remove(item);
         if (bits != item->highlight())
             item->setHighlight(bits);
     }
+}
+
+void TimelineScene::clipItemSeenChanged(ClipItem* item)
+{
+    // Items that leave (or never were in) the scene's list of clips are no concern of it.
+    if (!item->clip() || clipItems.value(item->clip()) != item)
+        return;
+    if (!item->isVisible() || item->opacity() < 1)
+        unseenClips.insert(item);
+    else
+        unseenClips.remove(item);
 }
 
 QRectF TimelineScene::visibleArea(const QGraphicsItem* item) const

@@ -182,6 +182,8 @@ void TimelineScene::processClipsRemoved(
         if (StickyLine* line = lineOf(item))
             leaving[line].insert(item);
         clipItems.erase(found);
+        playbackHighlighted.remove(item);
+        unseenClips.remove(item);
         steps.removeItem(item);
         if (editedItem == item)
             editedItem = nullptr;

@@ -312,6 +312,67 @@ TEST(TimelineGestures, ClickToSeekMovesOnlyTheMarker)
     EXPECT_FALSE(stage.item(f.a)->highlight() & TimelineScene::ClipItem::PlaybackHighlight);
 }
 
+// The clips under the playhead are marked as a look at every clip would mark them, through moves of the playhead, a
+// drag across it, a slave hidden beyond its master and an undo; each move of the playhead looks only at the clips
+// around it, at those marked before and at those hidden or faded, where it looked at every clip of the timeline.
+TEST(TimelineGestures, TheClipsUnderThePlayheadAreMarkedByALookAroundIt)
+{
+    GestureStage stage;
+    GestureFilm f = shootGestureFilm(stage);
+    stage.edit([&](Object& e) {
+        for (int n = 0; n < 60; ++n) {
+            const long long start = 8000 + 500LL * n;
+            Clip* video = stage.world.clipIn(e, { VideoTrack, start, 500 });
+            e.addLink(video, stage.world.clipIn(e, { VideoAudioTrack, start, 500 }), 0);
+        }
+        // The title lies beyond its master's end: it hides.
+        e.links.erase(f.title);
+        e.addLink(f.b, f.title, 5000);
+    });
+    ASSERT_FALSE(stage.item(f.title)->isVisible());
+    // Each clip is marked when the playhead lies within it, as its item stood at `shown` (as it stands, if null).
+    using Standing = std::map<const TimelineScene::ClipItem*, ClipTiming>;
+    const auto expectMarks = [&](const std::string& when, const Standing* shown = nullptr) {
+        SCOPED_TRACE(when);
+        for (TimelineScene::ClipItem* item : stage.scene()->clipItemMap()) {
+            const ClipTiming t = shown ? shown->at(item) : item->timing();
+            const bool under
+                = t.duration > 0 && stage.playhead() >= t.timestamp && stage.playhead() <= t.timestamp + t.duration;
+            EXPECT_EQ(bool(item->highlight() & TimelineScene::ClipItem::PlaybackHighlight), under)
+                << "track " << t.track << " at " << t.timestamp;
+        }
+    };
+    const int clips = stage.scene()->clipItemMap().size();
+    for (const long long at : { 500LL, 0LL, 3999LL, 4000LL, 4001LL, 5000LL, 8000LL, 8250LL, 9000LL, 20000LL, 37999LL,
+             38000LL, 100000LL, 5000LL }) {
+        const int looked = stage.scene()->playbackHighlightChecks();
+        stage.scene()->markerUserChange(at);
+        ControllerWorld::settle();
+        ASSERT_EQ(stage.playhead(), at);
+        expectMarks("the playhead at " + std::to_string(at));
+        EXPECT_LE(stage.scene()->playbackHighlightChecks() - looked, 10) << "of " << clips << " clips at " << at;
+    }
+
+    // While a clip is dragged across the playhead, each move of the mouse marks the clips as they stood when it came;
+    // after the drop they are marked as they stand once the playhead moves.
+    stage.scene()->markerUserChange(2000);
+    ControllerWorld::settle();
+    const QPoint from = stage.at(stage.on(f.b, 100));
+    stage.press(from);
+    for (int step = 1; step <= 12; ++step) {
+        Standing standing;
+        for (TimelineScene::ClipItem* item : stage.scene()->clipItemMap())
+            standing[item] = item->timing();
+        stage.move(from - QPoint(step * 20, 0));
+        expectMarks("drag step " + std::to_string(step), &standing);
+    }
+    stage.release(from - QPoint(240, 0));
+    ControllerWorld::settle();
+    stage.scene()->markerUserChange(6000);
+    ControllerWorld::settle();
+    expectMarks("after the drop");
+}
+
 TEST(TimelineGestures, AbortedDragEmitsNothingAndTheModelStays)
 {
     GestureStage stage;
