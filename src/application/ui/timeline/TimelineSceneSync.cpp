@@ -279,8 +279,10 @@ void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::O
         if (!item)
             continue;
         const Timeline::ClipTiming& timing = *placed;
-        // An item that is on no lane (lifted out by a gesture) is left to the gesture's end.
-        StickyLine* oldLine = lineOf(item);
+        // An item that is on no lane (lifted out by a gesture) is left to the gesture's end. Most items stay on the
+        // lane of their track, which is asked first.
+        StickyLine* own = trackEngines.value(timing.track).tape;
+        StickyLine* oldLine = own && own->contains(item) ? own : lineOf(item);
         if (!oldLine)
             continue;
         StickyLine* newLine = tapeFor(timing.track);
@@ -373,8 +375,12 @@ void TimelineScene::updateZOrder()
     // A set to look in: with every clip selected, a list made the restacking quadratic.
     const QList<ClipItem*> list = selectedClips();
     const QSet<const ClipItem*> selected(list.cbegin(), list.cend());
-    for (ClipItem* item : qAsConst(clipItems))
-        item->setZValue(selected.contains(item) ? 10 : 0);
+    // An item whose depth stays is passed over: setting it would ask the item about the change all the same.
+    for (ClipItem* item : qAsConst(clipItems)) {
+        const qreal z = selected.contains(item) ? 10 : 0;
+        if (item->zValue() != z)
+            item->setZValue(z);
+    }
 }
 
 TimelineScene::ClipItem* TimelineScene::createClipItem(const Timeline::Clip* clip) const
