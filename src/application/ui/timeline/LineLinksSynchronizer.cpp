@@ -40,6 +40,7 @@ void LineLinksSynchronizer::removeStickyLine(StickyLine* line)
         disconnect(masterLaidOut);
         heldMasters.clear();
         held.clear();
+        waitingIndicators.clear();
     }
 }
 
@@ -54,6 +55,7 @@ void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
     ignoredItems.remove(item);
     if (held.remove(item))
         heldMasters.removeOne(item);
+    waitingIndicators.remove(item);
     const QSet<QGraphicsItem*> ownSlaves = slavesOf.take(item);
     for (QGraphicsItem* slave : ownSlaves) {
         if (links.value(slave).master == item)
@@ -149,7 +151,7 @@ void LineLinksSynchronizer::restoreSlaves(QGraphicsItem* master, OffsetFunction 
 
 void LineLinksSynchronizer::restoreHeldSlaves()
 {
-    if (heldMasters.isEmpty())
+    if (heldMasters.isEmpty() && waitingIndicators.isEmpty())
         return;
     const QList<QGraphicsItem*> masters = std::exchange(heldMasters, {});
     held.clear();
@@ -162,6 +164,9 @@ void LineLinksSynchronizer::restoreHeldSlaves()
         restoreSlaves(master, {}, running);
     for (StickyLine* line : qAsConst(running))
         line->endRun();
+    // The slaves that stayed where they stood: their masters moved.
+    for (QGraphicsItem* slave : std::exchange(waitingIndicators, {}))
+        placeIndicatorOf(slave);
 }
 
 void LineLinksSynchronizer::restoreSlaves(
@@ -217,20 +222,33 @@ void LineLinksSynchronizer::addLink(QGraphicsItem* slave, QGraphicsItem* master,
 
 void LineLinksSynchronizer::updateIndicator(QGraphicsItem* item)
 {
-    QList<QGraphicsItem*> subjects { item };
-    for (QGraphicsItem* slave : slavesOf.value(item))
-        subjects << slave;
-    for (QGraphicsItem* subject : qAsConst(subjects)) {
-        const LinkDescription better = findBetterMaster(subject);
-        if (!better.master) {
-            indicators.remove(subject);
-            continue;
+    // A held master's slaves are put back after the layout: their indicators placed now, against where the slaves
+    // stood before, would be placed again as each moves.
+    const bool waits = held.contains(item);
+    waitingIndicators.remove(item);
+    placeIndicatorOf(item);
+    for (QGraphicsItem* slave : slavesOf.value(item)) {
+        if (waits) {
+            waitingIndicators.insert(slave);
+        } else {
+            waitingIndicators.remove(slave);
+            placeIndicatorOf(slave);
         }
-        if (QSharedPointer<QGraphicsItem> indicator = indicators.value(subject))
-            updateLinkIndicator(indicator.data(), better.master, subject);
-        else
-            indicators.insert(subject, QSharedPointer<QGraphicsItem>(createLinkIndicator(better.master, subject)));
     }
+}
+
+void LineLinksSynchronizer::placeIndicatorOf(QGraphicsItem* item)
+{
+    const LinkDescription better = findBetterMaster(item);
+    if (!better.master) {
+        indicators.remove(item);
+        return;
+    }
+    ++placements;
+    if (QSharedPointer<QGraphicsItem> indicator = indicators.value(item))
+        updateLinkIndicator(indicator.data(), better.master, item);
+    else
+        indicators.insert(item, QSharedPointer<QGraphicsItem>(createLinkIndicator(better.master, item)));
 }
 
 void LineLinksSynchronizer::resetLinks()

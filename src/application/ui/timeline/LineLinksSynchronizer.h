@@ -60,7 +60,12 @@ public:
     void restoreSlaves(QGraphicsItem* master, OffsetFunction offsetFunction = OffsetFunction());
     // Records the link (replacing any the slave had) and puts the master's slaves in place.
     void addLink(QGraphicsItem* slave, QGraphicsItem* master, const QPointF& offset);
+    // Brings the link indicators of the item and of its slaves up to where they stand. Those of the slaves of a master
+    // that the master line's running layout moved wait for the slaves to be put back after it: each slave that moves
+    // then brings its own up to date, and the others are brought up to date at the end.
     void updateIndicator(QGraphicsItem* item);
+    // How many times an indicator was placed for a link (made or brought up to date), for tests.
+    int indicatorPlacements() const { return placements; }
     void resetLinks();
     // The two halves of a reload that costs what differs, and ends as resetLinks() followed by addLink() for each
     // wanted link in order would. putLinksAside() leaves the items without links and without restoring, as
@@ -87,6 +92,8 @@ private:
     void restoreHeldSlaves();
     // restoreSlaves() that leaves the layout of the lines in `running` (lines in a run) to the run's end.
     void restoreSlaves(QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& running);
+    // Places the item's indicator for the link it would get where it stands, or drops it when it would get none.
+    void placeIndicatorOf(QGraphicsItem* item);
     // Whether restoreSlaves() would leave the slave where it stands, as it is shown.
     bool inPlace(QGraphicsItem* slave, const LinkDescription& link) const;
     // A slave is shown while its offset lies within its master.
@@ -106,4 +113,6 @@ private:
     QMetaObject::Connection masterLaidOut;
     QList<QGraphicsItem*> heldMasters; // masters moved in the running layout of the master line, in order
     QSet<QGraphicsItem*> held; // the same, to look up
+    QSet<QGraphicsItem*> waitingIndicators; // slaves of held masters whose indicators wait for their restore
+    int placements = 0; // see indicatorPlacements()
 };

@@ -550,8 +550,8 @@ TEST(TimelineGestures, ClipsThatStayWhenManyGoStillDrag)
 // two after it, a trim of the first clip's end, and the undo and redo of each. Each lane lays out as often whatever
 // the number of clips after the edit: a layout of the video lane puts the own audio of all the masters it moved back
 // in one run, where the own audio's lane laid out once per moved master. A move places only the clips it passes, and a
-// trim moves each clip after the trimmed one once: the release of a drag moved every later clip on and back. Every
-// edit keeps its undo step exact.
+// trim moves each clip after the trimmed one once: the release of a drag moved every later clip on and back; each of
+// their own audio clips has its link bar placed once. Every edit keeps its undo step exact.
 TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
 {
     enum Gesture { Drag, Trim };
@@ -560,6 +560,7 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
         int video = 0;
         int own = 0;
         int moved = 0; // video items that the video lane's layouts moved
+        int bars = 0; // link bars placed
         bool operator==(const Count& other) const { return video == other.video && own == other.own; }
     };
     std::map<int, std::map<std::string, Count>> counts; // by clips, then by step
@@ -581,13 +582,17 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
         Count count;
         const auto* videoLane = dynamic_cast<const StickyMagneticLine*>(stage.scene()->trackInfo(VideoTrack).tape);
         ASSERT_TRUE(videoLane);
+        const LineLinksSynchronizer* links = stage.scene()->linksSynchronizer();
         int movedBefore = 0;
+        int barsBefore = 0;
         const auto startCount = [&] {
             count = {};
             movedBefore = videoLane->movedByLayouts();
+            barsBefore = links->indicatorPlacements();
         };
         const auto endCount = [&] {
             count.moved = videoLane->movedByLayouts() - movedBefore;
+            count.bars = links->indicatorPlacements() - barsBefore;
             return count;
         };
         QObject listener;
@@ -655,6 +660,10 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
             EXPECT_EQ(many.moved, few.moved) << "a move places only the clips it passes";
         else if (step == "trim")
             EXPECT_EQ(many.moved - few.moved, 36) << "each later clip moves once";
+        // The layout of a trim puts the own audio of the masters it moves back once it is done: each one's link bar is
+        // placed as it moves, and not also as its master moves.
+        if (step == "trim")
+            EXPECT_EQ(many.bars - few.bars, 36) << "the link bar of each later clip's own audio is placed once";
     }
 }
 
