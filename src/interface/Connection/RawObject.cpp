@@ -16,6 +16,7 @@ RawObject RawObject::partOf(const RawObject& base)
 
 RawObject::Targets& RawObject::listed(const void* source)
 {
+    targetUses.forget();
     const auto found = src2tgt.find(source);
     if (found != src2tgt.end() || !base)
         return found != src2tgt.end() ? found->second : src2tgt[source];
@@ -26,6 +27,7 @@ RawObject::Targets& RawObject::listed(const void* source)
 
 RawObject& RawObject::removeSource(const void* source)
 {
+    targetUses.forget();
     src2tgt.erase(source);
     if (base)
         unlisted.insert(source);
@@ -50,8 +52,11 @@ void RawObject::take(RawObject& change)
         const auto found = src2tgt.find(source);
         if (found == src2tgt.end()) {
             before.unlisted.insert(source);
+            targetUses.add(targets, 1);
             src2tgt.emplace(source, std::move(targets));
         } else if (found->second != targets) {
+            targetUses.add(found->second, -1);
+            targetUses.add(targets, 1);
             before.src2tgt.emplace(source, std::exchange(found->second, std::move(targets)));
         }
     }
@@ -59,10 +64,42 @@ void RawObject::take(RawObject& change)
         const auto found = src2tgt.find(source);
         if (found == src2tgt.end())
             continue;
+        targetUses.add(found->second, -1);
         before.src2tgt.emplace(source, std::move(found->second));
         src2tgt.erase(found);
     }
     change = std::move(before);
+}
+
+std::size_t RawObject::sourcesListing(const void* target) const
+{
+    return targetUses.of(target, src2tgt);
+}
+
+std::size_t RawObject::TargetUses::of(const void* target, const Sources& sources)
+{
+    if (!counted) {
+        counted = true;
+        for (const auto& entry : sources)
+            add(entry.second, 1);
+    }
+    const auto found = uses.find(target);
+    return found == uses.end() ? 0 : found->second;
+}
+
+void RawObject::TargetUses::add(const Targets& targets, int sign)
+{
+    if (!counted)
+        return;
+    for (const void* target : targets) {
+        if (sign > 0) {
+            ++uses[target];
+            continue;
+        }
+        const auto found = uses.find(target);
+        if (found != uses.end() && --found->second == 0)
+            uses.erase(found);
+    }
 }
 
 std::string RawObject::GetNameInArchive() const

@@ -6,6 +6,11 @@
 // names and leaves the rest; the notification of such a change tells what came before by a part too, naming the
 // sources that changed with what they held. So a change of a few sources of a large record costs what it changes.
 //
+// A whole record also tells how many of its sources list a target, counted when first asked and then kept in step
+// with the parts it takes, so a change of a few sources of a large record is diffed without a walk of the record. The
+// count is dropped by a copy, by a take of a whole record and by the edits below; a whole record whose count was asked
+// is edited only through these (the framework's records are: they change by take alone once announced).
+//
 // A record is a member of the typed relation view that writes it; the relation synchronizer owns it in the message
 // framework's sense (it applies the record's requests and announces its notifications) but never deletes it. Its
 // content is never archived: archives hold its header only, and log dumps show "src2tgt".
@@ -15,9 +20,11 @@
 #include "serialize/ISerializable.h"
 #include "serialize/Registrator.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace Connection {
 
@@ -46,6 +53,8 @@ public:
     void take(RawObject& change);
     // Whether `source` is named by this part (listed or not), or listed by this whole record.
     bool names(const void* source) const { return src2tgt.count(source) || unlisted.count(source); }
+    // The number of listed sources whose targets hold `target` (of a whole record).
+    std::size_t sourcesListing(const void* target) const;
 
     std::string GetNameInArchive() const override;
     void Serialize(Serialize::ISerializer& archive) const override;
@@ -67,8 +76,35 @@ public:
     std::set<const void*> unlisted;
 
 private:
+    // The number of sources listing each target, while `counted`. A copy counts afresh when asked.
+    class TargetUses
+    {
+    public:
+        TargetUses() = default;
+        TargetUses(const TargetUses&) { }
+        TargetUses& operator=(const TargetUses&)
+        {
+            forget();
+            return *this;
+        }
+        ~TargetUses() = default;
+
+        std::size_t of(const void* target, const Sources& sources);
+        void add(const Targets& targets, int sign);
+        void forget()
+        {
+            counted = false;
+            uses.clear();
+        }
+
+    private:
+        bool counted = false;
+        std::unordered_map<const void*, std::size_t> uses;
+    };
+
     // The record a part is taken with; null for a whole record.
     const RawObject* base = nullptr;
+    mutable TargetUses targetUses;
 };
 
 // The framework's way of giving an owned record a change's content (see Message::View).

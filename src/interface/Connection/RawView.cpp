@@ -121,9 +121,9 @@ struct Diff
     }
 
     // A target is added when a record lists it now and listed it nowhere before, and removed the other way round;
-    // only the targets of the connections that changed can be either. Against a part, the sources it does not name
-    // list the same targets before and after: they are looked at only for a target the named ones would add or
-    // remove, and only until each such target is found.
+    // only the targets of the connections that changed can be either. Against a part, the whole record's count of the
+    // sources that list a target tells it: before the change, the count less the connections to it that came, plus
+    // those that went.
     void findTargets(const RawObject& now, const RawObject& old)
     {
         std::vector<Address> candidates;
@@ -135,41 +135,32 @@ struct Diff
             return;
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        std::vector<unsigned char> marks(candidates.size(), 0);
-        // Marks the candidates among `targets`; the number of them whose mark changed.
-        const auto mark = [&](const RawObject::Targets& targets, unsigned char bits) {
-            std::size_t marked = 0;
-            for (const void* target : targets) {
-                const auto found = std::lower_bound(candidates.begin(), candidates.end(), address(target));
-                if (found == candidates.end() || *found != address(target))
-                    continue;
-                unsigned char& m = marks[std::size_t(found - candidates.begin())];
-                marked += (m | bits) != m;
-                m |= bits;
-            }
-            return marked;
+        const auto indexOf = [&candidates](Address target) {
+            return std::size_t(std::lower_bound(candidates.begin(), candidates.end(), target) - candidates.begin());
         };
+        std::vector<unsigned char> marks(candidates.size(), 0);
         if (!old.isPart()) {
+            // Marks the candidates among `targets`.
+            const auto mark = [&](const RawObject::Targets& targets, unsigned char bits) {
+                for (const void* target : targets) {
+                    const std::size_t i = indexOf(address(target));
+                    if (i < candidates.size() && candidates[i] == address(target))
+                        marks[i] |= bits;
+                }
+            };
             for (const auto& entry : now.src2tgt)
                 mark(entry.second, InNow);
             for (const auto& entry : old.src2tgt)
                 mark(entry.second, InOld);
         } else {
-            for (const auto& entry : old.src2tgt) {
-                if (const RawObject::Targets* targets = find(now.src2tgt, entry.first))
-                    mark(*targets, InNow);
-                mark(entry.second, InOld);
-            }
-            for (const void* source : old.unlisted) {
-                if (const RawObject::Targets* targets = find(now.src2tgt, source))
-                    mark(*targets, InNow);
-            }
-            std::size_t open = 0;
-            for (unsigned char m : marks)
-                open += m == InNow || m == InOld;
-            for (auto entry = now.src2tgt.begin(); open > 0 && entry != now.src2tgt.end(); ++entry) {
-                if (!old.names(entry->first))
-                    open -= mark(entry->second, InNow | InOld);
+            std::vector<std::ptrdiff_t> came(candidates.size(), 0);
+            for (const Edge& connection : connectionsAdded)
+                ++came[indexOf(connection.second)];
+            for (const Edge& connection : connectionsRemoved)
+                --came[indexOf(connection.second)];
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                const auto listing = std::ptrdiff_t(now.sourcesListing(pointer(candidates[i])));
+                marks[i] = (listing > 0 ? InNow : 0) | (listing - came[i] > 0 ? InOld : 0);
             }
         }
         for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -158,6 +158,44 @@ TEST(RawDiff, ReportsEveryCombinationInRunOrder)
     }
 }
 
+TEST(RawDiff, ARecordThatTakesPartAfterPartTellsTargetsAsTheWholeRecordsDo)
+{
+    // The record keeps its count of sources per target through the parts it takes: each part left reads as the
+    // difference of the whole records, also for targets that other sources keep or take up.
+    Objects objects;
+    Connection::RawObject changing = record(objects, { { "s1", { "t1" } }, { "s2", { "t1", "t2" } } });
+    EXPECT_EQ(changing.sourcesListing(objects("t1")), 2u);
+    const std::vector<std::pair<const char*, Listing>> steps = {
+        { "a target another source keeps", { { "s1", {} }, { "s2", { "t1", "t2" } } } },
+        { "its last source lets it go", { { "s1", {} }, { "s2", { "t2" } } } },
+        { "a new source takes it up", { { "s1", {} }, { "s2", { "t2" } }, { "s3", { "t1" } } } },
+        { "a source goes with a target another one takes", { { "s1", { "t2" } }, { "s3", { "t1" } } } },
+        { "a source trades its target", { { "s1", { "t2" } }, { "s3", { "t3" } } } },
+        { "everything goes", {} },
+        { "a source comes back", { { "s2", { "t3" } } } },
+    };
+    for (const auto& [name, listed] : steps) {
+        SCOPED_TRACE(name);
+        const Connection::RawObject before = changing;
+        const Connection::RawObject after = record(objects, listed);
+        Connection::RawObject part = Connection::RawObject::partOf(changing);
+        for (const auto& [source, targets] : after.src2tgt)
+            part.listed(source) = targets;
+        for (const auto& entry : changing.src2tgt)
+            if (!after.src2tgt.count(entry.first))
+                part.removeSource(entry.first);
+        changing.take(part);
+        ASSERT_EQ(changing.src2tgt, after.src2tgt);
+        Differ whole(objects);
+        whole.process(&changing, &before);
+        Differ byPart(objects);
+        byPart.process(&changing, &part);
+        EXPECT_EQ(byPart.seen, whole.seen);
+        for (const char* target : { "t1", "t2", "t3" })
+            EXPECT_EQ(changing.sourcesListing(objects(target)), after.sourcesListing(objects(target))) << target;
+    }
+}
+
 TEST(RawDiff, RecordComparedWithItselfReportsNothing)
 {
     Objects objects;
