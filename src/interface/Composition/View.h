@@ -5,13 +5,15 @@
 #include "Types/Membership.h"
 
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace Composition {
 
 // Follows compositions together with their markers, ranges and formats: every member of a composition the view knows
-// is observed while it belongs to it (unless the view owns it). Changes of a composition's principal marker, range or
-// output format, or of what it points at, are reported through markerChanged(composition), rangeChanged(composition),
+// is observed while it belongs to it (unless the view owns it), except that of the ranges only the principal one is,
+// unless the view is made to follow them all. Changes of a composition's principal marker, range or output format, or
+// of what it points at, are reported through markerChanged(composition), rangeChanged(composition),
 // videoChanged(composition) and audioChanged(composition).
 class View : protected CompositionView,
              protected MarkerView,
@@ -20,6 +22,18 @@ class View : protected CompositionView,
              protected Media::View<Media::Audio>
 {
 protected:
+    // The ranges of a composition that the view observes. A timeline's composition lists a range per clip, and an
+    // edit near its start moves thousands of them: each move reaches every view that observes the range.
+    enum class Ranges
+    {
+        Principal, // the principal range alone, while the composition lists it
+        All // every range the composition lists
+    };
+
+    explicit View(Ranges followed = Ranges::Principal)
+        : followedRanges(followed)
+    { }
+
     using CompositionView::changed;
     using MarkerView::changed;
     using RangeView::changed;
@@ -43,7 +57,11 @@ protected:
         if (old->audio != now->audio)
             audioChanged(composition);
         follow(composition, old->markers, now->markers, markerCompositions, static_cast<MarkerView&>(*this));
-        follow(composition, old->ranges, now->ranges, rangeCompositions, static_cast<RangeView&>(*this));
+        if (followedRanges == Ranges::All)
+            follow(composition, old->ranges, now->ranges, rangeCompositions, static_cast<RangeView&>(*this));
+        else
+            follow(composition, principalRange(*old), principalRange(*now), rangeCompositions,
+                static_cast<RangeView&>(*this));
         follow(
             composition, old->videos, now->videos, videoCompositions, static_cast<Media::View<Media::Video>&>(*this));
         follow(
@@ -100,6 +118,14 @@ protected:
     void audioChanged() override { }
 
 private:
+    // The composition's principal range as a set of followed ranges: empty when the composition does not list it.
+    static std::set<const Composition::Range*> principalRange(const Composition::Object& composition)
+    {
+        if (!composition.range || composition.ranges.count(composition.range) == 0)
+            return {};
+        return { composition.range };
+    }
+
     // Looked up for every change of every member the view follows, thousands for an edit of a large timeline: hashed,
     // not searched.
     template <class Member> using Compositions = std::unordered_map<const Member*, const Composition::Object*>;
@@ -140,6 +166,7 @@ private:
         }
     }
 
+    const Ranges followedRanges;
     Compositions<Composition::Marker> markerCompositions;
     Compositions<Composition::Range> rangeCompositions;
     Compositions<Media::Video> videoCompositions;

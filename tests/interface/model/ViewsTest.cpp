@@ -265,8 +265,11 @@ public:
 class CompositionRecorder : public Composition::View
 {
 public:
-    CompositionRecorder()
+    using View::Ranges;
+
+    explicit CompositionRecorder(Ranges followed = Ranges::All)
         : Message::Details::Agent("CompositionRecorder", false)
+        , View(followed)
     { }
     void follow(const Composition::Object* composition) { compositionObserve(composition); }
     void own(Composition::Range* range) { Message::View<Composition::Range>::doAdd(range, true); }
@@ -352,6 +355,39 @@ TEST_F(CompositionFixture, RangesAreObservedWhileTheyBelongToTheComposition)
     owner.edit(&composition, [&mine](Composition::Object& c) { c.ranges.insert(&mine); });
     owner.edit(&composition, [&mine](Composition::Object& c) { c.ranges.erase(&mine); });
     EXPECT_TRUE(view.owns(&mine)) << "a member the view owns stays known when it leaves";
+}
+
+TEST_F(CompositionFixture, AViewOfThePrincipalRangeHearsOfNoOtherRange)
+{
+    CompositionRecorder principal(CompositionRecorder::Ranges::Principal);
+    principal.follow(&composition);
+    EXPECT_TRUE(principal.knows(&first));
+    EXPECT_FALSE(principal.knows(&second)) << "a range that is not the principal one is not observed";
+
+    principal.calls.clear();
+    owner.edit(&second, [](Composition::Range& r) { r.to = 5000; });
+    owner.edit(&composition, [this](Composition::Object& c) { c.ranges.insert(&third); });
+    EXPECT_TRUE(principal.calls.empty());
+    EXPECT_FALSE(principal.knows(&third));
+
+    // The observation goes over to the new principal range, which is reported as it is taken up.
+    owner.edit(&composition, [this](Composition::Object& c) { c.range = &second; });
+    EXPECT_EQ(principal.calls,
+        (Calls { "rangeChanged(c)", "rangeChanged()", "rangeRemoved", "rangeAdded", "rangeChanged(c)",
+            "rangeChanged()" }));
+    EXPECT_TRUE(principal.knows(&second));
+    EXPECT_FALSE(principal.knows(&first));
+    principal.calls.clear();
+    owner.edit(&first, [](Composition::Range& r) { r.to = 7000; });
+    EXPECT_TRUE(principal.calls.empty());
+    owner.edit(&second, [](Composition::Range& r) { r.to = 6000; });
+    EXPECT_EQ(principal.calls, (Calls { "rangeChanged()", "rangeChanged(c)", "rangeChanged()" }));
+
+    // A principal range the composition does not list is not followed, as a member it does not list.
+    principal.calls.clear();
+    owner.edit(&composition, [this](Composition::Object& c) { c.ranges.erase(&second); });
+    EXPECT_EQ(principal.calls, (Calls { "rangeChanged(c)", "rangeChanged()", "rangeRemoved" }));
+    EXPECT_FALSE(principal.knows(&second));
 }
 
 TEST_F(CompositionFixture, OnlyThePrincipalMarkersChangesReachTheComposition)

@@ -12,6 +12,7 @@ constexpr int DirtyIntervalMs = 10;
 
 Controller::Controller()
     : Message::Details::Agent("Composition::Controller", true)
+    , Composition::View(Ranges::All)
     , dirtyScheduler(this, &Controller::updateDirtyCompositions, DirtyIntervalMs)
 {
     Message::View<Composition::Object>::ownAllNewObjects(true);

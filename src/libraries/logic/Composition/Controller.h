@@ -2,7 +2,8 @@
 //
 // Owns (message sense): every Composition::Object; it takes every add request for one and applies change and remove
 // requests by default. Its creator (the timeline's composition builder) keeps the storage. It observes each
-// composition's ranges, markers and video and audio descriptors through its composite view.
+// composition's ranges (all of them, not only the principal one), markers and video and audio descriptors through its
+// composite view.
 // Owns (storage): the video and the audio stream provider, which share its agent's name.
 // Feeds the providers: a new, changed or removed video or audio descriptor of a composition is passed on at once;
 // changes of compositions and of their ranges are gathered and passed on in one pass 10 ms later, except that ranges
