@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -145,6 +146,59 @@ TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
     expectSound();
     EXPECT_EQ(composition()->range->to, 3000);
     EXPECT_EQ(at(b).timestamp, 3000);
+}
+
+// Counts the announced changes of each range.
+class RangeChanges : public Message::Subscriber<Message::Types::Changed<Composition::Range>>
+{
+public:
+    RangeChanges()
+        : Message::Details::Agent("RangeChanges", false)
+    {
+        subscribe(nullptr);
+    }
+    void notify(const Message::Types::Changed<Composition::Range>& message) override { ++count[message.object]; }
+
+    std::map<const Composition::Range*, int> count;
+};
+
+// The composition's views rely on hearing of every range that moved, once; the ranges that kept their span send
+// nothing, so an edit near the start of a long timeline costs the moves and nothing more.
+TEST_F(ControllerTest, AnEditTellsOfEachRangeWhoseSpanItChangedOnceAndOfNoOther)
+{
+    std::vector<Clip*> clips;
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 0; i < 12; ++i)
+            clips.push_back(clipIn(e, { VideoTrack, i * 1000LL, 1000 }, false, 2000));
+    });
+    settle();
+    const Composition::Range* whole = composition()->range;
+    struct Step
+    {
+        const char* what;
+        std::function<void(Object&)> change;
+        std::size_t ranges; // the clip ranges told of
+        bool length; // whether the whole range was told of
+    };
+    const std::vector<Step> steps = {
+        { "trim the first clip: the ones after it close up", [&](Object& e) { e.clips.at(clips[0]).duration = 500; },
+            12, true },
+        { "trim the last clip", [&](Object& e) { e.clips.at(clips[11]).duration = 700; }, 1, true },
+        { "move the source window of a clip", [&](Object& e) { e.clips.at(clips[5]).sourcePosition = 300; }, 0,
+            false },
+        { "lengthen the first clip back", [&](Object& e) { e.clips.at(clips[0]).duration = 1000; }, 12, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        RangeChanges changes;
+        editor.edit(timeline, step.change);
+        settle();
+        expectSound();
+        EXPECT_EQ(changes.count.erase(whole), step.length ? 1u : 0u);
+        EXPECT_EQ(changes.count.size(), step.ranges);
+        for (const auto& [range, told] : changes.count)
+            EXPECT_EQ(told, 1) << "a range told of " << told << " times";
+    }
 }
 
 TEST_F(ControllerTest, RemovingATimelineReleasesItsClipsFilesAndComposition)

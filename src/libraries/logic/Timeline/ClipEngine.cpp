@@ -222,6 +222,8 @@ void Controller::ClipEngine::changeRequested(Clip* current, Clip* value)
         rebind = true;
     }
     const bool brokenChanged = current->broken != value->broken;
+    if (brokenChanged || current->type != value->type)
+        ++controller.clipChanges;
     fixHolders(value);
     Message::View<Clip>::changeRequested(current, value);
     if (rebind)

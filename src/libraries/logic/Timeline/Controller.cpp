@@ -153,6 +153,7 @@ void Controller::cleanup(const Clip* clip)
     const Media::File* file = clip->file;
     std::unique_ptr<ClipEngine> gone = std::move(engine->second);
     clipEngines.erase(engine);
+    ++clipChanges;
     gone.reset();
     if (file)
         cleanup(file);
@@ -172,6 +173,7 @@ Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip,
     auto engine = std::make_unique<ClipEngine>(*this, timeline);
     ClipEngine& taken = *engine;
     clipEngines[clip] = std::move(engine);
+    ++clipChanges;
     taken.initClip(clip, timing);
     return taken;
 }

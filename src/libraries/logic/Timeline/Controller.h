@@ -120,6 +120,10 @@ private:
     QMap<const Media::File*, FixedPlace> fileTracks;
     QList<const Media::File*> filesToSelect;
 
+    // Counts what changes the clip engines a composition engine keeps hold of: an engine taken or let go, a clip
+    // broken or mended or made another kind. Starts above zero, which no composition engine has listed its clips at.
+    unsigned clipChanges = 1;
+
     Korrin::Util::Scheduler<Controller> clipAddScheduler;
     Korrin::Util::Scheduler<Controller> cpstUpdateScheduler;
     bool cpstUpdatePending = false;

@@ -65,24 +65,55 @@ void Controller::CpstEngine::update(const Object* now)
 
 long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
 {
+    if (!placedAreCurrent(source))
+        listPlaced(source);
     long long length = 0;
+    std::size_t index = 0;
+    for (const auto& [clip, timing] : source->clips) {
+        Placed& entry = placed[index++];
+        if (entry.broken)
+            continue;
+        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track, timing.trackLevel };
+        const RangeDesc& span = entry.span;
+        if (span.from != desc.from || span.to != desc.to || span.level != desc.level || span.row != desc.row) {
+            entry.span = desc;
+            entry.engine->setSpan(desc);
+        }
+        ranges.push_back(entry.range);
+        length = std::max(length, desc.to);
+    }
+    return length;
+}
+
+bool Controller::CpstEngine::placedAreCurrent(const Object* source) const
+{
+    if (placedAt != controller.clipChanges || placed.size() != source->clips.size())
+        return false;
+    auto entry = placed.begin();
+    for (const auto& item : source->clips) {
+        if (entry++->clip != item.first)
+            return false;
+    }
+    return true;
+}
+
+void Controller::CpstEngine::listPlaced(const Object* source)
+{
+    placed.clear();
+    placed.reserve(source->clips.size());
     // Both maps are ordered by clip: each clip's engine is found by walking along, not by a search.
     const auto& engines = controller.clipEngines;
     auto next = engines.begin();
-    for (const auto& [clip, timing] : source->clips) {
-        if (clip->broken)
-            continue;
-        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track, timing.trackLevel };
+    for (const auto& item : source->clips) {
+        const Clip* clip = item.first;
         while (next != engines.end() && engines.key_comp()(next->first, clip))
             ++next;
         ClipEngine& engine = next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
         const Composition::Range& range = engine.range();
-        if (range.from != desc.from || range.to != desc.to || range.level != desc.level || range.row != desc.row)
-            engine.setSpan(desc);
-        ranges.push_back(&range);
-        length = std::max(length, desc.to);
+        placed.push_back({ clip, &engine, &range, { range.from, range.to, range.level, range.row }, clip->broken,
+            clip->type == TitleTrack });
     }
-    return length;
+    placedAt = controller.clipChanges;
 }
 
 void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
@@ -95,9 +126,11 @@ void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<
     long long lastStart = 0;
     bool anySound = false;
     long long lastSoundStart = 0;
+    auto entry = placed.cbegin();
     for (const auto& [clip, timing] : source->clips) {
+        const bool title = entry++->title;
         if (timing.track == VideoTrack) {
-            if (clip->type == TitleTrack)
+            if (title)
                 titles.emplace_back(timing.timestamp, clip);
             if (!last || timing.timestamp >= lastStart) {
                 last = clip;

@@ -37,9 +37,25 @@ protected:
     void markerChanged(const Composition::Object*) override { }
 
 private:
+    // What the engine keeps of a clip of the timeline, in the timeline's clip order: an edit of a long timeline walks
+    // these side by side with the timeline's clips, and reads neither the clip nor its engine unless its span changed.
+    struct Placed
+    {
+        const Clip* clip = nullptr;
+        ClipEngine* engine = nullptr;
+        const Composition::Range* range = nullptr;
+        RangeDesc span; // as the range has it
+        bool broken = false;
+        bool title = false;
+    };
+
     // Brings the clip ranges' spans in step and lists the ranges; returns the timeline's length.
     long long placeClipRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
-    // Takes the blank ranges back and hands out those the timeline needs now, listing them.
+    // Whether `placed` lists the clips of `timeline`, each with its engine as it is now.
+    bool placedAreCurrent(const Object* timeline) const;
+    // Lists the clips of `timeline` in `placed` afresh.
+    void listPlaced(const Object* timeline);
+    // Takes the blank ranges back and hands out those the timeline needs now, listing them. Walks `placed` along.
     void provideGapRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
     // `ranges` is the composition's new range set, less the whole range, in any order.
     void updateCompositionIfNeeded(
@@ -50,6 +66,9 @@ private:
     Object* timeline;
     Composition::Range* wholeRange = nullptr;
     Composition::Object* composition = nullptr;
+    std::vector<Placed> placed;
+    // The controller's count of clip changes that `placed` was listed at.
+    unsigned placedAt = 0;
     Korrin::Util::Scheduler<CpstEngine> scheduler;
 };
 
