@@ -19,6 +19,7 @@
 #include "Korrin/Proc/ISmartMap.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
@@ -74,7 +75,8 @@ public:
     const Composition::Object* composition = nullptr;
     const ::Stream::Object<M, IStream>* stream;
     QMultiMap<qint64, SlaveType> slaves; // by the range's start; ranges with equal starts each have their own
-    QMap<const ::Stream::Object<M, IStream>*, Placed> mapped;
+    // Looked up for every slave at every rebuild, thousands for an edit of a long timeline: hashed, not searched.
+    QHash<const ::Stream::Object<M, IStream>*, Placed> mapped;
     QList<boost::intrusive_ptr<IMappedStream>> fillers;
     QList<boost::intrusive_ptr<Korrin::Proc::IMappedEffect>> effects;
     QEventLoop readiness;
