@@ -24,8 +24,7 @@ class View : protected CompositionView,
 protected:
     // The ranges of a composition that the view observes. A timeline's composition lists a range per clip, and an
     // edit near its start moves thousands of them: each move reaches every view that observes the range.
-    enum class Ranges
-    {
+    enum class Ranges {
         Principal, // the principal range alone, while the composition lists it
         All // every range the composition lists
     };

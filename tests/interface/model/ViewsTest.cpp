@@ -373,8 +373,8 @@ TEST_F(CompositionFixture, AViewOfThePrincipalRangeHearsOfNoOtherRange)
     // The observation goes over to the new principal range, which is reported as it is taken up.
     owner.edit(&composition, [this](Composition::Object& c) { c.range = &second; });
     EXPECT_EQ(principal.calls,
-        (Calls { "rangeChanged(c)", "rangeChanged()", "rangeRemoved", "rangeAdded", "rangeChanged(c)",
-            "rangeChanged()" }));
+        (Calls {
+            "rangeChanged(c)", "rangeChanged()", "rangeRemoved", "rangeAdded", "rangeChanged(c)", "rangeChanged()" }));
     EXPECT_TRUE(principal.knows(&second));
     EXPECT_FALSE(principal.knows(&first));
     principal.calls.clear();

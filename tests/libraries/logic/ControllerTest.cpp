@@ -184,8 +184,7 @@ TEST_F(ControllerTest, AnEditTellsOfEachRangeWhoseSpanItChangedOnceAndOfNoOther)
         { "trim the first clip: the ones after it close up", [&](Object& e) { e.clips.at(clips[0]).duration = 500; },
             12, true },
         { "trim the last clip", [&](Object& e) { e.clips.at(clips[11]).duration = 700; }, 1, true },
-        { "move the source window of a clip", [&](Object& e) { e.clips.at(clips[5]).sourcePosition = 300; }, 0,
-            false },
+        { "move the source window of a clip", [&](Object& e) { e.clips.at(clips[5]).sourcePosition = 300; }, 0, false },
         { "lengthen the first clip back", [&](Object& e) { e.clips.at(clips[0]).duration = 1000; }, 12, true },
     };
     for (const Step& step : steps) {
