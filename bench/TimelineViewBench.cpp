@@ -5,7 +5,8 @@
 // 1920 x 400 view should stay under 200 ms, and one zoom step (new scale, repaint) under a frame, 16 ms.
 // Editing it with the mouse: a move step of a drag or of a trim with its repaint under a frame, a drop under 100 ms.
 // Walking it with the arrow keys and dragging files over it: a step under a frame; scanning a dropped folder of 1,000
-// files under 100 ms.
+// files under 100 ms. The edits of a timeline of 10,000 clips (a trim near its start, a drag, and the undo of each)
+// measure the scene with the timeline controller, for comparisons.
 #include "ClipMoveController.h"
 #include "DropStage.h"
 #include "GraphicsItemLeveler.h"
@@ -200,7 +201,7 @@ BENCHMARK(ZoomStepOverThousandClips)->Unit(benchmark::kMillisecond);
 // 100 ms.
 struct GestureOverThousandClips
 {
-    GestureOverThousandClips()
+    explicit GestureOverThousandClips(const Timeline::Object* timeline = thousandClips().world.timeline)
     {
         QApplication::setStartDragDistance(10);
         QPixmap handle(6, 20);
@@ -208,7 +209,7 @@ struct GestureOverThousandClips
         shown.view.setRightResizeHandle(handle);
         shown.view.setLeftResizeHandle(handle);
         shown.view.show();
-        shown.scene->setTimeline(thousandClips().world.timeline);
+        shown.scene->setTimeline(timeline);
         shown.view.QWidget::render(&shown.target);
     }
     ~GestureOverThousandClips()
@@ -295,6 +296,112 @@ void DropOverThousandClips(benchmark::State& state)
     }
 }
 BENCHMARK(DropOverThousandClips)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The edits of a long timeline: 10,000 clips, 5,000 video clips of a second each with their own audio. The release of
+// a trim of the first clip's end half a second to the left (every later clip and its audio shift, the export, the
+// controller's change and its echo in the scene) and the undo of it, and the release of a drag of the second clip past
+// the next two and its undo; each undo is the change back to the timeline before, as the project's history sends it.
+// Timed from the release (or the undo's change) to the end of the deferred work, with a repaint.
+struct TenThousandClips
+{
+    TenThousandClips()
+    {
+        using namespace TimelineTest;
+        world.editor.edit(world.timeline, [this](Object& e) {
+            for (int i = 0; i < 5000; ++i) {
+                Clip* video = world.clipIn(e, { VideoTrack, i * 1000LL, 1000 });
+                e.addLink(video, world.clipIn(e, { VideoAudioTrack, i * 1000LL, 1000 }), 0);
+            }
+        });
+        TimelineTest::ControllerWorld::settle();
+    }
+    TimelineTest::ControllerWorld world;
+};
+
+struct EditOverTenThousandClips : GestureOverThousandClips
+{
+    EditOverTenThousandClips()
+        : GestureOverThousandClips(project().world.timeline)
+    { }
+    static TenThousandClips& project()
+    {
+        offscreenApplication();
+        static TenThousandClips clips;
+        return clips;
+    }
+    QPoint at(double ms) const { return shown.view.mapFromScene(QPointF(ms, 37)); }
+    // The change back to `before`, as an undo sends it.
+    void undo(const Timeline::Object& before)
+    {
+        project().world.editor.edit(project().world.timeline, [&before](Timeline::Object& e) { e = before; });
+        settle();
+    }
+    static void settle() { TimelineTest::ControllerWorld::settle(); }
+};
+
+void TrimAndUndoOverTenThousandClips(benchmark::State& state)
+{
+    EditOverTenThousandClips stage;
+    const Timeline::Object before = *EditOverTenThousandClips::project().world.timeline;
+    double trimmed = 0;
+    double undos = 0;
+    for (auto _ : state) {
+        stage.press(stage.at(500));
+        stage.release(stage.at(500));
+        TimelineScene::ResizeDecoration* trims = stage.shown.scene->resizeDecoration();
+        const QPoint from = stage.shown.view.mapFromScene(trims->rightHandle()->scenePos()) + QPoint(3, 10);
+        stage.press(from);
+        stage.move(from - QPoint(5, 0));
+        stage.move(from - QPoint(10, 0));
+        QElapsedTimer timer;
+        timer.start();
+        stage.release(from - QPoint(10, 0));
+        stage.settle();
+        stage.paint();
+        const double trim = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        stage.undo(before);
+        stage.paint();
+        const double undo = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime((trim + undo) / 1e3);
+        trimmed += trim;
+        undos += undo;
+    }
+    state.counters["trim ms"] = trimmed / double(state.iterations());
+    state.counters["undo ms"] = undos / double(state.iterations());
+}
+BENCHMARK(TrimAndUndoOverTenThousandClips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void DropAndUndoOverTenThousandClips(benchmark::State& state)
+{
+    EditOverTenThousandClips stage;
+    const Timeline::Object before = *EditOverTenThousandClips::project().world.timeline;
+    double drops = 0;
+    double undos = 0;
+    for (auto _ : state) {
+        const QPoint from = stage.at(1500);
+        const QPoint to = stage.at(3600);
+        stage.press(from);
+        for (int i = 1; i <= 8; ++i)
+            stage.move(from + (to - from) * i / 8);
+        QElapsedTimer timer;
+        timer.start();
+        stage.release(to);
+        stage.settle();
+        stage.paint();
+        const double drop = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        stage.undo(before);
+        stage.paint();
+        const double undo = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime((drop + undo) / 1e3);
+        drops += drop;
+        undos += undo;
+    }
+    state.counters["drop ms"] = drops / double(state.iterations());
+    state.counters["undo ms"] = undos / double(state.iterations());
+}
+BENCHMARK(DropAndUndoOverTenThousandClips)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Keyboard steps and file drags over the same 1,000 clips, shown with the playback marker in their composition: an
 // arrow-key step (the next clip found, selected in the scene and the model, the playhead moved to it, the deferred
