@@ -83,9 +83,18 @@ void StickyFreeLine::endRun()
 
 void StickyFreeLine::updateLayoutInner(QGraphicsItem*)
 {
-    keepAlong();
-    for (QGraphicsItem* item : qAsConst(items))
-        item->setY(origin().y());
+    if (items.isEmpty())
+        return;
+    sortItems();
+    // keepAlong() and the line's y in one pass, each item moved once if at all: a long line is laid out after every
+    // run of moves, and each pass over it reads every item anew.
+    const QPointF from = origin();
+    for (QGraphicsItem* item : qAsConst(items)) {
+        const QPointF at = item->pos();
+        const QPointF kept(std::max(from.x(), at.x()), from.y());
+        if (kept != at)
+            item->setPos(kept);
+    }
 }
 
 void StickyFreeLine::keepAlong()
