@@ -46,6 +46,13 @@ public:
     bool setTiming(const Timeline::ClipTiming& timing);
     // Whether the item stands as setTiming(timing) leaves it: that timing stored, at its timestamp, duration wide.
     bool showsTiming(const Timeline::ClipTiming& timing) const;
+    // Whether the item takes on its lane the place and the room setTiming(timing) gives it: at its timestamp, duration
+    // wide, with that transition. The rest of the timing may differ from the one stored.
+    bool takesPlaceOf(const Timeline::ClipTiming& timing) const
+    {
+        return x() == double(timing.timestamp) && rect.width() == double(timing.duration)
+            && placement.transitionDuration == timing.transitionDuration;
+    }
     int highlight() const { return highlightBits; }
     void setHighlight(int bits);
     // How far the start lies under the end of the previous clip of the same track; counts on tracks 1 and 2 only.

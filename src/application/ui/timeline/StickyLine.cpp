@@ -34,6 +34,11 @@ int StickyLine::itemLevel(const QGraphicsItem*) const
     return 0;
 }
 
+double StickyLine::levelY(int) const
+{
+    return lineOrigin.y();
+}
+
 bool StickyLine::beginRun()
 {
     return false;

@@ -50,6 +50,8 @@ public:
     void removeItem(QGraphicsItem* item) { removeItems({ item }); }
     // The level of an item of the line; 0 on a line of one level, and for any other item.
     virtual int itemLevel(const QGraphicsItem* item) const;
+    // The y a layout gives the items of a level: the origin's on a line of one level.
+    virtual double levelY(int level) const;
     // A run of moves and inserts whose places do not depend on one another, as a reload or a restore of many slaves
     // makes: a line that allows it (a free line) puts each item where it goes and leaves the order and the layout to
     // the end of the run, which sorts and lays the line out once if anything moved, where a layout after each master's

@@ -33,7 +33,7 @@ public:
     // The distance between two levels.
     virtual double levelHeight() const;
     // The scene y of a level.
-    double levelY(int level) const;
+    double levelY(int level) const override;
     int itemLevel(const QGraphicsItem* item) const override
     {
         return levels.value(const_cast<QGraphicsItem*>(item), 0);

@@ -184,7 +184,26 @@ public:
     // item for each of them (in a drag or a trim too, whose end places every slave after the edited clip).
     qint64 videoDuration() const;
     // The item moved or changed its width: if it stands on the video lane, a kept video duration is measured anew.
+    // Within a move pass it counts toward the pass's moves.
     void itemGeometryChanged(const QGraphicsItem* item);
+    // A pass that may move many items: the reconcile of a change, an event of a gesture. Once an eighth of the clip
+    // items (64 at least) have moved or changed their width within the outermost pass, the scene drops its index,
+    // which Qt builds anew in one go at the next look-up: every further move would have taken its item out of the
+    // index and put it back, which over a large timeline cost several times the whole rebuild (an edit that changes the
+    // timeline's duration has Qt rebuild it all the same, for the new scene rectangle).
+    class MovePass
+    {
+    public:
+        explicit MovePass(TimelineScene* scene);
+        ~MovePass();
+        MovePass(const MovePass&) = delete;
+        MovePass& operator=(const MovePass&) = delete;
+
+    private:
+        TimelineScene* scene;
+    };
+    // How many times a move pass dropped the index, for tests.
+    int indexDrops() const { return droppedIndexes; }
     // The video lane gained, lost or reordered items, or the lanes changed: the video duration is measured anew.
     void videoLaneChanged() { ++geometryGeneration; }
 
@@ -331,11 +350,15 @@ protected:
     QSet<QGraphicsItem*> linkedItems(const Timeline::Object* timeline) const;
 
     // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
-    // bars let go of (which go at once when no item leaves).
-    void processClipsRemoved(
-        const Timeline::Object* old, const Timeline::Object* now, QList<QSharedPointer<QGraphicsItem>> droppedBars);
-    void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now);
-    void processClipsMoved(const Timeline::Object* old, const Timeline::Object* now);
+    // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
+    void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now,
+        QList<QSharedPointer<QGraphicsItem>> droppedBars, std::set<StickyLine*>& touched);
+    // Makes the items of the new clips; the lanes that gain items join `touched`.
+    void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now, std::set<StickyLine*>& touched);
+    // Places every item as its clip's timing says, on the lanes that need it: those in `touched` and those with an
+    // item away from its clip's place.
+    void processClipsMoved(
+        const Timeline::Object* old, const Timeline::Object* now, const std::set<StickyLine*>& touched);
 
     // Set while a title preset is dragged over the scene: the empty titles lane shows. Drops set it.
     bool titleDragged = false;
@@ -393,6 +416,9 @@ private:
     quint64 geometryGeneration = 1; // counts the changes of the video lane's items
     mutable quint64 videoDurationGeneration = 0; // the count when the kept video duration was measured; 0: none
     mutable qint64 keptVideoDuration = 0;
+    int movePasses = 0; // the move passes running, nested ones included
+    int movedInPass = 0; // the geometry changes of items in the outermost move pass
+    int droppedIndexes = 0; // see indexDrops()
     QMap<const Timeline::Clip*, ClipItem*> clipItems;
     QSet<ClipItem*> playbackHighlighted; // the items of clipItems marked as under the playback position
     QSet<ClipItem*> unseenClips; // the items of clipItems hidden or not fully opaque, which the index passes over

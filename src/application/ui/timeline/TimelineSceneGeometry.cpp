@@ -45,6 +45,25 @@ void TimelineScene::itemGeometryChanged(const QGraphicsItem* item)
     const StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape;
     if (video && video->contains(item))
         ++geometryGeneration;
+    if (movePasses == 0 || ++movedInPass != std::max(64, int(clipItems.size() / 8)))
+        return;
+    // A new depth, then the old one again, has Qt let go of its index and index every item anew when next asked.
+    const int depth = bspTreeDepth();
+    setBspTreeDepth(depth + 1);
+    setBspTreeDepth(depth);
+    ++droppedIndexes;
+}
+
+TimelineScene::MovePass::MovePass(TimelineScene* scene)
+    : scene(scene)
+{
+    if (scene->movePasses++ == 0)
+        scene->movedInPass = 0;
+}
+
+TimelineScene::MovePass::~MovePass()
+{
+    --scene->movePasses;
 }
 
 qint64 TimelineScene::videoDuration() const

@@ -222,6 +222,7 @@ void TimelineScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     selectionArea->setRect(QRectF());
     if (event->button() == Qt::RightButton)
         return;
+    const MovePass pass(this);
     QGraphicsScene::mousePressEvent(event);
     if (QGraphicsItem* grabber = mouseGrabberItem()) {
         if (resizer->resizeInProgress())
@@ -255,6 +256,7 @@ void TimelineScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (mouseMoveGuard)
         return;
     Korrin::Util::ScopedFlagInvert guard(mouseMoveGuard);
+    const MovePass pass(this);
     if (!selectedClips().isEmpty())
         updatePlaybackHighlight();
     const QPointF remembered = event->scenePos();
@@ -278,6 +280,7 @@ void TimelineScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         return;
     selectionArea->hide();
     selectionArea->setRect(QRectF());
+    const MovePass pass(this);
     QGraphicsScene::mouseReleaseEvent(event);
 }
 

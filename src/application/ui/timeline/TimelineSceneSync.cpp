@@ -40,6 +40,23 @@ Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
     return result;
 }
 
+// Calls `pair(clip, value, item)` for each clip of `clips` (a std::map by clip) that has an item in `items`, in
+// address order: both are kept by clip address, so one walk pairs them where a look-up for each clip walked a tree.
+template <class Map, class Pair>
+void pairWithItems(const Map& clips, const QMap<const Timeline::Clip*, TimelineScene::ClipItem*>& items, Pair pair)
+{
+    const std::less<const Timeline::Clip*> before;
+    auto item = items.cbegin();
+    for (const auto& [clip, value] : clips) {
+        while (item != items.cend() && before(item.key(), clip))
+            ++item;
+        if (item == items.cend())
+            return;
+        if (item.key() == clip)
+            pair(clip, value, item.value());
+    }
+}
+
 } // namespace
 
 void TimelineScene::timelineChanged(
@@ -50,6 +67,7 @@ void TimelineScene::timelineChanged(
     // Only a change that takes away a clip the gesture holds ends the gesture, for there is nothing left to finish.
     if (gestureLosesClip(now))
         abortGesture();
+    const MovePass pass(this);
     resizer->suspendResize();
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it. The others
     // go with the items of the removed clips, if any, once the mover's filters on those are gone.
@@ -61,9 +79,10 @@ void TimelineScene::timelineChanged(
         if (engine.tape && engine.tape->beginRun())
             held << engine.tape;
     }
-    processClipsRemoved(old, now, std::move(droppedBars));
-    processClipsAdded(old, now);
-    processClipsMoved(old, now);
+    std::set<StickyLine*> touched; // the lanes that gain or lose items
+    processClipsRemoved(old, now, std::move(droppedBars), touched);
+    processClipsAdded(old, now, touched);
+    processClipsMoved(old, now, touched);
     fitIndexDepth();
     loadLinks(now);
     for (StickyLine* line : qAsConst(held))
@@ -132,26 +151,20 @@ void TimelineScene::abortGesture()
 void TimelineScene::loadLinks(const Timeline::Object* timeline)
 {
     QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>> wanted;
-    for (auto entry = clipItems.cbegin(); entry != clipItems.cend(); ++entry) {
-        const auto link = timeline->links.find(entry.key());
-        if (link == timeline->links.end())
-            continue;
-        ClipItem* master = clipItems.value(link->second.master);
-        if (!master)
-            continue;
-        wanted.append({ entry.value(), { master, QPointF(double(link->second.offset), 0) } });
-    }
+    pairWithItems(timeline->links, clipItems, [&](const Timeline::Clip*, const auto& link, ClipItem* slave) {
+        if (ClipItem* master = clipItems.value(link.master))
+            wanted.append({ slave, { master, QPointF(double(link.offset), 0) } });
+    });
     links->setLinks(wanted);
 }
 
 QSet<QGraphicsItem*> TimelineScene::linkedItems(const Timeline::Object* timeline) const
 {
     QSet<QGraphicsItem*> result;
-    for (const auto& [clip, link] : timeline->links) {
-        ClipItem* slave = clipItems.value(clip);
-        if (slave && clipItems.contains(link.master))
+    pairWithItems(timeline->links, clipItems, [&](const Timeline::Clip*, const auto& link, ClipItem* slave) {
+        if (clipItems.contains(link.master))
             result.insert(slave);
-    }
+    });
     return result;
 }
 
@@ -167,8 +180,8 @@ void TimelineScene::followComposition(const Timeline::Object* timeline)
         compositionObserve(timeline->composition);
 }
 
-void TimelineScene::processClipsRemoved(
-    const Timeline::Object* old, const Timeline::Object* now, QList<QSharedPointer<QGraphicsItem>> droppedBars)
+void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now,
+    QList<QSharedPointer<QGraphicsItem>> droppedBars, std::set<StickyLine*>& touched)
 {
     // Each lane lets go of its items at once, and the items leave the scene together.
     std::map<StickyLine*, QSet<QGraphicsItem*>> leaving;
@@ -192,8 +205,10 @@ void TimelineScene::processClipsRemoved(
         item->hide();
         gone.push_back(item);
     }
-    for (const auto& [line, items] : leaving)
+    for (const auto& [line, items] : leaving) {
         line->removeItems(items);
+        touched.insert(line);
+    }
     if (gone.empty())
         return;
     for (const QSharedPointer<QGraphicsItem>& bar : qAsConst(droppedBars)) {
@@ -225,7 +240,8 @@ void TimelineScene::processClipsRemoved(
     QMetaObject::invokeMethod(call, &Korrin::Util::LambdaQt4::execute, Qt::QueuedConnection);
 }
 
-void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timeline::Object* now)
+void TimelineScene::processClipsAdded(
+    const Timeline::Object* old, const Timeline::Object* now, std::set<StickyLine*>& touched)
 {
     Clips added = missingFrom(now, old);
     std::sort(added.begin(), added.end(), ClipOrder(now));
@@ -256,33 +272,72 @@ void TimelineScene::processClipsAdded(const Timeline::Object* old, const Timelin
         lines.insert(line);
         item->setTiming(timing);
     }
-    for (StickyLine* line : lines)
+    for (StickyLine* line : lines) {
         line->updateLayout(nullptr);
+        touched.insert(line);
+    }
 }
 
-void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::Object* now)
+void TimelineScene::processClipsMoved(
+    const Timeline::Object*, const Timeline::Object* now, const std::set<StickyLine*>& touched)
 {
-    // Every clip with its timing, in the order of the timings (clips of equal timings by address): sorted on the
-    // timings themselves, since looking each one up for every comparison cost more than the rest of a small edit.
-    std::vector<std::pair<const Timeline::ClipTiming*, const Timeline::Clip*>> all;
+    // Every clip that has an item, with its timing and its item, in the order of the timings (clips of equal timings
+    // by address): sorted on the timings themselves, since looking each one up for every comparison cost more than
+    // the rest of a small edit.
+    struct Placed
+    {
+        const Timeline::ClipTiming* timing;
+        ClipItem* item;
+        StickyLine* line; // the lane that holds the item; null for none
+    };
+    std::vector<Placed> all;
     all.reserve(now->clips.size());
-    for (const auto& entry : now->clips)
-        all.emplace_back(&entry.second, entry.first);
-    std::stable_sort(
-        all.begin(), all.end(), [](const auto& a, const auto& b) { return ClipTimingOrder()(*a.first, *b.first); });
+    pairWithItems(
+        now->clips, clipItems, [&all](const Timeline::Clip*, const Timeline::ClipTiming& timing, ClipItem* item) {
+            all.push_back({ &timing, item, nullptr });
+        });
+    std::stable_sort(all.begin(), all.end(),
+        [](const Placed& a, const Placed& b) { return ClipTimingOrder()(*a.timing, *b.timing); });
+
+    // The lanes whose items all stand where their clips go (on the lane of their track, on the row of their level, in
+    // the place and with the room of their timing) keep their order and layout, unless they gained or lost items: an
+    // edit's echo (the scene placed every item at the gesture's end) or a change of other lanes would otherwise find a
+    // place for each of their items anew, which over a long timeline cost more than the rest of the reconcile. A
+    // running gesture holds items off their lanes or shows them as it goes: every lane then takes the whole pass.
+    const bool gesture = mover->dragInProgress() || resizer->resizeInProgress();
+    std::set<StickyLine*> unsettled = touched;
+    for (Placed& placed : all) {
+        const Timeline::ClipTiming& timing = *placed.timing;
+        // Most items stay on the lane of their track, which is asked first.
+        StickyLine* own = trackEngines.value(timing.track).tape;
+        placed.line = own && own->contains(placed.item) ? own : lineOf(placed.item);
+        if (!placed.line)
+            continue;
+        if (gesture || placed.line != own || !placed.item->takesPlaceOf(timing)
+            || own->itemLevel(placed.item) != timing.trackLevel || placed.item->y() != own->levelY(timing.trackLevel)) {
+            unsettled.insert(placed.line);
+            unsettled.insert(own);
+        }
+    }
+    // A lane keeps its items in the order of their x: one out of that order was moved without its lane.
+    for (const TrackEngine& engine : qAsConst(trackEngines)) {
+        StickyLine* lane = engine.tape;
+        if (!lane || unsettled.count(lane))
+            continue;
+        const auto misplaced = std::adjacent_find(
+            lane->begin(), lane->end(), [](const QGraphicsItem* a, const QGraphicsItem* b) { return b->x() < a->x(); });
+        if (misplaced != lane->end())
+            unsettled.insert(lane);
+    }
 
     std::set<StickyLine*> lines;
     int previousTrack = Timeline::NoTrack;
     qint64 previousEnd = 0;
-    for (const auto& [placed, clip] : all) {
-        ClipItem* item = clipItems.value(clip);
-        if (!item)
-            continue;
-        const Timeline::ClipTiming& timing = *placed;
-        // An item that is on no lane (lifted out by a gesture) is left to the gesture's end. Most items stay on the
-        // lane of their track, which is asked first.
-        StickyLine* own = trackEngines.value(timing.track).tape;
-        StickyLine* oldLine = own && own->contains(item) ? own : lineOf(item);
+    for (const Placed& placed : all) {
+        ClipItem* item = placed.item;
+        const Timeline::ClipTiming& timing = *placed.timing;
+        // An item that is on no lane (lifted out by a gesture) is left to the gesture's end.
+        StickyLine* oldLine = placed.line;
         if (!oldLine)
             continue;
         StickyLine* newLine = tapeFor(timing.track);
@@ -301,6 +356,8 @@ void TimelineScene::processClipsMoved(const Timeline::Object*, const Timeline::O
             item->updateContent();
         previousEnd = timing.timestamp + timing.duration;
         previousTrack = timing.track;
+        if (!unsettled.count(oldLine) && !unsettled.count(newLine))
+            continue;
 
         StickyLine::StickyPoint point = newLine->findStickyPoint(item->scenePos(), item);
         point.level = timing.trackLevel;

@@ -667,6 +667,93 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
     }
 }
 
+// Every clip item stands and measures as its clip's timing says, and the scene finds it there; each link bar stands at
+// its slave's start, and the scene finds it there too.
+void expectItemsWhereTheModelSays(GestureStage& stage)
+{
+    const LineLinksSynchronizer* links = stage.scene()->linksSynchronizer();
+    for (const auto& [clip, timing] : stage.timeline().clips) {
+        const TimelineScene::ClipItem* item = stage.item(clip);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->x(), timing.timestamp);
+        EXPECT_EQ(item->boundingRect().width(), timing.duration);
+        const QRectF area = item->sceneBoundingRect();
+        EXPECT_TRUE(stage.scene()->items(area.center()).contains(const_cast<TimelineScene::ClipItem*>(item)))
+            << "the scene finds the clip at " << timing.timestamp;
+        if (const QSharedPointer<QGraphicsItem> bar
+            = links->slaveIndicator(const_cast<TimelineScene::ClipItem*>(item))) {
+            EXPECT_EQ(bar->scenePos().x(), item->x());
+            EXPECT_TRUE(stage.scene()->items(bar->sceneBoundingRect().center()).contains(bar.data()))
+                << "the scene finds the link bar of the clip at " << timing.timestamp;
+        }
+    }
+}
+
+// A trim near the start of a long timeline moves every later clip and its own audio, and so do its undo and redo; so
+// does a drag's undo of a timeline whose second clip went past the next two. Past an eighth of the clips the scene lets
+// go of its index and Qt indexes every item anew when next asked, where each move took its item out of the index and
+// put it back: after each of these steps every item and link bar stands where the model says and is found there, and
+// the echo of an edit that the scene already shows leaves every item in place.
+TEST(TimelineGestures, EditsOfALongTimelineLeaveEveryItemWhereTheModelSaysAndFoundThere)
+{
+    GestureStage stage;
+    std::vector<Clip*> videos;
+    Clip* title = nullptr;
+    stage.edit([&](Object& e) {
+        for (int i = 0; i < 48; ++i) {
+            videos.push_back(stage.world.clipIn(e, { VideoTrack, i * 1000LL, 1000 }, false, 10000));
+            e.addLink(videos.back(), stage.world.clipIn(e, { VideoAudioTrack, i * 1000LL, 1000 }, false, 10000), 0);
+        }
+        title = stage.world.clipIn(e, { TitleTrack, 30500, 2000 });
+        e.addLink(videos[30], title, 500);
+    });
+    expectItemsWhereTheModelSays(stage);
+    const auto expectTitleFollows = [&] {
+        EXPECT_EQ(stage.item(title)->x(), stage.item(videos[30])->x() + 500) << "the title follows its master";
+    };
+
+    // The click that selects the first clip moves nothing: the index stays.
+    const int dropsBefore = stage.scene()->indexDrops();
+    stage.click(stage.at(stage.on(videos[0])));
+    EXPECT_EQ(stage.scene()->indexDrops(), dropsBefore);
+    const auto before = shapeOf(stage.timeline());
+    const QPoint from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+    stage.press(from);
+    for (int i = 1; i <= 4; ++i)
+        stage.move(from - QPoint(5 * i, 0));
+    int movedByEcho = 0;
+    QObject listener;
+    QObject::connect(stage.scene()->trackInfo(VideoTrack).tape, &StickyLine::laidOut, &listener,
+        [&] { movedByEcho += stage.scene()->resizeDecoration()->resizeInProgress() ? 0 : 1; });
+    stage.release(from - QPoint(20, 0));
+    EXPECT_EQ(timingIn(stage, videos[0]).duration, 600);
+    EXPECT_EQ(timingIn(stage, videos.back()).timestamp, 47000 - 400);
+    EXPECT_GT(stage.scene()->indexDrops(), dropsBefore) << "the release moved every later clip";
+    EXPECT_EQ(movedByEcho, 0) << "the echo of the trim leaves the video lane as the release laid it out";
+    expectItemsWhereTheModelSays(stage);
+    expectTitleFollows();
+    const auto trimmed = shapeOf(stage.timeline());
+
+    stage.undo();
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    expectItemsWhereTheModelSays(stage);
+    expectTitleFollows();
+    stage.redo();
+    EXPECT_EQ(shapeOf(stage.timeline()), trimmed);
+    expectItemsWhereTheModelSays(stage);
+    expectTitleFollows();
+    stage.undo();
+
+    const QPoint second = stage.at(stage.on(videos[1]));
+    stage.drag(second, second + QPoint(120, 0));
+    EXPECT_GE(timingIn(stage, videos[1]).timestamp, 2000) << "the second clip went past the next ones";
+    expectItemsWhereTheModelSays(stage);
+    stage.undo();
+    EXPECT_EQ(shapeOf(stage.timeline()), before);
+    expectItemsWhereTheModelSays(stage);
+    expectTitleFollows();
+}
+
 // The cursor the view shows with the pointer at a window point: that of the topmost item there with a cursor.
 Qt::CursorShape cursorAt(GestureStage& stage, const QPoint& point)
 {

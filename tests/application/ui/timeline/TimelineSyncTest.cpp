@@ -733,6 +733,51 @@ TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
     }
 }
 
+// A change leaves alone the lanes whose items all stand where their clips go; an item that stands away from its clip
+// (moved aside, on another row, with another width) puts its lane back in the reconcile, on lanes the change does not
+// touch too.
+TEST(TimelineSync, AChangeElsewherePutsBackItemsThatStandAwayFromTheirClips)
+{
+    SyncStage stage;
+    std::vector<Clip*> videos;
+    Clip* title = nullptr;
+    Clip* high = nullptr;
+    Clip* sound = nullptr;
+    stage.edit([&](Object& e) {
+        for (int i = 0; i < 4; ++i) {
+            videos.push_back(stage.world.clipIn(e, { VideoTrack, i * 1000LL, 1000 }));
+            e.addLink(videos.back(), stage.world.clipIn(e, { VideoAudioTrack, i * 1000LL, 1000 }), 0);
+        }
+        title = stage.world.clipIn(e, { TitleTrack, 500, 1000 });
+        high = stage.world.clipIn(e, { TitleTrack, 1000, 1000, 0, 1 });
+        sound = stage.world.clipIn(e, { LinkedAudioTrack, 0, 1000 });
+    });
+    stage.expectInSync("loaded");
+    const auto elsewhere = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Object changed = *stage.world.timeline;
+        changed.clips.at(sound).duration += 100;
+        stage.scene->deliver(stage.world.timeline, &changed);
+        stage.scene->deliver(&changed, stage.world.timeline);
+        stage.expectInSync(when);
+    };
+    elsewhere("nothing moved");
+
+    stage.item(videos[2])->setX(2500);
+    elsewhere("a video clip moved aside");
+    const double row = stage.item(title)->y();
+    stage.item(title)->setY(stage.item(high)->y());
+    elsewhere("a title on the row of another");
+    EXPECT_EQ(stage.item(title)->y(), row);
+    stage.scene->trackInfo(VideoTrack)
+        .tape->moveItem(
+            stage.scene->trackInfo(VideoTrack).tape->itemPoint(stage.item(videos[3])), stage.item(videos[0]));
+    elsewhere("video clips in another order on their lane");
+    // The lane's own order shows at its next layout.
+    stage.scene->trackInfo(VideoTrack).tape->updateLayout(nullptr);
+    stage.expectInSync("the video lane laid out");
+}
+
 // Every clip item as it stands and shows, with its link and its link bar.
 std::string linksShown(const SyncStage& stage)
 {
