@@ -104,6 +104,9 @@ LineLinksSynchronizer::LinkDescription LineLinksSynchronizer::findBetterMaster(Q
 {
     if (!masterLine)
         return {};
+    // The master line is asked first: it holds half the items of a timeline and stands alone.
+    if (masterLine->contains(item))
+        return {};
     if (StickyLine* line = findLine(item)) {
         if (standaloneLines.contains(line))
             return {};
@@ -307,6 +310,7 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
         const bool kept
             = unchanged || (old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x());
         QSharedPointer<QGraphicsItem> indicator = indicators.value(slave);
+        const StickyLine* line = findLine(slave);
         if (!indicator) {
             indicators.insert(slave, QSharedPointer<QGraphicsItem>(createLinkIndicator(link.master, slave)));
         } else if (!kept) {
@@ -322,9 +326,9 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
             // As a new indicator would be.
             updateLinkIndicator(indicator.data(), link.master, slave);
             indicator->setOpacity(1.0);
-            indicator->setVisible(!findLine(slave) || slave->isVisible());
+            indicator->setVisible(!line || slave->isVisible());
         }
-        if (kept && inPlace(slave, link))
+        if (kept && inPlace(slave, line, link))
             continue;
         if (!restored.contains(link.master)) {
             restored.insert(link.master);
@@ -345,9 +349,9 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
         line->endRun();
 }
 
-bool LineLinksSynchronizer::inPlace(QGraphicsItem* slave, const LinkDescription& link) const
+bool LineLinksSynchronizer::inPlace(QGraphicsItem* slave, const StickyLine* line, const LinkDescription& link) const
 {
-    if (!findLine(slave))
+    if (!line)
         return true;
     const double masterLeft = link.master->mapRectToScene(link.master->boundingRect()).left();
     return slave->scenePos().x() == masterLeft + link.offset.x() - slave->boundingRect().x()

@@ -94,8 +94,9 @@ private:
     void restoreSlaves(QGraphicsItem* master, const OffsetFunction& offsetFunction, const QSet<StickyLine*>& running);
     // Places the item's indicator for the link it would get where it stands, or drops it when it would get none.
     void placeIndicatorOf(QGraphicsItem* item);
-    // Whether restoreSlaves() would leave the slave where it stands, as it is shown.
-    bool inPlace(QGraphicsItem* slave, const LinkDescription& link) const;
+    // Whether restoreSlaves() would leave the slave, which stands on `line` (null: on none), where it stands, as it
+    // is shown.
+    bool inPlace(QGraphicsItem* slave, const StickyLine* line, const LinkDescription& link) const;
     // A slave is shown while its offset lies within its master.
     static bool shownAt(const QPointF& offset, const QGraphicsItem* master);
 

@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -167,21 +170,28 @@ void TimelineScene::updateMouseAnchors(int kinds, boost::function<bool(const Tim
     }
     if (resizer->resizeInProgress())
         excluded.insert(resizer->clipItem()->clip());
+    // Gathered by track, sorted and then put in the sets in order: a set takes a sorted run in one pass, where an
+    // insert of each anchor searched its tree.
+    std::map<Timeline::TrackType, std::vector<qint64>> gathered;
     for (const auto& [clip, t] : shown->clips) {
         if (excluded.count(clip) || (!filter.empty() && filter(clip)))
             continue;
-        std::set<qint64>& anchors = mouseAnchors[t.track];
+        std::vector<qint64>& anchors = gathered[t.track];
         const qint64 joint = t.timestamp + t.duration - t.transitionDuration;
         if (kinds & 1)
-            anchors.insert(t.timestamp);
+            anchors.push_back(t.timestamp);
         if (kinds & 2)
-            anchors.insert(t.timestamp + t.duration);
+            anchors.push_back(t.timestamp + t.duration);
         if (kinds & 4)
-            anchors.insert(joint);
+            anchors.push_back(joint);
         if (kinds & 8) {
-            anchors.insert(t.timestamp);
-            anchors.insert(joint);
+            anchors.push_back(t.timestamp);
+            anchors.push_back(joint);
         }
+    }
+    for (auto& [track, anchors] : gathered) {
+        std::sort(anchors.begin(), anchors.end());
+        mouseAnchors[track] = std::set<qint64>(anchors.begin(), std::unique(anchors.begin(), anchors.end()));
     }
 }
 
