@@ -66,7 +66,7 @@ public:
 
     ISerializer& operator&(ISerializable const& object) override
     {
-        m_met.emplace(object.GetObjectId(), true);
+        m_met.emplace(object.GetObjectId(), Met {});
         record(Kind::Value, object);
         return *this;
     }
@@ -85,14 +85,17 @@ public:
 private:
     void meet(ISerializable const& object)
     {
-        if (m_met.emplace(object.GetObjectId(), true).second)
+        if (m_met.emplace(object.GetObjectId(), Met {}).second)
             m_tape.m_queue.push_back(&object);
     }
     void record(Kind kind, ISerializable const& object)
     {
+        if (kind == Kind::Object)
+            m_tape.flushName(); // a body met by pointer starts with no name before it
         std::size_t const start = m_tape.m_count;
-        m_tape.add(kind, object.GetObjectId().value());
+        m_tape.add(kind, object.GetObjectId().value()); // a body held by value carries its field's name
         object.Serialize(*this);
+        m_tape.flushName(); // a name left at the end stays in the body
         m_tape.at(start).length = span(start);
     }
     std::uint32_t span(std::size_t start) const
@@ -104,7 +107,7 @@ private:
     }
 
     ArchiveTape& m_tape;
-    IdTable<bool>& m_met;
+    IdTable<Met>& m_met;
 };
 
 // Hands tokens to a formatter, each end token pointing at the start it closes, as the archive's own do.
@@ -137,6 +140,8 @@ void ArchiveTape::Clear()
 {
     // The names stay: the next recording of the same graph meets them again.
     m_count = 0;
+    m_cursor = m_blockEnd = nullptr;
+    m_pendingName = 0;
     m_texts.clear();
     m_strings.resize(0); // keeps its room, where clear() would let it go
     m_lists.clear();
@@ -144,28 +149,44 @@ void ArchiveTape::Clear()
     m_pictureIndex.clear();
 }
 
-ArchiveTape::Token& ArchiveTape::next()
+void ArchiveTape::nextBlock()
 {
-    if (m_count == m_blocks.size() * blockSize)
+    std::size_t const block = m_count / blockSize;
+    if (block == m_blocks.size())
         m_blocks.emplace_back(new Token[blockSize]);
-    Token& token = m_blocks[m_count / blockSize][m_count % blockSize];
-    ++m_count;
-    return token;
+    m_cursor = m_blocks[block].get();
+    m_blockEnd = m_cursor + blockSize;
 }
 
-void ArchiveTape::add(Kind kind, unsigned long long number, std::uint32_t length)
+void ArchiveTape::flushName()
 {
-    Token& token = next();
-    token.kind = kind;
-    token.length = length;
-    token.number = number;
+    if (m_pendingName == 0)
+        return;
+    std::uint32_t const index = m_pendingName - 1;
+    m_pendingName = 0;
+    add(Kind::Name, index);
 }
+
+namespace {
+
+// Whether the letters are those of the name; the names met are short, and a call of strcmp costs more than its loop.
+bool sameLetters(std::string const& known, char const* name)
+{
+    for (char const* letter = known.c_str();; ++letter, ++name) {
+        if (*letter != *name)
+            return false;
+        if (*letter == 0)
+            return true;
+    }
+}
+
+} // namespace
 
 std::uint32_t ArchiveTape::intern(char const* name)
 {
     auto const address = reinterpret_cast<std::uintptr_t>(name);
     NameAt& at = m_namesAt[(address ^ (address >> 8)) % namesAtSize];
-    if (at.address == name && m_names[at.index] == name)
+    if (at.address == name && sameLetters(m_names[at.index], name))
         return at.index;
     auto const [found, added] = m_nameIndex.emplace(name, std::uint32_t(m_names.size()));
     if (added)
@@ -200,10 +221,7 @@ void ArchiveTape::write(unsigned long long const& value)
 }
 void ArchiveTape::write(double const& value)
 {
-    Token& token = next();
-    token.kind = Kind::Double;
-    token.length = 0;
-    token.real = value;
+    add(Kind::Double, 0).real = value;
 }
 void ArchiveTape::write(std::string const& value)
 {
@@ -232,7 +250,12 @@ void ArchiveTape::write(Types::Image const* value)
 }
 void ArchiveTape::write(Name const& token)
 {
-    add(Kind::Name, intern(token.name));
+    flushName(); // a name with no value between
+    std::uint32_t const index = intern(token.name);
+    if (index < namesOnTokens)
+        m_pendingName = index + 1;
+    else
+        add(Kind::Name, index);
 }
 void ArchiveTape::write(BodyStart const& token)
 {
@@ -277,6 +300,8 @@ void ArchiveTape::Record(ISerializable const* root)
 
 void ArchiveTape::Player::play(Token const& token)
 {
+    if (token.name != 0)
+        m_formatter.write(Name { m_tape.m_names[token.name - 1].c_str(), nullptr });
     switch (token.kind) {
     case Kind::Bool:
         m_formatter.write(token.number != 0);
@@ -384,7 +409,7 @@ bool ArchiveTape::replayRoot(Player& player, std::size_t const start, std::atomi
     IdTable<Predeclare*> declared;
     auto declare = [&](unsigned long long id, std::size_t body) -> Predeclare& {
         Token const& first = at(body + 1);
-        if (at(body).length == 0 || first.kind != Kind::BodyStart)
+        if (at(body).length == 0 || first.kind != Kind::BodyStart || first.name != 0)
             throw std::logic_error("a recorded object has no body");
         Predeclare record;
         record.typeName = m_names[first.length];
@@ -446,10 +471,14 @@ bool ArchiveTape::Replay(IFormatter& formatter, std::atomic<bool> const* stop) c
             player.play(token);
             continue;
         }
+        if (token.name != 0)
+            formatter.write(Name { m_names[token.name - 1].c_str(), nullptr });
         if (!replayRoot(player, index, stop))
             return false;
         index += token.length;
     }
+    if (m_pendingName != 0) // the last token given was a name
+        formatter.write(Name { m_names[m_pendingName - 1].c_str(), nullptr });
     return true;
 }
 

@@ -73,22 +73,43 @@ private:
     enum class Kind : std::uint8_t;
     class Walker;
     class Player;
-    // Sixteen bytes: a large project records over a million of them.
+    // Sixteen bytes: a large project records over a million of them. A field's name rides on the token of its value,
+    // which halves their count.
     struct Token
     {
-        Kind kind;
+        Kind kind : 8;
+        std::uint32_t name : 24; // the index plus one of the name given before the token, 0 for none
         std::uint32_t length; // of a text or string
         union {
             unsigned long long number; // integers, ids, counts, indexes, offsets into the texts
             double real;
         };
     };
+    static constexpr std::uint32_t namesOnTokens = (1u << 24) - 1; // names of higher index have tokens of their own
 
     // Tokens go in blocks that stay where they are: a growing array would copy the millions of a large project over
     // and over.
     static constexpr std::size_t blockSize = 4096;
-    Token& next();
-    void add(Kind kind, unsigned long long number, std::uint32_t length = 0);
+    Token& next()
+    {
+        if (m_cursor == m_blockEnd)
+            nextBlock();
+        ++m_count;
+        return *m_cursor++;
+    }
+    void nextBlock();
+    Token& add(Kind kind, unsigned long long number, std::uint32_t length = 0)
+    {
+        Token& token = next();
+        token.kind = kind;
+        token.name = m_pendingName;
+        m_pendingName = 0;
+        token.length = length;
+        token.number = number;
+        return token;
+    }
+    // Gives the name waiting for its value a token of its own.
+    void flushName();
     Token const& at(std::size_t index) const { return m_blocks[index / blockSize][index % blockSize]; }
     Token& at(std::size_t index) { return m_blocks[index / blockSize][index % blockSize]; }
     // Gives the root recorded from `start` as the writer would: its list, then the bodies, then the root's reference.
@@ -107,6 +128,9 @@ private:
 
     std::vector<std::unique_ptr<Token[]>> m_blocks;
     std::size_t m_count = 0; // of tokens recorded; the blocks may hold room for more
+    Token* m_cursor = nullptr; // where the next token goes, in the block that ends at m_blockEnd
+    Token* m_blockEnd = nullptr;
+    std::uint32_t m_pendingName = 0; // the name given for the next token, as Token::name
     std::string m_texts; // the std::string values one after another
     QString m_strings; // the shared strings one after another
     std::vector<std::string> m_names;
@@ -114,7 +138,10 @@ private:
     std::array<NameAt, namesAtSize> m_namesAt;
     std::vector<std::unique_ptr<Predeclarator>> m_lists;
     // Of Record, kept with their room: the objects met, and those whose bodies are to be recorded.
-    IdTable<bool> m_met;
+    struct Met
+    {
+    };
+    IdTable<Met> m_met; // eight bytes a slot: a large project's table stays small enough for the caches
     std::vector<ISerializable const*> m_queue;
     std::vector<Types::Image> m_pictures;
     std::unordered_map<Types::Image const*, std::size_t> m_pictureIndex;

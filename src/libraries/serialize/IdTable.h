@@ -109,7 +109,7 @@ private:
     struct Slot
     {
         unsigned long long key = empty;
-        Value value {};
+        [[no_unique_address]] Value value {};
     };
 
     std::size_t mask() const { return m_slots.size() - 1; }

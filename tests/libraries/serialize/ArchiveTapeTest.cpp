@@ -271,6 +271,58 @@ TEST(ArchiveTape, KeepsEachNameThatOneAddressHeld)
     }
 }
 
+// Names given with no value after them: two in a row, one before the end of a body, one after it.
+class LooseNames : public Serialize::ISerializable
+{
+public:
+    static char const* NameInArchive() { return "Test::LooseNames"; }
+    std::string GetNameInArchive() const override { return NameInArchive(); }
+    void Serialize(Serialize::ISerializer& archive) const override
+    {
+        body(archive, *this);
+        archive.formatter().write(Serialize::Name { "after", nullptr });
+    }
+    void Deserialize(Serialize::IDeserializer&) override { }
+    void Logging(Serialize::ILogger&) const override { }
+    template <class Archive> void InteractionWithArchive(Archive& archive)
+    {
+        archive.formatter().write(Serialize::Name { "first", nullptr });
+        field(archive, "value", value);
+        field(archive, "held", held);
+        field(archive, "peer", peer);
+        archive.formatter().write(Serialize::Name { "last", nullptr });
+    }
+
+    int value = 9;
+    Leaf held;
+    LooseNames const* peer = nullptr;
+};
+
+// The tape keeps a field's name with its value: a name that has none is replayed all the same, in its place.
+TEST(ArchiveTape, ReplaysNamesThatHaveNoValue)
+{
+    LooseNames root, peer;
+    root.peer = &peer;
+    std::string const expected = streamText(writeRoot(&root));
+    ASSERT_NE(expected.find("after"), std::string::npos);
+    for (Recording const& recording : recordings) {
+        Serialize::ArchiveTape tape;
+        recording.into(tape, &root);
+        EXPECT_EQ(streamText(replayedTokens(tape)), expected) << recording.what;
+    }
+
+    TokenRecorder direct;
+    Serialize::ArchiveTape tape;
+    for (Serialize::IFormatter* formatter :
+        { static_cast<Serialize::IFormatter*>(&direct), static_cast<Serialize::IFormatter*>(&tape) }) {
+        formatter->write(Serialize::Name { "alone", nullptr });
+        formatter->write(Serialize::Name { "number", nullptr });
+        formatter->write(3);
+        formatter->write(Serialize::Name { "end", nullptr });
+    }
+    EXPECT_EQ(streamText(replayedTokens(tape)), streamText(direct.tokens));
+}
+
 // A picture met twice is one picture of the replay, with the pixels it had when it was recorded.
 TEST(ArchiveTape, KeepsEachPictureOnceAsItWas)
 {
