@@ -49,7 +49,13 @@ Controller::Controller()
     StateView::ownAllNewObjects(true);
     auto* timer = new QTimer(this);
     timer->setObjectName(QStringLiteral("autosaveTimer"));
-    connect(timer, &QTimer::timeout, this, &Controller::periodic);
+    // The tick itself waits for a turn of the event loop: a tick that fell due during a long edit would otherwise
+    // take its snapshot before the window reads the input and paints what waited behind the edit.
+    auto* turn = new QTimer(this);
+    turn->setSingleShot(true);
+    turn->setInterval(0);
+    connect(timer, &QTimer::timeout, turn, qOverload<>(&QTimer::start));
+    connect(turn, &QTimer::timeout, this, &Controller::periodic);
     timer->start(100);
 }
 

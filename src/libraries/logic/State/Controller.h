@@ -9,7 +9,8 @@
 // Sends: change requests of timelines, clips and formats (undo, redo, paste, load), a split request (paste), Changed of
 // state records, Added/Changed/Removed of load state records (through the load engines).
 // Thread: the GUI thread, but for the autosave's writing: the 100 ms timer takes a snapshot of a project due for its
-// autosave, which a thread of its own writes (AutoSaveWrite), and takes the result on a later tick. Undo steps are
+// autosave, which a thread of its own writes (AutoSaveWrite), and takes the result on a later tick. Each tick waits
+// for the event loop's next turn, so that input and paint already waiting go first. Undo steps are
 // pushed one event-loop pass after their first recorded change.
 // Invariant: while the command guard is set nothing is recorded, so the controller's own changes (pushing a step,
 // applying an undo command) never come back as new commands; every record of a timeline equals its master record.
