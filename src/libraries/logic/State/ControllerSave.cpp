@@ -160,6 +160,9 @@ void Controller::empty(const Timeline::Object* timeline, bool resetFormat)
     // Nothing before the content goes can be undone afterwards: the steps so far go first, and the clips that go are
     // let go as an opening lets go of them, not archived one by one for steps that will never run.
     flushUndoStack(timeline);
+    // The tape kept for the next autosave holds the pictures of the clips that go and the room of their archive, tens
+    // of megabytes at 10,000 clips: the next autosave is of another project.
+    found->spareSnapshot.reset();
     Guard emptying(opening);
     found->inTransaction = true;
     auto chain = TimelineView::change(timeline);

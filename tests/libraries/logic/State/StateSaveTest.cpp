@@ -356,6 +356,36 @@ TEST_F(Saving, TheTimerAutosavesAChangedProject)
     EXPECT_TRUE(QFileInfo(controller.projectsFolder + "/autosave.zvrj").isFile());
 }
 
+// The tape of the last autosave, kept to lend its memory to the next one, shares the pictures of the clips it took: a
+// new project lets go of it with the closed project's clips.
+TEST_F(Saving, ANewProjectLetsGoOfThePicturesOfTheLastAutosave)
+{
+    {
+        QPixmap pixels(32, 18);
+        pixels.fill(Qt::red);
+        Types::Image preview;
+        static_cast<QPixmap&>(preview) = pixels;
+        auto chain = edit();
+        Timeline::Clip* made = makeClip("c1", Timeline::FreeAudioTrack, makeFile("/media/c1"));
+        made->preview = &preview;
+        chain.value->clips[made] = at(Timeline::FreeAudioTrack, 0, 1000);
+    }
+    settle();
+    ASSERT_NE(clip("c1"), nullptr);
+    const Types::Image* shown = clip("c1")->preview; // the owner's, which outlives the clip
+    ASSERT_TRUE(shown && shown->isDetached());
+    tick(0);
+    ASSERT_TRUE(client.record->isAutoSaved);
+    ASSERT_FALSE(shown->isDetached()) << "the autosave's tape holds the picture";
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Flush);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+    settle();
+    EXPECT_TRUE(timeline->clips.empty());
+    EXPECT_TRUE(shown->isDetached()) << "nothing of the closed project holds its picture";
+}
+
 TEST_F(Saving, ANewProjectIsEmptySavedAndNotUndoable)
 {
     addClip("c1", 0);
