@@ -5,6 +5,7 @@
 
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -178,37 +179,42 @@ void LineLinksSynchronizer::restoreSlaves(
     const auto found = slavesOf.constFind(master);
     if (found == slavesOf.constEnd() || ignoredItems.contains(master))
         return;
-    // By line, each line's slaves by level.
-    QMap<StickyLine*, std::vector<std::pair<int, QGraphicsItem*>>> byLine;
+    // By line, each line's slaves by level; a master has few slaves, which stay off the heap (a layout of a long
+    // master line puts back those of thousands of masters).
+    struct Slave
+    {
+        StickyLine* line;
+        int level;
+        QGraphicsItem* item;
+    };
+    QVarLengthArray<Slave, 4> slaves;
     for (QGraphicsItem* slave : found.value()) {
         if (ignoredItems.contains(slave))
             continue;
-        StickyLine* line = findLine(slave);
-        if (!line)
-            continue;
-        byLine[line].emplace_back(line->itemLevel(slave), slave);
+        if (StickyLine* line = findLine(slave))
+            slaves.append({ line, line->itemLevel(slave), slave });
     }
+    std::stable_sort(slaves.begin(), slaves.end(), [](const Slave& a, const Slave& b) {
+        return a.line != b.line ? std::less<StickyLine*>()(a.line, b.line) : a.level < b.level;
+    });
     const double masterLeft = master->mapRectToScene(master->boundingRect()).left();
-    for (auto entry = byLine.begin(); entry != byLine.end(); ++entry) {
-        StickyLine* line = entry.key();
-        auto& slaves = entry.value();
-        std::stable_sort(slaves.begin(), slaves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [level, slave] : slaves) {
-            LinkDescription& link = links[slave];
-            QPointF offset = link.offset;
-            if (!offsetFunction.empty()) {
-                offset = offsetFunction(slave, offset);
-                link.offset = offset;
-            }
-            const QPointF target(masterLeft + offset.x() - slave->boundingRect().x(), slave->scenePos().y());
-            const StickyLine::StickyPoint point = line->findStickyPoint(target, slave);
-            const bool visible = shownAt(offset, master);
-            slave->setVisible(visible);
-            if (QSharedPointer<QGraphicsItem> indicator = indicators.value(slave))
-                indicator->setVisible(visible);
-            line->moveItem(point, slave);
+    for (auto slave = slaves.cbegin(); slave != slaves.cend(); ++slave) {
+        StickyLine* line = slave->line;
+        LinkDescription& link = links[slave->item];
+        QPointF offset = link.offset;
+        if (!offsetFunction.empty()) {
+            offset = offsetFunction(slave->item, offset);
+            link.offset = offset;
         }
-        if (!running.contains(line))
+        const QPointF target(masterLeft + offset.x() - slave->item->boundingRect().x(), slave->item->scenePos().y());
+        const StickyLine::StickyPoint point = line->findStickyPoint(target, slave->item);
+        const bool visible = shownAt(offset, master);
+        slave->item->setVisible(visible);
+        if (QSharedPointer<QGraphicsItem> indicator = indicators.value(slave->item))
+            indicator->setVisible(visible);
+        line->moveItem(point, slave->item);
+        // The line's last slave: the line lays out, unless it holds a run.
+        if ((slave + 1 == slaves.cend() || (slave + 1)->line != line) && !running.contains(line))
             line->updateLayout(nullptr);
     }
 }

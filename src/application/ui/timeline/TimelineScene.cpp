@@ -352,8 +352,11 @@ void TimelineScene::updateTrackHeaders()
 
 bool TimelineScene::videoTrackHasClips() const
 {
+    // The first video clip answers: the track's ordered timings would be built for every clip of the track.
     const Timeline::Object* shown = timeline();
-    return shown && !shown->trackTiming(Timeline::VideoTrack).empty();
+    return shown && std::any_of(shown->clips.begin(), shown->clips.end(), [](const auto& entry) {
+        return entry.second.track == Timeline::VideoTrack;
+    });
 }
 
 #include "moc_TimelineScene.cpp"

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 void TimelineScene::exportToModel()
 {
@@ -36,6 +38,17 @@ void TimelineScene::exportToModel()
 
     auto chain = timelineChange(shown);
     Timeline::Object& copy = *chain.value;
+    // The timings go in at the end, the items sorted by clip like the timeline's clips, in one walk of them: a look-up
+    // for each item walked the tree of 10,000 clips.
+    struct Exported
+    {
+        const Timeline::Clip* clip;
+        const ClipItem* item;
+        Timeline::TrackType track; // the track and level of the lane that holds the item
+        int level;
+    };
+    std::vector<Exported> exported;
+    exported.reserve(std::size_t(clipItems.size()));
     for (auto engine = trackEngines.cbegin(); engine != trackEngines.cend(); ++engine) {
         StickyLine* lane = engine.value().tape;
         const QList<QGraphicsItem*> laneItems(lane->begin(), lane->end());
@@ -57,15 +70,29 @@ void TimelineScene::exportToModel()
                 if (master && master->clip())
                     copy.addLink(master->clip(), clip, static_cast<long long>(link.offset.x()));
             }
-            Timeline::ClipTiming timing = item->timing();
             // The level alone: a point also finds the item's place in its lane, a walk of the lane for each item.
-            const int level = lane->itemLevel(item);
-            if (level != timing.trackLevel || engine.key() != timing.track) {
-                timing.track = engine.key();
-                timing.trackLevel = level;
-            }
-            copy.clips[clip] = timing;
+            exported.push_back({ clip, item, engine.key(), lane->itemLevel(item) });
         }
+    }
+    // Each clip once, its last item winning, as assigning the timings in turn would leave it.
+    const std::less<const Timeline::Clip*> before;
+    std::stable_sort(exported.begin(), exported.end(),
+        [&before](const Exported& a, const Exported& b) { return before(a.clip, b.clip); });
+    auto at = copy.clips.begin();
+    for (auto entry = exported.cbegin(); entry != exported.cend(); ++entry) {
+        if (entry + 1 != exported.cend() && (entry + 1)->clip == entry->clip)
+            continue;
+        Timeline::ClipTiming timing = entry->item->timing();
+        if (entry->level != timing.trackLevel || entry->track != timing.track) {
+            timing.track = entry->track;
+            timing.trackLevel = entry->level;
+        }
+        while (at != copy.clips.end() && before(at->first, entry->clip))
+            ++at;
+        if (at != copy.clips.end() && at->first == entry->clip)
+            at->second = timing;
+        else
+            at = copy.clips.emplace_hint(at, entry->clip, timing);
     }
 }
 
