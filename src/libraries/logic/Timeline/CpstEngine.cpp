@@ -56,45 +56,60 @@ const Composition::Object* Controller::CpstEngine::shownComposition() const
 void Controller::CpstEngine::update(const Object* now)
 {
     const Object* source = now ? now : timeline;
-    std::vector<const Composition::Range*> ranges;
-    ranges.reserve(source->clips.size() + 1);
-    const long long length = placeClipRanges(source, ranges);
-    provideGapRanges(source, ranges);
-    updateCompositionIfNeeded(source, ranges, length);
+    Walk walk;
+    const bool listed = placeClipRanges(source, walk);
+    std::vector<const Composition::Range*> gaps;
+    provideGapRanges(source, walk, gaps);
+    updateCompositionIfNeeded(source, gaps, walk.length, listed);
 }
 
-long long Controller::CpstEngine::placeClipRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
+bool Controller::CpstEngine::placeClipRanges(const Object* source, Walk& walk)
 {
-    if (!placedAreCurrent(source))
+    // The timeline's clips lie scattered over the heap: over 10,000 clips every walk along them costs milliseconds,
+    // so the spans, the check of the list and what the blank ranges depend on are all taken in one.
+    bool listed = false;
+    if (placedAt != controller.clipChanges || placed.size() != source->clips.size()) {
         listPlaced(source);
-    long long length = 0;
-    std::size_t index = 0;
-    for (const auto& [clip, timing] : source->clips) {
-        Placed& entry = placed[index++];
-        if (entry.broken)
-            continue;
-        const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track, timing.trackLevel };
-        const RangeDesc& span = entry.span;
-        if (span.from != desc.from || span.to != desc.to || span.level != desc.level || span.row != desc.row) {
-            entry.span = desc;
-            entry.engine->setSpan(desc);
+        listed = true;
+    }
+    for (;;) {
+        auto entry = placed.begin();
+        bool current = true;
+        for (const auto& [clip, timing] : source->clips) {
+            if (entry->clip != clip) {
+                current = false;
+                break;
+            }
+            Placed& at = *entry++;
+            if (timing.track == VideoTrack) {
+                if (at.title)
+                    walk.titles.emplace_back(timing.timestamp, clip);
+                if (!walk.last || timing.timestamp >= walk.lastStart) {
+                    walk.last = clip;
+                    walk.lastStart = timing.timestamp;
+                }
+            } else if (timing.track == VideoAudioTrack && (!walk.anySound || timing.timestamp > walk.lastSoundStart)) {
+                walk.anySound = true;
+                walk.lastSoundStart = timing.timestamp;
+            }
+            if (at.broken)
+                continue;
+            const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track,
+                timing.trackLevel };
+            const RangeDesc& span = at.span;
+            if (span.from != desc.from || span.to != desc.to || span.level != desc.level || span.row != desc.row) {
+                at.span = desc;
+                at.engine->setSpan(desc);
+            }
+            walk.length = std::max(walk.length, desc.to);
         }
-        ranges.push_back(entry.range);
-        length = std::max(length, desc.to);
+        if (current)
+            return listed;
+        // Another set of clips under the same count of clip changes: listed again, and walked again.
+        listPlaced(source);
+        listed = true;
+        walk = Walk();
     }
-    return length;
-}
-
-bool Controller::CpstEngine::placedAreCurrent(const Object* source) const
-{
-    if (placedAt != controller.clipChanges || placed.size() != source->clips.size())
-        return false;
-    auto entry = placed.begin();
-    for (const auto& item : source->clips) {
-        if (entry++->clip != item.first)
-            return false;
-    }
-    return true;
 }
 
 void Controller::CpstEngine::listPlaced(const Object* source)
@@ -116,69 +131,61 @@ void Controller::CpstEngine::listPlaced(const Object* source)
     placedAt = controller.clipChanges;
 }
 
-void Controller::CpstEngine::provideGapRanges(const Object* source, std::vector<const Composition::Range*>& ranges)
+void Controller::CpstEngine::provideGapRanges(
+    const Object* source, Walk& walk, std::vector<const Composition::Range*>& gaps)
 {
-    // One walk in address order finds what the tracks' start order decides: the titles on the video track by start
-    // (equal starts in address order), the video clip that starts last (among equal starts the last in address
-    // order), and the latest start on the own-audio track.
-    std::vector<std::pair<long long, const Clip*>> titles;
-    const Clip* last = nullptr;
-    long long lastStart = 0;
-    bool anySound = false;
-    long long lastSoundStart = 0;
-    auto entry = placed.cbegin();
-    for (const auto& [clip, timing] : source->clips) {
-        const bool title = entry++->title;
-        if (timing.track == VideoTrack) {
-            if (title)
-                titles.emplace_back(timing.timestamp, clip);
-            if (!last || timing.timestamp >= lastStart) {
-                last = clip;
-                lastStart = timing.timestamp;
-            }
-        } else if (timing.track == VideoAudioTrack && (!anySound || timing.timestamp > lastSoundStart)) {
-            anySound = true;
-            lastSoundStart = timing.timestamp;
-        }
-    }
-    std::stable_sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        walk.titles.begin(), walk.titles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    EmptyEngine& gaps = *controller.emptyEngine;
-    gaps.flushRanges();
-    for (const auto& [start, clip] : titles) {
+    EmptyEngine& blanks = *controller.emptyEngine;
+    blanks.flushRanges();
+    for (const auto& [start, clip] : walk.titles) {
         const ClipTiming& timing = source->clips.at(clip);
         // A title on the video track stands over black.
-        ranges.push_back(
-            gaps.provideVideoRange({ timing.timestamp, timing.timestamp + timing.duration, timing.track }));
+        gaps.push_back(
+            blanks.provideVideoRange({ timing.timestamp, timing.timestamp + timing.duration, timing.track }));
     }
-    if (!last)
+    if (!walk.last)
         return;
-    const ClipTiming& timing = source->clips.at(last);
-    if (last->transition && timing.transitionDuration != 0) {
+    const ClipTiming& timing = source->clips.at(walk.last);
+    if (walk.last->transition && timing.transitionDuration != 0) {
         // The last clip's transition plays into black (and silence under its own audio).
         const long long end = timing.timestamp + timing.duration;
         const RangeDesc blank { end - timing.transitionDuration, end, VideoTrack };
-        ranges.push_back(gaps.provideVideoRange(blank));
-        if (anySound && lastSoundStart == timing.timestamp)
-            ranges.push_back(gaps.provideAudioRange({ blank.from, end, VideoAudioTrack }));
+        gaps.push_back(blanks.provideVideoRange(blank));
+        if (walk.anySound && walk.lastSoundStart == timing.timestamp)
+            gaps.push_back(blanks.provideAudioRange({ blank.from, end, VideoAudioTrack }));
     }
 }
 
 void Controller::CpstEngine::updateCompositionIfNeeded(
-    const Object* source, std::vector<const Composition::Range*>& ranges, long long length)
+    const Object* source, const std::vector<const Composition::Range*>& gaps, long long length, bool listed)
 {
-    ranges.push_back(wholeRange);
-    ranges.erase(std::remove(ranges.begin(), ranges.end(), nullptr), ranges.end());
-    std::sort(ranges.begin(), ranges.end(), std::less<>());
-    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     const Composition::Object* wasShown = shownComposition();
     if (wholeRange->to != length) {
         auto chain = Message::View<Composition::Range>::change(wholeRange);
         chain.value->to = length;
     }
-    if (!std::equal(ranges.begin(), ranges.end(), composition->ranges.begin(), composition->ranges.end())) {
-        auto chain = Message::View<Composition::Object>::change(composition);
-        chain.value->ranges = std::set<const Composition::Range*>(ranges.begin(), ranges.end());
+    // The clip ranges of `placed` come and go only when it is listed again: an edit that moves clips gives the set
+    // it had, and its sort and comparison, over 10,000 ranges, are spared.
+    if (listed || rangesGiven == 0 || gaps != gapsGiven || composition->ranges.size() != rangesGiven) {
+        std::vector<const Composition::Range*> ranges;
+        ranges.reserve(placed.size() + gaps.size() + 1);
+        for (const Placed& entry : placed) {
+            if (!entry.broken)
+                ranges.push_back(entry.range);
+        }
+        ranges.insert(ranges.end(), gaps.begin(), gaps.end());
+        ranges.push_back(wholeRange);
+        ranges.erase(std::remove(ranges.begin(), ranges.end(), nullptr), ranges.end());
+        std::sort(ranges.begin(), ranges.end(), std::less<>());
+        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        if (!std::equal(ranges.begin(), ranges.end(), composition->ranges.begin(), composition->ranges.end())) {
+            auto chain = Message::View<Composition::Object>::change(composition);
+            chain.value->ranges = std::set<const Composition::Range*>(ranges.begin(), ranges.end());
+        }
+        gapsGiven = gaps;
+        rangesGiven = ranges.size();
     }
     const Composition::Object* isShown = shownComposition();
     if (isShown == wasShown && source->composition == wasShown)

@@ -14,6 +14,7 @@
 
 #include "Composition/View.h"
 
+#include <utility>
 #include <vector>
 
 namespace Timeline {
@@ -49,17 +50,31 @@ private:
         bool title = false;
     };
 
-    // Brings the clip ranges' spans in step and lists the ranges; returns the timeline's length.
-    long long placeClipRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
-    // Whether `placed` lists the clips of `timeline`, each with its engine as it is now.
-    bool placedAreCurrent(const Object* timeline) const;
+    // What one walk along the timeline's clips finds besides the spans: the timeline's length, the titles on the
+    // video track by start (equal starts in address order), the video clip that starts last (among equal starts the
+    // last in address order) and the latest start on the own-audio track.
+    struct Walk
+    {
+        long long length = 0;
+        std::vector<std::pair<long long, const Clip*>> titles;
+        const Clip* last = nullptr;
+        long long lastStart = 0;
+        bool anySound = false;
+        long long lastSoundStart = 0;
+    };
+
+    // Brings the clip ranges' spans in step in one walk along the timeline's clips, listing the clips afresh first
+    // when `placed` no longer lists them. Returns whether it did.
+    bool placeClipRanges(const Object* timeline, Walk& walk);
     // Lists the clips of `timeline` in `placed` afresh.
     void listPlaced(const Object* timeline);
-    // Takes the blank ranges back and hands out those the timeline needs now, listing them. Walks `placed` along.
-    void provideGapRanges(const Object* timeline, std::vector<const Composition::Range*>& ranges);
-    // `ranges` is the composition's new range set, less the whole range, in any order.
+    // Takes the blank ranges back and hands out those the timeline needs now, listing them in `gaps`.
+    void provideGapRanges(const Object* timeline, Walk& walk, std::vector<const Composition::Range*>& gaps);
+    // Gives the whole range the timeline's length and the composition the range set of `placed`, `gaps` and the whole
+    // range, unless it has that set already: the set is built and compared only when the clips were listed afresh,
+    // the blank ranges differ or the composition's count differs from the one given last.
     void updateCompositionIfNeeded(
-        const Object* timeline, std::vector<const Composition::Range*>& ranges, long long length);
+        const Object* timeline, const std::vector<const Composition::Range*>& gaps, long long length, bool listed);
     void scheduledUpdate() { update(nullptr); }
 
     Controller& controller;
@@ -69,6 +84,10 @@ private:
     std::vector<Placed> placed;
     // The controller's count of clip changes that `placed` was listed at.
     unsigned placedAt = 0;
+    // The blank ranges, and the count of ranges, of the range set last given to the composition; no set was given
+    // while `rangesGiven` is 0.
+    std::vector<const Composition::Range*> gapsGiven;
+    std::size_t rangesGiven = 0;
     Korrin::Util::Scheduler<CpstEngine> scheduler;
 };
 
