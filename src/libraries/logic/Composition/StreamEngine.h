@@ -31,6 +31,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Composition {
 
@@ -47,6 +48,9 @@ public:
         boost::intrusive_ptr<IStream> prepared; // the source record's stream it was built over
         long long length = 0; // ms
         int level = 0;
+        // Where the rebuilds put it on its map, µs; negative when not known here. Asking the map locks it and looks
+        // the placement up, for every slave of every rebuild.
+        long long position = -1;
     };
 
     explicit StreamEngine(const ::Stream::Object<M, IStream>* stream)
@@ -83,6 +87,11 @@ public:
     bool dirty = false;
     // The output format changed since the last rebuild: the next one prepares every source stream again.
     bool formatChanged = false;
+    // The ranges that gained a source since the last rebuild looked for ranges without a slave: a range gets a slave
+    // once it has a source, so a rebuild looks only at these, unless `seekAllSlaves` says to look at every range (a
+    // new engine, or more ranges than are worth looking at one by one).
+    std::vector<const Composition::Range*> sourcesGained;
+    bool seekAllSlaves = true;
     // The slave records whose source stream the last rebuild was held back for, still missing: the provider rebuilds
     // once the last of them is in.
     std::set<const ::Stream::Object<M, IStream>*> sourcesAwaited;

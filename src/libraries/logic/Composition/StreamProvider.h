@@ -172,6 +172,19 @@ private:
     }
     // Whether a rebuild waits for the slave's source record: it has a source but no stream available yet.
     static bool isMissing(const StreamObject* record) { return record->source && !record->isAvailable; }
+    // Keeps `range` for the engine's next look for ranges without a slave; past a few hundred, a look at every range
+    // is cheaper.
+    static void noteSourceGained(Engine* engine, const Composition::Range* range)
+    {
+        if (engine->seekAllSlaves)
+            return;
+        if (engine->sourcesGained.size() < 256) {
+            engine->sourcesGained.push_back(range);
+            return;
+        }
+        engine->sourcesGained.clear();
+        engine->seekAllSlaves = true;
+    }
     // Whether `engine` is still registered under any stream record.
     bool isAlive(const Engine* engine) const
     {
@@ -279,21 +292,26 @@ void StreamProvider<M, IStream, Engine>::syncProvidedStreams(const Composition::
     std::unordered_set<const Composition::Range*>& known = rangesOf[composition];
     std::vector<const Composition::Range*> added;
     std::vector<const Composition::Range*> removed;
-    for (auto it = known.begin(); it != known.end();) {
-        if (composition->ranges.count(*it) == 0) {
-            removed.push_back(*it);
-            it = known.erase(it);
-        } else {
-            ++it;
+    // One walk of the composition's ranges counts the known ones it lists: an edit that only moves ranges lists every
+    // known one, and the known ones are not looked up in the composition's list, thousands of them at every edit.
+    std::size_t listed = 0;
+    for (const Composition::Range* range : composition->ranges) {
+        if (known.count(range) != 0)
+            ++listed;
+        else if (range && range != composition->range && range->to > range->from)
+            added.push_back(range); // the whole range is no source; an empty range plays nothing
+    }
+    if (listed != known.size()) {
+        for (auto it = known.begin(); it != known.end();) {
+            if (composition->ranges.count(*it) == 0) {
+                removed.push_back(*it);
+                it = known.erase(it);
+            } else {
+                ++it;
+            }
         }
     }
-    for (const Composition::Range* range : composition->ranges) {
-        // The whole range is no source; an empty range (or one that ends before it starts) plays nothing.
-        if (!range || range == composition->range || range->to <= range->from)
-            continue;
-        if (known.insert(range).second)
-            added.push_back(range);
-    }
+    known.insert(added.begin(), added.end());
     if (!added.empty() || !removed.empty())
         registerRanges(added, removed);
     scheduleEnginesOf(composition);
@@ -423,6 +441,8 @@ void StreamProvider<M, IStream, Engine>::connectionAdded(
     const auto previous = sourceOf.find(range);
     const bool replaced = previous != sourceOf.end() && previous->second != source;
     sourceOf[range] = source;
+    for (const auto& entry : engines)
+        noteSourceGained(entry.second, range);
     // A replaced source is reported before the old one's removal: the range's slaves go now, new ones come.
     if (replaced)
         dropSlavesOf(range);
@@ -574,6 +594,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     // the ranges after it, and rebuilding the whole table cost a node for every slave at every rebuild. Slaves of
     // equal starts keep their order among themselves.
     std::vector<SlaveType> moved;
+    moved.reserve(std::size_t(engine->slaves.size())); // an edit near the start moves nearly all of them
     std::vector<StreamObject*> gone;
     for (auto it = engine->slaves.begin(); it != engine->slaves.end();) {
         const SlaveType& slave = it.value();
@@ -600,22 +621,43 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     }
     if (!engine->composition)
         return;
-    // The ranges that have a slave, in address order, walked along the composition's ranges (in the same order): a
-    // scan of the slaves for each range made every rebuild of a composition of thousands of clips quadratic. The
-    // ranges without one are listed first, as requesting a source stream may change the composition's ranges.
-    std::vector<const Composition::Range*> known;
-    known.reserve(std::size_t(engine->slaves.size()));
-    for (const SlaveType& slave : qAsConst(engine->slaves))
-        known.push_back(slave.range);
-    std::sort(known.begin(), known.end(), std::less<>());
+    // The ranges without a slave, in address order, are listed first, as requesting a source stream may change the
+    // composition's ranges.
     std::vector<const Composition::Range*> unplaced;
-    auto next = known.cbegin();
-    for (const Composition::Range* range : engine->composition->ranges) {
-        if (!range || range == engine->composition->range)
-            continue;
-        next = std::lower_bound(next, known.cend(), range, std::less<>());
-        if (next == known.cend() || *next != range)
-            unplaced.push_back(range);
+    if (std::exchange(engine->seekAllSlaves, false)) {
+        engine->sourcesGained.clear();
+        // The ranges that have a slave, in address order, walked along the composition's ranges (in the same order):
+        // a scan of the slaves for each range made every rebuild of a composition of thousands of clips quadratic.
+        std::vector<const Composition::Range*> known;
+        known.reserve(std::size_t(engine->slaves.size()));
+        for (const SlaveType& slave : qAsConst(engine->slaves))
+            known.push_back(slave.range);
+        std::sort(known.begin(), known.end(), std::less<>());
+        auto next = known.cbegin();
+        for (const Composition::Range* range : engine->composition->ranges) {
+            if (!range || range == engine->composition->range)
+                continue;
+            next = std::lower_bound(next, known.cend(), range, std::less<>());
+            if (next == known.cend() || *next != range)
+                unplaced.push_back(range);
+        }
+    } else {
+        // Only a range that gained a source can lack a slave: an edit that moves thousands of ranges and gives one of
+        // them another source window looks at that one. The slaves are keyed by their ranges' starts by now.
+        std::vector<const Composition::Range*> gained = std::exchange(engine->sourcesGained, {});
+        std::sort(gained.begin(), gained.end(), std::less<>());
+        gained.erase(std::unique(gained.begin(), gained.end()), gained.end());
+        const auto& listed = engine->composition->ranges;
+        for (const Composition::Range* range : gained) {
+            if (!range || range == engine->composition->range || listed.count(range) == 0)
+                continue; // a range the composition does not list (it may be gone) is not read
+            bool slave = false;
+            for (auto it = engine->slaves.constFind(range->from);
+                 it != engine->slaves.cend() && it.key() == range->from; ++it)
+                slave = slave || it.value().range == range;
+            if (!slave)
+                unplaced.push_back(range);
+        }
     }
     for (const Composition::Range* range : unplaced) {
         const auto source = sourceOf.find(range);
@@ -648,10 +690,14 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         const long long length = slave.range->to - slave.range->from;
         const auto placed = engine->mapped.find(slave.stream);
         if (placed != engine->mapped.end()) {
-            const auto& was = placed.value();
+            auto& was = placed.value();
             if (was.prepared == slave.stream->impl && was.length == length && was.level == slave.range->level) {
-                if (was.handle->GetPosition() != start)
+                if (was.position < 0)
+                    was.position = was.handle->GetPosition();
+                if (was.position != start) {
                     was.handle->SetPosition(start);
+                    was.position = start;
+                }
                 ++placedSlaves;
                 continue;
             }
@@ -662,7 +708,7 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
             continue; // logged where it failed; the map shows black and plays silence there
         const auto handle = engine->level2map(slave.range->level)->AddStream(prepared);
         handle->SetPosition(start);
-        engine->mapped.insert(slave.stream, { handle, slave.stream->impl, length, slave.range->level });
+        engine->mapped.insert(slave.stream, { handle, slave.stream->impl, length, slave.range->level, start });
         ++placedSlaves;
     }
     if (engine->mapped.size() == placedSlaves)

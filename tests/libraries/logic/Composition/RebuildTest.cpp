@@ -153,6 +153,46 @@ TEST(Rebuild, SlavesFollowTheirRanges)
     EXPECT_EQ(world.videoOwner.requests.back(), engine->slaves.value(0).stream);
 }
 
+// After the first build a rebuild looks for ranges without a slave only among those that gained a source since: a
+// listed range whose source comes late, while another moves, and a range that joins the composition with its source
+// each get a slave and play.
+TEST(Rebuild, ARangeThatGainsASourceOrJoinsLaterGetsItsSlave)
+{
+    ComposeWorld world;
+    const Composition::Range* moved = world.clip(0, 1000, 1, colourClip("red", 2)).range;
+    world.compose(3000);
+    const ComposeWorld::Clip late = world.clip(1000, 2000, 1, colourClip("blue", 2));
+    world.builder.edit(world.composition, [&](Composition::Object& c) { c.ranges.insert(late.range); });
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    EXPECT_EQ(1, engine->slaves.size()) << "a listed range without a source has no slave";
+    EXPECT_TRUE(near(black, pixelAt(*record->impl, 1500)));
+    // The edit's changes may come in one rebuild or two.
+    const auto rebuilt = [&](long long after) {
+        return runUntil([&] { return record->version > after && record->isAvailable; })
+            && (settle(100), runUntil([&] { return record->isAvailable && !engine->dirty; }));
+    };
+
+    world.builder.edit(moved, [](Composition::Range& range) {
+        range.from = 2000;
+        range.to = 3000;
+    });
+    world.relations.bind(late.range, late.source);
+    ASSERT_TRUE(rebuilt(1));
+    EXPECT_EQ(2, engine->slaves.size());
+    EXPECT_TRUE(near(blue, pixelAt(*record->impl, 1500)));
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 2500)));
+
+    const ComposeWorld::Clip joined = world.clip(0, 1000, 1, colourClip("red", 1));
+    world.builder.edit(world.composition, [&](Composition::Object& c) { c.ranges.insert(joined.range); });
+    world.relations.bind(joined.range, joined.source);
+    ASSERT_TRUE(rebuilt(record->version));
+    EXPECT_EQ(3, engine->slaves.size());
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(blue, pixelAt(*record->impl, 1500)));
+}
+
 TEST(Rebuild, AConsumerThatUsesTheStreamGetsTheRebuildOnlyAfterItLetsGo)
 {
     ComposeWorld world;

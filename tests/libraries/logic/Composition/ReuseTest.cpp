@@ -1,6 +1,6 @@
 // A rebuild after an edit keeps the placements of the clips the edit left as they were, moving them where their ranges
 // now start, and prepares again only those whose stream changed. What it composes must read as a composition built
-// afresh from the edited ranges: frame by frame and sample by sample, after the edit and after its undo.
+// afresh from the edited ranges: frame by frame and sample by sample, after the edit, its undo and its redo.
 #include "CaseName.h"
 #include "ComposeWorld.h"
 
@@ -220,7 +220,7 @@ class Reuse : public ::testing::TestWithParam<ReuseCase>
 {
 };
 
-TEST_P(Reuse, TheEditAndItsUndoReadAsAFreshBuild)
+TEST_P(Reuse, TheEditItsUndoAndItsRedoReadAsAFreshBuild)
 {
     const ReuseCase& c = GetParam();
     Composed composed(c.clips, c.length);
@@ -234,6 +234,11 @@ TEST_P(Reuse, TheEditAndItsUndoReadAsAFreshBuild)
     ASSERT_NO_FATAL_FAILURE(composed.apply(composed.undoOf(c.edit), c.length));
     composed.expectKept(edited, c.prepared, "after the undo");
     composed.expectAsBuiltAfresh(c.length, "after the undo");
+
+    const std::map<int, const void*> undone = composed.placements();
+    ASSERT_NO_FATAL_FAILURE(composed.apply(c.edit, c.editedLength));
+    composed.expectKept(undone, c.prepared, "after the redo");
+    composed.expectAsBuiltAfresh(c.editedLength, "after the redo");
 }
 
 const ReuseCase reuseCases[] = {
