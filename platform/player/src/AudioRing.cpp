@@ -44,6 +44,7 @@ void AudioRing::Close()
     {
         const RingLock lock(m_mutex);
         m_closed = true;
+        m_size = 0;
     }
     m_room.notify_all();
 }

@@ -21,7 +21,7 @@ public:
 
     // Waits for room and copies all of `bytes`; false when Close came first.
     bool Push(const uint8_t* data, std::size_t bytes);
-    // Ends every wait of Push, for good.
+    // Ends every wait of Push, for good, and drops the sound held: the output hears silence from now on.
     void Close();
     std::size_t Buffered() const;
 

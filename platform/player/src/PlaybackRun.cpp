@@ -38,15 +38,12 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
     , m_listener(listener)
     , m_videoEnd(streams.shownUntil >= 0 ? streams.shownUntil : streams.startUs)
 {
-    IAudioRenderer* output = nullptr;
     if (m_streams.audio && m_streams.audioRenderer) {
         m_ring = std::make_unique<AudioRing>(m_streams.startUs);
-        if (m_streams.audioRenderer->Initialize(m_ring.get())) {
+        if (m_streams.audioRenderer->Initialize(m_ring.get()))
             m_streams.audioRenderer->SetStartingPosition(m_streams.startUs);
-            output = m_streams.audioRenderer.get();
-        } else {
+        else
             m_ring.reset();
-        }
     }
     if (m_streams.video)
         m_videoReader = std::thread([this] {
@@ -59,6 +56,11 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
             readAudio();
         });
     }
+}
+
+void PlaybackRun::start()
+{
+    IAudioRenderer* output = m_ring ? m_streams.audioRenderer.get() : nullptr;
     {
         // The clock starts once the first frame is at hand and the output has sound in its ring, so that neither the
         // picture nor the output's clock runs ahead of the other at the start.
@@ -68,6 +70,8 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
             const bool audio = !output || m_audioRead || m_ring->Buffered() >= kPrefillBytes;
             return m_stop || m_failed || (video && audio);
         });
+        if (m_stop)
+            return; // halted: the clock never runs
     }
     if (output) {
         if (!output->Start()) {
@@ -89,13 +93,7 @@ PlaybackRun::PlaybackRun(const Streams& streams, Listener& listener)
 
 PlaybackRun::~PlaybackRun()
 {
-    {
-        const RunLock lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_ring)
-        m_ring->Close();
+    halt();
     if (m_presenter.joinable())
         m_presenter.join();
     if (m_videoReader.joinable())
@@ -104,6 +102,17 @@ PlaybackRun::~PlaybackRun()
         m_audioReader.join();
     if (m_streams.audioRenderer)
         m_streams.audioRenderer->Stop();
+}
+
+void PlaybackRun::halt()
+{
+    {
+        const RunLock lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_ring)
+        m_ring->Close();
 }
 
 void PlaybackRun::fail(const char* what)

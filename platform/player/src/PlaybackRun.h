@@ -5,7 +5,9 @@
 // FramePacing): a frame that comes late (a newer one is due already, or its own span is over) is dropped or held back
 // for a newer one, and when the reading falls behind for good, the video reader moves it on to where the clock will
 // be. A late frame is still shown when the screen stood still too long without one (a late picture beats none) or the
-// stream ended on it. The run calls out without any lock held; its destructor stops and joins.
+// stream ended on it. The run calls out without any lock held; its destructor stops and joins. A halt, from any
+// thread, stops it where it stands without waiting for its threads: nothing more is shown or reported, the sound goes
+// silent, and a start still waiting for its first frame returns at once without starting the clock.
 #pragma once
 
 #include "AudioRing.h"
@@ -57,11 +59,16 @@ public:
         ~Listener() = default;
     };
 
-    // The streams are positioned at `startUs` (the video after the picture on show, see `shownUntil`). Returns once
-    // the clock runs: when the sound output has some sound and the first frame to show has been read, or either
-    // stream has ended or failed.
+    // The streams are positioned at `startUs` (the video after the picture on show, see `shownUntil`). Starts the
+    // reading; the clock waits for start().
     PlaybackRun(const Streams& streams, Listener& listener);
     ~PlaybackRun(); // stops the output and joins the threads; no call to the listener runs after it
+
+    // Returns once the clock runs: when the sound output has some sound and the first frame to show has been read, or
+    // either stream has ended or failed; or at once when the run is halted. Called once, on the thread that made it.
+    void start();
+    // Any thread; waits for none of the run's threads. Nothing is shown, reported or heard from now on.
+    void halt();
 
 private:
     void readVideo();

@@ -121,12 +121,28 @@ void PlayerCoreImpl::setStatus(Statuses status)
 
 void PlayerCoreImpl::stopRun()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_liveRun = nullptr;
+    }
     m_run.reset();
+}
+
+void PlayerCoreImpl::RequestStop()
+{
+    const std::lock_guard<std::mutex> lock(m_stopMutex);
+    m_stopRequested = true;
+    if (m_liveRun)
+        m_liveRun->halt();
 }
 
 void PlayerCoreImpl::StopSync()
 {
     const CoreLock call(m_syncMutex);
+    {
+        const std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopRequested = false;
+    }
     const bool running = m_run != nullptr;
     stopRun();
     if (!running) {
@@ -170,8 +186,21 @@ void PlayerCoreImpl::StartSync()
         streams.audio->RequestSeek(streams.startUs, nullptr);
         streams.audio->DoSeek();
     }
+    {
+        const std::lock_guard<std::mutex> lock(m_stopMutex);
+        if (m_stopRequested)
+            return; // a stop came first
+    }
     setStatus(Playing);
     m_run.reset(new PlaybackRun(streams, *m_listener));
+    {
+        // From here a stop requested halts the run, also while it waits for its first frame.
+        const std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_liveRun = m_run.get();
+        if (m_stopRequested)
+            m_run->halt();
+    }
+    m_run->start();
 }
 
 void PlayerCoreImpl::SetBufferSize(unsigned int frames)

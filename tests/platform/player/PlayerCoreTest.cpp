@@ -437,6 +437,76 @@ TEST_F(PlayerCore, StepsReportSteppingAndAStopReportsStopped)
         (std::vector<Statuses> { IPlayerControl::Playing, IPlayerControl::Stepping, IPlayerControl::Stopped }));
 }
 
+// A stop requested from another thread does not wait for the calls before it: the start waiting for a first frame
+// that takes long to read returns at once, and a playing run halts; nothing is shown or reported after it, the
+// position stays where it stood, and the StopSync that follows ends the run.
+struct HaltCase
+{
+    std::string name;
+    bool whileStarting; // else while playing
+};
+
+class StopRequest : public PlayerCore, public testing::WithParamInterface<HaltCase>
+{
+};
+
+TEST_P(StopRequest, HaltsAtOnceWhereThePlayerStands)
+{
+    const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
+    core->SetAudioRenderer(device->GetRenderer());
+    const boost::intrusive_ptr<CompositionTestSupport::SyntheticVideo> video
+        = new CompositionTestSupport::SyntheticVideo(20000000, 90);
+    core->SetStreamsSync(video, new SyntheticAudio(20000000));
+    core->SetBufferSize(10);
+    core->SetPositionSync(400000);
+    if (GetParam().whileStarting)
+        video->nextReadDelayMs = 1500; // the start's first frame: a decoder opened again, or a loaded machine
+    std::thread starting([&] { core->StartSync(); });
+    if (GetParam().whileStarting)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    else
+        ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 4; }));
+    const Korrin::Util::SteadyTime asked = Korrin::Util::SteadyTime::Now();
+    core->RequestStop();
+    const long long stoodAt = core->GetPosition();
+    starting.join();
+    if (GetParam().whileStarting)
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - asked).Milliseconds(), 1000) << "not after the first frame";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a picture on its way at the stop
+    const std::size_t shown = renderer->count();
+    const std::size_t reports = log.reports();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800)); // the start's first frame comes meanwhile
+    EXPECT_EQ(renderer->count(), shown) << "nothing is shown after the stop";
+    EXPECT_EQ(log.reports(), reports) << "nor reported";
+    EXPECT_LE(core->GetPosition() - stoodAt, 40000) << "the position stays where it stood, or on a picture on its way";
+    if (GetParam().whileStarting)
+        EXPECT_EQ(core->GetPosition(), 400000);
+    core->StopSync();
+    EXPECT_EQ(core->GetStatus(), IPlayerControl::Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopRequest,
+    testing::Values(HaltCase { "WhileTheStartWaitsForItsFirstFrame", true }, HaltCase { "WhilePlaying", false }),
+    [](const testing::TestParamInfo<HaltCase>& info) { return info.param.name; });
+
+// A stop requested before a start is not lost: the start does not play. The StopSync after it ends the request.
+TEST_F(PlayerCore, AStartAfterAStopRequestedDoesNotPlayUntilAStopSync)
+{
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(20000000, 90), nullptr);
+    core->SetPositionSync(0);
+    core->RequestStop();
+    core->StartSync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_NE(core->GetStatus(), IPlayerControl::Playing);
+    EXPECT_EQ(core->GetPosition(), 0);
+    EXPECT_EQ(renderer->count(), 1u) << "the picture at the position only";
+    core->StopSync();
+    core->StartSync();
+    EXPECT_TRUE(log.waitFor([&] { return !log.positions.empty() && log.positions.back() >= 200000; }))
+        << "the next start plays";
+    core->StopSync();
+}
+
 TEST_F(PlayerCore, StepsWithoutVideoChangeNothing)
 {
     core->SetStreamsSync(nullptr, new SyntheticAudio(1000000));

@@ -71,6 +71,14 @@ void PlaybackUpdater::setStreams(boost::intrusive_ptr<Korrin::Proc::IStreamVideo
     seek = seekStreams;
 }
 
+void PlaybackUpdater::stopPlaying()
+{
+    // Before its StopSync the player would forget the request: the flag keeps the start from coming.
+    stopped = true;
+    if (player)
+        player->RequestStop();
+}
+
 void PlaybackUpdater::execute()
 {
     try {
@@ -97,7 +105,8 @@ void PlaybackUpdater::updateStreams()
             if (observer)
                 observer->HandlePosChange(position);
             const Korrin::Player::IPlayerControl::Statuses status = player->GetStatus();
-            if (status != Korrin::Player::IPlayerControl::Starting && status != Korrin::Player::IPlayerControl::Playing
+            if (!stopped && status != Korrin::Player::IPlayerControl::Starting
+                && status != Korrin::Player::IPlayerControl::Playing
                 && status != Korrin::Player::IPlayerControl::Buffering)
                 player->StartSync();
             return; // playing: the streams stay with the player

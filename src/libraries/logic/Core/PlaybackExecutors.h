@@ -5,10 +5,14 @@
 // The updater stops the player, hands it the streams (audio always converted to 48000 Hz, format 1, layout 2),
 // places it 999 µs past the position (the streams, when asked to seek, 1000 µs past it) and then, by mode: plays,
 // stays, steps a frame forward or back, or lets go of the streams. Every mode but play releases the streams and
-// keeps the last picture on show. Errors of the engine, the streams or the filter end its run quietly.
+// keeps the last picture on show. Errors of the engine, the streams or the filter end its run quietly. A stop that
+// comes while a play runs (stopPlaying) keeps the player from starting, or halts it where it stands; the streams stay
+// with the player for the release that follows.
 #pragma once
 
 #include "logic/Playback/Controller.h"
+
+#include <atomic>
 
 namespace Core {
 
@@ -45,6 +49,7 @@ public:
     void initNext() override { mode = Next; }
     void initRelease() override { mode = Release; }
     bool isStreamsReleased() override { return mode != Play; }
+    void stopPlaying() override;
     void execute() override;
 
     int currentMode() const { return mode; }
@@ -66,6 +71,7 @@ private:
     long long position = 0; // µs
     bool seek = false;
     Playback::Controller::VideoRendererBlocker* blocker = nullptr;
+    std::atomic<bool> stopped { false }; // by stopPlaying, from the GUI thread
 };
 
 class PlaybackDestroyer : public Playback::Controller::Destroyer

@@ -148,7 +148,27 @@ void Controller::stateChanged(Engine* engine)
     // A step needs a position to step from; without a marker it is not carried out.
     if (playback && isStep(playback->state) && playback->position)
         engine->upToDate = false;
+    if (playback && playback->state != State::Playing)
+        haltPlayer(engine);
+    else if (engine->halted)
+        engine->upToDate = false; // played again before the release: the halted player starts anew from the marker
     markDirty(engine);
+}
+
+void Controller::haltPlayer(Engine* engine)
+{
+    const auto running = runningTasks.find(engine);
+    if (running != runningTasks.end()) {
+        auto* updater = dynamic_cast<Updater*>(running->second->executor);
+        if (!updater || updater->isStreamsReleased())
+            return;
+        updater->stopPlaying();
+    } else if (engine->stage == StreamsOccupied && engine->player) {
+        engine->player->RequestStop();
+    } else {
+        return;
+    }
+    engine->halted = true;
 }
 
 void Controller::rendererChanged(Engine* engine)
@@ -206,6 +226,7 @@ void Controller::isFinished(const Task::Object* task)
 
 void Controller::startTask(Engine* engine, Task::Object::Executor* executor)
 {
+    engine->halted = false; // every task that reaches the player stops it first, which ends a halt
     auto* task = new Task::Object();
     task->type = Task::Object::Playing;
     task->executor = executor;

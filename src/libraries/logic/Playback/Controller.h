@@ -7,7 +7,9 @@
 // four consumers that bring it the composed streams and the output devices' renderers (see Consumers.h).
 // Everything that talks to the player core runs as a playback task of the task runner, at most one per engine: the
 // creation of a core, its updates (streams, position, mode), the release of its streams and its destruction. A
-// zero-interval scheduler moves each engine's stage machine one step whenever anything changed.
+// zero-interval scheduler moves each engine's stage machine one step whenever anything changed. A stop alone does not
+// wait for its turn: the player halts at once where it stands (its RequestStop never waits), also while a play
+// update still starts it, and the marker stays there; the release follows as a task.
 // Signals: isBusy() once its first finished task has been removed, isIdle() once its last engine has gone and its
 // last task has been removed.
 // GUI thread only; the player's threads reach only the engines.
@@ -78,6 +80,9 @@ public:
         virtual void initRelease() = 0;
         // After a run: whether the player holds no streams any more.
         virtual bool isStreamsReleased() = 0;
+        // GUI thread, while a play update runs: the player does not start, or halts where it stands; the streams
+        // stay with it.
+        virtual void stopPlaying() = 0;
     };
 
     // Lets go of a player; the last reference destroys it on the pool thread.
@@ -164,6 +169,8 @@ private:
     void mediaChanged(Engine* engine);
     void positionChanged(Engine* engine);
     void stateChanged(Engine* engine);
+    // The player plays, or a play update is starting it, and the playback no longer plays: it halts at once.
+    void haltPlayer(Engine* engine);
     void updateBusyState();
 
     // Stage steps of tryStateChange.

@@ -9,7 +9,7 @@
 //    there is none; the controller installs and drops the real renderers under the same mutex, so once it has
 //    dropped one no call into it is running or can start;
 //  - while blocked (during a release), frames are dropped; overlay pictures still pass.
-// The engine also carries the controller's bookkeeping of the playback: the player core, the stage and five flags,
+// The engine also carries the controller's bookkeeping of the playback: the player core, the stage and six flags,
 // touched on the GUI thread only. It is counted: the controller holds one reference, the player core and the
 // executor that made it hold the others through the renderer interfaces.
 #pragma once
@@ -86,6 +86,7 @@ public:
     bool streamsHanded = false;
     bool observing = false;
     bool renderersBound = false;
+    bool halted = false; // told to stop at once; no task has reached the player since
 
 private:
     Korrin::RefCountImpl refCount;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace PlaybackTest {
 namespace {
@@ -168,6 +170,56 @@ TEST(PlaybackController, AStopDuringThePlayUpdateIsCarriedOut)
     EXPECT_FALSE(project.playback.isBusy);
     EXPECT_EQ(Stage::StreamsReleased, world.engine(project)->stage);
     EXPECT_FALSE(inUse(world.pictures.recordOf(&project.video)));
+}
+
+// The user plays and stops again while the play update still starts the player: its picture takes long to read (a
+// decoder opened again on a loaded machine), and the GUI thread hears late that the update ended. The stop halts the
+// player where it stood, whatever came after it; a play that follows starts anew from there.
+void stopWhileThePlayerStarts(World& world, Project& project, const std::vector<State>& then)
+{
+    settle(world, project);
+    world.panel.setState(&project.playback, State::Playing);
+    ASSERT_TRUE(runUntil([&] { return world.tasks.nextKind() == "update play"; }));
+    world.lastVideo->nextReadDelayMs = 1000;
+    Task::Object* update = world.tasks.take();
+    std::thread pool([update] { update->executor->execute(); });
+    runFor(200);
+    for (const State state : then)
+        world.panel.setState(&project.playback, state);
+    pool.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the GUI thread is busy elsewhere
+    world.tasks.end(update);
+}
+
+TEST(PlaybackController, AStopWhileThePlayerStartsLeavesTheMarkerWhereItStood)
+{
+    World world;
+    Project& project = world.project(20000, 1000);
+    stopWhileThePlayerStarts(world, project, { State::Stopped });
+    world.tasks.finishAll();
+    auto& screen = *world.renderers.back();
+    EXPECT_EQ("release", world.tasks.done.back());
+    EXPECT_EQ(State::Stopped, project.playback.state);
+    EXPECT_EQ(1000, project.marker.position) << "the player did not play on after the stop";
+    const std::size_t shown = screen.count();
+    runFor(300);
+    EXPECT_EQ(shown, screen.count()) << "nothing plays";
+
+    world.panel.setState(&project.playback, State::Playing);
+    EXPECT_TRUE(world.tasks.finishUntil([&] { return project.marker.position >= 1300; }))
+        << "the stop does not outlive its release";
+}
+
+TEST(PlaybackController, APlayAgainAfterAStopWhileThePlayerStartsPlaysFromTheMarker)
+{
+    World world;
+    Project& project = world.project(20000, 1000);
+    stopWhileThePlayerStarts(world, project, { State::Stopped, State::Playing });
+    EXPECT_TRUE(world.tasks.finishUntil([&] { return project.marker.position >= 1300; }));
+    EXPECT_EQ(State::Playing, project.playback.state);
+    EXPECT_EQ("update play", world.tasks.done.back()) << "the halted player is started anew";
+    world.panel.setState(&project.playback, State::Stopped);
+    world.tasks.finishAll();
 }
 
 TEST(PlaybackController, StartingASecondPlaybackStopsTheFirst)

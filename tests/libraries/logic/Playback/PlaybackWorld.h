@@ -104,19 +104,33 @@ public:
         return waiting.empty() ? nullptr : dynamic_cast<Core::PlaybackUpdater*>(waiting.front()->executor);
     }
 
-    // Runs the oldest waiting task and ends it; false when none waits.
-    bool finishNext()
+    // Takes the oldest waiting task for the test to run, on a thread of its own as the pool would; null when none
+    // waits. The test ends it with end().
+    Task::Object* take()
     {
         if (waiting.empty())
-            return false;
+            return nullptr;
         Task::Object* task = waiting.front();
         waiting.pop_front();
         done.push_back(kind(task));
-        task->executor->execute();
+        return task;
+    }
+    // A task taken has run: it ends as the task runner ends it.
+    void end(Task::Object* task)
+    {
         auto chain = taskChange(task);
         chain.value->isFinished = true;
         chain.value->isStarted = false;
         chain.value->isCancelled = false;
+    }
+    // Runs the oldest waiting task and ends it; false when none waits.
+    bool finishNext()
+    {
+        Task::Object* task = take();
+        if (!task)
+            return false;
+        task->executor->execute();
+        end(task);
         return true;
     }
     // Runs tasks as they come, with the event loop turning between them, until no task has waited for `quietMs`.

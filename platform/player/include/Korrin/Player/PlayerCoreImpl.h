@@ -11,6 +11,10 @@
 // the one on show when positioning or a step has just read it, else it is read again. When every stream has played out
 // the core reports EndReached once and stops; a read that throws is logged and reported as Error, then EndReached.
 // Starting without streams reports Buffering.
+//
+// A stop can overtake the calls before it: RequestStop, from any thread, never waits. The run playing halts where it
+// stands, as does a start still waiting for its first frame; a start that comes after the request does not play.
+// The request holds until the StopSync that follows it, which ends the run as ever.
 #pragma once
 
 #include "Korrin/IRefCountable.h"
@@ -50,6 +54,9 @@ public:
 
     virtual void StopSync();
     virtual void StartSync();
+    // Never waits, and may come while another call runs: nothing is shown or reported, and no sound heard, from
+    // now until the next StopSync, and no StartSync before that plays.
+    virtual void RequestStop();
     virtual void SetBufferSize(unsigned int frames);
     // Seeks both streams to `us` and shows the video frame covering it; the position is `us`.
     virtual void SetPositionSync(long long us);
@@ -109,6 +116,9 @@ private:
     Statuses m_status = Stopped;
     std::unique_ptr<RunListener> m_listener;
     std::unique_ptr<PlaybackRun> m_run; // while playing; touched only under m_syncMutex
+    std::mutex m_stopMutex; // the two below; taken alone, never while waiting for anything
+    PlaybackRun* m_liveRun = nullptr; // the run being started or playing, for RequestStop
+    bool m_stopRequested = false; // by RequestStop, until the next StopSync
 };
 
 } // namespace Player
