@@ -3,11 +3,14 @@
 // layout, levels, engines, composition update.
 #include "../tests/libraries/logic/ControllerWorld.h"
 
+#include "logic/Timeline/EditRules.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -127,6 +130,88 @@ void splitManyClips(benchmark::State& state)
     }
 }
 BENCHMARK(splitManyClips)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// A trim of the first clip's right edge on a packed track of one-second clips, each with its own audio, as the
+// timeline scene sends it (every later clip written half a second earlier), then its undo (every clip written back):
+// one pass over the clips is the least either can cost. Through the controller, or the edit rules alone.
+struct Packed
+{
+    std::vector<const Clip*> videos;
+    std::vector<const Clip*> audios;
+};
+
+Packed fillPacked(Object& e, const std::function<Clip*(Object&, const Placement&)>& clipIn, std::int64_t clips)
+{
+    Packed packed;
+    for (std::int64_t i = 0; i < clips / 2; ++i) {
+        Clip* video = clipIn(e, { VideoTrack, i * 1000, 1000 });
+        Clip* audio = clipIn(e, { VideoAudioTrack, i * 1000, 1000 });
+        e.addLink(video, audio, 0);
+        packed.videos.push_back(video);
+        packed.audios.push_back(audio);
+    }
+    return packed;
+}
+
+void trim(Object& e, const Packed& packed, long long by)
+{
+    for (std::size_t i = 0; i < packed.videos.size(); ++i) {
+        for (const Clip* clip : { packed.videos[i], packed.audios[i] }) {
+            ClipTiming& timing = e.clips.at(clip);
+            if (i == 0)
+                timing.duration -= by;
+            else
+                timing.timestamp -= by;
+        }
+    }
+}
+
+void trimNearStart(benchmark::State& state)
+{
+    ensureApplication();
+    World world;
+    Packed packed;
+    world.editor.edit(world.timeline, [&](Object& e) {
+        packed = fillPacked(
+            e, [&world](Object& o, const Placement& p) { return world.clipIn(o, p); }, state.range(0));
+    });
+    World::settle();
+    for (auto _ : state) {
+        world.editor.edit(world.timeline, [&](Object& e) { trim(e, packed, 500); });
+        world.editor.edit(world.timeline, [&](Object& e) { trim(e, packed, -500); });
+    }
+    if (world.timeline->clips.at(packed.videos.back()).timestamp != (state.range(0) / 2 - 1) * 1000)
+        state.SkipWithError("the track did not settle where it began");
+    state.counters["edits"] = benchmark::Counter(2.0 * state.iterations());
+}
+BENCHMARK(trimNearStart)->Arg(1536)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void trimNearStartRulesAlone(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Clip>> store;
+    Object owned;
+    const Packed packed = fillPacked(
+        owned,
+        [&store, &owned](Object& o, const Placement& p) {
+            store.push_back(std::unique_ptr<Clip>(newClipIn(o, &owned, p)));
+            return store.back().get();
+        },
+        state.range(0));
+    for (auto _ : state) {
+        for (const long long by : { 500LL, -500LL }) {
+            state.PauseTiming();
+            Object value = owned;
+            trim(value, packed, by);
+            state.ResumeTiming();
+            EditRules::processClipsChanges(&owned, &value);
+            state.PauseTiming();
+            owned = std::move(value);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["edits"] = benchmark::Counter(2.0 * state.iterations());
+}
+BENCHMARK(trimNearStartRulesAlone)->Arg(1536)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A new project: one edit empties a full timeline, and every clip engine goes with its range and relations.
 void emptyTimeline(benchmark::State& state)

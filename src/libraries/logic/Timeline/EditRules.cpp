@@ -33,36 +33,40 @@ TrackType previousTrack(const Clip* clip, TrackType fallback)
     return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
 }
 
-// Sorts clips stably by their placements in `timeline`; each placement is looked up once, not at every comparison.
-template <class Less> void sortByTiming(std::vector<const Clip*>& clips, const Object* timeline, Less less)
+// A clip of a change with its placement in the new state (`now`) and in the timeline the change replaces (`before`,
+// null for a clip new in the timeline).
+struct Placed
 {
-    std::vector<std::pair<const ClipTiming*, const Clip*>> placed;
-    placed.reserve(clips.size());
-    for (const Clip* clip : clips)
-        placed.emplace_back(&timeline->clips.at(clip), clip);
-    std::stable_sort(
-        placed.begin(), placed.end(), [less](const auto& a, const auto& b) { return less(*a.first, *b.first); });
-    std::transform(placed.begin(), placed.end(), clips.begin(), [](const auto& entry) { return entry.second; });
-}
+    const Clip* clip;
+    const ClipTiming* now;
+    const ClipTiming* before;
+};
 
 // The order of handling: each clip handled becomes the leveler's active item, so the order decides which of several
 // overlapping clips keeps its level; placement order makes that the same whatever the clips' addresses.
-void sortByPlacement(std::vector<const Clip*>& clips, const Object* timeline)
+void sortByPlacement(std::vector<Placed>& clips)
 {
-    sortByTiming(clips, timeline, Util::placedBefore);
+    std::stable_sort(clips.begin(), clips.end(),
+        [](const Placed& a, const Placed& b) { return Util::placedBefore(*a.now, *b.now); });
 }
 
+// Sorts clips stably by their tracks in `timeline`; each placement is looked up once, not at every comparison.
 void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
 {
-    sortByTiming(clips, timeline, [](const ClipTiming& a, const ClipTiming& b) { return a.track < b.track; });
+    std::vector<std::pair<TrackType, const Clip*>> placed;
+    placed.reserve(clips.size());
+    for (const Clip* clip : clips)
+        placed.emplace_back(timeline->clips.at(clip).track, clip);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::transform(placed.begin(), placed.end(), clips.begin(), [](const auto& entry) { return entry.second; });
 }
 
 // How the new state of a change differs from the timeline it replaces, each list in address order; one walk over
-// both maps, which share their key order.
+// both maps, which share their key order, gives every placement the rules start from.
 struct Difference
 {
-    std::vector<const Clip*> inserted; // in the new state only
-    std::vector<const Clip*> changed; // in both, placed differently
+    std::vector<Placed> inserted; // in the new state only
+    std::vector<Placed> changed; // in both, placed differently
     std::vector<const Clip*> removed; // in the old state only
 };
 
@@ -75,16 +79,24 @@ Difference differenceOf(const Object& owned, const Object& value)
         for (; before != owned.clips.end() && less(before->first, clip); ++before)
             difference.removed.push_back(before->first);
         if (before == owned.clips.end() || before->first != clip) {
-            difference.inserted.push_back(clip);
+            difference.inserted.push_back({ clip, &timing, nullptr });
             continue;
         }
         if (before->second != timing)
-            difference.changed.push_back(clip);
+            difference.changed.push_back({ clip, &timing, &before->second });
         ++before;
     }
     for (; before != owned.clips.end(); ++before)
         difference.removed.push_back(before->first);
     return difference;
+}
+
+// The clips of a list, each once, in address order.
+std::vector<const Clip*> inAddressOrder(std::vector<const Clip*> clips)
+{
+    std::sort(clips.begin(), clips.end(), std::less<const Clip*>());
+    clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+    return clips;
 }
 
 // Drops the links whose slave is gone, walking the links along the clips: both maps are keyed by clip.
@@ -106,24 +118,23 @@ void dropDanglingLinks(Object& value)
 
 EditRules::EditRules(Object* value)
     : value(value)
-    , video(value)
 { }
 
 void EditRules::processClipsChanges(const Object* owned, Object* value)
 {
     dropDanglingLinks(*value);
     Difference difference = differenceOf(*owned, *value);
-    sortByPlacement(difference.changed, value);
-    sortByPlacement(difference.inserted, value);
+    sortByPlacement(difference.changed);
+    sortByPlacement(difference.inserted);
 
     EditRules rules(value);
     rules.dropSlavesOfRemovedMasters(difference.removed);
-    for (const Clip* clip : difference.changed)
-        rules.updateDuration(owned, clip);
-    for (const Clip* clip : difference.changed)
-        rules.handleClipMoved(clip);
-    for (const Clip* clip : difference.inserted)
-        rules.place(clip);
+    for (const Placed& changed : difference.changed)
+        rules.updateDuration(changed.clip, *changed.before);
+    for (const Placed& changed : difference.changed)
+        rules.handleClipMoved(changed.clip, changed.clip->timeline == owned ? changed.before : nullptr);
+    for (const Placed& inserted : difference.inserted)
+        rules.place(inserted.clip);
 
     // Gone are the clips the request left out and those the rules dropped, in address order as the walk gives them.
     std::vector<const Clip*> dropped;
@@ -166,49 +177,48 @@ void EditRules::normaliseTiming(const Clip* clip, ClipTiming& timing)
         timing.transitionDuration = 0;
 }
 
-void EditRules::updateDuration(const Object* owned, const Clip* clip)
+void EditRules::updateDuration(const Clip* clip, const ClipTiming& before)
 {
     if (!clip->unlimitedDuration)
         return;
-    const auto now = value->clips.find(clip);
-    const auto before = owned->clips.find(clip);
-    if (now == value->clips.end() || before == owned->clips.end())
+    ClipTiming* now = placements.find(clip);
+    if (!now)
         return;
-    const long long delta = now->second.transitionDuration - before->second.transitionDuration;
-    if (delta == 0 || now->second.duration != before->second.duration)
+    const long long delta = now->transitionDuration - before.transitionDuration;
+    if (delta == 0 || now->duration != before.duration)
         return;
-    const TrackOrder track = trackOrder(*value, now->second.track);
+    const TrackOrder track = trackOrder(*value, now->track);
     auto entry = std::find_if(track.begin(), track.end(), [clip](const auto& e) { return e.second == clip; });
     if (entry == track.end())
         return;
     const auto next = std::next(entry);
-    ClipTiming* nextTiming = next == track.end() ? nullptr : &value->clips.at(next->second);
-    if (nextTiming && !next->second->unlimitedDuration && now->second.transitionDuration > nextTiming->duration - MIN)
+    ClipTiming* nextTiming = next == track.end() ? nullptr : &placements.at(next->second);
+    if (nextTiming && !next->second->unlimitedDuration && now->transitionDuration > nextTiming->duration - MIN)
         return; // the layout limits the transition to what the next clip allows
     const long long growth = delta / 2;
-    now->second.duration += growth;
+    now->duration += growth;
     if (nextTiming && next->second->unlimitedDuration)
         nextTiming->duration += growth;
-    unsettle(now->second.track);
+    unsettle(now->track);
     video.packAll(); // durations changed: the next packing covers the whole track
 }
 
-void EditRules::handleClipMoved(const Clip* clip)
+void EditRules::handleClipMoved(const Clip* clip, const ClipTiming* before)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end())
+    ClipTiming* placed = placements.find(clip);
+    if (!placed)
         return;
-    normalise(clip, placed->second);
-    const TrackType track = placed->second.track;
-    const TrackType oldTrack = previousTrack(clip, track);
+    normalise(clip, *placed);
+    const TrackType track = placed->track;
+    const TrackType oldTrack = before ? before->track : previousTrack(clip, track);
     if (track == VideoAudioTrack) {
-        const auto link = value->links.find(clip);
-        const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
-        if (master == value->clips.end()) {
+        const Link* link = placements.link(clip);
+        const ClipTiming* master = link ? placements.find(link->master) : nullptr;
+        if (!master) {
             dropClip(clip); // own audio without its video clip
             return;
         }
-        copyMasterTiming(placed->second, master->second);
+        copyMasterTiming(*placed, *master);
     }
     if (track != oldTrack) {
         if (track != VideoTrack)
@@ -220,19 +230,19 @@ void EditRules::handleClipMoved(const Clip* clip)
     place(clip);
     if (track != VideoTrack)
         return;
-    const auto placedNow = value->clips.find(clip);
-    if (placedNow == value->clips.end())
+    const ClipTiming* placedNow = placements.find(clip);
+    if (!placedNow)
         return;
-    const ClipTiming& master = placedNow->second;
+    const ClipTiming& master = *placedNow;
     const ClipList& slavesNow = slavesOf(clip);
     movedSlaves.assign(slavesNow.begin(), slavesNow.end()); // a copy: dropping a slave edits the list
     for (const Clip* slave : movedSlaves) {
-        const auto follower = value->clips.find(slave);
-        if (follower == value->clips.end())
+        ClipTiming* follower = placements.find(slave);
+        if (!follower)
             continue;
-        const long long offset = value->links.at(slave).offset;
-        if (follower->second.track == VideoAudioTrack)
-            copyMasterTiming(follower->second, master);
+        const long long offset = placements.linkAt(slave).offset;
+        if (follower->track == VideoAudioTrack)
+            copyMasterTiming(*follower, master);
         else if (offset < 0 || offset >= master.duration)
             dropClip(slave);
     }
@@ -241,24 +251,24 @@ void EditRules::handleClipMoved(const Clip* clip)
 void EditRules::handleClipInserted(const Clip* clip)
 {
     // The caller put the clip in behind the rules' back: its track's levels are to be checked again.
-    if (const auto placed = value->clips.find(clip); placed != value->clips.end())
-        unsettle(placed->second.track);
+    if (const ClipTiming* placed = placements.find(clip))
+        unsettle(placed->track);
     place(clip);
 }
 
 void EditRules::place(const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end())
+    ClipTiming* placed = placements.find(clip);
+    if (!placed)
         return;
-    normalise(clip, placed->second);
-    const TrackType track = placed->second.track;
+    normalise(clip, *placed);
+    const TrackType track = placed->track;
     if (track == VideoTrack)
         video.enter(clip);
     else
         placeAgain(track, clip);
     updateLayout(track);
-    if ((track == LinkedAudioTrack || track == TitleTrack) && value->clips.count(clip))
+    if ((track == LinkedAudioTrack || track == TitleTrack) && placements.has(clip))
         updateLevels(clip, track);
 }
 
@@ -310,15 +320,15 @@ void EditRules::updateLayout(TrackType track)
 
 void EditRules::updateMaster(const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end())
+    const ClipTiming* placed = placements.find(clip);
+    if (!placed)
         return;
-    const TrackType track = placed->second.track;
+    const TrackType track = placed->track;
     if (!follows(track)) {
         unlink(clip);
         return;
     }
-    const Clip* master = video.masterAt(placed->second.timestamp);
+    const Clip* master = video.masterAt(placed->timestamp);
     if (!master) {
         // Nothing to follow: a video clip's own audio cannot stand alone, other clips simply stay unlinked.
         if (track == VideoAudioTrack)
@@ -327,13 +337,13 @@ void EditRules::updateMaster(const Clip* clip)
             unlink(clip);
         return;
     }
-    link(master, clip, placed->second.timestamp - value->clips.at(master).timestamp);
+    link(master, clip, placed->timestamp - placements.at(master).timestamp);
 }
 
 void EditRules::link(const Clip* master, const Clip* slave, long long offset)
 {
-    const auto known = value->links.find(slave);
-    if (known != value->links.end() && known->second.master == master && known->second.offset == offset) {
+    const Link* known = placements.link(slave);
+    if (known && known->master == master && known->offset == offset) {
         // Tied again as it was, as a whole-track pass ties most clips: the link stays, and the slave goes to the end of
         // its master's list as a new link's does.
         if (slavesKnown) {
@@ -345,25 +355,25 @@ void EditRules::link(const Clip* master, const Clip* slave, long long offset)
         }
     } else {
         unlink(slave);
-        value->addLink(master, slave, offset);
+        placements.addLink(master, slave, offset);
         if (slavesKnown)
             slaves[master].push_back(slave);
     }
     if (!aligned(slave))
-        misaligned.insert(slave);
+        misaligned.push_back(slave);
 }
 
-bool EditRules::aligned(const Clip* slave) const
+bool EditRules::aligned(const Clip* slave)
 {
-    const auto placed = value->clips.find(slave);
-    const auto link = value->links.find(slave);
-    const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
-    if (placed == value->clips.end() || master == value->clips.end() || master->second.track != VideoTrack)
+    const ClipTiming* placed = placements.find(slave);
+    const Link* link = placements.link(slave);
+    const ClipTiming* master = link ? placements.find(link->master) : nullptr;
+    if (!placed || !master || master->track != VideoTrack)
         return true; // a video layout would not move it
-    const ClipTiming& own = placed->second;
-    const ClipTiming& to = master->second;
+    const ClipTiming& own = *placed;
+    const ClipTiming& to = *master;
     if (own.track != VideoAudioTrack)
-        return own.timestamp == to.timestamp + link->second.offset;
+        return own.timestamp == to.timestamp + link->offset;
     return own.sameTimesAs(to);
 }
 
@@ -389,22 +399,22 @@ void EditRules::layOutVideo()
         for (const Clip* slave : slavesOf(clip))
             alignSlave(timing, slave);
     });
-    for (const Clip* slave : std::set<const Clip*>(std::move(misaligned))) {
-        const auto link = value->links.find(slave);
-        const auto master = link == value->links.end() ? value->clips.end() : value->clips.find(link->second.master);
-        if (master != value->clips.end() && master->second.track == VideoTrack)
-            alignSlave(master->second, slave);
+    for (const Clip* slave : inAddressOrder(std::move(misaligned))) {
+        const Link* link = placements.link(slave);
+        const ClipTiming* master = link ? placements.find(link->master) : nullptr;
+        if (master && master->track == VideoTrack)
+            alignSlave(*master, slave);
     }
     misaligned.clear();
 }
 
 void EditRules::alignSlave(const ClipTiming& master, const Clip* slave)
 {
-    const auto placed = value->clips.find(slave);
-    if (placed == value->clips.end())
+    ClipTiming* placed = placements.find(slave);
+    if (!placed)
         return;
-    ClipTiming& timing = placed->second;
-    const long long start = master.timestamp + value->links.at(slave).offset;
+    ClipTiming& timing = *placed;
+    const long long start = master.timestamp + placements.linkAt(slave).offset;
     if (timing.timestamp != start)
         unsettle(timing.track);
     timing.timestamp = start;
@@ -426,8 +436,8 @@ void EditRules::leaveVideo(const Clip* clip)
     if (!video.leave(clip))
         return;
     for (const Clip* slave : slavesOf(clip)) {
-        if (const auto follower = value->clips.find(slave); follower != value->clips.end())
-            placeAgain(follower->second.track, slave);
+        if (const ClipTiming* follower = placements.find(slave))
+            placeAgain(follower->track, slave);
     }
 }
 
@@ -440,7 +450,7 @@ void EditRules::layOutFollowers(TrackType track)
     const bool empty = video.order().empty();
     const long long end = video.end();
     const bool whole = follower.whole || end < follower.end;
-    const std::set<const Clip*> pending = std::move(follower.pending);
+    const std::vector<const Clip*> pending = inAddressOrder(std::move(follower.pending));
     follower.pending.clear();
     if (whole) {
         for (const TrackEntry& entry : trackOrder(*value, track))
@@ -456,14 +466,14 @@ void EditRules::layOutFollowers(TrackType track)
 
 void EditRules::placeFollower(TrackType track, long long end, const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end() || placed->second.track != track)
+    ClipTiming* placed = placements.find(clip);
+    if (!placed || placed->track != track)
         return;
-    long long& start = placed->second.timestamp;
+    long long& start = placed->timestamp;
     if (track == FreeAudioTrack) {
         start = std::max(0LL, start);
         if (!aligned(clip))
-            misaligned.insert(clip); // a stray link: the next video layout moves it with its master again
+            misaligned.push_back(clip); // a stray link: the next video layout moves it with its master again
         return;
     }
     const long long clamped = std::max(0LL, std::min(start, end - MIN));
@@ -490,12 +500,13 @@ void EditRules::placeAgain(TrackType track, const Clip* clip)
         return;
     Follower& follower = followers.at(static_cast<std::size_t>(track));
     if (!follower.whole)
-        follower.pending.insert(clip);
+        follower.pending.push_back(clip);
 }
 
 const EditRules::ClipList& EditRules::slavesOf(const Clip* master)
 {
     if (!slavesKnown) {
+        slaves.reserve(value->links.size());
         for (const auto& [slave, link] : value->links)
             slaves[link.master].push_back(slave);
         slavesKnown = true;
@@ -505,15 +516,15 @@ const EditRules::ClipList& EditRules::slavesOf(const Clip* master)
 
 void EditRules::unlink(const Clip* slave)
 {
-    const auto link = value->links.find(slave);
-    if (link == value->links.end())
+    const Link* link = placements.link(slave);
+    if (!link)
         return;
     if (slavesKnown) {
-        auto& list = slaves[link->second.master];
+        auto& list = slaves[link->master];
         if (const auto entry = std::find(list.begin(), list.end(), slave); entry != list.end())
             list.erase(entry);
     }
-    value->links.erase(link);
+    placements.removeLink(slave);
 }
 
 // They go before any other rule runs: a layout of their track later in the change would tie them to another video
@@ -534,11 +545,11 @@ void EditRules::dropSlavesOfRemovedMasters(const std::vector<const Clip*>& remov
 void EditRules::dropClip(const Clip* clip)
 {
     leaveVideo(clip);
-    if (const auto placed = value->clips.find(clip); placed != value->clips.end()) {
-        unsettle(placed->second.track);
+    if (const ClipTiming* placed = placements.find(clip)) {
+        unsettle(placed->track);
         dropped.push_back(clip);
     }
-    value->removeClip(clip);
+    placements.removeClip(clip);
     unlink(clip);
 }
 

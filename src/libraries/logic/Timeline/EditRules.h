@@ -20,13 +20,13 @@
 // works on `value`, every edit of `value` goes through it.
 #pragma once
 
+#include "logic/Timeline/Placements.h"
 #include "logic/Timeline/VideoLayout.h"
 
 #include "Timeline/Object.h"
 
 #include <array>
 #include <memory_resource>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -63,7 +63,9 @@ private:
     {
         bool whole = true; // the next pass visits every clip of the track
         long long end = 0; // the video end the last pass clamped against
-        std::set<const Clip*> pending; // clips the next pass must place again
+        // Clips the next pass must place again, in any order and maybe more than once: the pass visits them once each,
+        // in address order.
+        std::vector<const Clip*> pending;
     };
 
     // handleClipInserted for a clip that stood in `value` when the instance began, or one it placed since.
@@ -74,8 +76,10 @@ private:
     void updateLevels(const Clip* clip, TrackType track);
     // A clip of the track moved, changed its length or went: its levels may no longer be settled.
     void unsettle(TrackType track);
-    void updateDuration(const Object* owned, const Clip* clip);
-    void handleClipMoved(const Clip* clip);
+    // `before`: the clip's timing in the timeline the change replaces.
+    void updateDuration(const Clip* clip, const ClipTiming& before);
+    // `before`: the clip's placement in the timeline its `timeline` field names, when known.
+    void handleClipMoved(const Clip* clip, const ClipTiming* before);
     void handleClipRemoved(const Clip* clip);
     void updateLayout(TrackType track);
     // Ties a clip of tracks 2 to 4 to the video clip under its start; tracks 1 and 5 lose their link.
@@ -84,7 +88,7 @@ private:
     void layOutVideo();
     void alignSlave(const ClipTiming& master, const Clip* slave);
     // Whether the next video layout would leave the slave where it is.
-    bool aligned(const Clip* slave) const;
+    bool aligned(const Clip* slave);
     void leaveVideo(const Clip* clip);
     void layOutFollowers(TrackType track);
     void placeFollower(TrackType track, long long end, const Clip* clip);
@@ -100,13 +104,15 @@ private:
     void dropSlavesOfRemovedMasters(const std::vector<const Clip*>& removed);
 
     Object* value;
-    VideoLayout video;
-    // Slaves whose placement no longer follows their master: the next video layout aligns them wherever their
-    // master stands.
-    std::set<const Clip*> misaligned;
-    // The slaves of each video clip, built on first use. The index lives as long as the change: its entries and lists
-    // come from one arena and go with it at once.
+    // The indexes below live as long as the change: their entries and lists come from one arena and go with it at
+    // once.
     std::pmr::monotonic_buffer_resource arena;
+    Placements placements { value, &arena };
+    VideoLayout video { value, &placements };
+    // Slaves whose placement no longer follows their master: the next video layout aligns them wherever their
+    // master stands, once each and in address order.
+    std::vector<const Clip*> misaligned;
+    // The slaves of each video clip, built on first use.
     std::pmr::unordered_map<const Clip*, ClipList> slaves { &arena };
     bool slavesKnown = false;
     std::array<Follower, FreeAudioTrack + 1> followers; // by track; tracks 2 to 5 are used

@@ -4,8 +4,9 @@
 
 namespace Timeline {
 
-VideoLayout::VideoLayout(Object* value)
+VideoLayout::VideoLayout(Object* value, Placements* placements)
     : value(value)
+    , placements(placements)
 { }
 
 const TrackOrder& VideoLayout::order()
@@ -20,7 +21,7 @@ const TrackOrder& VideoLayout::order()
 
 void VideoLayout::enter(const Clip* clip)
 {
-    const long long start = value->clips.at(clip).timestamp;
+    const long long start = timingOf(clip).timestamp;
     const auto was = entryOf(clip);
     const auto at = firstFrom(entries, start);
     const auto index = static_cast<std::size_t>(at - entries.cbegin());
@@ -50,18 +51,31 @@ bool VideoLayout::leave(const Clip* clip)
 
 TrackOrder::iterator VideoLayout::entryOf(const Clip* clip)
 {
-    const auto placed = value->clips.find(clip);
-    if (placed == value->clips.end() || placed->second.track != VideoTrack)
+    const ClipTiming* placed = find(clip);
+    if (!placed || placed->track != VideoTrack)
         return entries.end();
     order();
     // Every entry carries its clip's start, so the clip is among the entries of its start.
-    const long long start = placed->second.timestamp;
+    const long long start = placed->timestamp;
     for (auto entry = entries.begin() + (firstFrom(entries, start) - entries.cbegin());
          entry != entries.end() && entry->first == start; ++entry) {
         if (entry->second == clip)
             return entry;
     }
     return entries.end();
+}
+
+ClipTiming* VideoLayout::find(const Clip* clip)
+{
+    if (placements)
+        return placements->find(clip);
+    const auto placed = value->clips.find(clip);
+    return placed == value->clips.end() ? nullptr : &placed->second;
+}
+
+ClipTiming& VideoLayout::timingOf(const Clip* clip)
+{
+    return placements ? placements->at(clip) : value->clips.at(clip);
 }
 
 // An entry came (shift 1) or went (shift -1) at `index`. The entries after it keep their places relative to each
@@ -90,16 +104,16 @@ void VideoLayout::layOut(const std::function<void(const Clip*, const ClipTiming&
     long long position = 0;
     long long incoming = 0;
     if (from > 0 && from < count) {
-        const ClipTiming& before = value->clips.at(entries[from - 1].second);
+        const ClipTiming& before = timingOf(entries[from - 1].second);
         position = before.timestamp - before.transitionDuration + before.duration;
         incoming = before.transitionDuration;
     }
     bool ordered = true;
     // Each clip's timing is looked up once: as the next one, then as the one laid.
-    ClipTiming* next = from < count ? &value->clips.at(entries[from].second) : nullptr;
+    ClipTiming* next = from < count ? &timingOf(entries[from].second) : nullptr;
     for (std::size_t i = from; i < count; ++i) {
         ClipTiming& timing = *next;
-        next = i + 1 < count ? &value->clips.at(entries[i + 1].second) : nullptr;
+        next = i + 1 < count ? &timingOf(entries[i + 1].second) : nullptr;
         long long limit = timing.duration - incoming - Clip::MIN_DURATION;
         if (next)
             limit = std::min(limit, next->duration - Clip::MIN_DURATION);

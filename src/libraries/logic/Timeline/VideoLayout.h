@@ -4,6 +4,7 @@
 // stay where it is.
 #pragma once
 
+#include "logic/Timeline/Placements.h"
 #include "logic/Timeline/TrackOrder.h"
 
 #include "Timeline/Object.h"
@@ -15,7 +16,8 @@ namespace Timeline {
 class VideoLayout
 {
 public:
-    explicit VideoLayout(Object* value);
+    // `placements`, when given, finds the timings of `value`'s clips.
+    explicit VideoLayout(Object* value, Placements* placements = nullptr);
 
     // The clips of track 1 with their starts, in layout order; built from the timeline on first use.
     const TrackOrder& order();
@@ -42,8 +44,12 @@ private:
     // The clip's entry; the end when it is not in the order.
     TrackOrder::iterator entryOf(const Clip* clip);
     void changed(std::size_t index, std::ptrdiff_t shift);
+    // The clip's timing in `value`: null (find) or an exception (timingOf) when it has none.
+    ClipTiming* find(const Clip* clip);
+    ClipTiming& timingOf(const Clip* clip);
 
     Object* value;
+    Placements* placements;
     TrackOrder entries;
     bool known = false;
     // Whether the next packing covers every clip; otherwise it covers [changedFrom - 1, changedTo) at least, and
