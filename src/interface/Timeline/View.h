@@ -10,6 +10,32 @@
 
 namespace Timeline {
 
+namespace Details {
+
+// The clips that joined and left one change of a timeline, walked once for every view that hears of it. The owner of
+// the timeline announces the change (View::SharedMembership) and walks first, since its hooks run before the
+// notification goes out; the others take its result. Any other change of that timeline while the announcement
+// stands, or an announcement within another, spoils it: every view then walks for itself. GUI thread only.
+struct Membership
+{
+    using Changes = std::vector<std::pair<const Clip*, int>>;
+
+    const Object* timeline = nullptr;
+    const Object* old = nullptr; // the content before the announced change
+    int open = 0; // announcements standing
+    bool spoilt = false;
+    bool known = false; // `changes` holds the owner's walk
+    Changes changes;
+
+    static Membership& shared()
+    {
+        static Membership membership;
+        return membership;
+    }
+};
+
+} // namespace Details
+
 // The view through which every part reads and edits timelines. It follows the timelines it owns or observes together
 // with all their clips: a clip that appears in a known timeline is observed, one that leaves is forgotten unless the
 // view owns it, and the clips of a timeline are the selectable clips of the view's clip selection. It sends the
@@ -31,14 +57,41 @@ public:
 protected:
     using ObjectViewBase::timelineChanged;
 
+    // Held by the owner of `timeline` while it applies and announces a change whose content before is `old`: the
+    // views hearing of it share one walk over both contents.
+    class SharedMembership
+    {
+    public:
+        SharedMembership(const Object* timeline, const Object* old)
+        {
+            Details::Membership& shared = Details::Membership::shared();
+            if (shared.open++ > 0) {
+                shared.spoilt = true;
+                return;
+            }
+            shared.timeline = timeline;
+            shared.old = old;
+        }
+        ~SharedMembership()
+        {
+            Details::Membership& shared = Details::Membership::shared();
+            if (--shared.open == 0)
+                shared = Details::Membership();
+        }
+        SharedMembership(const SharedMembership&) = delete;
+        SharedMembership& operator=(const SharedMembership&) = delete;
+    };
+
     // Also called when the view starts to know a timeline (from a default timeline) and stops (to a default one).
-    // Only the clips that joined or left are visited, so a change that keeps the clips costs one walk over them.
+    // Only the clips that joined or left are visited, so a change that keeps the clips costs one walk over them, and
+    // an announced change one walk for all views.
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override
     {
+        Details::Membership::Changes walked;
         std::vector<const Clip*> joined;
         std::vector<const Clip*> left;
-        for (const auto& [clip, change] : Types::membershipChanges(old->clips, now->clips)) {
+        for (const auto& [clip, change] : membershipChanges(timeline, old, now, walked)) {
             (change > 0 ? joined : left).push_back(clip);
             if (!clip)
                 continue;
@@ -54,6 +107,31 @@ protected:
 
     // The timeline's composition pointer changed; `composition` is the one it held before.
     virtual void compositionChanged(const Timeline::Object* timeline, const Composition::Object* composition) { }
+
+private:
+    // The clips that joined and left between `old` and `now`: the shared walk of an announced change, else a walk
+    // into `walked`, which the owner shares.
+    const Details::Membership::Changes& membershipChanges(
+        const Object* timeline, const Object* old, const Object* now, Details::Membership::Changes& walked) const
+    {
+        Details::Membership& shared = Details::Membership::shared();
+        const bool announced
+            = shared.open == 1 && !shared.spoilt && shared.timeline == timeline && shared.old == old && now == timeline;
+        if (announced && shared.known)
+            return shared.changes;
+        walked = Types::membershipChanges(old->clips, now->clips);
+        if (!timelineIsOwned(timeline) || shared.open == 0 || shared.timeline != timeline)
+            return walked;
+        // The owner hears of every change of its timeline first: of the announced one it walks for all, of any other
+        // the views would take a stale walk.
+        if (announced && !shared.known) {
+            shared.changes = walked;
+            shared.known = true;
+        } else if (!announced) {
+            shared.spoilt = true;
+        }
+        return walked;
+    }
 };
 
 } // namespace Timeline

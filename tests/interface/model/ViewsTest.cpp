@@ -578,6 +578,100 @@ TEST_F(TimelineFixture, ClipsJoiningAndLeavingAreFollowed)
     EXPECT_FALSE(view.knows(&b));
 }
 
+// Owns timelines and announces each change it is asked for, as the timeline controller does, so that the views hearing
+// of it share one walk of the clips that joined and left.
+class AnnouncingOwner : public Timeline::View
+{
+public:
+    AnnouncingOwner()
+        : Message::Details::Agent("AnnouncingOwner", false)
+    { }
+    ~AnnouncingOwner() override
+    {
+        while (!Message::View<Timeline::Object>::knownObjects().empty())
+            Message::View<Timeline::Object>::doRemove(Message::View<Timeline::Object>::knownObjects().begin()->first);
+    }
+    void take(Timeline::Object* timeline) { Message::View<Timeline::Object>::doAdd(timeline, true); }
+    // A change of the owner's own, which it does not announce.
+    void edit(const Timeline::Object* timeline, const std::function<void(Timeline::Object&)>& edit)
+    {
+        auto chain = Message::View<Timeline::Object>::change(timeline);
+        edit(*chain.value);
+    }
+
+protected:
+    void changeRequested(Timeline::Object* owned, Timeline::Object* value) override
+    {
+        const SharedMembership membership(owned, value);
+        Message::View<Timeline::Object>::changeRequested(owned, value);
+    }
+};
+
+// A view that asks for changes, and answers a clip joining by asking for its removal, or by having the owner remove it.
+class Refuser : public TimelineProbe
+{
+public:
+    void edit(const Timeline::Object* timeline, const std::function<void(Timeline::Object&)>& edit)
+    {
+        auto chain = timelineChange(timeline);
+        edit(*chain.value);
+    }
+
+    const Timeline::Clip* refused = nullptr;
+    AnnouncingOwner* owner = nullptr;
+
+protected:
+    void timelineChanged(const Timeline::Object* t, const Timeline::Object* old, const Timeline::Object* now) override
+    {
+        TimelineProbe::timelineChanged(t, old, now);
+        if (!refused || now != t || !now->clips.count(refused))
+            return;
+        const auto refuse = [this](Timeline::Object& e) { e.removeClip(refused); };
+        if (owner)
+            owner->edit(t, refuse);
+        else
+            edit(t, refuse);
+    }
+};
+
+TEST_F(TimelineFixture, AnnouncedChangesReachEveryViewWithTheClipsThatJoinedAndLeft)
+{
+    Timeline::Object announced;
+    AnnouncingOwner owner;
+    for (const Timeline::Clip* clip : { &a, &b })
+        announced.clips[clip].duration = 1000;
+    owner.take(&announced);
+    clips.take(&d);
+    Refuser editor;
+    TimelineProbe first, second;
+    for (TimelineProbe* view : std::initializer_list<TimelineProbe*> { &editor, &first, &second })
+        view->follow(&announced);
+
+    editor.edit(&announced, [this](Timeline::Object& e) {
+        e.removeClip(&a);
+        e.clips[&c].duration = 10;
+        e.clips[&d].duration = 10;
+    });
+    for (const TimelineProbe* view : { &first, &second }) {
+        EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d }));
+        EXPECT_FALSE(view->knows(&a));
+        EXPECT_TRUE(view->knows(&c) && view->knows(&d));
+    }
+
+    // A change made while another is announced, announced itself or not: the views after it in the announced
+    // change's delivery find the timeline without the refused clip, not as the owner saw it.
+    editor.refused = &a;
+    for (AnnouncingOwner* refusing : { static_cast<AnnouncingOwner*>(nullptr), &owner }) {
+        editor.owner = refusing;
+        editor.edit(&announced, [this](Timeline::Object& e) { e.clips[&a].duration = 10; });
+        EXPECT_FALSE(announced.clips.count(&a));
+        for (const TimelineProbe* view : std::initializer_list<const TimelineProbe*> { &editor, &first, &second }) {
+            EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d })) << refusing;
+            EXPECT_FALSE(view->knows(&a)) << refusing;
+        }
+    }
+}
+
 // Receives split requests for one timeline, as the timeline controller does.
 class SplitHandler : public Message::Subscriber<Timeline::SplitRequest>
 {

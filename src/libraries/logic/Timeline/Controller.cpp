@@ -70,7 +70,10 @@ void Controller::changeRequested(Object* owned, Object* value)
 {
     processClipsAdded(owned, owned, value);
     EditRules::processClipsChanges(owned, value);
-    Message::View<Object>::changeRequested(owned, value);
+    {
+        const SharedMembership membership(owned, value);
+        Message::View<Object>::changeRequested(owned, value);
+    }
     // The view swapped the contents: `value` holds the timeline as it was before this change. One walk along both
     // finds the clips whose source window moved and those that left; the ones that left are cleaned up last.
     const Object& before = *value;
