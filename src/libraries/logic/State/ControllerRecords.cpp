@@ -10,8 +10,10 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace State {
 
@@ -42,20 +44,36 @@ bool Controller::recordMoves(const Timeline::Object* timeline, const Timeline::O
 {
     if (opening || timeline->clips.size() != old->clips.size() || timeline->links != old->links)
         return false;
-    Timings before, after;
+    // One walk along both contents and the clip records, all three in clip order.
+    struct Moved
+    {
+        qint64 id;
+        const Timeline::ClipTiming* before;
+        const Timeline::ClipTiming* after;
+    };
+    std::vector<Moved> moved;
     auto was = old->clips.begin();
+    auto record = clipInfoByClip.begin();
     for (const auto& [clip, timing] : timeline->clips) {
-        const qint64 id = clipId(clip);
+        while (record != clipInfoByClip.end() && std::less<const Timeline::Clip*>()(record->first, clip))
+            ++record;
+        const qint64 id = record != clipInfoByClip.end() && record->first == clip ? record->second->id : 0;
         if (was->first != clip || !id)
             return false; // another clip set, or a clip without a record
-        if (was->second != timing) {
-            before.insert(id, was->second);
-            after.insert(id, timing);
-        }
+        if (was->second != timing)
+            moved.push_back({ id, &was->second, &timing });
         ++was;
     }
-    if (!before.isEmpty())
-        new ReorderCommand(*this, timeline, before, after);
+    if (moved.empty())
+        return true;
+    // Entered in the order of their ids, each at the end of the maps.
+    std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) { return a.id < b.id; });
+    Timings before, after;
+    for (const Moved& clip : moved) {
+        before.insert(before.cend(), clip.id, *clip.before);
+        after.insert(after.cend(), clip.id, *clip.after);
+    }
+    new ReorderCommand(*this, timeline, before, after);
     return true;
 }
 

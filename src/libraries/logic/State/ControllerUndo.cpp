@@ -6,6 +6,8 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -94,14 +96,26 @@ void Controller::move(const Timeline::Object* target, const Timings& toTimings)
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
+        // The records are walked along the ids, in order as the timings come, and the placements along the clips.
+        std::vector<std::pair<const Timeline::Clip*, const Timeline::ClipTiming*>> moved;
+        auto record = clipInfos.begin();
         for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
-            const ClipInfo* info = clipInfo(timing.key());
-            const auto placed = info && info->clip ? content.clips.find(info->clip) : content.clips.end();
-            if (placed == content.clips.end()) {
+            while (record != clipInfos.end() && record->first < timing.key())
+                ++record;
+            const bool known = record != clipInfos.end() && record->first == timing.key() && record->second.clip;
+            moved.emplace_back(known ? record->second.clip : nullptr, &timing.value());
+        }
+        std::sort(moved.begin(), moved.end(),
+            [](const auto& a, const auto& b) { return std::less<const Timeline::Clip*>()(a.first, b.first); });
+        auto placed = content.clips.begin();
+        for (const auto& [clip, timing] : moved) {
+            while (placed != content.clips.end() && std::less<const Timeline::Clip*>()(placed->first, clip))
+                ++placed;
+            if (!clip || placed == content.clips.end() || placed->first != clip) {
                 LOG(WARNING) << "State::Controller: a clip moved by an undo step is not on the timeline";
                 continue;
             }
-            placed->second = timing.value();
+            placed->second = *timing;
         }
     }
     keepLinks(target, recorded);
@@ -111,9 +125,11 @@ void Controller::keepLinks(
     const Timeline::Object* target, const std::map<const Timeline::Clip*, Timeline::Link>& recorded)
 {
     std::vector<std::pair<const Timeline::Clip*, Timeline::Link>> restored;
+    auto now = target->links.begin(); // walked along the recorded links: both are in clip order
     for (const auto& [slave, link] : recorded) {
-        const auto now = target->links.find(slave);
-        if (now != target->links.end() && now->second == link)
+        while (now != target->links.end() && std::less<const Timeline::Clip*>()(now->first, slave))
+            ++now;
+        if (now != target->links.end() && now->first == slave && now->second == link)
             continue;
         const auto placed = target->clips.find(slave);
         const auto master = target->clips.find(link.master);

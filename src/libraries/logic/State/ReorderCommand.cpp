@@ -2,6 +2,20 @@
 
 namespace State {
 
+template <class F> void Controller::ReorderCommand::forEachReferenced(F f) const
+{
+    for (const Timings* timings : { &before, &after }) {
+        for (auto id = timings->keyBegin(); id != timings->keyEnd(); ++id)
+            f(*id);
+    }
+    for (const Links* links : { &linksBefore, &linksAfter }) {
+        for (auto link = links->begin(); link != links->end(); ++link) {
+            f(link.key());
+            f(link.value().first);
+        }
+    }
+}
+
 Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before,
     Timings after, Links linksBefore, Links linksAfter)
     : QUndoCommand(controller.scheduledCommand(target))
@@ -12,8 +26,7 @@ Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timelin
     , linksBefore(std::move(linksBefore))
     , linksAfter(std::move(linksAfter))
 {
-    for (qint64 id : referenced())
-        controller.retainClip(id);
+    forEachReferenced([&controller](qint64 id) { controller.retainClip(id); });
 }
 
 Controller::ReorderCommand::ReorderCommand(
@@ -25,26 +38,14 @@ Controller::ReorderCommand::ReorderCommand(
     , after(std::move(after))
     , movesOnly(true)
 {
-    for (qint64 id : referenced())
-        controller.retainClip(id);
+    forEachReferenced([&controller](qint64 id) { controller.retainClip(id); });
 }
 
 Controller::ReorderCommand::~ReorderCommand()
 {
     // The files no record names any more are looked for once, not once for each clip the step let go of.
     FileSweep sweep(controller);
-    for (qint64 id : referenced())
-        controller.releaseClip(id);
-}
-
-QList<qint64> Controller::ReorderCommand::referenced() const
-{
-    QList<qint64> ids = before.keys() + after.keys();
-    for (const Links* links : { &linksBefore, &linksAfter }) {
-        for (auto link = links->begin(); link != links->end(); ++link)
-            ids << link.key() << link.value().first;
-    }
-    return ids;
+    forEachReferenced([this](qint64 id) { controller.releaseClip(id); });
 }
 
 void Controller::ReorderCommand::undo()

@@ -23,8 +23,8 @@ public:
     void redo() override;
 
 private:
-    // Every id named, as often as it is named: each holds one reference.
-    QList<qint64> referenced() const;
+    // Calls `f` with every id named, as often as it is named: each holds one reference.
+    template <class F> void forEachReferenced(F f) const;
 
     Controller& controller;
     const Timeline::Object* target;
