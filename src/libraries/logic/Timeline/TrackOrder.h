@@ -41,8 +41,8 @@ inline TrackOrder::const_iterator firstAfter(const TrackOrder& order, long long 
 }
 
 // The end of a track as Timeline::Object::trackDuration counts it: the last start plus the longest duration among
-// the clips that share it.
-inline long long trackEnd(const Object& timeline, const TrackOrder& order)
+// the clips that share it. `timingOf` gives a clip's timing.
+template <class TimingOf> long long trackEnd(const TrackOrder& order, TimingOf timingOf)
 {
     if (order.empty())
         return 0;
@@ -50,11 +50,16 @@ inline long long trackEnd(const Object& timeline, const TrackOrder& order)
     long long longest = 0;
     bool first = true;
     for (auto entry = order.rbegin(); entry != order.rend() && entry->first == last; ++entry) {
-        const long long duration = timeline.clips.at(entry->second).duration;
+        const long long duration = timingOf(entry->second).duration;
         longest = first ? duration : std::max(longest, duration);
         first = false;
     }
     return last + longest;
+}
+
+inline long long trackEnd(const Object& timeline, const TrackOrder& order)
+{
+    return trackEnd(order, [&timeline](const Clip* clip) -> const ClipTiming& { return timeline.clips.at(clip); });
 }
 
 } // namespace Timeline

@@ -160,14 +160,14 @@ const Clip* VideoLayout::masterAt(long long start)
 
 long long VideoLayout::end()
 {
-    return trackEnd(*value, order());
+    return trackEnd(order(), [this](const Clip* clip) -> const ClipTiming& { return timingOf(clip); });
 }
 
 long long VideoLayout::startAfter(long long position)
 {
     const TrackOrder& video = order();
     const auto next = firstAfter(video, position);
-    return next == video.end() ? trackEnd(*value, video) : next->first;
+    return next == video.end() ? end() : next->first;
 }
 
 } // namespace Timeline
