@@ -52,6 +52,7 @@ bool Controller::recordMoves(const Timeline::Object* timeline, const Timeline::O
         const Timeline::ClipTiming* after;
     };
     std::vector<Moved> moved;
+    moved.reserve(timeline->clips.size());
     auto was = old->clips.begin();
     auto record = clipInfoByClip.begin();
     for (const auto& [clip, timing] : timeline->clips) {

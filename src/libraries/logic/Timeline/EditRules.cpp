@@ -73,6 +73,7 @@ struct Difference
 Difference differenceOf(const Object& owned, const Object& value)
 {
     Difference difference;
+    difference.changed.reserve(std::min(owned.clips.size(), value.clips.size()));
     const auto less = owned.clips.key_comp();
     auto before = owned.clips.begin();
     for (const auto& [clip, timing] : value.clips) {
