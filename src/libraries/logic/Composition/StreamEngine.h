@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,10 @@ public:
     // new engine, or more ranges than are worth looking at one by one).
     std::vector<const Composition::Range*> sourcesGained;
     bool seekAllSlaves = true;
+    // The ranges that lost their source since the last rebuild. Their slaves still name them in `slaves`, where nobody
+    // reads a slave's range before the next rebuild; that one takes the slaves off without reading the ranges, which
+    // may be gone by then.
+    std::unordered_set<const Composition::Range*> lostRanges;
     // The slave records whose source stream the last rebuild was held back for, still missing: the provider rebuilds
     // once the last of them is in.
     std::set<const ::Stream::Object<M, IStream>*> sourcesAwaited;

@@ -78,6 +78,20 @@ public:
     // Drops the slaves whose range lost its source, re-keys the others by their range's start and makes a slave, with
     // a source stream record requested from its owner, for every range of the composition with a source.
     void syncSlaves(Engine* engine);
+    // Gives the slaves whose range moved their range's start as key in place, when the slaves with a range (not one of
+    // `lost`) keep their order in the table by strictly rising starts; otherwise leaves the table as it is.
+    void rekeyInOrder(Engine* engine, const std::unordered_set<const Composition::Range*>& lost);
+    // Takes `record` off the slaves listed for `range` (null: none).
+    void unindexSlave(const Composition::Range* range, const StreamObject* record)
+    {
+        const auto listed = slavesOfRange.find(range);
+        if (listed == slavesOfRange.end())
+            return;
+        auto& records = listed->second;
+        records.erase(std::remove(records.begin(), records.end(), record), records.end());
+        if (records.empty())
+            slavesOfRange.erase(listed);
+    }
     // Places every slave's prepared stream on its level's map at the range's start; a slave without one is skipped.
     // A slave placed before keeps its placement while it still plays the same stream as long on the same level.
     void fillStreams(Engine* engine);
@@ -118,6 +132,9 @@ public:
         qint64 queuedAt = 0; // the range's start when it was queued: its key in the queue
     };
     std::map<const StreamObject*, SlaveEntry> slaveStreams;
+    // The slave records of each range, for the slaves a range's lost source takes: an edit that gives one clip of
+    // thousands another source window looks at that clip's slaves, not at every slave of every engine.
+    std::unordered_map<const Composition::Range*, std::vector<const StreamObject*>> slavesOfRange;
     // How long a thumbnail pass may work before the event loop runs again.
     int previewPassMs = 5;
     std::unordered_set<const Composition::Range*> previewed;
@@ -164,6 +181,12 @@ private:
     void queuePreview(const StreamObject* record);
     // Takes the record of a slave that goes off its engine's thumbnail queue and retries.
     void unqueuePreview(const StreamObject* record);
+    // Whether the slave still plays its range: it has one, not among the ranges `lost` with their source since the last
+    // rebuild (those are not read: they may be gone).
+    static bool keepsRange(const SlaveType& slave, const std::unordered_set<const Composition::Range*>& lost)
+    {
+        return slave.range && (lost.empty() || lost.count(slave.range) == 0);
+    }
     // Whether `engine` is still registered under its stream record.
     bool isRegistered(const StreamObject* stream, const Engine* engine) const
     {
@@ -405,12 +428,17 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         if (!source)
             continue;
         unqueuePreview(source);
-        slaveStreams.erase(source);
+        const auto entry = slaveStreams.find(source);
+        if (entry != slaveStreams.end()) {
+            unindexSlave(entry->second.slave.range, source);
+            slaveStreams.erase(entry);
+        }
         if (StreamBase::isObserved(source))
             StreamBase::doRemove(source);
         delete source;
     }
     engine->slaves.clear();
+    engine->lostRanges.clear();
     engine->sourcesAwaited.clear();
     engine->composition = nullptr;
 }
@@ -475,22 +503,28 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::dropLostSlaves()
 {
+    // Each lost range's slaves lose it in their records at once, for the thumbnail passes; in their engines' tables
+    // they lose it at the next rebuild, which is the first to read them there.
     const std::unordered_set<const Composition::Range*> lost = std::exchange(lostSources, {});
     std::vector<std::pair<const StreamObject*, Engine*>> touched;
-    for (const auto& [stream, engine] : engines) {
-        bool had = false;
-        for (SlaveType& slave : engine->slaves) {
-            if (slave.range && lost.count(slave.range) != 0) {
-                slave.range = nullptr;
-                const auto entry = slaveStreams.find(slave.stream);
-                if (entry != slaveStreams.end())
-                    entry->second.slave.range = nullptr;
-                had = true;
-            }
+    for (const Composition::Range* range : lost) {
+        const auto listed = slavesOfRange.find(range);
+        if (listed == slavesOfRange.end())
+            continue;
+        for (const StreamObject* record : listed->second) {
+            const auto entry = slaveStreams.find(record);
+            if (entry == slaveStreams.end())
+                continue;
+            Engine* engine = entry->second.engine;
+            entry->second.slave.range = nullptr;
+            engine->lostRanges.insert(range);
+            touched.emplace_back(engine->stream, engine);
         }
-        if (had)
-            touched.emplace_back(stream, engine);
+        slavesOfRange.erase(listed);
     }
+    // In the order of the engines' records, each once.
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (const auto& [stream, engine] : touched) {
         if (isRegistered(stream, engine))
             scheduleEngine(engine);
@@ -592,17 +626,21 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 {
     // Only the slaves whose range moved or went leave their place: an edit near the start of thousands of clips moves
     // the ranges after it, and rebuilding the whole table cost a node for every slave at every rebuild. Slaves of
-    // equal starts keep their order among themselves.
+    // equal starts keep their order among themselves. When the moved ones keep their order, none leaves its place.
+    // The ranges lost meanwhile are not read: they may be gone.
+    const std::unordered_set<const Composition::Range*> lost = std::exchange(engine->lostRanges, {});
+    rekeyInOrder(engine, lost);
     std::vector<SlaveType> moved;
     moved.reserve(std::size_t(engine->slaves.size())); // an edit near the start moves nearly all of them
     std::vector<StreamObject*> gone;
     for (auto it = engine->slaves.begin(); it != engine->slaves.end();) {
         const SlaveType& slave = it.value();
-        if (slave.range && slave.range->from == it.key()) {
+        const bool keeps = keepsRange(slave, lost);
+        if (keeps && slave.range->from == it.key()) {
             ++it;
             continue;
         }
-        if (slave.range)
+        if (keeps)
             moved.push_back(slave);
         else
             gone.push_back(slave.stream);
@@ -669,12 +707,42 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         object->isUsing = true;
         // Registered before the request goes out: an answer that comes during the request finds its engine.
         slaveStreams[object] = SlaveEntry { engine, SlaveType { object, range } };
+        slavesOfRange[range].push_back(object);
         engine->slaves.insert(range->from, SlaveType { object, range });
         if (object->source)
             typename StreamBase::SetterChain(this, object, false);
         // The owner may hand a thumbnail stream it has already with its answer, announcing no change of it.
         if (object->preview)
             queuePreview(object);
+    }
+}
+
+template <class M, class IStream, class Engine>
+void StreamProvider<M, IStream, Engine>::rekeyInOrder(
+    Engine* engine, const std::unordered_set<const Composition::Range*>& lost)
+{
+    // The slaves that keep a range, read along the table, must start strictly later one after the other: with no two
+    // starts equal, the table's order is the order of the starts, as inserting each slave again would give.
+    bool moved = false;
+    const Composition::Range* previous = nullptr;
+    for (auto it = engine->slaves.cbegin(); it != engine->slaves.cend(); ++it) {
+        if (!keepsRange(it.value(), lost))
+            continue; // gone: syncSlaves takes it off by its place, whatever its key
+        const Composition::Range* range = it.value().range;
+        if (previous && range->from <= previous->from)
+            return;
+        moved = moved || range->from != it.key();
+        previous = range;
+    }
+    if (!moved)
+        return;
+    for (auto it = engine->slaves.begin(); it != engine->slaves.end(); ++it) {
+        if (!keepsRange(it.value(), lost))
+            continue;
+        const Composition::Range* range = it.value().range;
+        // The node's key is a plain member of the node: giving it a start that keeps the order keeps the table valid.
+        if (range->from != it.key())
+            const_cast<qint64&>(it.key()) = range->from;
     }
 }
 

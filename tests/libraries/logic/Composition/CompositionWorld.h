@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,12 @@ public:
         edit(*chain.value);
     }
     void remove(const Composition::Object* composition) { Message::View<Composition::Object>::doRemove(composition); }
+    // Withdraws the range and deletes it.
+    void destroy(const Composition::Range* range)
+    {
+        Message::View<Composition::Range>::doRemove(range);
+        ranges.erase(std::find_if(ranges.begin(), ranges.end(), [range](const auto& held) { return held.get() == range; }));
+    }
     bool isOwnedElsewhere(const Composition::Object* composition) const
     {
         return Message::View<Composition::Object>::isObserved(composition)

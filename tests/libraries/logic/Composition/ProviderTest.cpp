@@ -237,12 +237,22 @@ const ProviderCase providerCases[] = {
         [](ProviderWorld& w) {
             auto* record = w.consumer.add(w.video);
             auto* engine = w.provider.engines.at(record);
-            engine->slaves.insert(w.first->from, { nullptr, w.first });
+            // A slave of the range, as a rebuild registers it.
+            auto* slave = new Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>();
+            w.provider.slaveStreams[slave] = { engine, { slave, w.first } };
+            w.provider.slavesOfRange[w.first].push_back(slave);
+            engine->slaves.insert(w.first->from, { slave, w.first });
             engine->dirty = false;
             w.relations.videoSources.removeConnection(w.first);
-            EXPECT_EQ(nullptr, engine->slaves.first().range);
+            EXPECT_EQ(nullptr, w.provider.slaveStreams.at(slave).slave.range) << "its record lets go at once";
+            EXPECT_EQ(0u, w.provider.slavesOfRange.count(w.first));
             EXPECT_TRUE(engine->dirty);
             EXPECT_EQ(0u, w.provider.sourceOf.count(w.first));
+            // The rebuild takes the slave off its table and deletes its record.
+            w.provider.syncSlaves(engine);
+            EXPECT_EQ(0u, w.provider.slaveStreams.count(slave));
+            for (const auto& placed : engine->slaves)
+                EXPECT_NE(w.first, placed.range);
         } },
 };
 

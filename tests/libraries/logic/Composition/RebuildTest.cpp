@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -151,6 +153,129 @@ TEST(Rebuild, SlavesFollowTheirRanges)
     EXPECT_EQ(1, world.videoOwner.removals);
     ASSERT_EQ(2, engine->slaves.size());
     EXPECT_EQ(world.videoOwner.requests.back(), engine->slaves.value(0).stream);
+}
+
+// A trim of the first of a row of clips and its undo: the later ranges all move the same way, the first one gets
+// another source window. Each later slave keeps its source record, and after every edit the table lists each slave
+// once under its range's start, in the order of the starts (by address among equal ones, the order the edit built),
+// as a rebuild from nothing would; the picture follows. Edits that change the order or make starts equal go as well.
+TEST(Rebuild, SlavesOfMovedRangesMatchAFreshTableAfterEveryEdit)
+{
+    const std::array<const char*, 4> colours { "red", "blue", "lime", "white" };
+    const std::array<std::array<int, 3>, 4> pixels { red, blue, std::array<int, 3> { 0, 255, 0 },
+        std::array<int, 3> { 254, 254, 254 } };
+    ComposeWorld world;
+    std::vector<ComposeWorld::Clip*> clips;
+    for (int i = 0; i < 4; ++i)
+        clips.push_back(&world.clip(i * 1000, (i + 1) * 1000, 1, colourClip(colours[i], 2)));
+    world.compose(4000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    std::map<const Composition::Range*, const VideoRecord*> recordOf;
+    for (const auto& slave : engine->slaves)
+        recordOf[slave.range] = slave.stream;
+    ASSERT_EQ(4u, recordOf.size());
+
+    struct Edit
+    {
+        const char* what;
+        std::array<long long, 4> starts;
+        long long firstLength;
+        bool newWindow; // the first clip gets another source window
+    };
+    const Edit edits[] = {
+        { "trim of the first clip", { 0, 500, 1500, 2500 }, 500, true },
+        { "its undo", { 0, 1000, 2000, 3000 }, 1000, true },
+        { "two clips change places", { 0, 2000, 1000, 3000 }, 1000, false },
+        { "two clips start together", { 0, 1000, 1000, 3000 }, 1000, false },
+        { "back in a row", { 0, 1000, 2000, 3000 }, 1000, false },
+    };
+    std::vector<std::unique_ptr<Media::Source<Media::Video>>> windows;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const long long version = record->version;
+        for (int i = 0; i < 4; ++i) {
+            world.builder.edit(clips[i]->range, [&](Composition::Range& range) {
+                range.from = edit.starts[i];
+                range.to = edit.starts[i] + (i == 0 ? edit.firstLength : 1000);
+            });
+        }
+        if (edit.newWindow) {
+            windows.push_back(std::make_unique<Media::Source<Media::Video>>(*clips[0]->source));
+            windows.back()->to = edit.firstLength;
+            auto chain = world.relations.videoSources.removeConnection(clips[0]->range);
+            chain.value->src2tgt[clips[0]->range].insert(windows.back().get());
+        }
+        // The edit's changes may come in one rebuild or two.
+        ASSERT_TRUE(runUntil([&] { return record->version > version && record->isAvailable; }));
+        settle(100);
+        ASSERT_TRUE(runUntil([&] { return record->isAvailable && !engine->dirty; }));
+
+        // The table as a rebuild from nothing makes it: every range once, under its start, in the order of starts.
+        ASSERT_EQ(4, engine->slaves.size());
+        std::set<const Composition::Range*> listed;
+        long long previous = -1;
+        for (auto it = engine->slaves.cbegin(); it != engine->slaves.cend(); ++it) {
+            ASSERT_TRUE(it.value().range);
+            EXPECT_EQ(it.value().range->from, it.key());
+            EXPECT_LE(previous, it.key());
+            previous = it.key();
+            listed.insert(it.value().range);
+            if (it.value().range != clips[0]->range)
+                EXPECT_EQ(recordOf.at(it.value().range), it.value().stream) << "a moved slave keeps its record";
+        }
+        EXPECT_EQ(4u, listed.size());
+        EXPECT_EQ(4, engine->mapped.size());
+        // What plays: each clip in its place, the later of two equal starts over the other.
+        for (int i = 0; i < 4; ++i) {
+            const long long at = edit.starts[i] + 250;
+            const bool covered = std::any_of(clips.begin(), clips.end(), [&](const ComposeWorld::Clip* other) {
+                return other != clips[i] && other->range->from == edit.starts[i];
+            });
+            if (!covered)
+                EXPECT_TRUE(near(pixels[i], pixelAt(*record->impl, at))) << "clip " << i << " at " << at;
+        }
+    }
+}
+
+// A range that loses its source while the consumer holds the stream may be deleted before the next rebuild, which
+// takes its slave off without reading it; a range that gets another source window meanwhile gets a new slave.
+TEST(Rebuild, ARangeThatLostItsSourceMayGoBeforeTheNextRebuild)
+{
+    ComposeWorld world;
+    world.clip(0, 1000, 1, colourClip("red", 2));
+    const Composition::Range* gone = world.clip(1000, 2000, 1, colourClip("blue", 2)).range;
+    const ComposeWorld::Clip& last = world.clip(2000, 3000, 1, colourClip("white", 2));
+    world.compose(3000);
+    const VideoRecord* record = world.consumer.add(world.video);
+    ASSERT_TRUE(published(record, 1));
+    Composition::EngineVideo* engine = world.videoEngine(record);
+    ASSERT_EQ(3, engine->slaves.size());
+
+    world.consumer.edit(record, [](VideoRecord& r) { r.isUsing = true; });
+    world.relations.videoSources.removeConnection(gone);
+    world.builder.edit(world.composition, [&](Composition::Object& c) { c.ranges.erase(gone); });
+    world.builder.destroy(gone);
+    Media::Source<Media::Video> window = *last.source;
+    window.from = 500;
+    {
+        auto chain = world.relations.videoSources.removeConnection(last.range);
+        chain.value->src2tgt[last.range].insert(&window);
+    }
+    ASSERT_TRUE(runUntil([&] { return !record->isAvailable; }));
+    settle(100);
+    EXPECT_EQ(1, record->version);
+    world.consumer.edit(record, [](VideoRecord& r) { r.isUsing = false; });
+    ASSERT_TRUE(published(record, 2));
+    ASSERT_EQ(2, engine->slaves.size());
+    EXPECT_EQ(0, engine->slaves.firstKey());
+    EXPECT_EQ(2000, engine->slaves.lastKey());
+    EXPECT_EQ(last.range, engine->slaves.last().range);
+    EXPECT_EQ(4u, world.videoOwner.requests.size()) << "one more source record, for the new window";
+    EXPECT_TRUE(near(red, pixelAt(*record->impl, 500)));
+    EXPECT_TRUE(near(black, pixelAt(*record->impl, 1500)));
+    EXPECT_TRUE(near({ 254, 254, 254 }, pixelAt(*record->impl, 2500)));
 }
 
 // After the first build a rebuild looks for ranges without a slave only among those that gained a source since: a
