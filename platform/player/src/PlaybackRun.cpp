@@ -6,6 +6,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Korrin {
 namespace Player {
@@ -20,6 +21,7 @@ constexpr long long kLongestWaitUs = 20000; // the presenter looks again at leas
 constexpr long long kLateUs = 100000; // a picture out of time by this much means the reading cannot keep up
 constexpr long long kFrameUs = 40000; // the span of a frame that gives none
 constexpr std::size_t kPrefillBytes = AudioRing::kBytesPerSecond / 5;
+constexpr std::chrono::seconds kLongestPrefill(5); // the start waits no longer for the sound
 
 long long EndOf(Proc::IData& data)
 {
@@ -65,10 +67,14 @@ void PlaybackRun::start()
         // The clock starts once the first frame is at hand and the output has sound in its ring, so that neither the
         // picture nor the output's clock runs ahead of the other at the start.
         RunLock lock(m_mutex);
-        m_wake.wait_for(lock, std::chrono::seconds(5), [this, output] {
-            const bool video = !m_streams.video || m_videoRead || !m_frames.empty();
-            const bool audio = !output || m_audioRead || m_ring->Buffered() >= kPrefillBytes;
-            return m_stop || m_failed || (video && audio);
+        const auto soundDue = std::chrono::steady_clock::now() + kLongestPrefill;
+        // The first frame however long its read takes: a movie decoded again from a key frame far back takes seconds
+        // on a slow machine, and a clock that ran meanwhile would have the pictures of that time passed over.
+        m_wake.wait(
+            lock, [this] { return m_stop || m_failed || !m_streams.video || m_videoRead || !m_frames.empty(); });
+        // The sound for a while at most: an output started short of it plays silence first.
+        m_wake.wait_until(lock, soundDue, [this, output] {
+            return m_stop || m_failed || !output || m_audioRead || m_ring->Buffered() >= kPrefillBytes;
         });
         if (m_stop)
             return; // halted: the clock never runs

@@ -65,7 +65,8 @@ public:
     ~PlaybackRun(); // stops the output and joins the threads; no call to the listener runs after it
 
     // Returns once the clock runs: when the sound output has some sound and the first frame to show has been read, or
-    // either stream has ended or failed; or at once when the run is halted. Called once, on the thread that made it.
+    // either stream has ended or failed; or at once when the run is halted. The first frame is waited for however long
+    // its read takes, the sound for a few seconds at most. Called once, on the thread that made it.
     void start();
     // Any thread; waits for none of the run's threads. Nothing is shown, reported or heard from now on.
     void halt();

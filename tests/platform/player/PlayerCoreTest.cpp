@@ -211,7 +211,19 @@ TEST_F(PlayerCore, StartsAfterThePictureOnShowOrReadsTheFrameCoveringThePosition
     EXPECT_EQ(log.positions.at(before), stoppedAt);
 }
 
-TEST_F(PlayerCore, TheClockStartsWithTheFirstFrameAtHand)
+// The first frame takes long to read: a decoder opened again, or a movie decoded again from a key frame far back, on
+// a slow machine; also longer than the start waits for the sound.
+struct FirstRead
+{
+    std::string name;
+    int delayMs;
+};
+
+class FirstFrame : public PlayerCore, public testing::WithParamInterface<FirstRead>
+{
+};
+
+TEST_P(FirstFrame, TheClockStartsWithTheFirstFrameAtHand)
 {
     const boost::intrusive_ptr<Korrin::Player::IAudioOutputDevice> device = Korrin::Player::CreateAudioOutputDevice();
     const boost::intrusive_ptr<Korrin::Player::IAudioRenderer> sound = device->GetRenderer();
@@ -224,7 +236,7 @@ TEST_F(PlayerCore, TheClockStartsWithTheFirstFrameAtHand)
     renderer->onFrame = [&](const boost::intrusive_ptr<Korrin::Proc::IDataVideo>&) {
         clockAtFrames.push_back(sound->GetCurrentPosition());
     };
-    video->nextReadDelayMs = 300; // the first frame takes long to read
+    video->nextReadDelayMs = GetParam().delayMs;
     core->StartSync();
     ASSERT_TRUE(log.waitFor([&] { return log.positions.size() >= 2; }));
     core->StopSync();
@@ -234,6 +246,10 @@ TEST_F(PlayerCore, TheClockStartsWithTheFirstFrameAtHand)
     EXPECT_EQ(renderer->frames.front()->GetTime(), 0) << "the first frame is not dropped";
     EXPECT_LT(clockAtFrames.front(), 100000) << "the sound did not run on while the first frame was read";
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, FirstFrame,
+    testing::Values(FirstRead { "Slow", 300 }, FirstRead { "LongerThanTheSoundIsWaitedFor", 5500 }),
+    [](const testing::TestParamInfo<FirstRead>& info) { return info.param.name; });
 
 TEST_F(PlayerCore, PlaysOnTheSteadyClockWhenTheSoundOutputRefuses)
 {
