@@ -12,6 +12,8 @@ bool FramePacing::tooLate(long long fromUs, long long spanUs, long long nowUs)
 
 FramePacing::Verdict FramePacing::judge(const Taking& taking)
 {
+    if (taking.opening)
+        return Verdict::Show;
     if (taking.newerDue)
         return Verdict::Drop;
     if (!tooLate(taking.fromUs, taking.spanUs, taking.nowUs))
@@ -21,7 +23,7 @@ FramePacing::Verdict FramePacing::judge(const Taking& taking)
 
 bool FramePacing::showHeldBack(const Taking& taking, bool ended)
 {
-    if (ended)
+    if (ended || taking.opening)
         return true;
     if (taking.moving && !taking.landed)
         return false;

@@ -6,7 +6,8 @@
 // most `kStillestUs` while late frames come, though: then the newest late frame is shown, unless the reader moves on
 // or catches up on its own (a frame nearer the clock comes soon); one that is far behind the clock waits for a longer
 // still screen. The first frame after a move is shown even when it comes late, so that a machine too slow for the
-// clock still shows a picture for every move.
+// clock still shows a picture for every move. The frame the clock started with is shown however late it is taken:
+// playing starts with the picture after the one on show, also when the presenter comes to it late.
 //
 // The reading side: when the next frame would be read too late for its span, and the reading would not catch up
 // within a few frames on its own, the reading is moved on to where the clock will be once the move and a read are
@@ -49,6 +50,7 @@ public:
         long long fromUs = 0; // the frame is on show from here
         long long spanUs = 0; // for so long
         bool landed = false; // it is the first frame read after a move
+        bool opening = false; // the clock started with it at hand
         long long nowUs = 0; // the clock
         long long stillUs = 0; // how long the screen has shown the same picture
         bool newerDue = false; // a newer frame at hand is due already
@@ -60,11 +62,11 @@ public:
 
     // What becomes of a frame the presenter takes. A late frame that the screen waited for long enough is shown, unless
     // a move brings a newer one; the first frame after a move is shown all the same, so that moves that land late
-    // still show pictures.
+    // still show pictures; the frame the clock started with is always shown.
     static Verdict judge(const Taking& taking);
 
     // Whether the frame held back (taken as `taking`, at a later moment) is shown now, while no newer frame is at hand;
-    // or when the stream ended on it.
+    // or when the stream ended on it, or the clock started with it.
     static bool showHeldBack(const Taking& taking, bool ended);
 
     // Where the reading must move when its next read, of a frame of `spanUs`, starts at `nextUs` and the clock is at

@@ -78,6 +78,8 @@ void PlaybackRun::start()
         });
         if (m_stop)
             return; // halted: the clock never runs
+        if (!m_frames.empty())
+            m_opening = m_frames.front(); // shown however late the presenter comes to it
     }
     if (output) {
         if (!output->Start()) {
@@ -363,6 +365,8 @@ void PlaybackRun::present()
             m_wake.notify_all(); // room for the reader
             FramePacing::Taking taken = taking(*frame, now, still);
             taken.newerDue = !m_frames.empty() && m_frames.front()->GetTime() <= now;
+            taken.opening = frame == m_opening;
+            m_opening.reset();
             switch (FramePacing::judge(taken)) {
             case FramePacing::Verdict::Show:
                 lock.unlock();

@@ -107,6 +107,7 @@ private:
     bool m_audioRead = false;
     long long m_audioEnd = 0; // end of the last sound read
 
+    boost::intrusive_ptr<Proc::IDataVideo> m_opening; // the frame at hand when the clock started, until it is taken
     boost::intrusive_ptr<Proc::IDataVideo> m_lateFrame; // a late frame held back, see present()
     bool m_moving = false; // the video reader moves the stream on and reads there, or is about to
     bool m_nearerComing = false; // the next read brings a frame in time, or nearer the clock than the last one

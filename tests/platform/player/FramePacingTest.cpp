@@ -28,6 +28,7 @@ struct Case
     bool moving;
     bool landed;
     Verdict verdict;
+    bool opening = false; // the clock started with it
 };
 
 TEST(FramePacing, JudgesEachFrameTakenByTheClockTheStillScreenAndTheReading)
@@ -49,6 +50,9 @@ TEST(FramePacing, JudgesEachFrameTakenByTheClockTheStillScreenAndTheReading)
         { "in time, a newer frame is due", 420000, 0, true, false, false, Verdict::Drop },
         { "late, a newer frame is due", 500000, 0, true, false, false, Verdict::Drop },
         { "a newer frame is due, however still the screen", 500000, 10 * kStill, true, false, true, Verdict::Drop },
+        { "the clock started with it, in time", 400000, 0, false, false, false, Verdict::Show, true },
+        { "the clock started with it, late, a newer frame due and a move coming", 2000000, 0, true, true, false,
+            Verdict::Show, true },
     };
     for (const Case& c : cases) {
         FramePacing::Taking taking;
@@ -59,6 +63,7 @@ TEST(FramePacing, JudgesEachFrameTakenByTheClockTheStillScreenAndTheReading)
         taking.newerDue = c.newerDue;
         taking.moving = c.moving;
         taking.landed = c.landed;
+        taking.opening = c.opening;
         EXPECT_EQ(FramePacing::judge(taking), c.verdict) << c.name;
         if (c.verdict != Verdict::Drop && c.nowUs >= 440000) { // a late frame held back and looked at again
             EXPECT_EQ(FramePacing::showHeldBack(taking, false), c.verdict == Verdict::Show) << c.name;

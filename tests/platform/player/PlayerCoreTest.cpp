@@ -251,6 +251,37 @@ INSTANTIATE_TEST_SUITE_P(Reads, FirstFrame,
     testing::Values(FirstRead { "Slow", 300 }, FirstRead { "LongerThanTheSoundIsWaitedFor", 5500 }),
     [](const testing::TestParamInfo<FirstRead>& info) { return info.param.name; });
 
+// The sound output's clock is 200 ms on by the time the presenter looks at it first, as when a loaded machine keeps
+// the presenting thread waiting right after the clock started: the frame the clock started with is shown all the
+// same, and the frames the clock passed after it are dropped.
+TEST_F(PlayerCore, TheFirstFrameIsShownHoweverLateThePresenterComesToIt)
+{
+    class LeapingAudioRenderer : public SetClockAudioRenderer
+    {
+    public:
+        bool Start() override
+        {
+            position += 200000;
+            return true;
+        }
+    };
+    const boost::intrusive_ptr<LeapingAudioRenderer> sound = new LeapingAudioRenderer();
+    core->SetAudioRenderer(sound);
+    core->SetStreamsSync(new CompositionTestSupport::SyntheticVideo(2000000, 90), new SyntheticAudio(2000000));
+    core->SetBufferSize(10);
+    core->SetPositionSync(400999);
+    core->StartSync();
+    ASSERT_TRUE(log.waitFor([&] { return !log.positions.empty() && log.positions.back() >= 600000; }));
+    core->StopSync();
+    const std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_GE(log.positions.size(), 3u);
+    EXPECT_EQ(log.positions.at(0), 400999) << "positioned";
+    EXPECT_EQ(log.positions.at(1), 440000) << "the frame after the one on show";
+    // A machine that keeps the reader from its processor for long may have the screen show one passed frame.
+    EXPECT_LE(log.positions.size(), 4u) << "the frames the clock passed were dropped";
+    EXPECT_EQ(log.positions.back(), 600000) << "the frame due at the clock";
+}
+
 TEST_F(PlayerCore, PlaysOnTheSteadyClockWhenTheSoundOutputRefuses)
 {
     core->SetAudioRenderer(new RefusingAudioRenderer());
