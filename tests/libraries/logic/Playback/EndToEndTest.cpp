@@ -9,6 +9,7 @@
 #include "PreviewRig.h"
 
 #include "logic/Device/VideoImpl.h"
+#include "logic/Playback/Engine.h"
 #include "logic/Transition/Kinds.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,32 @@ struct Sight
 {
     long long marker;
     int number;
+};
+
+// Every position a player core reports, heard on its threads: the position of each picture it hands the window, all of
+// them, where the window paints and the marker follows only the latest one the GUI thread finds when it gets to run.
+class PlayerReports : public Korrin::Player::IPlayerEventObserver
+{
+public:
+    long AddRef() const override { return 1; }
+    long GetRefCount() const override { return 1; }
+    long Release() const override { return 1; }
+    void HandlePosChange(long long us) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        positions.push_back(us);
+    }
+    void HandleStatusChange(Korrin::Player::IPlayerControl::Statuses) override { }
+
+    std::vector<long long> heard()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return positions;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<long long> positions;
 };
 
 TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
@@ -355,10 +383,12 @@ TEST(PlaybackEndToEnd, AStoppedPreviewShowsTheFrameAtTheMarker)
 // Play pressed long after the marker was placed in the middle of a movie whose only key frame is its first (ffmpeg's
 // default of one every 10 s), under a title, while other decoders were read after the player's: the player's decoder
 // was no longer among the few read last that stay open, and let go of its codec meanwhile, so the first new picture
-// is decoded from the start of the movie again. The clock starts with that picture: the first new picture is the one
-// after the marker's, where a clock that ran while it was decoded would have the player pass over the pictures of that
-// time, and the marker, which follows the pictures shown, moves on from the marker's frame. (Later pictures may be
-// dropped: a sanitized build reads this movie slower than it plays.)
+// is decoded from the start of the movie again, which a loaded machine takes seconds for. The clock starts with that
+// picture: the first new picture the player shows is the one after the marker's, where a clock that ran while it was
+// decoded would have the player pass over the pictures of that time. The screen and the marker follow the pictures
+// shown, as far as the GUI thread gets to run: a loaded machine may keep it waiting for its processor for a second, by
+// when the window paints, and the marker takes, a later picture. (Later pictures may be dropped: a sanitized build
+// reads this movie slower than it plays.)
 TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
 {
     PreviewRig::Program program;
@@ -390,6 +420,11 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     runUntil([] { return false; }, 12000);
     ASSERT_EQ(startFrame, shown());
 
+    Playback::Controller::Engine* const engine = program.playback.engineOf(&player.playback);
+    ASSERT_TRUE(engine && engine->player);
+    const boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> core = engine->player;
+    PlayerReports reports;
+    core->GetEventSender()->RegisterObserver(&reports);
     player.setState(State::Playing);
     std::vector<Sight> sights;
     const bool moved = runUntil(
@@ -401,31 +436,49 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     player.setState(State::Stopped);
     runUntil([&] { return player.playback.isBusy; }, 2000); // the release starts on the next pass
     ASSERT_TRUE(runUntil([&] { return !player.playback.isBusy && player.playback.state == State::Stopped; }));
+    core->GetEventSender()->UnregisterObserver(&reports);
     std::string seen;
     for (const Sight& sight : sights)
         seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
+    const std::vector<long long> heard = reports.heard();
+    std::string pictures;
+    for (const long long us : heard)
+        pictures += std::to_string(us / 1000) + " ";
+    seen += "; the player showed " + pictures;
     ASSERT_TRUE(moved) << "the marker stayed at " << player.marker.position << "; seen " << seen;
-    // The first move of the marker, and the first new picture, are the next frame's; a loaded machine's screen checks
-    // may miss a few pictures.
+    // The first new picture the player shows is the next frame's: positioned at the marker again, it goes on at once
+    // with the frame after it.
+    const auto firstShown = std::find_if(heard.begin(), heard.end(), [&](long long us) { return us / 1000 > start; });
+    ASSERT_NE(firstShown, heard.end()) << seen;
+    EXPECT_EQ((start + 40) * 1000, *firstShown) << seen;
+    // The screen's first new picture, and the marker's first move, are of a picture the player showed, or the end of
+    // the movie where a machine too loaded to look in time let the player play up to it.
+    const long long end = composition->range->to;
+    const auto showed = [&](long long ms) {
+        return ms == end || std::any_of(firstShown, heard.end(), [&](long long us) { return us / 1000 == ms; });
+    };
     const auto firstMove
         = std::find_if(sights.begin(), sights.end(), [&](const Sight& sight) { return sight.marker != start; });
     ASSERT_NE(firstMove, sights.end());
-    EXPECT_LE(firstMove->marker, start + 4 * 40) << seen;
+    EXPECT_TRUE(showed(firstMove->marker)) << "the marker moved to " << firstMove->marker << "; seen " << seen;
     const auto firstPicture
         = std::find_if(sights.begin(), sights.end(), [&](const Sight& sight) { return sight.number != startFrame; });
     ASSERT_NE(firstPicture, sights.end());
     EXPECT_GT(firstPicture->number, startFrame) << seen;
-    EXPECT_LE(firstPicture->number, startFrame + 4) << seen;
-    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did. The screen is read
-    // first: its grab handles what is pending, which may still move the marker.
+    EXPECT_TRUE(showed(firstPicture->number * 40LL)) << "the screen showed " << firstPicture->number << "; " << seen;
+    // Stopped, the marker stands at the picture on show: it moved by as much as the pictures did; at the end of the
+    // movie, the end with its last picture. The screen is read first: its grab handles what is pending, which may
+    // still move the marker.
+    const auto stillAt = [&](long long marker) { return int(std::min(marker, end - 40) / 40); };
     int still = -2;
     runUntil(
         [&] {
             still = shown();
-            return player.marker.position / 40 == still;
+            return stillAt(player.marker.position) == still;
         },
         5000);
-    EXPECT_EQ(player.marker.position / 40, still) << seen;
+    EXPECT_EQ(stillAt(player.marker.position), still)
+        << "the marker stands at " << player.marker.position << "; seen " << seen;
     player.close();
     EXPECT_TRUE(runUntil([&] { return program.playback.liveEngineCount() == 0; }));
 }
