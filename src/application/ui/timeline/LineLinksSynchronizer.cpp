@@ -36,6 +36,8 @@ void LineLinksSynchronizer::removeStickyLine(StickyLine* line)
 {
     stickyLines.remove(line);
     standaloneLines.remove(line);
+    if (lastFound == line)
+        lastFound = nullptr;
     if (masterLine == line) {
         masterLine = nullptr;
         disconnect(masterLaidOut);
@@ -54,6 +56,7 @@ void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
 {
     connectedItems.remove(item);
     ignoredItems.remove(item);
+    keptAside.remove(item);
     if (held.remove(item))
         heldMasters.removeOne(item);
     waitingIndicators.remove(item);
@@ -82,9 +85,14 @@ void LineLinksSynchronizer::dropLink(QGraphicsItem* slave)
 
 StickyLine* LineLinksSynchronizer::findLine(const QGraphicsItem* item) const
 {
+    // An item stands on one line at most, and the items asked about in a row mostly stand on the same one.
+    if (lastFound && lastFound->contains(item))
+        return lastFound;
     for (StickyLine* line : stickyLines) {
-        if (line->contains(item))
+        if (line != lastFound && line->contains(item)) {
+            lastFound = line;
             return line;
+        }
     }
     return nullptr;
 }
@@ -235,7 +243,11 @@ void LineLinksSynchronizer::updateIndicator(QGraphicsItem* item)
     // stood before, would be placed again as each moves.
     const bool waits = held.contains(item);
     waitingIndicators.remove(item);
-    placeIndicatorOf(item);
+    // While the links are set aside, setLinks() brings the indicator kept for a slave-to-be up to its link: placing it
+    // now, for the link the item would get where it stands midway through the reload, is work thrown away (an undo
+    // near the start of a long timeline moves every item after it).
+    if (!keptAside.contains(item) || !indicators.contains(item))
+        placeIndicatorOf(item);
     for (QGraphicsItem* slave : slavesOf.value(item)) {
         if (waits) {
             waitingIndicators.insert(slave);
@@ -272,6 +284,7 @@ QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const 
 {
     setAside = std::exchange(links, {});
     slavesAside = std::exchange(slavesOf, {});
+    keptAside = slavesToBe;
     ignoredItems.clear();
     QList<QSharedPointer<QGraphicsItem>> dropped;
     for (auto indicator = indicators.begin(); indicator != indicators.end();) {
@@ -289,6 +302,7 @@ void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescr
 {
     const Links before = std::exchange(setAside, {});
     QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});
+    keptAside.clear();
     // A reload that wants the links set aside, each as it was, takes them back with their masters' lists of slaves:
     // an edit of a large timeline that links nothing anew (a move, a trim) recorded every link again.
     const auto same = [](const LinkDescription& a, const LinkDescription& b) {

@@ -110,10 +110,12 @@ private:
     QMap<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
     QSet<QGraphicsItem*> ignoredItems;
     Links setAside; // the links before a reload, between putLinksAside() and setLinks()
+    QSet<QGraphicsItem*> keptAside; // the slaves-to-be whose indicators are kept, for the same time
     QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesAside; // their masters' slaves, for the same time
     QMetaObject::Connection masterLaidOut;
     QList<QGraphicsItem*> heldMasters; // masters moved in the running layout of the master line, in order
     QSet<QGraphicsItem*> held; // the same, to look up
     QSet<QGraphicsItem*> waitingIndicators; // slaves of held masters whose indicators wait for their restore
     int placements = 0; // see indicatorPlacements()
+    mutable StickyLine* lastFound = nullptr; // the line findLine() found last, asked first
 };

@@ -664,6 +664,10 @@ TEST(TimelineGestures, AnEditNearTheStartLaysEachLaneOutAsOftenWhateverFollows)
         // placed as it moves, and not also as its master moves.
         if (step == "trim")
             EXPECT_EQ(many.bars - few.bars, 36) << "the link bar of each later clip's own audio is placed once";
+        // An undo or a redo comes as a change of the model, whose echo sets the links anew and brings every bar up to
+        // its link: none is placed on the way as its clip moves.
+        if (step != "trim" && step != "drag")
+            EXPECT_EQ(many.bars, few.bars) << "bars placed as the clips moved";
     }
 }
 
