@@ -345,9 +345,6 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
-    void loadLinks(const Timeline::Object* timeline);
-    // The items of the timeline's linked clips whose masters have items too.
-    QSet<QGraphicsItem*> linkedItems(const Timeline::Object* timeline) const;
 
     // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
     // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
@@ -424,6 +421,9 @@ private:
     QSet<ClipItem*> unseenClips; // the items of clipItems hidden or not fully opaque, which the index passes over
     int highlightChecks = 0; // see playbackHighlightChecks()
     ClipItem* editedItem = nullptr;
+    // The clips whose items updateZOrder() raised last; set: a drag stacked every item anew since.
+    QSet<const Timeline::Clip*> raisedClips;
+    bool zOrderScattered = true;
     bool followMarker = true;
     QGraphicsRectItem* headerBackgroundItem = nullptr;
     QGraphicsLineItem* verticalDelimiterItem = nullptr;

@@ -104,6 +104,7 @@ void TimelineScene::onDragStarted()
     for (ClipItem* item : qAsConst(clipItems))
         item->setDragged(true);
     // Clips further left draw above those further right, each with its own audio.
+    zOrderScattered = true;
     if (StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape) {
         const auto audios = nativeAudios();
         int z = int(std::distance(video->begin(), video->end()));

@@ -23,18 +23,24 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Clips = std::vector<const Timeline::Clip*>;
 
-// The clips of `from` that `without` lacks, in ascending address order.
+// The clips of `from` that `without` lacks, in ascending address order: both keep their clips by address, so one walk
+// of the two pairs them, where a look-up of each clip walked a tree of thousands.
 Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
 {
     Clips result;
+    const std::less<const Timeline::Clip*> before;
+    auto other = without->clips.cbegin();
     for (const auto& entry : from->clips) {
-        if (!without->clips.count(entry.first))
+        while (other != without->clips.cend() && before(other->first, entry.first))
+            ++other;
+        if (other == without->clips.cend() || other->first != entry.first)
             result.push_back(entry.first);
     }
     return result;
@@ -57,6 +63,21 @@ void pairWithItems(const Map& clips, const QMap<const Timeline::Clip*, TimelineS
     }
 }
 
+using WantedLinks = QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>>;
+
+// The links of the timeline whose slave and master both have items, by slave clip.
+WantedLinks wantedLinks(
+    const Timeline::Object* timeline, const QMap<const Timeline::Clip*, TimelineScene::ClipItem*>& items)
+{
+    WantedLinks wanted;
+    wanted.reserve(int(timeline->links.size()));
+    pairWithItems(timeline->links, items, [&](const Timeline::Clip*, const auto& link, TimelineScene::ClipItem* slave) {
+        if (TimelineScene::ClipItem* master = items.value(link.master))
+            wanted.append({ slave, { master, QPointF(double(link.offset), 0) } });
+    });
+    return wanted;
+}
+
 } // namespace
 
 void TimelineScene::timelineChanged(
@@ -70,8 +91,14 @@ void TimelineScene::timelineChanged(
     const MovePass pass(this);
     resizer->suspendResize();
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it. The others
-    // go with the items of the removed clips, if any, once the mover's filters on those are gone.
-    QList<QSharedPointer<QGraphicsItem>> droppedBars = links->putLinksAside(linkedItems(now));
+    // go with the items of the removed clips, if any, once the mover's filters on those are gone. Unless items come or
+    // go, the links wanted now are those wanted at the end.
+    WantedLinks wanted = wantedLinks(now, clipItems);
+    QSet<QGraphicsItem*> slavesToBe;
+    slavesToBe.reserve(wanted.size());
+    for (const auto& entry : qAsConst(wanted))
+        slavesToBe.insert(entry.first);
+    QList<QSharedPointer<QGraphicsItem>> droppedBars = links->putLinksAside(slavesToBe);
     // The lanes that allow it place their items as they come and sort and lay out once, at the end: a reload of many
     // clips sorted a lane at each of its clips.
     QList<StickyLine*> held;
@@ -80,11 +107,15 @@ void TimelineScene::timelineChanged(
             held << engine.tape;
     }
     std::set<StickyLine*> touched; // the lanes that gain or lose items
+    const int itemsBefore = clipItems.size();
     processClipsRemoved(old, now, std::move(droppedBars), touched);
+    const int itemsKept = clipItems.size();
     processClipsAdded(old, now, touched);
     processClipsMoved(old, now, touched);
     fitIndexDepth();
-    loadLinks(now);
+    if (itemsKept != itemsBefore || clipItems.size() != itemsKept)
+        wanted = wantedLinks(now, clipItems);
+    links->setLinks(wanted);
     for (StickyLine* line : qAsConst(held))
         line->endRun();
     resizer->resumeResize();
@@ -146,26 +177,6 @@ void TimelineScene::abortGesture()
         resizer->cancelResize();
     // The gesture that editStarted() announced is over, though nothing of it reaches the model.
     emit editFinished();
-}
-
-void TimelineScene::loadLinks(const Timeline::Object* timeline)
-{
-    QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>> wanted;
-    pairWithItems(timeline->links, clipItems, [&](const Timeline::Clip*, const auto& link, ClipItem* slave) {
-        if (ClipItem* master = clipItems.value(link.master))
-            wanted.append({ slave, { master, QPointF(double(link.offset), 0) } });
-    });
-    links->setLinks(wanted);
-}
-
-QSet<QGraphicsItem*> TimelineScene::linkedItems(const Timeline::Object* timeline) const
-{
-    QSet<QGraphicsItem*> result;
-    pairWithItems(timeline->links, clipItems, [&](const Timeline::Clip*, const auto& link, ClipItem* slave) {
-        if (clipItems.contains(link.master))
-            result.insert(slave);
-    });
-    return result;
 }
 
 void TimelineScene::followComposition(const Timeline::Object* timeline)
@@ -433,10 +444,30 @@ void TimelineScene::updateZOrder()
     const QList<ClipItem*> list = selectedClips();
     const QSet<const ClipItem*> selected(list.cbegin(), list.cend());
     // An item whose depth stays is passed over: setting it would ask the item about the change all the same.
-    for (ClipItem* item : qAsConst(clipItems)) {
+    const auto restack = [&selected](ClipItem* item) {
         const qreal z = selected.contains(item) ? 10 : 0;
         if (item->zValue() != z)
             item->setZValue(z);
+    };
+    // Off a drag, which stacks every item anew, only the items raised last time and those selected now may stand
+    // away from their depth: a walk of every item cost each edit of a long timeline more than the restacking.
+    if (std::exchange(zOrderScattered, false)) {
+        for (ClipItem* item : qAsConst(clipItems))
+            restack(item);
+    } else {
+        for (const Timeline::Clip* clip : qAsConst(raisedClips)) {
+            if (ClipItem* item = clipItems.value(clip))
+                restack(item);
+        }
+        for (ClipItem* item : list) {
+            if (item->clip() && clipItems.value(item->clip()) == item)
+                restack(item);
+        }
+    }
+    raisedClips.clear();
+    for (const ClipItem* item : list) {
+        if (item->clip())
+            raisedClips.insert(item->clip());
     }
 }
 

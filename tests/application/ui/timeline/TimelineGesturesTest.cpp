@@ -373,6 +373,48 @@ TEST(TimelineGestures, TheClipsUnderThePlayheadAreMarkedByALookAroundIt)
     expectMarks("after the drop");
 }
 
+// A drag stacks every clip anew, those further left above; once it is over, and after each later change of the
+// selection or the timeline, the selected clips stand above the others and every other clip at the ground depth.
+TEST(TimelineGestures, TheStackingOrderFollowsTheSelectionAfterADrag)
+{
+    GestureStage stage;
+    std::vector<Clip*> videos;
+    std::vector<Clip*> audios;
+    stage.edit([&](Object& e) {
+        for (int i = 0; i < 5; ++i) {
+            videos.push_back(stage.world.clipIn(e, { VideoTrack, 1000LL * i, 1000 }, false, 10000));
+            audios.push_back(stage.world.clipIn(e, { VideoAudioTrack, 1000LL * i, 1000 }, false, 10000));
+            e.addLink(videos.back(), audios.back(), 0);
+        }
+    });
+    const auto expectStacking = [&](const std::set<const Clip*>& raised) {
+        for (const auto& entry : stage.timeline().clips) {
+            const TimelineScene::ClipItem* item = stage.item(entry.first);
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->isSelected(), raised.count(entry.first) != 0);
+            EXPECT_EQ(item->zValue(), raised.count(entry.first) ? 10 : 0) << "the clip at " << entry.second.timestamp;
+        }
+    };
+    const QPoint from = stage.at(stage.on(videos[1]));
+    stage.press(from);
+    for (int i = 1; i <= 8; ++i)
+        stage.move(from + QPoint(15 * i, 0));
+    ASSERT_TRUE(stage.scene()->moveController()->dragInProgress());
+    EXPECT_GT(stage.item(videos[4])->zValue(), 0) << "the drag stacks every clip";
+    stage.release(from + QPoint(120, 0));
+    ASSERT_FALSE(stage.scene()->editInProgress());
+    expectStacking({ videos[1], audios[1] });
+
+    stage.click(stage.at(stage.on(videos[3])));
+    expectStacking({ videos[3], audios[3] });
+    stage.undo();
+    expectStacking({ videos[3], audios[3] });
+    stage.edit([&](Object& e) { e.removeClip(videos[2]); });
+    expectStacking({ videos[3], audios[3] });
+    stage.click(stage.at(stage.on(videos[0])));
+    expectStacking({ videos[0], audios[0] });
+}
+
 TEST(TimelineGestures, AbortedDragEmitsNothingAndTheModelStays)
 {
     GestureStage stage;
