@@ -158,7 +158,8 @@ public:
     QRectF visibleArea(const QGraphicsItem* item) const;
     // Anchor kinds: 1 clip starts, 2 clip ends, 4 joint points, 8 starts and joint points.
     void updateMouseAnchors(int kinds, boost::function<bool(const Timeline::Clip*)> filter);
-    const std::map<Timeline::TrackType, std::set<qint64>>& mouseAnchorMap() const { return mouseAnchors; }
+    // The anchors by track; after a change of the timeline outside a gesture, starts and ends of every clip.
+    const std::map<Timeline::TrackType, std::set<qint64>>& mouseAnchorMap() const;
     qint64 findNearestAnchor(Timeline::TrackType track, qint64 time) const;
     Timeline::TrackType currentAnchorTrack() const;
     void applyMouseAnchors(QGraphicsSceneMouseEvent* event) const;
@@ -348,10 +349,11 @@ protected:
 
     // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
     // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
-    void processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now,
+    void processClipsRemoved(const std::vector<const Timeline::Clip*>& left,
         QList<QSharedPointer<QGraphicsItem>> droppedBars, std::set<StickyLine*>& touched);
-    // Makes the items of the new clips; the lanes that gain items join `touched`.
-    void processClipsAdded(const Timeline::Object* old, const Timeline::Object* now, std::set<StickyLine*>& touched);
+    // Makes the items of the clips that joined `now`; the lanes that gain items join `touched`.
+    void processClipsAdded(
+        std::vector<const Timeline::Clip*> joined, const Timeline::Object* now, std::set<StickyLine*>& touched);
     // Places every item as its clip's timing says, on the lanes that need it: those in `touched` and those with an
     // item away from its clip's place.
     void processClipsMoved(
@@ -446,7 +448,12 @@ private:
     QList<QSharedPointer<QGraphicsItem>> leavingBars;
     ClipLinksSynchronizer* links = nullptr;
     ResizeDecoration* resizer = nullptr;
-    std::map<Timeline::TrackType, std::set<qint64>> mouseAnchors;
+    // The timeline changed: the anchors are those of kinds 1 and 2 of every clip, less what a running gesture leaves
+    // out.
+    void mouseAnchorsChanged();
+    void gatherMouseAnchors(int kinds, const boost::function<bool(const Timeline::Clip*)>& filter) const;
+    mutable std::map<Timeline::TrackType, std::set<qint64>> mouseAnchors;
+    mutable bool anchorsStale = false; // mouseAnchorMap() gathers them anew, of kinds 1 and 2
     qint64 pressOffset = 0;
     TransitionItem* currentTransition = nullptr;
     const Timeline::Clip* stepAnchor = nullptr;

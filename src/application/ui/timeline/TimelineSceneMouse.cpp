@@ -157,6 +157,32 @@ void TimelineScene::markerUserChange(qint64 time)
 
 void TimelineScene::updateMouseAnchors(int kinds, boost::function<bool(const Timeline::Clip*)> filter)
 {
+    anchorsStale = false;
+    gatherMouseAnchors(kinds, filter);
+}
+
+void TimelineScene::mouseAnchorsChanged()
+{
+    // A running gesture snaps with what its start left out: it takes the anchors at once. Off a gesture they are
+    // gathered when first asked for (a gesture's start gathers its own), as they would be now: an edit of a long
+    // timeline gathered them for every change.
+    if (mover->dragInProgress() || resizer->resizeInProgress())
+        updateMouseAnchors(3, {});
+    else
+        anchorsStale = true;
+}
+
+const std::map<Timeline::TrackType, std::set<qint64>>& TimelineScene::mouseAnchorMap() const
+{
+    if (anchorsStale) {
+        anchorsStale = false;
+        gatherMouseAnchors(3, {});
+    }
+    return mouseAnchors;
+}
+
+void TimelineScene::gatherMouseAnchors(int kinds, const boost::function<bool(const Timeline::Clip*)>& filter) const
+{
     mouseAnchors.clear();
     const Timeline::Object* shown = timeline();
     if (!shown)
@@ -197,8 +223,8 @@ void TimelineScene::updateMouseAnchors(int kinds, boost::function<bool(const Tim
 
 qint64 TimelineScene::findNearestAnchor(Timeline::TrackType track, qint64 time) const
 {
-    return chooseAnchor(
-        nearestIn(mouseAnchors, track, time), nearestIn(mouseAnchors, Timeline::VideoTrack, time), time);
+    const auto& anchors = mouseAnchorMap();
+    return chooseAnchor(nearestIn(anchors, track, time), nearestIn(anchors, Timeline::VideoTrack, time), time);
 }
 
 Timeline::TrackType TimelineScene::currentAnchorTrack() const

@@ -15,6 +15,7 @@
 
 #include "Korrin/Util/LambdaQt4.h"
 #include "Korrin/Util/ScopedFlagInvert.h"
+#include "Types/Membership.h"
 
 #include <QScrollBar>
 #include <QSet>
@@ -29,22 +30,6 @@
 namespace {
 
 using Clips = std::vector<const Timeline::Clip*>;
-
-// The clips of `from` that `without` lacks, in ascending address order: both keep their clips by address, so one walk
-// of the two pairs them, where a look-up of each clip walked a tree of thousands.
-Clips missingFrom(const Timeline::Object* from, const Timeline::Object* without)
-{
-    Clips result;
-    const std::less<const Timeline::Clip*> before;
-    auto other = without->clips.cbegin();
-    for (const auto& entry : from->clips) {
-        while (other != without->clips.cend() && before(other->first, entry.first))
-            ++other;
-        if (other == without->clips.cend() || other->first != entry.first)
-            result.push_back(entry.first);
-    }
-    return result;
-}
 
 // Calls `pair(clip, value, item)` for each clip of `clips` (a std::map by clip) that has an item in `items`, in
 // address order: both are kept by clip address, so one walk pairs them where a look-up for each clip walked a tree.
@@ -106,11 +91,16 @@ void TimelineScene::timelineChanged(
         if (engine.tape && engine.tape->beginRun())
             held << engine.tape;
     }
+    // The clips that left and joined, in one walk of both contents.
+    Clips left;
+    Clips joined;
+    for (const auto& [clip, change] : Types::membershipChanges(old->clips, now->clips))
+        (change < 0 ? left : joined).push_back(clip);
     std::set<StickyLine*> touched; // the lanes that gain or lose items
     const int itemsBefore = clipItems.size();
-    processClipsRemoved(old, now, std::move(droppedBars), touched);
+    processClipsRemoved(left, std::move(droppedBars), touched);
     const int itemsKept = clipItems.size();
-    processClipsAdded(old, now, touched);
+    processClipsAdded(std::move(joined), now, touched);
     processClipsMoved(old, now, touched);
     fitIndexDepth();
     if (itemsKept != itemsBefore || clipItems.size() != itemsKept)
@@ -126,7 +116,7 @@ void TimelineScene::timelineChanged(
     }
     Timeline::View::timelineChanged(timeline, old, now);
     followComposition(timeline);
-    updateMouseAnchors(3, {});
+    mouseAnchorsChanged();
     updateTrackHeaders();
     updateEditedItem();
     updateZOrder();
@@ -191,13 +181,13 @@ void TimelineScene::followComposition(const Timeline::Object* timeline)
         compositionObserve(timeline->composition);
 }
 
-void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timeline::Object* now,
+void TimelineScene::processClipsRemoved(const std::vector<const Timeline::Clip*>& left,
     QList<QSharedPointer<QGraphicsItem>> droppedBars, std::set<StickyLine*>& touched)
 {
     // Each lane lets go of its items at once, and the items leave the scene together.
     std::map<StickyLine*, QSet<QGraphicsItem*>> leaving;
     std::vector<ClipItem*> gone;
-    for (const Timeline::Clip* clip : missingFrom(old, now)) {
+    for (const Timeline::Clip* clip : left) {
         const auto found = clipItems.find(clip);
         if (found == clipItems.end())
             continue;
@@ -252,9 +242,8 @@ void TimelineScene::processClipsRemoved(const Timeline::Object* old, const Timel
 }
 
 void TimelineScene::processClipsAdded(
-    const Timeline::Object* old, const Timeline::Object* now, std::set<StickyLine*>& touched)
+    std::vector<const Timeline::Clip*> added, const Timeline::Object* now, std::set<StickyLine*>& touched)
 {
-    Clips added = missingFrom(now, old);
     std::sort(added.begin(), added.end(), ClipOrder(now));
     std::set<StickyLine*> lines;
     for (const Timeline::Clip* clip : added) {

@@ -496,6 +496,13 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
             EXPECT_EQ(stage.item(f.b)->timing().duration - stage.item(f.b)->spacing(), shownLength)
                 << "the trimmed clip keeps the length the pointer gave it";
         }
+        if (!c.takesGestureClip) {
+            // The gesture snaps to the changed timeline's clips, still without those it holds.
+            const auto& anchors = stage.scene()->mouseAnchorMap();
+            ASSERT_TRUE(anchors.count(FreeAudioTrack) && anchors.count(VideoTrack));
+            EXPECT_EQ(anchors.at(FreeAudioTrack), (std::set<qint64> { 0, 1000 }));
+            EXPECT_EQ(anchors.at(VideoTrack).count(c.gesture == Drag ? 0 : 8000), 0u);
+        }
 
         const int end = c.gesture == Drag ? 300 : 140;
         stage.move(from + QPoint(direction * end, 0));
@@ -503,6 +510,13 @@ TEST(TimelineGestures, TimelineChangeInTheMiddleOfAGesture)
         EXPECT_FALSE(stage.scene()->editInProgress());
         for (const auto& line : Audit::check(stage.timeline()))
             ADD_FAILURE() << line;
+        // Once the gesture is over, every clip of the timeline it left snaps by its start and end.
+        std::map<TrackType, std::set<qint64>> anchors;
+        for (const auto& [clip, t] : stage.timeline().clips) {
+            anchors[t.track].insert(t.timestamp);
+            anchors[t.track].insert(t.timestamp + t.duration);
+        }
+        EXPECT_EQ(stage.scene()->mouseAnchorMap(), anchors);
         for (const auto& [clip, t] : stage.timeline().clips) {
             ASSERT_NE(stage.item(clip), nullptr);
             EXPECT_EQ(stage.item(clip)->x(), t.timestamp);
