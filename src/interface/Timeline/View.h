@@ -6,6 +6,7 @@
 #include "Types/Membership.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace Timeline {
@@ -71,6 +72,18 @@ protected:
             }
             shared.timeline = timeline;
             shared.old = old;
+        }
+        // The same when the owner knows already which clips will have joined and left: `changes` as
+        // Types::membershipChanges lists them between `old` and the timeline once the change is applied. No view
+        // walks then.
+        SharedMembership(const Object* timeline, const Object* old, Details::Membership::Changes changes)
+            : SharedMembership(timeline, old)
+        {
+            Details::Membership& shared = Details::Membership::shared();
+            if (shared.open != 1)
+                return;
+            shared.changes = std::move(changes);
+            shared.known = true;
         }
         ~SharedMembership()
         {

@@ -599,11 +599,19 @@ public:
         edit(*chain.value);
     }
 
+    // Whether the owner tells the views which clips join and leave, as it knows before it applies the change.
+    bool tells = false;
+
 protected:
     void changeRequested(Timeline::Object* owned, Timeline::Object* value) override
     {
-        const SharedMembership membership(owned, value);
-        Message::View<Timeline::Object>::changeRequested(owned, value);
+        if (tells) {
+            const SharedMembership membership(owned, value, Types::membershipChanges(owned->clips, value->clips));
+            Message::View<Timeline::Object>::changeRequested(owned, value);
+        } else {
+            const SharedMembership membership(owned, value);
+            Message::View<Timeline::Object>::changeRequested(owned, value);
+        }
     }
 };
 
@@ -636,38 +644,44 @@ protected:
 
 TEST_F(TimelineFixture, AnnouncedChangesReachEveryViewWithTheClipsThatJoinedAndLeft)
 {
-    Timeline::Object announced;
-    AnnouncingOwner owner;
-    for (const Timeline::Clip* clip : { &a, &b })
-        announced.clips[clip].duration = 1000;
-    owner.take(&announced);
-    clips.take(&d);
-    Refuser editor;
-    TimelineProbe first, second;
-    for (TimelineProbe* view : std::initializer_list<TimelineProbe*> { &editor, &first, &second })
-        view->follow(&announced);
+    for (const bool tells : { false, true }) {
+        SCOPED_TRACE(tells ? "the owner tells the changes" : "the owner walks");
+        Timeline::Object announced;
+        AnnouncingOwner owner;
+        owner.tells = tells;
+        for (const Timeline::Clip* clip : { &a, &b })
+            announced.clips[clip].duration = 1000;
+        owner.take(&announced);
+        if (!clips.owned().count(&d))
+            clips.take(&d);
+        Refuser editor;
+        TimelineProbe first, second;
+        for (TimelineProbe* view : std::initializer_list<TimelineProbe*> { &editor, &first, &second })
+            view->follow(&announced);
 
-    editor.edit(&announced, [this](Timeline::Object& e) {
-        e.removeClip(&a);
-        e.clips[&c].duration = 10;
-        e.clips[&d].duration = 10;
-    });
-    for (const TimelineProbe* view : { &first, &second }) {
-        EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d }));
-        EXPECT_FALSE(view->knows(&a));
-        EXPECT_TRUE(view->knows(&c) && view->knows(&d));
-    }
+        editor.edit(&announced, [this](Timeline::Object& e) {
+            e.removeClip(&a);
+            e.clips[&c].duration = 10;
+            e.clips[&d].duration = 10;
+        });
+        for (const TimelineProbe* view : { &first, &second }) {
+            EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d }));
+            EXPECT_FALSE(view->knows(&a));
+            EXPECT_TRUE(view->knows(&c) && view->knows(&d));
+        }
 
-    // A change made while another is announced, announced itself or not: the views after it in the announced
-    // change's delivery find the timeline without the refused clip, not as the owner saw it.
-    editor.refused = &a;
-    for (AnnouncingOwner* refusing : { static_cast<AnnouncingOwner*>(nullptr), &owner }) {
-        editor.owner = refusing;
-        editor.edit(&announced, [this](Timeline::Object& e) { e.clips[&a].duration = 10; });
-        EXPECT_FALSE(announced.clips.count(&a));
-        for (const TimelineProbe* view : std::initializer_list<const TimelineProbe*> { &editor, &first, &second }) {
-            EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d })) << refusing;
-            EXPECT_FALSE(view->knows(&a)) << refusing;
+        // A change made while another is announced, announced itself or not: the views after it in the announced
+        // change's delivery find the timeline without the refused clip, not as the owner saw it.
+        editor.refused = &a;
+        for (AnnouncingOwner* refusing : { static_cast<AnnouncingOwner*>(nullptr), &owner }) {
+            editor.owner = refusing;
+            editor.edit(&announced, [this](Timeline::Object& e) { e.clips[&a].duration = 10; });
+            EXPECT_FALSE(announced.clips.count(&a));
+            for (const TimelineProbe* view :
+                std::initializer_list<const TimelineProbe*> { &editor, &first, &second }) {
+                EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d })) << refusing;
+                EXPECT_FALSE(view->knows(&a)) << refusing;
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 #include "logic/Timeline/Audit.h"
 #include "logic/Timeline/EditRules.h"
 
+#include "Types/Membership.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,12 +46,15 @@ public:
         owned.addLink(master, slave, owned.clips.at(slave).timestamp - owned.clips.at(master).timestamp);
     }
 
-    // One change: the edit works on a copy, the rules complete it, the copy becomes the owned state.
+    // One change: the edit works on a copy, the rules complete it, the copy becomes the owned state. The clips the
+    // rules say joined and left are those that did.
     void edit(const std::function<void(Object&)>& change)
     {
         Object value = owned;
         change(value);
-        EditRules::processClipsChanges(&owned, &value);
+        const EditRules::Membership membership
+            = EditRules::processClipsChanges(&owned, &value, EditRules::differenceOf(owned, value));
+        EXPECT_EQ(membership, Types::membershipChanges(owned.clips, value.clips));
         owned = value;
     }
 

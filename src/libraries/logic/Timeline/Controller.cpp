@@ -10,6 +10,7 @@
 
 #include <glog/logging.h>
 
+#include <cassert>
 #include <set>
 #include <utility>
 
@@ -68,10 +69,17 @@ void Controller::addRequested(Object* timeline)
 
 void Controller::changeRequested(Object* owned, Object* value)
 {
-    processClipsAdded(owned, owned, value);
-    EditRules::processClipsChanges(owned, value);
+    // One walk along both contents serves the clip engines, the rules and every view that hears of the change.
+    EditRules::Difference difference = EditRules::differenceOf(*owned, *value);
+    std::vector<const Clip*> inserted;
+    inserted.reserve(difference.inserted.size());
+    for (const EditRules::Placed& clip : difference.inserted)
+        inserted.push_back(clip.clip);
+    processClipsAdded(owned, inserted, value);
+    EditRules::Membership membership = EditRules::processClipsChanges(owned, value, std::move(difference));
+    assert(membership == Types::membershipChanges(owned->clips, value->clips));
     {
-        const SharedMembership membership(owned, value);
+        const SharedMembership shared(owned, value, std::move(membership));
         Message::View<Object>::changeRequested(owned, value);
     }
     // The view swapped the contents: `value` holds the timeline as it was before this change. One walk along both
@@ -124,10 +132,18 @@ void Controller::removeRequested(Object* timeline)
 
 void Controller::processClipsAdded(const Object* owned, const Object* before, const Object* value)
 {
-    std::set<const Media::File*> files;
+    std::vector<const Clip*> joined;
     for (const auto& [clip, change] : Types::membershipChanges(before->clips, value->clips)) {
-        if (change < 0)
-            continue;
+        if (change > 0)
+            joined.push_back(clip);
+    }
+    processClipsAdded(owned, joined, value);
+}
+
+void Controller::processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value)
+{
+    std::set<const Media::File*> files;
+    for (const Clip* clip : joined) {
         if (!clipEngines.count(clip))
             takeClip(owned, const_cast<Clip*>(clip), value->clips.at(clip));
         if (clip->file && fileEngine->timelineOf(clip->file) != owned)

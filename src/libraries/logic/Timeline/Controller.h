@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Timeline {
 
@@ -83,6 +84,8 @@ private:
 
     // The clip engines and media files of clips that `value` holds and `before` does not, registered for `owned`.
     void processClipsAdded(const Object* owned, const Object* before, const Object* value);
+    // The same for the clips of `value` listed, in address order.
+    void processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value);
     // Clean-up of every clip of `before` that `after` no longer holds.
     void processClipsRemoved(const Object* before, const Object* after);
     void cleanup(const Clip* clip);

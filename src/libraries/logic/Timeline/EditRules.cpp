@@ -33,14 +33,7 @@ TrackType previousTrack(const Clip* clip, TrackType fallback)
     return placed == clip->timeline->clips.end() ? fallback : placed->second.track;
 }
 
-// A clip of a change with its placement in the new state (`now`) and in the timeline the change replaces (`before`,
-// null for a clip new in the timeline).
-struct Placed
-{
-    const Clip* clip;
-    const ClipTiming* now;
-    const ClipTiming* before;
-};
+using Placed = EditRules::Placed;
 
 // The order of handling: each clip handled becomes the leveler's active item, so the order decides which of several
 // overlapping clips keeps its level; placement order makes that the same whatever the clips' addresses.
@@ -59,37 +52,6 @@ void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
         placed.emplace_back(timeline->clips.at(clip).track, clip);
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::transform(placed.begin(), placed.end(), clips.begin(), [](const auto& entry) { return entry.second; });
-}
-
-// How the new state of a change differs from the timeline it replaces, each list in address order; one walk over
-// both maps, which share their key order, gives every placement the rules start from.
-struct Difference
-{
-    std::vector<Placed> inserted; // in the new state only
-    std::vector<Placed> changed; // in both, placed differently
-    std::vector<const Clip*> removed; // in the old state only
-};
-
-Difference differenceOf(const Object& owned, const Object& value)
-{
-    Difference difference;
-    difference.changed.reserve(std::min(owned.clips.size(), value.clips.size()));
-    const auto less = owned.clips.key_comp();
-    auto before = owned.clips.begin();
-    for (const auto& [clip, timing] : value.clips) {
-        for (; before != owned.clips.end() && less(before->first, clip); ++before)
-            difference.removed.push_back(before->first);
-        if (before == owned.clips.end() || before->first != clip) {
-            difference.inserted.push_back({ clip, &timing, nullptr });
-            continue;
-        }
-        if (before->second != timing)
-            difference.changed.push_back({ clip, &timing, &before->second });
-        ++before;
-    }
-    for (; before != owned.clips.end(); ++before)
-        difference.removed.push_back(before->first);
-    return difference;
 }
 
 // The clips of a list, each once, in address order.
@@ -121,10 +83,36 @@ EditRules::EditRules(Object* value)
     : value(value)
 { }
 
+EditRules::Difference EditRules::differenceOf(const Object& owned, const Object& value)
+{
+    Difference difference;
+    difference.changed.reserve(std::min(owned.clips.size(), value.clips.size()));
+    const auto less = owned.clips.key_comp();
+    auto before = owned.clips.begin();
+    for (const auto& [clip, timing] : value.clips) {
+        for (; before != owned.clips.end() && less(before->first, clip); ++before)
+            difference.removed.push_back(before->first);
+        if (before == owned.clips.end() || before->first != clip) {
+            difference.inserted.push_back({ clip, &timing, nullptr });
+            continue;
+        }
+        if (before->second != timing)
+            difference.changed.push_back({ clip, &timing, &before->second });
+        ++before;
+    }
+    for (; before != owned.clips.end(); ++before)
+        difference.removed.push_back(before->first);
+    return difference;
+}
+
 void EditRules::processClipsChanges(const Object* owned, Object* value)
 {
+    processClipsChanges(owned, value, differenceOf(*owned, *value));
+}
+
+EditRules::Membership EditRules::processClipsChanges(const Object* owned, Object* value, Difference difference)
+{
     dropDanglingLinks(*value);
-    Difference difference = differenceOf(*owned, *value);
     sortByPlacement(difference.changed);
     sortByPlacement(difference.inserted);
 
@@ -138,19 +126,43 @@ void EditRules::processClipsChanges(const Object* owned, Object* value)
         rules.place(inserted.clip);
 
     // Gone are the clips the request left out and those the rules dropped, in address order as the walk gives them.
-    std::vector<const Clip*> dropped;
-    for (const Clip* clip : rules.dropped) {
-        if (owned->clips.count(clip))
-            dropped.push_back(clip);
-    }
-    std::sort(dropped.begin(), dropped.end(), std::less<const Clip*>());
-    std::vector<const Clip*> removed;
-    std::merge(difference.removed.begin(), difference.removed.end(), dropped.begin(), dropped.end(),
-        std::back_inserter(removed), std::less<const Clip*>());
+    const auto gone = [&difference, &rules, owned] {
+        std::vector<const Clip*> dropped;
+        for (const Clip* clip : rules.dropped) {
+            if (owned->clips.count(clip))
+                dropped.push_back(clip);
+        }
+        std::sort(dropped.begin(), dropped.end(), std::less<const Clip*>());
+        std::vector<const Clip*> removed;
+        std::merge(difference.removed.begin(), difference.removed.end(), dropped.begin(), dropped.end(),
+            std::back_inserter(removed), std::less<const Clip*>());
+        return removed;
+    };
+    std::vector<const Clip*> removed = gone();
     sortByTrack(removed, owned);
     for (const Clip* clip : removed)
         rules.handleClipRemoved(clip);
     rules.placePendingFollowers();
+
+    // The removals may have dropped more clips. Those that joined are the inserted ones the rules kept.
+    std::vector<const Clip*> joined;
+    for (const Placed& inserted : difference.inserted) {
+        if (rules.placements.has(inserted.clip))
+            joined.push_back(inserted.clip);
+    }
+    std::sort(joined.begin(), joined.end(), std::less<const Clip*>());
+    const std::vector<const Clip*> left = gone();
+    Membership membership;
+    membership.reserve(joined.size() + left.size());
+    auto leaving = left.begin();
+    for (const Clip* clip : joined) {
+        for (; leaving != left.end() && std::less<const Clip*>()(*leaving, clip); ++leaving)
+            membership.emplace_back(*leaving, -1);
+        membership.emplace_back(clip, 1);
+    }
+    for (; leaving != left.end(); ++leaving)
+        membership.emplace_back(*leaving, -1);
+    return membership;
 }
 
 void EditRules::updateLayout(Object* value, TrackType track)

@@ -28,6 +28,7 @@
 #include <array>
 #include <memory_resource>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Timeline {
@@ -37,11 +38,35 @@ class EditRules
 public:
     explicit EditRules(Object* value);
 
+    // A clip of a change with its placement in the new state (`now`) and in the timeline the change replaces (`before`,
+    // null for a clip new in the timeline).
+    struct Placed
+    {
+        const Clip* clip;
+        const ClipTiming* now;
+        const ClipTiming* before;
+    };
+    // How the new state of a change differs from the timeline it replaces, each list in address order.
+    struct Difference
+    {
+        std::vector<Placed> inserted; // in the new state only
+        std::vector<Placed> changed; // in both, placed differently
+        std::vector<const Clip*> removed; // in the old state only
+    };
+    // The clips that joined (+1) and left (-1) the timeline with a change, in address order, as
+    // Types::membershipChanges lists them.
+    using Membership = std::vector<std::pair<const Clip*, int>>;
+
+    // One walk over both maps, which share their key order, gives every placement the rules start from. It holds
+    // while neither map gains or loses a clip.
+    static Difference differenceOf(const Object& owned, const Object& value);
     // The whole check of a change, in order: dangling links, the slaves of removed video clips, changed clips
     // (transition growth, then placement), inserted clips, removed clips; each list in ascending track order so the
     // video track settles first, the changed and inserted ones within a track in placement order
     // (Util::placedBefore).
     static void processClipsChanges(const Object* owned, Object* value);
+    // The same with the difference of `value` from `owned` known; gives the clips that joined and left in the end.
+    static Membership processClipsChanges(const Object* owned, Object* value, Difference difference);
     // Lays out one whole track of a timeline: packs the video track, clamps tracks 2 to 4 into the video track and
     // ties them to the video clip under their start, free audio to >= 0.
     static void updateLayout(Object* value, TrackType track);
