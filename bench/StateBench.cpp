@@ -1,5 +1,6 @@
-// Undo and redo of one move, saving and loading a project, a copy and paste of every clip, on timelines of 1,000 and
-// 10,000 clips; and the time an autosave takes of the interface thread, on timelines of 1,536 and 10,000 clips.
+// Undo and redo of one move, the steps of a move of every clip, saving and loading a project, a copy and paste of every
+// clip, on timelines of 1,000 and 10,000 clips; and the time an autosave takes of the interface thread, on timelines
+// of 1,536 and 10,000 clips.
 #include "FakeOwner.h"
 #include "OffscreenApplication.h"
 
@@ -193,6 +194,26 @@ void BM_UndoRedoOfOneMove(benchmark::State& state)
     state.SetItemsProcessed(2 * state.iterations()); // one item: one undo or one redo
 }
 BENCHMARK(BM_UndoRedoOfOneMove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A change that moves every clip, as a trim near the start of a packed line moves nearly all: its record (which lets
+// go of the step undone before), its undo, redo and undo again.
+void BM_StepsOfMovingEveryClip(benchmark::State& state)
+{
+    Project project(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        {
+            Message::View<Timeline::Object>& view = project.editor;
+            auto chain = view.change(project.timeline);
+            for (auto& placed : chain.value->clips)
+                placed.second.timestamp += 10;
+        }
+        settle();
+        for (const int step : { 0, 1, 0 })
+            project.client.publish(State::UndoRedo<Timeline::Object>(project.timeline, step));
+    }
+    state.SetItemsProcessed(4 * state.iterations()); // one item: a recorded change, an undo or a redo
+}
+BENCHMARK(BM_StepsOfMovingEveryClip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveProject(benchmark::State& state)
 {

@@ -34,6 +34,8 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 class QUndoCommand;
 class QUndoStack;
@@ -203,6 +205,11 @@ private:
     void retainClip(qint64 id);
     // Releases a reference; the last one forgets the record unless its clip is still on a timeline.
     void releaseClip(qint64 id);
+    // retainClip and releaseClip for every id of the timings, which a step of thousands of clips names.
+    void retainClips(const Timings& timings);
+    void releaseClips(const Timings& timings);
+    // Calls `f` with the record of every id of the timings that has one, in the order of the ids.
+    template <class F> void forEachClipInfo(const Timings& timings, F f);
     ClipInfo* clipInfo(qint64 id);
     qint64 clipId(const Timeline::Clip* clip) const;
     // Records the change of a timeline whose clips all have records.
@@ -214,7 +221,9 @@ private:
     // Gives back the recorded links that the rules changed while they placed restored clips: a clip they place again
     // follows the video clip under its start, which in the overlap of a transition is the next one, not the one it was
     // linked to. Only where the clip stands at its recorded master's start plus the recorded offset. Under the guard.
-    void keepLinks(const Timeline::Object* target, const std::map<const Timeline::Clip*, Timeline::Link>& recorded);
+    // `recorded`: the links as the change made them, in clip order.
+    using LinkList = std::vector<std::pair<const Timeline::Clip*, Timeline::Link>>;
+    void keepLinks(const Timeline::Object* target, const LinkList& recorded);
 
     // Splits the one video clip that covers `position`, through the timeline's owner.
     void splitVideoAt(const Timeline::Object* timeline, qint64 position);

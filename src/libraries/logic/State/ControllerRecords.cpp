@@ -383,4 +383,40 @@ void Controller::releaseClip(qint64 id)
         forgetClip(id);
 }
 
+// Few ids are looked up one by one; many are found in one walk along the records, which are in id order too.
+template <class F> void Controller::forEachClipInfo(const Timings& timings, F f)
+{
+    if (static_cast<std::size_t>(timings.size()) * 16 < clipInfos.size()) {
+        for (auto id = timings.keyBegin(); id != timings.keyEnd(); ++id) {
+            if (ClipInfo* info = clipInfo(*id))
+                f(*info);
+        }
+        return;
+    }
+    auto record = clipInfos.begin();
+    for (auto id = timings.keyBegin(); id != timings.keyEnd(); ++id) {
+        while (record != clipInfos.end() && record->first < *id)
+            ++record;
+        if (record != clipInfos.end() && record->first == *id)
+            f(record->second);
+    }
+}
+
+void Controller::retainClips(const Timings& timings)
+{
+    forEachClipInfo(timings, [](ClipInfo& info) { ++info.refs; });
+}
+
+void Controller::releaseClips(const Timings& timings)
+{
+    // Forgotten after the walk, which an erased record would end.
+    std::vector<qint64> forgotten;
+    forEachClipInfo(timings, [&forgotten](ClipInfo& info) {
+        if (--info.refs <= 0 && !info.clip)
+            forgotten.push_back(info.id);
+    });
+    for (const qint64 id : forgotten)
+        forgetClip(id);
+}
+
 } // namespace State

@@ -61,7 +61,7 @@ void Controller::reorder(
     }
 
     Guard guarded(guard);
-    std::map<const Timeline::Clip*, Timeline::Link> recorded;
+    LinkList recorded;
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
@@ -77,7 +77,7 @@ void Controller::reorder(
             if (slave && slave->clip && master && master->clip)
                 content.addLink(master->clip, slave->clip, link.value().second);
         }
-        recorded = content.links;
+        recorded.assign(content.links.begin(), content.links.end());
     }
     keepLinks(target, recorded);
     if (!raised.isEmpty()) {
@@ -92,7 +92,7 @@ void Controller::move(const Timeline::Object* target, const Timings& toTimings)
     if (guard || !engine(target))
         return;
     Guard guarded(guard);
-    const std::map<const Timeline::Clip*, Timeline::Link> recorded = target->links; // a move keeps every link
+    const LinkList recorded(target->links.begin(), target->links.end()); // a move keeps every link
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
@@ -121,8 +121,7 @@ void Controller::move(const Timeline::Object* target, const Timings& toTimings)
     keepLinks(target, recorded);
 }
 
-void Controller::keepLinks(
-    const Timeline::Object* target, const std::map<const Timeline::Clip*, Timeline::Link>& recorded)
+void Controller::keepLinks(const Timeline::Object* target, const LinkList& recorded)
 {
     std::vector<std::pair<const Timeline::Clip*, Timeline::Link>> restored;
     auto now = target->links.begin(); // walked along the recorded links: both are in clip order

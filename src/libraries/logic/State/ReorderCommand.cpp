@@ -2,12 +2,8 @@
 
 namespace State {
 
-template <class F> void Controller::ReorderCommand::forEachReferenced(F f) const
+template <class F> void Controller::ReorderCommand::forEachLinked(F f) const
 {
-    for (const Timings* timings : { &before, &after }) {
-        for (auto id = timings->keyBegin(); id != timings->keyEnd(); ++id)
-            f(*id);
-    }
     for (const Links* links : { &linksBefore, &linksAfter }) {
         for (auto link = links->begin(); link != links->end(); ++link) {
             f(link.key());
@@ -26,7 +22,7 @@ Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timelin
     , linksBefore(std::move(linksBefore))
     , linksAfter(std::move(linksAfter))
 {
-    forEachReferenced([&controller](qint64 id) { controller.retainClip(id); });
+    retainAll();
 }
 
 Controller::ReorderCommand::ReorderCommand(
@@ -38,14 +34,23 @@ Controller::ReorderCommand::ReorderCommand(
     , after(std::move(after))
     , movesOnly(true)
 {
-    forEachReferenced([&controller](qint64 id) { controller.retainClip(id); });
+    retainAll();
 }
 
 Controller::ReorderCommand::~ReorderCommand()
 {
     // The files no record names any more are looked for once, not once for each clip the step let go of.
     FileSweep sweep(controller);
-    forEachReferenced([this](qint64 id) { controller.releaseClip(id); });
+    for (const Timings* timings : { &before, &after })
+        controller.releaseClips(*timings);
+    forEachLinked([this](qint64 id) { controller.releaseClip(id); });
+}
+
+void Controller::ReorderCommand::retainAll()
+{
+    for (const Timings* timings : { &before, &after })
+        controller.retainClips(*timings);
+    forEachLinked([this](qint64 id) { controller.retainClip(id); });
 }
 
 void Controller::ReorderCommand::undo()

@@ -23,8 +23,10 @@ public:
     void redo() override;
 
 private:
-    // Calls `f` with every id named, as often as it is named: each holds one reference.
-    template <class F> void forEachReferenced(F f) const;
+    // Every id named holds one reference each time it is named: in the timings before and after, and in the links.
+    // Calls `f` with every id the links name, as often as they name it.
+    template <class F> void forEachLinked(F f) const;
+    void retainAll();
 
     Controller& controller;
     const Timeline::Object* target;
