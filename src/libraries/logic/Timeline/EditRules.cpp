@@ -54,11 +54,17 @@ void sortByTrack(std::vector<const Clip*>& clips, const Object* timeline)
     std::transform(placed.begin(), placed.end(), clips.begin(), [](const auto& entry) { return entry.second; });
 }
 
-// The clips of a list, each once, in address order.
-std::vector<const Clip*> inAddressOrder(std::vector<const Clip*> clips)
+// Leaves the clips of a list each once, in address order.
+void putInAddressOrder(std::vector<const Clip*>& clips)
 {
     std::sort(clips.begin(), clips.end(), std::less<const Clip*>());
     clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+}
+
+// The clips of a list, each once, in address order.
+std::vector<const Clip*> inAddressOrder(std::vector<const Clip*> clips)
+{
+    putInAddressOrder(clips);
     return clips;
 }
 
@@ -463,15 +469,20 @@ void EditRules::layOutFollowers(TrackType track)
     const bool empty = video.order().empty();
     const long long end = video.end();
     const bool whole = follower.whole || end < follower.end;
-    const std::vector<const Clip*> pending = inAddressOrder(std::move(follower.pending));
-    follower.pending.clear();
+    // The pass takes the list and leaves an empty one with room, for the clips it places to be placed again; a change
+    // that moves thousands of clips passes as often.
+    std::vector<const Clip*> pending = std::move(follower.spare);
+    pending.swap(follower.pending);
     if (whole) {
         for (const TrackEntry& entry : trackOrder(*value, track))
             placeFollower(track, end, entry.second);
     } else {
+        putInAddressOrder(pending);
         for (const Clip* clip : pending)
             placeFollower(track, end, clip);
     }
+    pending.clear();
+    follower.spare = std::move(pending);
     // Clips placed over an empty video track wait unlinked for the first video clip.
     follower.whole = empty && track != FreeAudioTrack;
     follower.end = end;

@@ -91,6 +91,7 @@ private:
         // Clips the next pass must place again, in any order and maybe more than once: the pass visits them once each,
         // in address order.
         std::vector<const Clip*> pending;
+        std::vector<const Clip*> spare; // room for the next list
     };
 
     // handleClipInserted for a clip that stood in `value` when the instance began, or one it placed since.
