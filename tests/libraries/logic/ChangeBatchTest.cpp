@@ -175,6 +175,74 @@ TEST(OneChange, MovingSeveralVideoClipsAndASlaveOfAnEarlierOne)
     f.expectSound();
 }
 
+// A trim of the second clip's right edge on a long packed line with own audio, titles and linked audio, its undo (every
+// clip written back as it was) and its redo (every clip written as the trim left it): each lands exactly where it was.
+// The requester shifts the later clips itself, as the timeline does, or leaves them for the rules to pack.
+TEST(OneChange, ATrimNearTheStartOfALongLineUndoneAndRedone)
+{
+    for (const bool shifted : { true, false }) {
+        SCOPED_TRACE(shifted ? "later clips shifted by the requester" : "later clips left in place");
+        RulesFixture f;
+        std::vector<const Clip*> videos;
+        std::vector<std::pair<const Clip*, const Clip*>> slaves; // with their masters
+        for (int i = 0; i < 400; ++i) {
+            const long long start = i * 1000LL;
+            const Clip* video = f.place({ VideoTrack, start, 1000 }, false, 5000);
+            videos.push_back(video);
+            slaves.emplace_back(f.place({ VideoAudioTrack, start, 1000 }, false, 5000), video);
+            if (i % 3 == 0)
+                slaves.emplace_back(f.place({ TitleTrack, start + 200, 500 }, true), video);
+            if (i % 5 == 1)
+                slaves.emplace_back(f.place({ LinkedAudioTrack, start + 600, 300 }), video);
+        }
+        for (const auto& [slave, master] : slaves)
+            f.link(master, slave);
+        f.expectSound();
+        const Object before = f.owned;
+
+        f.edit([&](Object& v) {
+            v.clips.at(videos[1]).duration = 500;
+            if (!shifted)
+                return;
+            for (const auto& [slave, master] : slaves) {
+                if (master == videos[1] && v.clips.at(slave).track == VideoAudioTrack)
+                    v.clips.at(slave).duration = 500;
+            }
+            for (auto& [clip, timing] : v.clips) {
+                if (timing.timestamp >= 2000)
+                    timing.timestamp -= 500;
+            }
+        });
+        f.expectSound();
+        for (std::size_t i = 0; i < videos.size(); ++i)
+            EXPECT_EQ(f.at(videos[i]).timestamp, i < 2 ? 1000LL * i : 1000LL * i - 500) << i;
+        for (const auto& [slave, master] : slaves) {
+            const long long offset = before.clips.at(slave).timestamp - before.clips.at(master).timestamp;
+            if (master == videos[1] && offset >= 500) {
+                EXPECT_FALSE(f.has(slave)) << "what the trimmed clip no longer covers goes";
+                continue;
+            }
+            EXPECT_EQ(f.at(slave).timestamp - f.at(master).timestamp, offset);
+            EXPECT_EQ(f.owned.links.at(slave).master, master);
+        }
+        const Object trimmed = f.owned;
+
+        // As the project's history gives them: the clips and links of each state.
+        f.edit([&](Object& v) {
+            v.clips = before.clips;
+            v.links = before.links;
+        });
+        EXPECT_EQ(f.owned.clips, before.clips);
+        EXPECT_EQ(f.owned.links, before.links);
+        f.edit([&](Object& v) {
+            v.clips = trimmed.clips;
+            v.links = trimmed.links;
+        });
+        EXPECT_EQ(f.owned.clips, trimmed.clips);
+        EXPECT_EQ(f.owned.links, trimmed.links);
+    }
+}
+
 TEST(OneChange, AClipTiedBeforeTheFirstVideoClipStaysAtZeroWhenAnEarlierClipGoes)
 {
     RulesFixture f;
