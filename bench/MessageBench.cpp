@@ -54,4 +54,32 @@ void publishOneChange(benchmark::State& state)
 
 BENCHMARK(publishOneChange)->Arg(1)->Arg(100)->Arg(10000);
 
+// One change of each of many objects with one observer each, as an edit of a long timeline announces the ranges it
+// moves: the cost of finding each object's agents among those of many objects, per change.
+void publishChangesOfManyObjects(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    Watcher owner;
+    Watcher observer;
+    std::vector<std::unique_ptr<Item>> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        items.push_back(std::make_unique<Item>());
+        owner.doAdd(items.back().get(), true);
+        observer.observe(items.back().get());
+    }
+    Item value;
+    for (auto _ : state) {
+        for (const auto& item : items) {
+            value.value = item->value + 1;
+            owner.doChange(item.get(), &value);
+        }
+    }
+    state.counters["per_change"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (const auto& item : items)
+        owner.doRemove(item.get());
+}
+
+BENCHMARK(publishChangesOfManyObjects)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace

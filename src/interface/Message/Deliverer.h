@@ -9,6 +9,7 @@
 #include "Message/Subscriber.h"
 #include "Message/Types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <type_traits>
@@ -31,9 +32,21 @@ template <class T> struct Deliverer
         if (!live || live->empty())
             return 0;
         const auto walk = Subscriber<T>::deliveryWalk();
-        const std::vector<Agent*> agents(live->begin(), live->end());
+        // The agents as the delivery begins; an object has a few, taken on the stack.
+        constexpr std::size_t Few = 8;
+        Agent* few[Few];
+        std::vector<Agent*> many;
+        Agent* const* agents = few;
+        const std::size_t total = live->size();
+        if (total <= Few) {
+            std::copy(live->begin(), live->end(), few);
+        } else {
+            many.assign(live->begin(), live->end());
+            agents = many.data();
+        }
         std::size_t reached = 0;
-        for (Agent* agent : agents) {
+        for (std::size_t i = 0; i < total; ++i) {
+            Agent* agent = agents[i];
             if (!live->count(agent))
                 continue;
             Receiver<M>* receiver = Receiver<M>::byBase(agent);

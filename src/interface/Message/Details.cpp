@@ -10,7 +10,9 @@
 #include <cxxabi.h>
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace Message {
@@ -72,32 +74,126 @@ void reportUnowned(const Agent& sender, const char* word)
     LOG(WARNING) << sender.agentName() << ": " << word << " request reached no owner and was dropped";
 }
 
-SubscriptionTable::SubscriptionTable() = default;
-SubscriptionTable::~SubscriptionTable() = default;
-
-std::set<Agent*>& SubscriptionTable::byObject(const void* object)
+AgentSet::~AgentSet()
 {
-    return agents[object];
+    delete[] spilled;
 }
 
-const std::set<Agent*>* SubscriptionTable::find(const void* object) const
+std::size_t AgentSet::count(const Agent* agent) const
 {
-    const auto found = agents.find(object);
-    return found == agents.end() ? nullptr : &found->second;
+    return std::binary_search(begin(), end(), agent, std::less<const Agent*>()) ? 1 : 0;
+}
+
+bool AgentSet::insert(Agent* agent)
+{
+    Agent** first = data();
+    Agent** at = std::lower_bound(first, first + held, agent, std::less<const Agent*>());
+    if (at != first + held && *at == agent)
+        return false;
+    const std::size_t index = std::size_t(at - first);
+    if (held == capacity) {
+        auto* larger = new Agent*[capacity * 2];
+        std::copy(first, first + held, larger);
+        delete[] spilled;
+        spilled = larger;
+        capacity *= 2;
+        first = spilled;
+    }
+    std::copy_backward(first + index, first + held, first + held + 1);
+    first[index] = agent;
+    ++held;
+    return true;
+}
+
+std::size_t AgentSet::erase(const Agent* agent)
+{
+    Agent** first = data();
+    Agent** at = std::lower_bound(first, first + held, agent, std::less<const Agent*>());
+    if (at == first + held || *at != agent)
+        return 0;
+    std::copy(at + 1, first + held, at);
+    --held;
+    return 1;
+}
+
+SubscriptionTable::SubscriptionTable() = default;
+
+SubscriptionTable::~SubscriptionTable()
+{
+    for (const Cell& cell : cells)
+        delete cell.agents;
+}
+
+AgentSet& SubscriptionTable::byObject(const void* object)
+{
+    if ((entries + 1) * 2 > cells.size())
+        grow();
+    std::size_t at = home(object);
+    while (cells[at].agents) {
+        if (cells[at].object == object)
+            return *cells[at].agents;
+        at = (at + 1) & (cells.size() - 1);
+    }
+    cells[at] = { object, new AgentSet() };
+    ++entries;
+    return *cells[at].agents;
+}
+
+void SubscriptionTable::grow()
+{
+    std::vector<Cell> old(std::max<std::size_t>(16, cells.size() * 2));
+    old.swap(cells);
+    for (const Cell& cell : old) {
+        if (!cell.agents)
+            continue;
+        std::size_t at = home(cell.object);
+        while (cells[at].agents)
+            at = (at + 1) & (cells.size() - 1);
+        cells[at] = cell;
+    }
+}
+
+void SubscriptionTable::eraseCell(std::size_t at)
+{
+    delete cells[at].agents;
+    cells[at] = {};
+    --entries;
+    const std::size_t mask = cells.size() - 1;
+    // An entry further on stays only while its home lies cyclically after the freed cell, up to the entry itself.
+    for (std::size_t next = (at + 1) & mask; cells[next].agents; next = (next + 1) & mask) {
+        const std::size_t wanted = home(cells[next].object);
+        const bool stays = at <= next ? (at < wanted && wanted <= next) : (at < wanted || wanted <= next);
+        if (stays)
+            continue;
+        cells[at] = cells[next];
+        cells[next] = {};
+        at = next;
+    }
+}
+
+std::size_t SubscriptionTable::cellOf(const void* object) const
+{
+    if (cells.empty())
+        return 0;
+    std::size_t at = home(object);
+    while (cells[at].agents && cells[at].object != object)
+        at = (at + 1) & (cells.size() - 1);
+    return cells[at].agents ? at : cells.size();
 }
 
 void SubscriptionTable::leave(const void* object, Agent* agent)
 {
-    const auto found = agents.find(object);
-    if (found == agents.end())
+    const std::size_t at = cellOf(object);
+    if (at == cells.size())
         return;
-    found->second.erase(agent);
-    if (!found->second.empty())
+    AgentSet& agents = *cells[at].agents;
+    agents.erase(agent);
+    if (!agents.empty())
         return;
     if (walks > 0)
         emptied.push_back(object);
     else
-        agents.erase(found);
+        eraseCell(at);
 }
 
 SubscriptionTable::Walk::Walk(SubscriptionTable& table)
@@ -114,9 +210,9 @@ SubscriptionTable::Walk::~Walk()
     std::vector<const void*> emptied;
     emptied.swap(table.emptied);
     for (const void* object : emptied) {
-        const auto found = table.agents.find(object);
-        if (found != table.agents.end() && found->second.empty())
-            table.agents.erase(found);
+        const std::size_t at = table.cellOf(object);
+        if (at != table.cells.size() && table.cells[at].agents->empty())
+            table.eraseCell(at);
     }
 }
 

@@ -9,9 +9,9 @@
 #include "Message/Agent.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace Message {
@@ -21,10 +21,44 @@ namespace Details {
 // would be compiled again for every object and message type in every file that takes part in messaging, and made up
 // a quarter of the code of a controller.
 
+// The agents subscribed to one object, in ascending address order (the order of delivery). An object has a few: they
+// are held in the set itself, so that a delivery reads them where it found the set.
+class AgentSet
+{
+public:
+    AgentSet() = default;
+    ~AgentSet();
+    AgentSet(const AgentSet&) = delete;
+    AgentSet& operator=(const AgentSet&) = delete;
+
+    bool empty() const { return held == 0; }
+    std::size_t size() const { return held; }
+    Agent* const* begin() const { return data(); }
+    Agent* const* end() const { return data() + held; }
+    std::size_t count(const Agent* agent) const;
+    // Whether `agent` was not in the set.
+    bool insert(Agent* agent);
+    // The number of agents erased: 0 or 1.
+    std::size_t erase(const Agent* agent);
+
+private:
+    static constexpr std::size_t InPlace = 4;
+    Agent* const* data() const { return spilled ? spilled : inPlace; }
+    Agent** data() { return spilled ? spilled : inPlace; }
+
+    std::size_t held = 0;
+    std::size_t capacity = InPlace;
+    Agent** spilled = nullptr; // past InPlace agents: a block of `capacity` on the heap
+    Agent* inPlace[InPlace] = {};
+};
+
 // The agents subscribed to each object of one type (the objects as untyped addresses). An object has an entry while an
 // agent is subscribed to it: objects come and go by the thousand, and entries kept for gone ones grew the table for as
-// long as the program ran, their nodes scattered over the heap. A set that a delivery walks stays valid whatever its
-// handlers do: while a delivery walks the table, the entries left empty stay, and go when the last delivery ends.
+// long as the program ran. A delivery finds an object's agents with one look into a flat array of addresses, and one
+// at the set it names: an edit of a long timeline announces thousands of objects one after another, and each search
+// through a table of linked nodes cost several reads far apart in memory. A set that a delivery walks stays valid
+// whatever its handlers do: a set never moves while it has an entry (the array names it), and while a delivery walks
+// the table, the entries left empty stay, and go when the last delivery ends.
 class SubscriptionTable
 {
 public:
@@ -33,14 +67,23 @@ public:
     SubscriptionTable(const SubscriptionTable&) = delete;
     SubscriptionTable& operator=(const SubscriptionTable&) = delete;
 
-    // The agents subscribed to `object`, its entry made on demand (a hash table moves no entry when it grows).
-    std::set<Agent*>& byObject(const void* object);
+    // The agents subscribed to `object`, its entry made on demand.
+    AgentSet& byObject(const void* object);
     // The agents subscribed to `object`; null when it has no entry.
-    const std::set<Agent*>* find(const void* object) const;
+    const AgentSet* find(const void* object) const
+    {
+        if (cells.empty())
+            return nullptr;
+        for (std::size_t at = home(object);; at = (at + 1) & (cells.size() - 1)) {
+            const Cell& cell = cells[at];
+            if (!cell.agents || cell.object == object)
+                return cell.agents;
+        }
+    }
     // `agent` leaves the agents of `object`.
     void leave(const void* object, Agent* agent);
     // The objects with an entry.
-    std::size_t size() const { return agents.size(); }
+    std::size_t size() const { return entries; }
 
     // Keeps every entry of the table while it lives: a delivery walks one.
     class Walk
@@ -56,7 +99,31 @@ public:
     };
 
 private:
-    std::unordered_map<const void*, std::set<Agent*>> agents;
+    // An object and its set; a cell without a set is free. The cells are probed one after the other from an object's
+    // home, and no free cell lies between an object's home and its cell.
+    struct Cell
+    {
+        const void* object = nullptr;
+        AgentSet* agents = nullptr;
+    };
+
+    std::size_t home(const void* object) const
+    {
+        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+        key ^= key >> 31;
+        key *= 0x9e3779b97f4a7c15ULL;
+        key ^= key >> 29;
+        return static_cast<std::size_t>(key) & (cells.size() - 1);
+    }
+    // The cell of the entry of `object`; the number of cells when it has none.
+    std::size_t cellOf(const void* object) const;
+    // Takes the entry in cell `at` out and moves up the ones after it that would no longer be found.
+    void eraseCell(std::size_t at);
+    // Twice as many cells, the entries placed again; the sets stay where they are.
+    void grow();
+
+    std::vector<Cell> cells; // a power of two, at most half of them taken
+    std::size_t entries = 0;
     int walks = 0; // the deliveries walking the table
     std::vector<const void*> emptied; // the objects whose entries were left empty while a delivery walked
 };
@@ -65,7 +132,7 @@ private:
 template <class T> class Subscriber : protected virtual Agent
 {
 public:
-    using Agents = std::set<Agent*>;
+    using Agents = AgentSet;
 
     // The agents subscribed to `object` (null: the any-object channel); null when none is.
     static const Agents* agentsOf(const T* object) { return registry().find(object); }

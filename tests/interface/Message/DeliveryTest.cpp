@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <new>
 #include <optional>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -234,6 +238,70 @@ TEST(Delivery, TheSubscriptionTableHoldsOnlyObjectsWithSubscribers)
     stage.ping(&stage.first);
     EXPECT_EQ(stage.journal.entries, std::vector<std::string>({ "a0" }));
     EXPECT_EQ(Table::subscribedObjects(), walked - 1);
+}
+
+// The table against a plain map of sets, through many joins and leaves in a shuffled order: it grows several times,
+// entries leave from anywhere in runs of neighbouring slots, objects come back, and the any-object channel (null) is
+// an object like the others. Every object's agents are found as the map has them, in address order, more agents than
+// a set holds in place included; an object without agents is not found.
+TEST(Delivery, TheSubscriptionTableFindsWhatAMapOfSetsHoldsThroughGrowthAndLeaves)
+{
+    using Message::Details::Agent;
+    Message::Details::SubscriptionTable table;
+    std::vector<char> objects(3000);
+    std::vector<char> agentSpace(6); // addresses only: the table never reads an agent
+    std::vector<const void*> keys { nullptr };
+    for (const char& object : objects)
+        keys.push_back(&object);
+    std::map<const void*, std::set<Agent*>> model;
+    std::mt19937 random(86);
+    const auto check = [&] {
+        ASSERT_EQ(model.size(), table.size());
+        for (const void* key : keys) {
+            const auto* found = table.find(key);
+            const auto expected = model.find(key);
+            if (expected == model.end()) {
+                ASSERT_EQ(nullptr, found) << key;
+                continue;
+            }
+            ASSERT_NE(nullptr, found) << key;
+            ASSERT_EQ(std::vector<Agent*>(expected->second.begin(), expected->second.end()),
+                std::vector<Agent*>(found->begin(), found->end()));
+            for (char& space : agentSpace) {
+                auto* agent = reinterpret_cast<Agent*>(&space);
+                ASSERT_EQ(expected->second.count(agent), found->count(agent));
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Joins: every object gets one to six agents (a table of a few thousand objects, grown from nothing).
+        for (const void* key : keys) {
+            const std::size_t count = 1 + random() % agentSpace.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                auto* agent = reinterpret_cast<Agent*>(&agentSpace[random() % agentSpace.size()]);
+                EXPECT_EQ(model[key].insert(agent).second, table.byObject(key).insert(agent));
+            }
+        }
+        check();
+        // Leaves in a shuffled order, some of agents never joined; most objects lose all their agents.
+        std::vector<std::pair<const void*, Agent*>> leaves;
+        for (const void* key : keys) {
+            for (char& space : agentSpace)
+                leaves.emplace_back(key, reinterpret_cast<Agent*>(&space));
+        }
+        std::shuffle(leaves.begin(), leaves.end(), random);
+        leaves.resize(leaves.size() * (round + 2) / 4);
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            const auto [key, agent] = leaves[i];
+            table.leave(key, agent);
+            const auto found = model.find(key);
+            if (found != model.end() && found->second.erase(agent) && found->second.empty())
+                model.erase(found);
+            if (i % 2000 == 0)
+                check();
+        }
+        check();
+    }
 }
 
 // Each agent lists its receivers itself, one per message type: a message reaches the receiver of its own type among
