@@ -6,6 +6,7 @@
 #include "../Composition/ComposeWorld.h"
 #include "LaterReads.h"
 #include "MediaFixtures.h"
+#include "PlayerTestSupport.h"
 #include "PreviewRig.h"
 
 #include "logic/Device/VideoImpl.h"
@@ -152,32 +153,6 @@ struct Sight
 {
     long long marker;
     int number;
-};
-
-// Every position a player core reports, heard on its threads: the position of each picture it hands the window, all of
-// them, where the window paints and the marker follows only the latest one the GUI thread finds when it gets to run.
-class PlayerReports : public Korrin::Player::IPlayerEventObserver
-{
-public:
-    long AddRef() const override { return 1; }
-    long GetRefCount() const override { return 1; }
-    long Release() const override { return 1; }
-    void HandlePosChange(long long us) override
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        positions.push_back(us);
-    }
-    void HandleStatusChange(Korrin::Player::IPlayerControl::Statuses) override { }
-
-    std::vector<long long> heard()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return positions;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<long long> positions;
 };
 
 TEST(PlaybackEndToEnd, TwoClipsWithACrossfadePlayStopAndStepOnTheScreen)
@@ -423,7 +398,9 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     Playback::Controller::Engine* const engine = program.playback.engineOf(&player.playback);
     ASSERT_TRUE(engine && engine->player);
     const boost::intrusive_ptr<Korrin::Player::PlayerCoreImpl> core = engine->player;
-    PlayerReports reports;
+    // Every picture the core hands the window, heard on its threads, where the window paints and the marker follows
+    // only the latest one the GUI thread finds when it gets to run.
+    PlayerTestSupport::EventLog reports;
     core->GetEventSender()->RegisterObserver(&reports);
     player.setState(State::Playing);
     std::vector<Sight> sights;
@@ -440,7 +417,11 @@ TEST(PlaybackEndToEnd, PlayLongAfterASeekStartsWithThePictureAfterTheMarkers)
     std::string seen;
     for (const Sight& sight : sights)
         seen += std::to_string(sight.marker) + ":" + std::to_string(sight.number) + " ";
-    const std::vector<long long> heard = reports.heard();
+    std::vector<long long> heard;
+    {
+        const std::lock_guard<std::mutex> lock(reports.mutex);
+        heard = reports.positions;
+    }
     std::string pictures;
     for (const long long us : heard)
         pictures += std::to_string(us / 1000) + " ";
