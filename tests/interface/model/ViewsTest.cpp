@@ -677,8 +677,7 @@ TEST_F(TimelineFixture, AnnouncedChangesReachEveryViewWithTheClipsThatJoinedAndL
             editor.owner = refusing;
             editor.edit(&announced, [this](Timeline::Object& e) { e.clips[&a].duration = 10; });
             EXPECT_FALSE(announced.clips.count(&a));
-            for (const TimelineProbe* view :
-                std::initializer_list<const TimelineProbe*> { &editor, &first, &second }) {
+            for (const TimelineProbe* view : std::initializer_list<const TimelineProbe*> { &editor, &first, &second }) {
                 EXPECT_EQ(view->selectables(), (std::set<const Timeline::Clip*> { &b, &c, &d })) << refusing;
                 EXPECT_FALSE(view->knows(&a)) << refusing;
             }

@@ -346,7 +346,6 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
-
     // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
     // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
     void processClipsRemoved(const std::vector<const Timeline::Clip*>& left,

@@ -127,7 +127,8 @@ public:
     void destroy(const Composition::Range* range)
     {
         Message::View<Composition::Range>::doRemove(range);
-        ranges.erase(std::find_if(ranges.begin(), ranges.end(), [range](const auto& held) { return held.get() == range; }));
+        ranges.erase(
+            std::find_if(ranges.begin(), ranges.end(), [range](const auto& held) { return held.get() == range; }));
     }
     bool isOwnedElsewhere(const Composition::Object* composition) const
     {
