@@ -84,6 +84,24 @@ public:
         return new PlacementHandle(this, id);
     }
 
+    void SetPositions(const std::vector<std::pair<Handle*, avTime>>& starts) override
+    {
+        std::lock_guard<StreamGate> lock(this->m_mutex);
+        for (const auto& [handle, start] : starts) {
+            const auto* own = dynamic_cast<const PlacementHandle*>(handle);
+            if (!own || !own->Of(this))
+                continue;
+            const auto known = m_byId.find(own->Id());
+            if (known == m_byId.end())
+                continue;
+            known->second->position = start;
+            Invalidate(*known->second);
+        }
+        // The stack stays valid while the new starts keep its order; it is stacked again only when they do not.
+        if (!std::is_sorted(m_placements.begin(), m_placements.end(), Below()))
+            Restack();
+    }
+
     avTime GetDuration() const override
     {
         std::lock_guard<StreamGate> lock(this->m_mutex);
@@ -317,6 +335,8 @@ private:
             , m_id(id)
         { }
         void SetPosition(avTime start) override { m_map->Move(m_id, start); }
+        bool Of(const SmartMap* map) const { return m_map == map; }
+        unsigned long long Id() const { return m_id; }
         avTime GetPosition() const override { return m_map->Find(m_id, &Placement::position); }
         avTime GetDuration() const override { return m_map->Find(m_id, &Placement::duration); }
 
@@ -363,6 +383,20 @@ private:
         placement.value()->position = start;
         Invalidate(*placement.value());
         m_placements.insert(std::move(placement));
+    }
+
+    // Stacks every placement again by its start, after starts were given in place out of the stack's order: the
+    // placements are taken off by their place, which asks no order, and put back in order, each after the last.
+    void Restack()
+    {
+        std::vector<typename decltype(m_placements)::node_type> nodes;
+        nodes.reserve(m_placements.size());
+        while (!m_placements.empty())
+            nodes.push_back(m_placements.extract(m_placements.begin()));
+        std::sort(nodes.begin(), nodes.end(),
+            [](const auto& a, const auto& b) { return Below::Less(*a.value(), *b.value()); });
+        for (auto& node : nodes)
+            m_placements.insert(m_placements.end(), std::move(node));
     }
 
     avTime Find(unsigned long long id, avTime Placement::*field) const

@@ -66,9 +66,11 @@ TEST(SmartMapVideo, APlacementLastsAsLongAsItsHandle)
     EXPECT_TRUE(Near(Centre(*FrameAt(*map, 5 * kSecond)), 0, 0, 255));
 }
 
-// A walk of placings, moves and dropped handles over many placements of one-second synthetic greys, checked against
-// what the stack should be after each step: the map's end, every handle's place and length, and, at probe times, the
-// placement on top (the one that starts later, of equal starts the one placed later), or black where none covers.
+// A walk of placings, moves (one handle at a time, or many at once: every placement from a start on shifted later by
+// one amount, which keeps the stack's order, or scattered starts, which restack it) and dropped handles over many
+// placements of one-second synthetic greys, checked against what the stack should be after each step: the map's end,
+// every handle's place and length, and, at probe times, the placement on top (the one that starts later, of equal
+// starts the one placed later), or black where none covers.
 TEST(SmartMapVideo, ManyPlacementsMovedAndDroppedStackByStartThenPlacingOrder)
 {
     struct Placed
@@ -94,11 +96,25 @@ TEST(SmartMapVideo, ManyPlacementsMovedAndDroppedStackByStartThenPlacingOrder)
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
         const std::size_t which = random() % placed.size();
-        switch (random() % 3) {
+        switch (random() % 4) {
         case 0:
             placed[which].position = somewhere();
             placed[which].handle->SetPosition(placed[which].position);
             break;
+        case 3: {
+            std::vector<std::pair<IMappedStreamVideo*, avTime>> starts;
+            const avTime from = placed[which].position;
+            const avTime by = avTime(random() % 3) * kSecond / 2;
+            const bool scatter = random() % 2 == 0;
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                if (scatter ? i % 3 != which % 3 : placed[i].position < from)
+                    continue;
+                placed[i].position = scatter ? somewhere() : placed[i].position + by;
+                starts.emplace_back(placed[i].handle.get(), placed[i].position);
+            }
+            map->SetPositions(starts);
+            break;
+        }
         case 1:
             if (placed.size() > 1) {
                 placed.erase(placed.begin() + std::ptrdiff_t(which));
@@ -148,6 +164,8 @@ TEST(SmartMapVideo, WhereNothingCoversAnEffectTheLaterPlacementShows)
     red2->SetPosition(1 * kSecond);
     blue2->SetPosition(2 * kSecond);
     EXPECT_TRUE(Near(Centre(*FrameAt(*map2, 3 * kSecond)), 0, 0, 255)) << "moving a placement restacks it";
+    map->SetPositions({ { red2.get(), 4 * kSecond } });
+    EXPECT_EQ(1 * kSecond, red2->GetPosition()) << "a map skips the handles of another";
 }
 
 TEST(SmartMapVideo, ATransitionRendersTheTwoTopmostPlacementsByItsProgress)

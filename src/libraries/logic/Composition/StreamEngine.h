@@ -40,6 +40,7 @@ template <class M, class IStream, class ISmartMap, class IMappedStream> class St
 {
 public:
     using SlaveType = Slave<M, IStream>;
+    using IMappedStreamType = IMappedStream;
     using Collision = QPair<Composition::Range, const Composition::Range*>;
     // A slave's source stream as placed, with what it was prepared from: while its record keeps that stream and its
     // range keeps that length and level, a rebuild keeps the placement and at most moves it to the range's start.

@@ -752,6 +752,11 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     // thousands prepares the few that changed and only moves the others, in their places in the table.
     if (std::exchange(engine->formatChanged, false))
         engine->mapped.clear();
+    // The kept placements that move, by level, are given their starts at the end, each level's in one call: an edit
+    // near the start of a long line moves thousands, and moved one by one each was taken off its map and put back.
+    // Until then their positions are not known here, so a rebuild that fails on the way asks the map next time. The
+    // entries stay where they are in `mapped` meanwhile: its nodes never move, and only the slave's own is erased.
+    std::map<int, std::vector<std::pair<typename Engine::Placed*, long long>>> moves;
     int placedSlaves = 0;
     for (const SlaveType& slave : engine->slaves) {
         const long long start = slave.range->from * 1000;
@@ -763,8 +768,8 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
                 if (was.position < 0)
                     was.position = was.handle->GetPosition();
                 if (was.position != start) {
-                    was.handle->SetPosition(start);
-                    was.position = start;
+                    moves[was.level].emplace_back(&was, start);
+                    was.position = -1;
                 }
                 ++placedSlaves;
                 continue;
@@ -778,6 +783,15 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
         handle->SetPosition(start);
         engine->mapped.insert(slave.stream, { handle, slave.stream->impl, length, slave.range->level, start });
         ++placedSlaves;
+    }
+    for (const auto& [level, entries] : moves) {
+        std::vector<std::pair<typename Engine::IMappedStreamType*, long long>> starts;
+        starts.reserve(entries.size());
+        for (const auto& [entry, start] : entries)
+            starts.emplace_back(entry->handle.get(), start);
+        engine->level2map(level)->SetPositions(starts);
+        for (const auto& [entry, start] : entries)
+            entry->position = start;
     }
     if (engine->mapped.size() == placedSlaves)
         return;

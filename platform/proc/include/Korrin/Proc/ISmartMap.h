@@ -14,6 +14,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace Korrin {
 namespace Proc {
 
@@ -49,6 +52,10 @@ class ISmartMapVideo : public IStreamVideo
 public:
     // Places the stream at 0; a null stream throws std::invalid_argument and changes nothing.
     virtual boost::intrusive_ptr<IMappedStreamVideo> AddStream(boost::intrusive_ptr<IStreamVideo> stream) = 0;
+    // Gives each handle's placement its start, as SetPosition on each handle in turn would, and stacks the placements
+    // again once: a rebuild after an edit near the start of a long line moves thousands of placements, nearly always
+    // in their order. A handle that another map returned is skipped.
+    virtual void SetPositions(const std::vector<std::pair<IMappedStreamVideo*, avTime>>& starts) = 0;
     // Places the effect over [start, end); a span whose end is not after its start does nothing. A null effect throws
     // std::invalid_argument and changes nothing.
     virtual boost::intrusive_ptr<IMappedEffect> AddEffect(
@@ -81,6 +88,8 @@ class ISmartMapAudio : public IStreamAudio
 {
 public:
     virtual boost::intrusive_ptr<IMappedStreamAudio> AddStream(boost::intrusive_ptr<IStreamAudio> stream) = 0;
+    // As the video map's.
+    virtual void SetPositions(const std::vector<std::pair<IMappedStreamAudio*, avTime>>& starts) = 0;
     // An audio transition effect or the mixing effect; a null effect or any other effect throws
     // std::invalid_argument and changes nothing.
     virtual boost::intrusive_ptr<IMappedEffect> AddEffect(
