@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace TimelineTest {
@@ -148,7 +149,7 @@ TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
     EXPECT_EQ(at(b).timestamp, 3000);
 }
 
-// Counts the announced changes of each range.
+// Counts the announced changes of each range, and keeps the span each one had before its first.
 class RangeChanges : public Message::Subscriber<Message::Types::Changed<Composition::Range>>
 {
 public:
@@ -157,9 +158,14 @@ public:
     {
         subscribe(nullptr);
     }
-    void notify(const Message::Types::Changed<Composition::Range>& message) override { ++count[message.object]; }
+    void notify(const Message::Types::Changed<Composition::Range>& message) override
+    {
+        ++count[message.object];
+        old.emplace(message.object, std::make_pair(message.old->from, message.old->to));
+    }
 
     std::map<const Composition::Range*, int> count;
+    std::map<const Composition::Range*, std::pair<long long, long long>> old;
 };
 
 // The composition's views rely on hearing of every range that moved, once; the ranges that kept their span send
@@ -189,10 +195,17 @@ TEST_F(ControllerTest, AnEditTellsOfEachRangeWhoseSpanItChangedOnceAndOfNoOther)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
+        std::map<const Composition::Range*, std::pair<long long, long long>> before;
+        for (const Composition::Range* range : composition()->ranges)
+            before.emplace(range, std::make_pair(range->from, range->to));
         RangeChanges changes;
         editor.edit(timeline, step.change);
         settle();
         expectSound();
+        for (const auto& [range, span] : changes.old) {
+            EXPECT_EQ(before.at(range), span) << "a change tells the span the range had";
+            EXPECT_NE(std::make_pair(range->from, range->to), span);
+        }
         EXPECT_EQ(changes.count.erase(whole), step.length ? 1u : 0u);
         EXPECT_EQ(changes.count.size(), step.ranges);
         for (const auto& [range, told] : changes.count)
