@@ -248,7 +248,11 @@ void LineLinksSynchronizer::updateIndicator(QGraphicsItem* item)
     // near the start of a long timeline moves every item after it).
     if (!keptAside.contains(item) || !indicators.contains(item))
         placeIndicatorOf(item);
-    for (QGraphicsItem* slave : slavesOf.value(item)) {
+    // Placing an indicator touches no list of slaves: the item's own is read where it is kept.
+    const auto own = slavesOf.constFind(item);
+    if (own == slavesOf.cend())
+        return;
+    for (QGraphicsItem* slave : own.value()) {
         if (waits) {
             waitingIndicators.insert(slave);
         } else {
@@ -301,7 +305,7 @@ QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const 
 void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted)
 {
     const Links before = std::exchange(setAside, {});
-    QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});
+    QHash<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});
     keptAside.clear();
     // A reload that wants the links set aside, each as it was, takes them back with their masters' lists of slaves:
     // an edit of a large timeline that links nothing anew (a move, a trim) recorded every link again.

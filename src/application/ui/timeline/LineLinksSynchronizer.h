@@ -9,8 +9,8 @@
 // Never owns items or lines; owns the indicators. GUI thread only.
 #pragma once
 
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QPointF>
@@ -34,7 +34,7 @@ public:
         QPointF offset;
     };
     using OffsetFunction = boost::function<QPointF(QGraphicsItem*, const QPointF&)>;
-    using Links = QMap<QGraphicsItem*, LinkDescription>;
+    using Links = QHash<QGraphicsItem*, LinkDescription>;
 
     explicit LineLinksSynchronizer(QObject* parent);
 
@@ -104,14 +104,16 @@ private:
     QSet<StickyLine*> standaloneLines;
     StickyLine* masterLine = nullptr;
     StickyMoveController* moveController = nullptr;
-    QMap<QGraphicsItem*, LinkDescription> links;
+    // By item: an edit near the start of a long timeline looks up every master and slave several times, and a tree of
+    // thousands of items cost each look-up a dozen steps from node to node.
+    Links links;
     QSet<QGraphicsItem*> connectedItems;
-    QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesOf;
-    QMap<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
+    QHash<QGraphicsItem*, QSet<QGraphicsItem*>> slavesOf;
+    QHash<QGraphicsItem*, QSharedPointer<QGraphicsItem>> indicators;
     QSet<QGraphicsItem*> ignoredItems;
     Links setAside; // the links before a reload, between putLinksAside() and setLinks()
     QSet<QGraphicsItem*> keptAside; // the slaves-to-be whose indicators are kept, for the same time
-    QMap<QGraphicsItem*, QSet<QGraphicsItem*>> slavesAside; // their masters' slaves, for the same time
+    QHash<QGraphicsItem*, QSet<QGraphicsItem*>> slavesAside; // their masters' slaves, for the same time
     QMetaObject::Connection masterLaidOut;
     QList<QGraphicsItem*> heldMasters; // masters moved in the running layout of the master line, in order
     QSet<QGraphicsItem*> held; // the same, to look up
