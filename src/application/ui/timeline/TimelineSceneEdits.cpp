@@ -8,6 +8,8 @@
 
 #include "Korrin/Util/ScopedFlagInvert.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -24,15 +26,17 @@ void TimelineScene::exportToModel()
         return;
 
     const LineLinksSynchronizer::Links& linkMap = links->linkMap();
-    std::set<const Timeline::Clip*> linked;
+    // Sets to look in once per item: trees of thousands of clips cost each look-up a walk from node to node.
+    QSet<const Timeline::Clip*> linked;
+    linked.reserve(linkMap.size());
     for (auto entry = linkMap.cbegin(); entry != linkMap.cend(); ++entry) {
         const auto* item = dynamic_cast<const ClipItem*>(entry.key());
         if (item && item->clip())
             linked.insert(item->clip());
     }
-    std::set<const Timeline::Clip*> unlinked;
+    QSet<const Timeline::Clip*> unlinked;
     for (const auto& entry : shown->links) {
-        if (!linked.count(entry.first))
+        if (!linked.contains(entry.first))
             unlinked.insert(entry.first);
     }
 
@@ -62,9 +66,9 @@ void TimelineScene::exportToModel()
                 copy.removeClip(clip);
                 continue;
             }
-            if (unlinked.count(clip)) {
+            if (unlinked.contains(clip)) {
                 copy.links.erase(clip);
-            } else if (linked.count(clip)) {
+            } else if (linked.contains(clip)) {
                 const LineLinksSynchronizer::LinkDescription link = linkMap.value(item);
                 const auto* master = dynamic_cast<const ClipItem*>(link.master);
                 if (master && master->clip())
