@@ -42,9 +42,13 @@ qint64 TimelineScene::TrackEngine::duration() const
 
 void TimelineScene::itemGeometryChanged(const QGraphicsItem* item)
 {
-    const StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape;
-    if (video && video->contains(item))
-        ++geometryGeneration;
+    // Once the kept duration is stale, a further change cannot make it more so: the layout of a long video lane moves
+    // thousands of items, and each one was looked for on the lane.
+    if (videoDurationGeneration == geometryGeneration) {
+        const StickyLine* video = trackEngines.value(Timeline::VideoTrack).tape;
+        if (video && video->contains(item))
+            ++geometryGeneration;
+    }
     if (movePasses == 0 || ++movedInPass != std::max(64, int(clipItems.size() / 8)))
         return;
     // A new depth, then the old one again, has Qt let go of its index and index every item anew when next asked.

@@ -152,6 +152,16 @@ TEST(TimelineLanes, TheVideoLimitFollowsEveryChangeOfTheVideoLane)
     stage.lane(VideoTrack)->removeItem(second);
     EXPECT_EQ(limit(), 29990);
     EXPECT_EQ(stage.scene->videoDuration(), stage.scene->trackInfo(VideoTrack).duration());
+    // Changes in a row before the next release count each: the limit takes the last of them.
+    TimelineScene::VideoClipItem* third = stage.video(5000);
+    EXPECT_EQ(limit(), 34990);
+    first->setTiming(timingOf({ VideoTrack, 0, 20000, 0 }, 0));
+    third->setPos(50000, third->y());
+    first->setTiming(timingOf({ VideoTrack, 0, 25000, 0 }, 0));
+    third->setPos(60000, third->y());
+    EXPECT_EQ(limit(), 64990);
+    stage.lane(VideoTrack)->updateLayout();
+    EXPECT_EQ(limit(), 29990);
 }
 
 TEST(TimelineLanes, VideoLanePacksClipsUnderTheirTransitions)
