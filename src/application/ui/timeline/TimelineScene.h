@@ -191,7 +191,8 @@ public:
     // items (64 at least) have moved or changed their width within the outermost pass, the scene drops its index,
     // which Qt builds anew in one go at the next look-up: every further move would have taken its item out of the
     // index and put it back, which over a large timeline cost several times the whole rebuild (an edit that changes the
-    // timeline's duration has Qt rebuild it all the same, for the new scene rectangle).
+    // timeline's duration has Qt rebuild it all the same, for the new scene rectangle). The clips under the playback
+    // position are marked at the end of the outermost pass if the position moved within it.
     class MovePass
     {
     public:
@@ -417,6 +418,7 @@ private:
     int movePasses = 0; // the move passes running, nested ones included
     int movedInPass = 0; // the geometry changes of items in the outermost move pass
     int droppedIndexes = 0; // see indexDrops()
+    bool highlightWanted = false; // the marker moved within the running move pass: its end marks the clips
     QMap<const Timeline::Clip*, ClipItem*> clipItems;
     QSet<ClipItem*> playbackHighlighted; // the items of clipItems marked as under the playback position
     QSet<ClipItem*> unseenClips; // the items of clipItems hidden or not fully opaque, which the index passes over

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,7 +68,8 @@ TimelineScene::MovePass::MovePass(TimelineScene* scene)
 
 TimelineScene::MovePass::~MovePass()
 {
-    --scene->movePasses;
+    if (--scene->movePasses == 0 && std::exchange(scene->highlightWanted, false))
+        scene->updatePlaybackHighlight();
 }
 
 qint64 TimelineScene::videoDuration() const

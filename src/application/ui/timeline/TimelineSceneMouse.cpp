@@ -82,7 +82,14 @@ void TimelineScene::markerChanged(const Composition::Marker* changed)
     if (!shown || !changed || changed->parent != shown->composition)
         return;
     marker->setTime(changed->position);
-    updatePlaybackHighlight();
+    // Within a pass that moves items the marks wait for its end, when the items stand where the pass leaves them: the
+    // look-up of the clips under the position asks the scene's index, which Qt builds anew after the pass moved many
+    // items or changed the scene's rectangle, and an edit's release moved the position midway (a rebuild then, and
+    // another for the new scene rectangle of the edit's echo).
+    if (movePasses > 0)
+        highlightWanted = true;
+    else
+        updatePlaybackHighlight();
     if (view->horizontalScrollBar()->isSliderDown())
         return;
     if (changed->user)

@@ -373,6 +373,60 @@ TEST(TimelineGestures, TheClipsUnderThePlayheadAreMarkedByALookAroundIt)
     expectMarks("after the drop");
 }
 
+// The playhead moves while the scene takes in a change that moves clips: in a trim's release (as the change reaches the
+// model the player follows the composition, then the trim's end moves it to the trimmed edge) and in the echo of an
+// edit made elsewhere. The clips under it are marked where they stand once the scene is done, the marks of its earlier
+// places gone.
+TEST(TimelineGestures, APlayheadMovedWhileClipsMoveMarksTheClipsWhereTheyEnd)
+{
+    GestureStage stage;
+    GestureFilm f = shootGestureFilm(stage);
+    const auto expectMarks = [&](const std::string& when) {
+        SCOPED_TRACE(when + ", the playhead at " + std::to_string(stage.playhead()));
+        for (TimelineScene::ClipItem* item : stage.scene()->clipItemMap()) {
+            const ClipTiming t = item->timing();
+            const bool under
+                = t.duration > 0 && stage.playhead() >= t.timestamp && stage.playhead() <= t.timestamp + t.duration;
+            EXPECT_EQ(bool(item->highlight() & TimelineScene::ClipItem::PlaybackHighlight), under)
+                << "track " << t.track << " at " << t.timestamp;
+        }
+    };
+    stage.click(stage.at(stage.on(f.a, 500)));
+    ASSERT_EQ(stage.scene()->editedClipItem(), stage.item(f.a));
+    stage.scene()->markerUserChange(7800);
+    ControllerWorld::settle();
+    expectMarks("before the trim");
+    QObject listener;
+    const QMetaObject::Connection follow
+        = QObject::connect(stage.scene(), &TimelineScene::editFinished, &listener, [&] { stage.markers.moveTo(4200); });
+    const QPoint from = stage.handleAt(stage.scene()->resizeDecoration()->rightHandle());
+    stage.press(from);
+    for (int i = 1; i <= 5; ++i)
+        stage.move(from - QPoint(5 * i, 0));
+    // The marks as the release leaves them, before any later event of the window.
+    QTest::mouseRelease(stage.panel.windowHandle(), Qt::LeftButton, {}, from - QPoint(25, 0));
+    ASSERT_EQ(timingIn(stage, f.b).timestamp, 3500);
+    EXPECT_EQ(stage.playhead(), 3500);
+    expectMarks("at the end of the release");
+    ControllerWorld::settle();
+    expectMarks("once settled");
+    QObject::disconnect(follow);
+
+    // An edit elsewhere lengthens a: b moves right, and the playhead moves as the video lane lays out, to where only b
+    // will stand.
+    stage.scene()->clearSelection();
+    ControllerWorld::settle();
+    QObject::connect(stage.scene()->trackInfo(VideoTrack).tape, &StickyLine::laidOut, &listener, [&] {
+        if (stage.playhead() != 7700)
+            stage.markers.moveTo(7700);
+    });
+    stage.edit([&](Object& e) { e.clips.at(f.a).duration = 4500; });
+    ASSERT_EQ(timingIn(stage, f.b).timestamp, 4500);
+    ASSERT_EQ(stage.playhead(), 7700);
+    expectMarks("after the echo of the edit");
+    EXPECT_TRUE(stage.item(f.b)->highlight() & TimelineScene::ClipItem::PlaybackHighlight);
+}
+
 // A drag stacks every clip anew, those further left above; once it is over, and after each later change of the
 // selection or the timeline, the selected clips stand above the others and every other clip at the ground depth.
 TEST(TimelineGestures, TheStackingOrderFollowsTheSelectionAfterADrag)
