@@ -202,9 +202,12 @@ void LineLinksSynchronizer::restoreSlaves(
         if (StickyLine* line = findLine(slave))
             slaves.append({ line, line->itemLevel(slave), slave });
     }
-    std::stable_sort(slaves.begin(), slaves.end(), [](const Slave& a, const Slave& b) {
-        return a.line != b.line ? std::less<StickyLine*>()(a.line, b.line) : a.level < b.level;
-    });
+    // Most masters have one slave, which a sort would still give a buffer from the heap.
+    if (slaves.size() > 1) {
+        std::stable_sort(slaves.begin(), slaves.end(), [](const Slave& a, const Slave& b) {
+            return a.line != b.line ? std::less<StickyLine*>()(a.line, b.line) : a.level < b.level;
+        });
+    }
     const double masterLeft = master->mapRectToScene(master->boundingRect()).left();
     for (auto slave = slaves.cbegin(); slave != slaves.cend(); ++slave) {
         StickyLine* line = slave->line;
@@ -218,8 +221,9 @@ void LineLinksSynchronizer::restoreSlaves(
         const StickyLine::StickyPoint point = line->findStickyPoint(target, slave->item);
         const bool visible = shownAt(offset, master);
         slave->item->setVisible(visible);
-        if (QSharedPointer<QGraphicsItem> indicator = indicators.value(slave->item))
-            indicator->setVisible(visible);
+        const auto indicator = indicators.constFind(slave->item);
+        if (indicator != indicators.cend() && indicator.value())
+            indicator.value()->setVisible(visible);
         line->moveItem(point, slave->item);
         // The line's last slave: the line lays out, unless it holds a run.
         if ((slave + 1 == slaves.cend() || (slave + 1)->line != line) && !running.contains(line))
@@ -270,8 +274,9 @@ void LineLinksSynchronizer::placeIndicatorOf(QGraphicsItem* item)
         return;
     }
     ++placements;
-    if (QSharedPointer<QGraphicsItem> indicator = indicators.value(item))
-        updateLinkIndicator(indicator.data(), better.master, item);
+    const auto indicator = indicators.constFind(item);
+    if (indicator != indicators.cend() && indicator.value())
+        updateLinkIndicator(indicator.value().data(), better.master, item);
     else
         indicators.insert(item, QSharedPointer<QGraphicsItem>(createLinkIndicator(better.master, item)));
 }
