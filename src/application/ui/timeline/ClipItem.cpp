@@ -184,15 +184,14 @@ QVariant TimelineScene::ClipItem::itemChange(GraphicsItemChange change, const QV
     if (change == ItemScenePositionHasChanged) {
         if (TimelineScene* scene = timelineScene())
             scene->itemGeometryChanged(this);
-    }
-    if (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) {
+        if (linksSynchronizer) {
+            if (!resizeGuard)
+                linksSynchronizer->restoreSlaves(this);
+            linksSynchronizer->updateIndicator(this);
+        }
+    } else if (change == ItemVisibleHasChanged || change == ItemOpacityHasChanged) {
         if (TimelineScene* scene = timelineScene())
             scene->clipItemSeenChanged(this);
-    }
-    if (change == ItemScenePositionHasChanged && linksSynchronizer) {
-        if (!resizeGuard)
-            linksSynchronizer->restoreSlaves(this);
-        linksSynchronizer->updateIndicator(this);
     }
     return QGraphicsItem::itemChange(change, value);
 }
