@@ -307,7 +307,7 @@ QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const 
     return dropped;
 }
 
-void LineLinksSynchronizer::setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted)
+void LineLinksSynchronizer::setLinks(const WantedLinks& wanted)
 {
     const Links before = std::exchange(setAside, {});
     QHash<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});

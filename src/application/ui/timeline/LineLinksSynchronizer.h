@@ -16,6 +16,7 @@
 #include <QPointF>
 #include <QSet>
 #include <QSharedPointer>
+#include <QVector>
 
 #include <boost/function.hpp>
 
@@ -35,6 +36,8 @@ public:
     };
     using OffsetFunction = boost::function<QPointF(QGraphicsItem*, const QPointF&)>;
     using Links = QHash<QGraphicsItem*, LinkDescription>;
+    // Links to record, by slave; a vector, since a reload of a long timeline wants thousands.
+    using WantedLinks = QVector<QPair<QGraphicsItem*, LinkDescription>>;
 
     explicit LineLinksSynchronizer(QObject* parent);
 
@@ -78,7 +81,7 @@ public:
     // decides when they leave the scene (each item that leaves costs the scene a walk of the filters it holds).
     // `wanted` names each slave once; when it is the links set aside, each as it was, they are taken back whole.
     QList<QSharedPointer<QGraphicsItem>> putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
-    void setLinks(const QList<QPair<QGraphicsItem*, LinkDescription>>& wanted);
+    void setLinks(const WantedLinks& wanted);
 
 protected:
     // Puts an indicator in the scene of its slave, if the slave is in one.

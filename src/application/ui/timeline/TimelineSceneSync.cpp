@@ -48,7 +48,7 @@ void pairWithItems(const Map& clips, const QMap<const Timeline::Clip*, TimelineS
     }
 }
 
-using WantedLinks = QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>>;
+using WantedLinks = LineLinksSynchronizer::WantedLinks;
 
 // The links of the timeline whose slave and master both have items, by slave clip.
 WantedLinks wantedLinks(

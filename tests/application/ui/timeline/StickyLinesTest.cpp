@@ -524,7 +524,7 @@ TEST(LineLinksSynchronizer, ALoadLaysTheFreeLineOutOnceAndPlacesAsBefore)
             lines.masters.insertItem(lines.masters.findStickyPoint(QPointF(1e9, 0), masters.back()), masters.back());
         }
         lines.masters.updateLayout();
-        QList<QPair<QGraphicsItem*, LineLinksSynchronizer::LinkDescription>> wanted;
+        LineLinksSynchronizer::WantedLinks wanted;
         std::vector<QGraphicsRectItem*> slaves;
         for (int i = 0; i < count; ++i) {
             const double width = masters[std::size_t(i)]->boundingRect().width();
