@@ -8,7 +8,9 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace State {
@@ -30,6 +32,165 @@ std::multimap<const Timeline::Clip*, const Timeline::Clip*> placedSlaves(const T
             slaves.emplace(link.master, slave);
     }
     return slaves;
+}
+
+// Where a paste goes: at the position asked for, except inside the overlap of two video clips, where pasted video
+// goes to the start of the later one, without a split.
+struct PasteSpot
+{
+    qint64 at = 0;
+    bool inTransition = false;
+};
+
+PasteSpot pasteSpot(const Timeline::Object& timeline, const Controller::Timings& copied, qint64 position)
+{
+    const bool hasVideo = std::any_of(copied.begin(), copied.end(),
+        [](const Timeline::ClipTiming& timing) { return timing.track == Timeline::VideoTrack; });
+    const std::set<const Timeline::Clip*> covering = timeline.clipsAt(Timeline::VideoTrack, position);
+    if (!hasVideo || covering.size() != 2)
+        return { position, false };
+    long long later = 0;
+    for (const Timeline::Clip* clip : covering)
+        later = std::max(later, timeline.clips.at(clip).timestamp);
+    return { later, true };
+}
+
+// The placements of a paste by clipboard id, the links to make between pasted clips, and the end of the pasted
+// video block (none when no video is pasted).
+struct Pasted
+{
+    Controller::Timings timings;
+    Controller::Links links;
+    std::optional<long long> videoEnd;
+};
+
+// Video clips follow one another from `at` in their copied order, each overlapping the next by its transition, their
+// slaves with them at their offsets. Gives the copied start of the first, the reference of the other tracks.
+std::optional<long long> placeVideo(const Clipboard& board, Controller::Timings& work, qint64 at, Pasted& pasted)
+{
+    QList<qint64> videos;
+    for (auto entry = work.begin(); entry != work.end(); ++entry) {
+        if (entry.value().track == Timeline::VideoTrack)
+            videos << entry.key();
+    }
+    if (videos.isEmpty())
+        return std::nullopt;
+    std::stable_sort(
+        videos.begin(), videos.end(), [&work](qint64 a, qint64 b) { return work[a].timestamp < work[b].timestamp; });
+    const long long ref = work[videos.first()].timestamp;
+    std::multimap<qint64, qint64> slavesByMaster; // the copied links by the id of their master
+    for (auto link = board.links.begin(); link != board.links.end(); ++link)
+        slavesByMaster.emplace(link.value().first, link.key());
+    long long cursor = at;
+    for (qint64 id : videos) {
+        Timeline::ClipTiming video = work.take(id);
+        video.timestamp = cursor;
+        pasted.timings.insert(id, video);
+        pasted.videoEnd = std::max(pasted.videoEnd.value_or(blockEnd(video)), blockEnd(video));
+        const auto [first, last] = slavesByMaster.equal_range(id);
+        for (auto slave = first; slave != last; ++slave) {
+            if (!work.contains(slave->second))
+                continue;
+            const auto link = board.links.value(slave->second);
+            Timeline::ClipTiming timing = work.take(slave->second);
+            timing.timestamp = cursor + link.second;
+            pasted.timings.insert(slave->second, timing);
+            pasted.links.insert(slave->second, link);
+        }
+        cursor += video.duration - video.transitionDuration;
+    }
+    return ref;
+}
+
+// The clips left in `work` keep their distance to the reference, the earliest of them when there is none yet; those
+// of the tracks tied to the video come first.
+void placeOthers(const Timeline::Object& timeline, Controller::Timings& work, qint64 at, std::optional<long long> ref,
+    Pasted& pasted)
+{
+    for (const bool tied : { true, false }) {
+        QList<qint64> ids;
+        for (auto entry = work.begin(); entry != work.end(); ++entry) {
+            const Timeline::TrackType track = entry.value().track;
+            if (!tied || (track >= Timeline::VideoAudioTrack && track <= Timeline::TitleTrack))
+                ids << entry.key();
+        }
+        if (ids.isEmpty())
+            continue;
+        if (!ref) {
+            ref = work[ids.first()].timestamp;
+            for (qint64 id : ids)
+                ref = std::min(*ref, work[id].timestamp);
+        }
+        // A linked sound that would start past the end of the video becomes free.
+        const long long videoEnd = tied ? std::max(timeline.trackDuration(timeline.trackTiming(Timeline::VideoTrack)),
+                                       pasted.videoEnd.value_or(std::numeric_limits<long long>::min()))
+                                        : 0;
+        for (qint64 id : ids) {
+            Timeline::ClipTiming timing = work.take(id);
+            timing.timestamp += at - *ref;
+            if (tied && timing.track == Timeline::LinkedAudioTrack && timing.timestamp > videoEnd)
+                timing.track = Timeline::FreeAudioTrack;
+            pasted.timings.insert(id, timing);
+        }
+    }
+}
+
+Pasted placePasted(const Timeline::Object& timeline, const Clipboard& board, qint64 at)
+{
+    Controller::Timings work = board.timings;
+    Pasted pasted;
+    const std::optional<long long> ref = placeVideo(board, work, at, pasted);
+    placeOthers(timeline, work, at, ref, pasted);
+    return pasted;
+}
+
+// Every pasted clip read back from its archive, by clipboard id; none when one does not read back, so that a clipboard
+// that does not read back pastes nothing.
+QMap<qint64, Timeline::Clip*> readPasted(
+    const Clipboard& board, const Controller::Timings& placed, Serialize::ObjectStorage& storage)
+{
+    const QMap<QString, QByteArray> encoded; // none: the clipboard keeps its pictures as they are
+    QMap<qint64, Timeline::Clip*> made;
+    for (auto entry = placed.begin(); entry != placed.end(); ++entry) {
+        Timeline::Clip* clip
+            = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), encoded, storage, &board.pictures);
+        if (!clip) {
+            LOG(ERROR) << "State::Controller: the clipboard does not read back; nothing is pasted";
+            qDeleteAll(made);
+            return {};
+        }
+        made.insert(entry.key(), clip);
+    }
+    return made;
+}
+
+// The media file of a pasted clip: the live copied clip's, else its remembered file; a file that left the project
+// comes back as a record of each pasted clip's own. None for a clip without a file, such as a title.
+const Media::File* pastedFile(
+    const Controller::ClipInfo* info, const Controller::FileInfo* file, Serialize::ObjectStorage& storage)
+{
+    if (info && info->clip)
+        return info->clip->file;
+    if (!info || !info->fileId || !file)
+        return nullptr;
+    return file->file ? file->file : ReadBundleAs<Media::File>(file->archive, file->images, storage);
+}
+
+// Puts the pasted clips into `content`, the video clips that start at `at` or later moved behind the pasted video,
+// and links the pasted slaves to their masters.
+void insertPasted(Timeline::Object& content, const QMap<qint64, Timeline::Clip*>& made, const Pasted& pasted, qint64 at)
+{
+    if (pasted.videoEnd) {
+        const long long shift = std::max<long long>(0, *pasted.videoEnd);
+        for (auto& [clip, timing] : content.clips) {
+            if (timing.track == Timeline::VideoTrack && timing.timestamp >= at)
+                timing.timestamp += shift;
+        }
+    }
+    for (auto entry = made.begin(); entry != made.end(); ++entry)
+        content.clips[entry.value()] = pasted.timings.value(entry.key());
+    for (auto link = pasted.links.begin(); link != pasted.links.end(); ++link)
+        content.addLink(made.value(link.value().first), made.value(link.key()), link.value().second);
 }
 
 } // namespace
@@ -113,158 +274,29 @@ void Controller::paste(const Timeline::Object* timeline, qint64 position)
     if (!found || found->clipboard.clips.isEmpty())
         return;
     const Clipboard board = found->clipboard;
-    qint64 at = position;
-    Timings work = board.timings;
-    Timings placed;
-    Links newLinks;
-    bool hasRef = false;
-    qint64 ref = 0;
+    const PasteSpot spot = pasteSpot(*timeline, board.timings, position);
+    const Pasted pasted = placePasted(*timeline, board, spot.at);
 
-    bool hasVideo = false;
-    for (const auto& timing : work)
-        hasVideo = hasVideo || timing.track == Timeline::VideoTrack;
-    // Inside the overlap of two video clips the paste goes to the start of the later one, without a split.
-    const std::set<const Timeline::Clip*> covering = timeline->clipsAt(Timeline::VideoTrack, at);
-    const bool inTransition = hasVideo && covering.size() == 2;
-    if (inTransition) {
-        at = 0;
-        for (const Timeline::Clip* clip : covering)
-            at = std::max(at, static_cast<qint64>(timeline->clips.at(clip).timestamp));
-    }
-
-    // Video clips follow one another from the paste position in their copied order, their slaves with them.
-    QList<qint64> videos;
-    for (auto entry = work.begin(); entry != work.end(); ++entry) {
-        if (entry.value().track == Timeline::VideoTrack)
-            videos << entry.key();
-    }
-    std::stable_sort(
-        videos.begin(), videos.end(), [&work](qint64 a, qint64 b) { return work[a].timestamp < work[b].timestamp; });
-    std::multimap<qint64, qint64> slavesByMaster; // the copied links by the id of their master
-    for (auto link = board.links.begin(); link != board.links.end(); ++link)
-        slavesByMaster.emplace(link.value().first, link.key());
-    qint64 cursor = at;
-    qint64 videoBlockEnd = 0;
-    bool placedVideo = false;
-    for (qint64 id : videos) {
-        if (!hasRef) {
-            ref = work[id].timestamp;
-            hasRef = true;
-        }
-        Timeline::ClipTiming timing = work.take(id);
-        timing.timestamp = cursor;
-        placed.insert(id, timing);
-        videoBlockEnd = placedVideo ? std::max(videoBlockEnd, blockEnd(timing)) : blockEnd(timing);
-        placedVideo = true;
-        const auto [first, last] = slavesByMaster.equal_range(id);
-        for (auto slave = first; slave != last; ++slave) {
-            const qint64 slaveId = slave->second;
-            if (!work.contains(slaveId))
-                continue;
-            const auto link = board.links.value(slaveId);
-            Timeline::ClipTiming timing = work.take(slaveId);
-            timing.timestamp = cursor + link.second;
-            placed.insert(slaveId, timing);
-            newLinks.insert(slaveId, link);
-        }
-        cursor += timing.duration - timing.transitionDuration;
-    }
-
-    // Clips of the tracks tied to the video keep their distance to the reference.
-    QList<qint64> tied;
-    for (auto entry = work.begin(); entry != work.end(); ++entry) {
-        if (entry.value().track >= Timeline::VideoAudioTrack && entry.value().track <= Timeline::TitleTrack)
-            tied << entry.key();
-    }
-    if (!tied.isEmpty()) {
-        if (!hasRef) {
-            ref = work[tied.first()].timestamp;
-            for (qint64 id : tied)
-                ref = std::min(ref, static_cast<qint64>(work[id].timestamp));
-            hasRef = true;
-        }
-        qint64 videoEnd = timeline->trackDuration(timeline->trackTiming(Timeline::VideoTrack));
-        if (placedVideo)
-            videoEnd = std::max(videoEnd, videoBlockEnd);
-        for (qint64 id : tied) {
-            Timeline::ClipTiming timing = work.take(id);
-            timing.timestamp += at - ref;
-            if (timing.track == Timeline::LinkedAudioTrack && timing.timestamp > videoEnd)
-                timing.track = Timeline::FreeAudioTrack;
-            placed.insert(id, timing);
-        }
-    }
-    if (!work.isEmpty()) {
-        if (!hasRef) {
-            ref = work.first().timestamp;
-            for (const auto& timing : work)
-                ref = std::min(ref, static_cast<qint64>(timing.timestamp));
-        }
-        for (auto entry = work.begin(); entry != work.end(); ++entry) {
-            Timeline::ClipTiming timing = entry.value();
-            timing.timestamp += at - ref;
-            placed.insert(entry.key(), timing);
-        }
-        work.clear();
-    }
-
-    // Every clip reads back before anything changes: a clipboard that does not read back pastes nothing.
     Serialize::ObjectStorage storage;
-    const QMap<QString, QByteArray> encoded; // none: the clipboard keeps its pictures as they are
-    QMap<qint64, Timeline::Clip*> made;
-    for (auto entry = placed.begin(); entry != placed.end(); ++entry) {
-        Timeline::Clip* clip
-            = ReadBundleAs<Timeline::Clip>(board.clips.value(entry.key()), encoded, storage, &board.pictures);
-        if (!clip) {
-            LOG(ERROR) << "State::Controller: the clipboard does not read back; nothing is pasted";
-            for (Timeline::Clip* done : made)
-                delete done;
-            return;
-        }
-        made.insert(entry.key(), clip);
-    }
+    const QMap<qint64, Timeline::Clip*> made = readPasted(board, pasted.timings, storage);
+    if (made.isEmpty())
+        return;
     for (auto entry = made.begin(); entry != made.end(); ++entry) {
-        Timeline::Clip* clip = entry.value();
-        clip->timeline = timeline;
         const ClipInfo* info = clipInfo(entry.key());
-        if (info && info->clip) {
-            clip->file = info->clip->file;
-        } else if (info && info->fileId) {
-            const auto file = fileInfos.find(info->fileId);
-            if (file != fileInfos.end()) {
-                // A file that left the project comes back as a record of each pasted clip's own.
-                clip->file = file->second.file
-                    ? file->second.file
-                    : ReadBundleAs<Media::File>(file->second.archive, file->second.images, storage);
-            }
-        }
+        const auto file = info ? fileInfos.find(info->fileId) : fileInfos.end();
+        entry.value()->file = pastedFile(info, file == fileInfos.end() ? nullptr : &file->second, storage);
+        entry.value()->timeline = timeline;
     }
 
-    if (placedVideo && !inTransition)
-        splitVideoAt(timeline, at);
+    if (pasted.videoEnd && !spot.inTransition)
+        splitVideoAt(timeline, spot.at);
+    insertPasted(*TimelineView::change(timeline).value, made, pasted, spot.at);
 
-    {
-        auto chain = TimelineView::change(timeline);
-        Timeline::Object& content = *chain.value;
-        if (placedVideo) {
-            const qint64 shift = std::max<qint64>(0, videoBlockEnd);
-            for (auto& [clip, timing] : content.clips) {
-                if (timing.track == Timeline::VideoTrack && timing.timestamp >= at)
-                    timing.timestamp += shift;
-            }
-        }
-        for (auto entry = made.begin(); entry != made.end(); ++entry)
-            content.clips[entry.value()] = placed.value(entry.key());
-        for (auto link = newLinks.begin(); link != newLinks.end(); ++link)
-            content.addLink(made.value(link.value().first), made.value(link.key()), link.value().second);
-    }
-    if (!made.isEmpty()) {
-        auto selection = SelectionView::selectionChange();
-        for (const Timeline::Clip* clip : SelectionView::selection().selected)
-            selection.unselect(clip);
-        for (const Timeline::Clip* clip : made)
-            selection.select(clip);
-    }
+    auto selection = SelectionView::selectionChange();
+    for (const Timeline::Clip* clip : SelectionView::selection().selected)
+        selection.unselect(clip);
+    for (const Timeline::Clip* clip : made)
+        selection.select(clip);
 }
 
 } // namespace State

@@ -309,6 +309,60 @@ TEST_F(StateWithTimeline, UndoOfASpeedChangeThatRemovedALinkedTitleGivesBackTheT
     expectSound();
 }
 
+// A paste into a packed video line, at a clip's start, inside a clip and at the line's end: the line stays packed
+// from 0, the pasted clip starts at the position, everything after it moves by the pasted length exactly and keeps
+// its linked title, and one undo gives the line back.
+TEST_F(StateWithTimeline, APasteIntoAPackedLineLeavesNeitherAGapNorAnOverlap)
+{
+    for (const long long position : { 0LL, 4000LL, 5500LL, 11000LL }) {
+        SCOPED_TRACE("paste at " + std::to_string(position));
+        std::vector<Clip*> videos;
+        editor.edit(timeline, [&](Object& e) {
+            for (const auto& [start, duration] : { std::pair { 0LL, 4000LL }, { 4000, 3000 }, { 7000, 4000 } }) {
+                videos.push_back(clipIn(e, { VideoTrack, start, duration }));
+                e.addLink(videos.back(), clipIn(e, { TitleTrack, start + 500, 1000 }), 500);
+            }
+        });
+        settle();
+        const auto before = placements(*timeline);
+        const std::set<const Clip*> old(videos.begin(), videos.end());
+        ASSERT_EQ(timeline->trackDuration(timeline->trackTiming(VideoTrack)), 11000);
+        StateTest::Picker picker;
+        picker.pick(timeline, { videos[1] });
+        client.copyPaste(timeline, State::CopyPaste<Object>::Copy, 0);
+        client.copyPaste(timeline, State::CopyPaste<Object>::Paste, position);
+        settle();
+        expectSound();
+
+        long long end = 0;
+        int pasted = 0;
+        for (const auto& [start, clip] : timeline->trackTiming(VideoTrack)) {
+            EXPECT_EQ(start, end) << "a gap or an overlap before the clip at " << start;
+            const ClipTiming& timing = at(clip);
+            end = start + timing.duration - timing.transitionDuration;
+            if (!old.count(clip) && timing.sourcePosition == 0 && timing.duration == 3000) {
+                ++pasted;
+                EXPECT_EQ(start, position) << "the pasted clip";
+            }
+        }
+        EXPECT_EQ(pasted, 1);
+        EXPECT_EQ(end, 11000 + 3000) << "the line grows by the pasted clip's length";
+        for (const auto& [title, link] : timeline->links) {
+            if (at(title).track == TitleTrack)
+                EXPECT_EQ(at(title).timestamp, at(link.master).timestamp + 500) << "a title away from its clip";
+        }
+
+        undo();
+        settle();
+        EXPECT_EQ(contentOf(placements(*timeline)), contentOf(before));
+        editor.edit(timeline, [&](Object& e) {
+            while (!e.clips.empty())
+                e.removeClip(e.clips.begin()->first);
+        });
+        settle();
+    }
+}
+
 struct LinkedEdit
 {
     const char* name;
