@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCache>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -163,7 +164,7 @@ BundleWriter::BundleWriter(QString const& path)
         int const code = errno == EEXIST ? ENOTDIR : errno;
         fail("Cannot create the folder " + folder.toStdString(), code != 0 ? std::strerror(code) : std::string());
     } else if (!m_file.open(QIODevice::WriteOnly)) {
-        fail("Cannot write " + path.toStdString(), m_file.errorString().toStdString());
+        fail("Cannot write " + path.toStdString(), openFailure());
     } else if (!m_bytes.open(QIODevice::ReadWrite) || !m_zip.open(QuaZip::mdCreate)) {
         fail("Cannot create the zip " + path.toStdString(), zipError(m_zip.getZipError()));
     }
@@ -300,6 +301,16 @@ bool BundleWriter::Commit()
         return false;
     }
     return true;
+}
+
+std::string BundleWriter::openFailure() const
+{
+    // The save file refuses a target it may not replace in words of its own ("Existing file ... is not writable"):
+    // the system says why, such as a file system mounted read-only.
+    QByteArray const target = QFile::encodeName(m_path);
+    if (QFileInfo::exists(m_path) && ::access(target.constData(), W_OK) != 0)
+        return std::strerror(errno);
+    return m_file.errorString().toStdString();
 }
 
 std::string BundleWriter::zipError(int code) const

@@ -50,6 +50,8 @@ private:
     // The deflated form of a picture's PNG bytes, deflated once for every save that writes them; null on failure.
     QByteArray deflatedPicture(QByteArray const& png);
 
+    // Why the save file did not open, in the system's words where the file system refused.
+    std::string openFailure() const;
     // What failed, in the system's words where the file system failed.
     std::string zipError(int code) const;
     // Marks the bundle failed, keeps the first reason and logs what failed with it.

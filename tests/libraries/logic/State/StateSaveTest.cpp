@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,29 @@ public:
 
 private:
     rlimit saved {};
+};
+
+// A small file system of the test's own at `path`, which can be made read-only; none where the process may not mount.
+class OwnMount
+{
+public:
+    explicit OwnMount(const QString& path)
+        : path(QFile::encodeName(path))
+    {
+        QDir().mkpath(path);
+        mounted = ::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=8m") == 0;
+    }
+    ~OwnMount()
+    {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    bool readOnly() { return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+    bool mounted = false;
+
+private:
+    QByteArray path;
 };
 
 class Saving : public StateFixture
@@ -277,6 +301,39 @@ TEST_F(Saving, AFailedSaveKeepsTheOldFileAndTheAutosave)
     EXPECT_EQ(client.record->saveFailure, nullptr);
     EXPECT_FALSE(QFileInfo(autosave).exists());
     EXPECT_NE(bytesOf(in("p.zvrj")), saved);
+}
+
+// On a file system mounted read-only, saves and autosaves fail with the system's reason, whether the file is there
+// already or not, and what was written before stays.
+TEST_F(Saving, ReadOnlyMountGivesTheSystemsReason)
+{
+    OwnMount mount(in("mount"));
+    if (!mount.mounted)
+        GTEST_SKIP() << "this process may not mount a file system";
+    addClip("c1", 0);
+    save(in("mount/p.zvrj"));
+    ASSERT_TRUE(client.record->isSaved);
+    addClip("c2", 1000);
+    tick(0);
+    const QString autosave = autoSavePath();
+    ASSERT_EQ(autosave, in("mount/p.autosave.zvrj"));
+    const QByteArray saved = bytesOf(in("mount/p.zvrj"));
+    const QByteArray autosaved = bytesOf(autosave);
+    ASSERT_TRUE(mount.readOnly());
+
+    addClip("c3", 2000);
+    tick(10);
+    ASSERT_NE(client.record->autoSaveFailure, nullptr);
+    EXPECT_EQ(QString(*client.record->autoSaveFailure), strerror(EROFS)) << "the autosave, over its earlier file";
+    for (const QString& path : { in("mount/p.zvrj"), in("mount/q.zvrj") }) {
+        save(path);
+        EXPECT_FALSE(client.record->isSaved) << path.toStdString();
+        ASSERT_NE(client.record->saveFailure, nullptr) << path.toStdString();
+        EXPECT_EQ(QString(*client.record->saveFailure), strerror(EROFS)) << path.toStdString();
+    }
+    EXPECT_EQ(bytesOf(in("mount/p.zvrj")), saved);
+    EXPECT_EQ(bytesOf(autosave), autosaved);
+    EXPECT_FALSE(QFileInfo::exists(in("mount/q.zvrj")));
 }
 
 TEST_F(Saving, AutosaveWaitsTenSecondsAfterTheLastOne)
