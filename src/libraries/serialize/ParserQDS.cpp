@@ -9,6 +9,7 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <type_traits>
 
 ParserQDS::ParserQDS(
     QByteArray const& bytes, Serialize::IContentExtractor& extractor, Serialize::ObjectStorage& storage)
@@ -61,6 +62,8 @@ template <class T> bool ParserQDS::chunkRead(T& value)
     }
     m_tree.TakeChild(parent.element, found);
     bool const parsed = XMLHelper::ParseValue(value, m_tree.Attributes(found.child));
+    if (!parsed && std::is_arithmetic_v<T>)
+        ++m_unreadNumbers;
     // An open element whose own attributes do not parse stays unsplit, so nothing inside it is found.
     m_stack.push_back({ found.child, XMLHelper::IsOpenTagKind<T> && parsed });
     return parsed;

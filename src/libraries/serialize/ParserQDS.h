@@ -50,6 +50,10 @@ public:
     bool HasError() const { return !m_error.isEmpty(); }
     QString const& ErrorString() const { return m_error; }
 
+    // How many numbers were found under their name and type but did not read, such as one beyond its type's range.
+    // Each leaves its field as it was; a careful caller treats the archive as damaged.
+    int UnreadNumbers() const { return m_unreadNumbers; }
+
     // Balance of the reads so far: 1 and 0 after a complete read.
     int StackSize() const { return static_cast<int>(m_stack.size()); }
     int SkipDepth() const { return m_skipDepth; }
@@ -72,6 +76,7 @@ private:
     Serialize::XmlTree m_tree;
     std::vector<Entered> m_stack; // the document element, then one per entered element that was found
     int m_skipDepth = 0; // entered elements, from the first one that was not found
+    int m_unreadNumbers = 0;
     Serialize::ObjectStorage* m_storage;
     Serialize::IContentExtractor* m_extractor;
     QString m_error;

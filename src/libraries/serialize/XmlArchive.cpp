@@ -62,6 +62,10 @@ ISerializable* ReadArchive(QByteArray const& bytes, IContentExtractor& extractor
     try {
         if (!root) {
             refusal = "it has no root";
+        } else if (parser.UnreadNumbers() != 0) {
+            // Our writer writes every number in range; one that does not read would leave its field at a value the
+            // archive does not hold, such as a time of 0 that reorders clips.
+            refusal = "a number in it does not read";
         } else if (!accepts(root)) {
             refusal = "its root is of another class";
         } else {

@@ -484,6 +484,8 @@ TEST(XmlArchive, GuardedReadRefusesHostileArchivesWithoutLeaks)
             edited("<RootRef type=\"ObjectRef\" value=\"" + nodeId, "<RootRef type=\"ObjectRef\" value=\"424242") },
         { "object the root does not reach",
             edited("<leafPointer type=\"ObjectRef\" value=\"" + leafId, "<leafPointer type=\"ObjectRef\" value=\"0") },
+        { "a number beyond its type's range",
+            edited("type=\"int32_t\" value=\"", "type=\"int32_t\" value=\"99999999999") },
         { "empty archive", "<?xml version=\"1.0\"?><Archive/>" },
         { "foreign document", "<?xml version=\"1.0\"?><html><body>hello</body></html>" },
     };

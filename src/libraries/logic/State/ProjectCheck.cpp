@@ -69,6 +69,9 @@ bool ProjectCheck::check()
             return refuse("a clip is placed twice");
         if (!checkTiming(timing) || !checkClip(*clip))
             return false;
+        // A clip of a source plays it at its full length over the placement's: without either there is no speed.
+        if (!clip->unlimitedDuration && (clip->sourceDuration == 0 || timing.sourceDuration == 0))
+            return refuse("a clip of a source has no source length");
     }
     for (const Media::File* file : m_files) {
         if (!own(file) || !checkFile(*file))

@@ -589,6 +589,13 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
         { "the least source position", [](Graph& g) { g.project.clips[&g.video].sourcePosition = least; }, true },
         { "a negative transition", [](Graph& g) { g.project.clips[&g.video].transitionDuration = -2000; }, true },
         { "a negative source length", [](Graph& g) { g.video.sourceDuration = -8000; }, true },
+        { "a source of no length",
+            [](Graph& g) {
+                g.video.sourceDuration = 0;
+                g.project.clips[&g.video].sourceDuration = 0;
+            },
+            true },
+        { "a placement of no source length", [](Graph& g) { g.project.clips[&g.video].sourceDuration = 0; }, true },
         { "the least link offset", [](Graph& g) { g.project.links[&g.title].offset = least; }, true },
         { "a row no track has", [](Graph& g) { g.project.clips[&g.video].trackLevel = -1; }, true },
         { "an unknown track", [](Graph& g) { g.project.clips[&g.video].track = Timeline::TrackType(99); }, true },
@@ -626,28 +633,43 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
         }
     }
 
-    // A reference to an object of the wrong class, which no program could write.
+    // Texts no program could write: a reference to an object of the wrong class, times beyond 64 bits.
     Graph graph;
-    ASSERT_TRUE(State::WriteBundle(in("typed.zvrj"), &graph.project));
+    ASSERT_TRUE(State::WriteBundle(in("edited.zvrj"), &graph.project));
     QByteArray project;
     {
-        QuaZip zip(in("typed.zvrj"));
+        QuaZip zip(in("edited.zvrj"));
         ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
         ASSERT_TRUE(zip.setCurrentFile("project.xml"));
         QuaZipFile entry(&zip);
         ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
         project = entry.readAll();
     }
-    ASSERT_TRUE(project.contains("\"Effect::Object\""));
-    project.replace("\"Effect::Object\"", "\"Transition::Object\"");
-    writeZip(in("typed.zvrj"), { { "versions.xml", versions("3") }, { "project.xml", project } });
-    keepAsSeed(in("typed.zvrj"), "a reference of the wrong class");
-    load(in("typed.zvrj"));
-    ASSERT_NE(answerer.open, nullptr);
-    EXPECT_TRUE(answerer.seen.isFailed);
-    answerer.answer({});
-    finish();
-    EXPECT_EQ(describe(), before);
+    const struct
+    {
+        const char* what;
+        QByteArray from;
+        QByteArray to;
+    } edits[] = {
+        { "a reference of the wrong class", "\"Effect::Object\"", "\"Transition::Object\"" },
+        { "a start beyond 64 bits", "<timestamp type=\"int64_t\" value=\"500\"/>",
+            "<timestamp type=\"int64_t\" value=\"99999999999999999999\"/>" },
+        { "a source length beyond 64 bits", "<sourceDuration type=\"int64_t\" value=\"8000\"/>",
+            "<sourceDuration type=\"int64_t\" value=\"-99999999999999999999\"/>" },
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        ASSERT_TRUE(project.contains(edit.from));
+        writeZip(in("edited.zvrj"),
+            { { "versions.xml", versions("3") }, { "project.xml", QByteArray(project).replace(edit.from, edit.to) } });
+        keepAsSeed(in("edited.zvrj"), edit.what);
+        load(in("edited.zvrj"));
+        ASSERT_NE(answerer.open, nullptr);
+        EXPECT_TRUE(answerer.seen.isFailed);
+        answerer.answer({});
+        finish();
+        EXPECT_EQ(describe(), before);
+    }
 }
 
 TEST_F(Loading, MissingMediaAreAskedOnceAndAnswered)
