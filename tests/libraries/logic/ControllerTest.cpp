@@ -134,18 +134,32 @@ TEST_F(ControllerTest, BlankRangesUnderTitlesOnTheVideoTrackAndTheClosingTransit
     EXPECT_EQ(blanks.audioOut, 0) << "every blank descriptor handed back";
 }
 
+// A broken clip (its file is missing) leaves the composition, but the composition keeps its length wherever the clip
+// stands, the last one included: what the timeline shows is what plays and what is exported.
 TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
 {
     Clip* a = nullptr;
     Clip* b = nullptr;
+    Clip* sound = nullptr;
     editor.edit(timeline, [&](Object& e) {
         a = clipIn(e, { VideoTrack, 0, 3000 });
         b = clipIn(e, { VideoTrack, 3000, 2000 });
+        sound = clipIn(e, { FreeAudioTrack, 4000, 3000 });
     });
-    editor.editClip(b, [](Clip& c) { c.broken = true; });
-    settle(); // a broken flag asks for a deferred update
+    const auto ranges = [&] { return composition()->ranges.size(); };
+    settle();
+    const std::size_t whole = ranges();
+    for (Clip* broken : { b, sound, a }) {
+        editor.editClip(broken, [](Clip& c) { c.broken = true; });
+        settle(); // a broken flag asks for a deferred update
+        expectSound();
+    }
+    EXPECT_EQ(ranges(), whole - 3) << "no range of a broken clip";
+    EXPECT_EQ(composition()->range->to, 7000) << "the broken free audio at the end keeps the length";
+    editor.edit(timeline, [&](Object& e) { e.removeClip(sound); });
+    settle();
     expectSound();
-    EXPECT_EQ(composition()->range->to, 3000);
+    EXPECT_EQ(composition()->range->to, 5000) << "the broken last video clip keeps the length";
     EXPECT_EQ(at(b).timestamp, 3000);
 }
 

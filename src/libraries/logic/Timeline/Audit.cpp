@@ -117,10 +117,9 @@ std::multiset<Span> expectedSpans(const Object& timeline)
     std::multiset<Span> spans;
     long long length = 0;
     for (const auto& [clip, t] : timeline.clips) {
-        if (clip->broken)
-            continue;
-        spans.emplace(t.timestamp, t.timestamp + t.duration, t.track);
         length = std::max(length, t.timestamp + t.duration);
+        if (!clip->broken)
+            spans.emplace(t.timestamp, t.timestamp + t.duration, t.track);
     }
     spans.emplace(0, length, 0);
     const Object::Track video = timeline.trackTiming(VideoTrack);

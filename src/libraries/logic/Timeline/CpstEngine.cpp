@@ -92,6 +92,9 @@ bool Controller::CpstEngine::placeClipRanges(const Object* source, Walk& walk)
                 walk.anySound = true;
                 walk.lastSoundStart = timing.timestamp;
             }
+            // A broken clip (its file is missing) gives no range but keeps its place: the composition plays black
+            // and silence there, also when it is the last clip, so that what the timeline shows is what plays.
+            walk.length = std::max(walk.length, timing.timestamp + timing.duration);
             if (at.broken)
                 continue;
             const RangeDesc desc { timing.timestamp, timing.timestamp + timing.duration, timing.track,
@@ -101,7 +104,6 @@ bool Controller::CpstEngine::placeClipRanges(const Object* source, Walk& walk)
                 at.span = desc;
                 at.engine->setSpan(desc);
             }
-            walk.length = std::max(walk.length, desc.to);
         }
         if (current)
             return listed;
