@@ -76,6 +76,16 @@ bool Demuxer::HasEncryptedPackets()
     return encrypted;
 }
 
+void Demuxer::ReadPictureHeader()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Proc::PacketPtr packet = Proc::AllocatePacket();
+    if (av_read_frame(m_context.get(), packet.get()) < 0)
+        return;
+    m_picture = ClientAPI::ReadPictureHeader(packet->data, packet->data ? static_cast<std::size_t>(packet->size) : 0);
+    av_packet_unref(packet.get());
+}
+
 void Demuxer::CloseFile()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

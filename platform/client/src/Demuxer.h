@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileInput.h"
+#include "PictureHeader.h"
 
 #include "Korrin/Core/FFmpegErrorWatch.h"
 #include "Korrin/IRefCountable.h"
@@ -30,6 +31,10 @@ public:
     // Closes the file of a demuxer that describes it and is never read again: what it found stays (the tracks, their
     // parameters, the index read so far), and every source opened keeps no file open for it.
     void CloseFile();
+    // Reads the header of the picture a still-image container holds (its first packet): the size it declares and the
+    // orientation its camera recorded. Reads a packet: only for a demuxer that is not read afterwards.
+    void ReadPictureHeader();
+    const PictureHeader& Picture() const { return m_picture; }
 
     const AVFormatContext* Context() const { return m_context.get(); }
     const ioPath& Path() const { return m_path; }
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<Core::FFmpegErrorWatch> m_errors; // FFmpeg's errors about the opened file, ended before it closes
     avTime m_startOffset = 0;
     int m_track = -1;
+    PictureHeader m_picture;
     std::shared_ptr<std::atomic<bool>> m_warned = std::make_shared<std::atomic<bool>>(false);
 };
 

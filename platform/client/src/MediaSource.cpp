@@ -5,6 +5,7 @@
 #include "Korrin/RefCountedObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -142,7 +143,7 @@ long long Bitrate(const AVFormatContext* context, const AVStream* stream)
 }
 
 boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(
-    AVFormatContext* context, AVStream* stream, bool image, int rotation)
+    AVFormatContext* context, AVStream* stream, bool image, int rotation, const PictureHeader& picture)
 {
     boost::intrusive_ptr<IFormatCodecVideo> record = IFormatCodecVideo::Create();
     Core::Property& tree = record->GetProperty();
@@ -158,7 +159,13 @@ boost::intrusive_ptr<IFormatCodecVideo> VideoRecord(
     AVRational aspect = av_guess_sample_aspect_ratio(context, stream, nullptr);
     int width = stream->codecpar->width;
     int height = stream->codecpar->height;
-    if (rotation == 90 || rotation == 270) { // the decoder turns the pictures upright
+    if (image && (width <= 0 || height <= 0) && picture.width > 0 && picture.height > 0
+        && picture.width <= unsigned(INT_MAX) && picture.height <= unsigned(INT_MAX)) {
+        // A picture FFmpeg refuses to decode (too large): the size its header declares, which says why.
+        width = static_cast<int>(picture.width);
+        height = static_cast<int>(picture.height);
+    }
+    if (rotation == 90 || rotation == 270) { // the decoder turns the pictures upright (a mirror keeps the shape)
         std::swap(width, height);
         std::swap(aspect.num, aspect.den);
     }
@@ -192,6 +199,8 @@ Probe OpenProbe(const ioPath& path)
 {
     Probe probe { Demuxer::Open(path) };
     probe.encryptedPackets = probe.demuxer->HasEncryptedPackets();
+    if (IsImageDemuxer(probe.demuxer->Context()->iformat))
+        probe.demuxer->ReadPictureHeader();
     probe.demuxer->CloseFile(); // the tracks read through readers of their own
     return probe;
 }
@@ -279,9 +288,13 @@ public:
             int mediaType = Proc::IStreamRaw::MEDIA_NEITHER;
             boost::intrusive_ptr<IFormatCodec> record;
             const bool still = image || IsSinglePicture(stream);
+            // A picture turns as its camera recorded, a movie as its display matrix says.
+            Orientation turn { demuxer->Rotation(static_cast<int>(i)), false };
+            if (image)
+                turn = OrientationOfExif(demuxer->Picture().exifOrientation);
             if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
                 mediaType = Proc::IStreamRaw::MEDIA_VIDEO;
-                record = VideoRecord(context, stream, still, demuxer->Rotation(static_cast<int>(i)));
+                record = VideoRecord(context, stream, still, turn.degrees, demuxer->Picture());
             } else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 mediaType = Proc::IStreamRaw::MEDIA_AUDIO;
                 record = AudioRecord(context, stream);
@@ -291,7 +304,7 @@ public:
                     IFormatCodec::TAG_CODEC_ID, std::string(avcodec_get_name(stream->codecpar->codec_id)));
             }
             m_streams.push_back(new RawStream(demuxer, static_cast<int>(i), mediaType, record, m_duration,
-                still && mediaType == Proc::IStreamRaw::MEDIA_VIDEO));
+                still && mediaType == Proc::IStreamRaw::MEDIA_VIDEO, turn));
         }
         encrypted = encrypted || probe.encryptedPackets;
         tree.SetChildT(IFormatFile::TAG_ENCRYPTION, std::string(encrypted ? "cenc" : ""));

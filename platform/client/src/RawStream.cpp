@@ -7,18 +7,20 @@ namespace Korrin {
 namespace ClientAPI {
 
 RawStream::RawStream(boost::intrusive_ptr<Demuxer> probe, int track, int mediaType,
-    boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image)
+    boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image, Orientation turn)
     : m_probe(std::move(probe))
     , m_track(track)
     , m_mediaType(mediaType)
     , m_format(std::move(format))
     , m_duration(duration)
     , m_image(image)
+    , m_turn(turn)
 { }
 
 boost::intrusive_ptr<Proc::IStreamRawFF> RawStream::OpenReader() const
 {
-    boost::intrusive_ptr<RawStream> reader(new RawStream(m_probe, m_track, m_mediaType, m_format, m_duration, m_image));
+    boost::intrusive_ptr<RawStream> reader(
+        new RawStream(m_probe, m_track, m_mediaType, m_format, m_duration, m_image, m_turn));
     reader->OpenCursor(); // a file that went away fails here, where the caller asks for the reader
     return reader;
 }

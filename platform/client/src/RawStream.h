@@ -16,7 +16,7 @@ class RawStream final : public Proc::SeekableStream<Proc::IStreamRawFF>
 public:
     // `probe` describes the file; it is never read.
     RawStream(boost::intrusive_ptr<Demuxer> probe, int track, int mediaType,
-        boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image);
+        boost::intrusive_ptr<Conf::IFormatCodec> format, avTime duration, bool image, Orientation turn);
 
     avTime GetDuration() const override { return m_duration; }
     boost::intrusive_ptr<Proc::IData> ReadStream() override;
@@ -32,7 +32,8 @@ public:
     AVRational GetFrameRate() const override;
     bool IsImage() const override { return m_image; }
     avTime GetKeyFrameTime(avTime time) const override;
-    int GetRotation() const override { return m_probe->Rotation(m_track); }
+    int GetRotation() const override { return m_turn.degrees; }
+    bool IsMirrored() const override { return m_turn.mirrored; }
     boost::intrusive_ptr<Proc::IStreamRawFF> OpenReader() const override;
 
 private:
@@ -50,6 +51,7 @@ private:
     const boost::intrusive_ptr<Conf::IFormatCodec> m_format;
     const avTime m_duration;
     const bool m_image;
+    const Orientation m_turn;
     boost::intrusive_ptr<Demuxer> m_cursor;
     bool m_cursorAtStart = false; // nothing read since the cursor was opened
     unsigned long long m_packetsRead = 0;

@@ -48,12 +48,13 @@ bool PlaneShapes(const AVFrame& frame, bool quarterTurn, PlaneShape shapes[4], i
 // out(column c, row r) from the input plane of `width` x `height` samples, in square tiles so that the column-wise
 // side of a quarter turn stays within the cache.
 template <int Bytes>
-void TurnPlane(
-    const uint8_t* in, int inStride, int width, int height, uint8_t* out, int outStride, int degrees, int bytes)
+void TurnPlane(const uint8_t* in, int inStride, int width, int height, uint8_t* out, int outStride, int degrees,
+    bool mirrored, int bytes)
 {
     const ptrdiff_t size = Bytes > 0 ? Bytes : bytes;
-    const int outWidth = degrees == 180 ? width : height;
-    const int outHeight = degrees == 180 ? height : width;
+    const bool quarter = degrees == 90 || degrees == 270;
+    const int outWidth = quarter ? height : width;
+    const int outHeight = quarter ? width : height;
     // The input sample of out(c, r) is origin + r * rowStep + c * columnStep.
     const uint8_t* origin = in;
     ptrdiff_t rowStep = 0, columnStep = 0;
@@ -65,10 +66,17 @@ void TurnPlane(
         origin = in + static_cast<ptrdiff_t>(width - 1) * size;
         rowStep = -size;
         columnStep = inStride;
-    } else {
+    } else if (degrees == 180) {
         origin = in + static_cast<ptrdiff_t>(height - 1) * inStride + static_cast<ptrdiff_t>(width - 1) * size;
         rowStep = -static_cast<ptrdiff_t>(inStride);
         columnStep = -size;
+    } else {
+        rowStep = inStride;
+        columnStep = size;
+    }
+    if (mirrored) { // out(c, r) takes what the turn put at (outWidth - 1 - c, r)
+        origin += static_cast<ptrdiff_t>(outWidth - 1) * columnStep;
+        columnStep = -columnStep;
     }
     constexpr int kTile = Bytes == 1 ? 64 : 32;
     for (int r0 = 0; r0 < outHeight; r0 += kTile) {
@@ -87,15 +95,16 @@ void TurnPlane(
 
 } // namespace
 
-PictureTurner::PictureTurner(int degrees)
+PictureTurner::PictureTurner(int degrees, bool mirrored)
     : m_degrees(degrees == 90 || degrees == 180 || degrees == 270 ? degrees : 0)
+    , m_mirrored(mirrored)
 { }
 
 const AVFrame& PictureTurner::Turnable(const AVFrame& source)
 {
     PlaneShape shapes[4];
     int planes = 0;
-    if (PlaneShapes(source, m_degrees != 180, shapes, planes))
+    if (PlaneShapes(source, m_degrees % 180 != 0, shapes, planes))
         return source;
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(source.format));
     AVPixelFormat target = AV_PIX_FMT_YUV444P;
@@ -122,7 +131,7 @@ const AVFrame& PictureTurner::Turnable(const AVFrame& source)
 FramePtr PictureTurner::Turn(const AVFrame& original)
 {
     const AVFrame& source = Turnable(original);
-    const bool quarter = m_degrees != 180;
+    const bool quarter = m_degrees % 180 != 0;
     FramePtr turned = AllocateFrame();
     turned->format = source.format;
     turned->width = quarter ? source.height : source.width;
@@ -141,20 +150,20 @@ FramePtr PictureTurner::Turn(const AVFrame& original)
         uint8_t* out = turned->data[plane];
         switch (shape.bytes) {
         case 1:
-            TurnPlane<1>(
-                in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees, 1);
+            TurnPlane<1>(in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees,
+                m_mirrored, 1);
             break;
         case 2:
-            TurnPlane<2>(
-                in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees, 2);
+            TurnPlane<2>(in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees,
+                m_mirrored, 2);
             break;
         case 4:
-            TurnPlane<4>(
-                in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees, 4);
+            TurnPlane<4>(in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees,
+                m_mirrored, 4);
             break;
         default:
             TurnPlane<0>(in, source.linesize[plane], shape.width, shape.height, out, turned->linesize[plane], m_degrees,
-                shape.bytes);
+                m_mirrored, shape.bytes);
         }
     }
     m_converted.reset();

@@ -1,5 +1,5 @@
-// Turns decoded pictures by quarter turns, the way a file's display matrix asks (a phone held upright), so frames
-// come out as they are meant to be seen.
+// Turns decoded pictures by quarter turns, and flips them, the way a file's display matrix or a picture's recorded
+// orientation asks (a phone held upright), so frames come out as they are meant to be seen.
 #pragma once
 
 #include "Korrin/Proc/OwnedFF.h"
@@ -10,12 +10,15 @@ namespace Proc {
 class PictureTurner
 {
 public:
-    // `degrees` clockwise: 0, 90, 180 or 270; other values turn nothing.
-    explicit PictureTurner(int degrees);
+    // `degrees` clockwise: 0, 90, 180 or 270; other values turn nothing. `mirrored`: after the turn, flip left to
+    // right.
+    explicit PictureTurner(int degrees, bool mirrored = false);
 
     int Degrees() const { return m_degrees; }
-    // The picture turned, with the frame's properties; a quarter turn swaps the size and the pixel aspect. Pixel
-    // formats whose samples can not be moved one by one are converted first (to 4:4:4 or BGRA).
+    // Whether Turn changes pictures at all.
+    bool Changes() const { return m_degrees != 0 || m_mirrored; }
+    // The picture turned (and flipped), with the frame's properties; a quarter turn swaps the size and the pixel
+    // aspect. Pixel formats whose samples can not be moved one by one are converted first (to 4:4:4 or BGRA).
     FramePtr Turn(const AVFrame& source);
 
 private:
@@ -23,6 +26,7 @@ private:
     const AVFrame& Turnable(const AVFrame& source);
 
     const int m_degrees;
+    const bool m_mirrored;
     ScalerPtr m_converter;
     FramePtr m_converted;
 };

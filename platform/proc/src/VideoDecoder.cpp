@@ -40,7 +40,7 @@ VideoDecoder::VideoDecoder(boost::intrusive_ptr<IStreamRawFF> raw)
     , m_format(VideoFormatOf(*m_raw))
     , m_duration(m_raw->GetDuration())
     , m_nominalLength(NominalLength(*m_raw))
-    , m_turner(m_raw->GetRotation())
+    , m_turner(m_raw->GetRotation(), m_raw->IsMirrored())
 {
     // A track whose codec can not be opened fails here, where the stream is made; the codec and its threads are
     // opened for good at the first read.
@@ -74,7 +74,7 @@ PacketDecoder& VideoDecoder::Decoder()
 FramePtr VideoDecoder::NextUpright()
 {
     FramePtr frame = Decoder().Next();
-    return frame && m_turner.Degrees() != 0 ? m_turner.Turn(*frame) : std::move(frame);
+    return frame && m_turner.Changes() ? m_turner.Turn(*frame) : std::move(frame);
 }
 
 FramePtr VideoDecoder::NextStamped()

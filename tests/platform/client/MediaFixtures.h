@@ -34,6 +34,23 @@ inline int RampValue(long long n)
     return static_cast<int>(n % 32000);
 }
 
+// A 480 x 320 picture, white with a red band down its left edge and a green band along its top, made by the ffmpeg
+// command as a JPEG or a PNG (`extension` "jpg" or "png"). With `orientation` 1 to 8 the file records that Exif
+// orientation as cameras write it (a JPEG's APP1 segment after the start of image, a PNG's eXIf chunk after its
+// header), in big-endian order or, with `littleEndian`, in little-endian order; with 0 it records none.
+std::string OrientedPicture(const std::string& extension, int orientation, bool littleEndian = false);
+constexpr int kOrientedWidth = 480;
+constexpr int kOrientedHeight = 320;
+constexpr int kRedBand = 48; // the red band's width
+constexpr int kGreenBand = 32; // the green band's height
+
+// The colour in the middle of each edge of a picture, a little inside it, as "top=<colour> right=<colour>
+// bottom=<colour> left=<colour>", each colour one of red, green, white, black or other.
+std::string EdgeColours(Korrin::Proc::IDataVideo& frame);
+
+// A valid PNG of `width` x `height` black pixels (one bit each, so even a huge one is small), written by hand.
+std::string BlankPng(int width, int height);
+
 // A fresh empty folder for one test.
 std::string TempFolder();
 

@@ -41,6 +41,7 @@ public:
     bool IsImage() const override { return m_inner->IsImage(); }
     avTime GetKeyFrameTime(avTime time) const override { return m_inner->GetKeyFrameTime(time); }
     int GetRotation() const override { return m_inner->GetRotation(); }
+    bool IsMirrored() const override { return m_inner->IsMirrored(); }
     // The decoder's own reader carries the fault.
     boost::intrusive_ptr<Proc::IStreamRawFF> OpenReader() const override
     {

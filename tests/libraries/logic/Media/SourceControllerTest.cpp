@@ -242,6 +242,54 @@ TEST_F(SourceControllerTest, ThumbnailsAreRgbPicturesOfTheSource)
     EXPECT_EQ(number, 20);
 }
 
+// A phone's portrait photo, stored on its side with an Exif orientation of 6 (a quarter turn clockwise): the file's
+// track is as tall as it is shown, its thumbnail and its frames stand upright, and a clip's own turn adds to it.
+TEST_F(SourceControllerTest, APhotoStandsAsItsOrientationSaysAndTheClipsTurnAddsToIt)
+{
+    const std::string photo = MediaFixtures::OrientedPicture("jpg", 6);
+    Core::ExecutorFactory factory;
+    std::unique_ptr<Media::FileOpener> opener(factory.CreateFileOpener(QString::fromStdString(photo), -1));
+    opener->execute();
+    ASSERT_EQ(opener->videoTracks().size(), 1);
+    const Media::File::Track::Video track = opener->videoTracks().front();
+    EXPECT_TRUE(track.isImage);
+    EXPECT_EQ(track.width, 320);
+    EXPECT_EQ(track.height, 480);
+    EXPECT_EQ(track.aspectX, 2);
+    EXPECT_EQ(track.aspectY, 3);
+
+    std::unique_ptr<Media::VideoDecoder> decoder(factory.CreateVideoDecoder(opener->streamRaw(), nullptr, { 0 }));
+    decoder->execute();
+    Media::Source<Media::Video> source;
+    VideoPreview preview(&source, decoder->streamPreview(0), output(114, 114));
+    ASSERT_TRUE(preview.image());
+    // Fitted into the square, between bars.
+    const QImage thumbnail = preview.image()->toImage();
+    ASSERT_EQ(thumbnail.size(), QSize(114, 114));
+    const auto isRed = [](QRgb p) { return qRed(p) > 170 && qGreen(p) < 90 && qBlue(p) < 90; };
+    EXPECT_TRUE(isRed(thumbnail.pixel(57, 3))) << "the band stored on the left is on top";
+    EXPECT_GT(qGreen(thumbnail.pixel(57 + 34, 57)), 170) << "the band stored on top is on the right";
+    EXPECT_LT(qRed(thumbnail.pixel(57 + 34, 57)), 90);
+    EXPECT_GT(qBlue(thumbnail.pixel(57 - 34, 57)), 170) << "white on the left";
+    EXPECT_EQ(qGray(thumbnail.pixel(3, 57)), 0) << "a bar: the picture is taller than wide";
+
+    // Upright in a portrait frame; a quarter turn of the clip brings the band to the right.
+    const std::pair<int, const char*> turns[] = { { 0, "top=red right=green bottom=white left=white" },
+        { 90, "top=white right=red bottom=green left=white" }, { 180, "top=white right=white bottom=red left=green" },
+        { 270, "top=green right=white bottom=white left=red" } };
+    for (const auto& turn : turns) {
+        source.angle = turn.first;
+        const bool sideways = turn.first % 180 != 0;
+        VideoBuilder builder(
+            &source, Decoded::video(photo), output(sideways ? 480 : 320, sideways ? 320 : 480), 1000000);
+        ASSERT_TRUE(builder.stream());
+        const boost::intrusive_ptr<Korrin::Proc::IDataVideo> frame = builder.stream()->Read();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetWidth(), sideways ? 480u : 320u) << turn.first;
+        EXPECT_EQ(MediaFixtures::EdgeColours(*frame), turn.second) << turn.first;
+    }
+}
+
 TEST_F(SourceControllerTest, AudioGetsVolumeCutSpeedAndNoVideoEffects)
 {
     const boost::intrusive_ptr<IStreamAudio> decoded = Decoded::audio(GeneratedMedia::mp4());

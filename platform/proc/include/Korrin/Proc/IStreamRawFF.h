@@ -24,6 +24,8 @@ public:
     virtual avTime GetKeyFrameTime(avTime time) const = 0;
     // Degrees (0, 90, 180 or 270) to turn the track's pictures clockwise so they stand as the file means them to.
     virtual int GetRotation() const = 0;
+    // Whether the pictures, once turned, are flipped left to right to stand as meant (a mirrored camera picture).
+    virtual bool IsMirrored() const = 0;
     // A raw stream of the same track with its own reading position: reading or seeking one never moves another.
     // Decoders read through one of their own. Throws FilterException (code 27) when the file can not be read again.
     virtual boost::intrusive_ptr<IStreamRawFF> OpenReader() const = 0;
