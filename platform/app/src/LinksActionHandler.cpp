@@ -1,6 +1,7 @@
 #include "Korrin/App/LinksActionHandler.h"
 
 #include "Korrin/App/AlertBox.h"
+#include "Korrin/App/Application.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,7 +61,9 @@ bool OpenWebAddress(const QString& address, QWidget* parent)
     if (QDesktopServices::openUrl(QUrl(address)))
         return true;
     LOG(WARNING) << "No web browser opened " << address.toStdString();
-    AlertBox box(1, QString(),
+    // The box bears the program's name, as the program's other boxes bear a title.
+    const auto* application = qobject_cast<const Application*>(QCoreApplication::instance());
+    AlertBox box(1, application ? application->ApplicationName() : QCoreApplication::applicationName(),
         LinksActionHandler::tr("The web page could not be opened: no web browser was found.\n\nIts address is %1")
             .arg(address),
         QMessageBox::Ok, parent ? parent : QApplication::activeWindow());

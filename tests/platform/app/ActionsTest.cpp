@@ -287,9 +287,11 @@ TEST(LinksActionHandler, AnAddressNoBrowserOpensIsReportedInTheWindow)
     ASSERT_TRUE(menus.help->isEnabled());
 
     QString shown;
+    QString title;
     QTimer::singleShot(200, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             shown = box->text();
+            title = box->windowTitle();
             box->accept();
         }
     });
@@ -302,6 +304,8 @@ TEST(LinksActionHandler, AnAddressNoBrowserOpensIsReportedInTheWindow)
         qputenv("DEFAULT_BROWSER", fallback);
     EXPECT_TRUE(shown.contains("The web page could not be opened: no web browser was found.")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("https://example.org/help")) << shown.toStdString();
+    EXPECT_FALSE(QCoreApplication::applicationName().isEmpty());
+    EXPECT_EQ(title, QCoreApplication::applicationName()) << "the box bears the program's name";
 }
 
 TEST(LookAndFeelActionHandler, LanguageMenuAppliesTheChoice)
