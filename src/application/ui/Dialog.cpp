@@ -138,7 +138,7 @@ void showWarning(const QString& title, const QString& text)
     box.Exec();
 }
 
-void showNotice(const QString& title, const QString& text, QWidget* window)
+QWidget* showNotice(const QString& title, const QString& text, QWidget* window)
 {
     auto* box = new Korrin::App::AlertBox(failureLevel, title, text, QMessageBox::Ok, window);
     box->setTextFormat(Qt::RichText);
@@ -146,6 +146,7 @@ void showNotice(const QString& title, const QString& text, QWidget* window)
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    return box;
 }
 
 } // namespace Dialog

@@ -30,7 +30,7 @@ void showFileInfo(const Media::File* file);
 // A warning with Ok; the text is rich text, so callers escape what they did not write themselves.
 void showWarning(const QString& title, const QString& text);
 // The same warning over `window`, shown without a nested loop and without taking the keyboard: the work goes on while
-// it shows, and it goes once dismissed.
-void showNotice(const QString& title, const QString& text, QWidget* window);
+// it shows, and it goes once dismissed. Returns the box, which deletes itself when closed.
+QWidget* showNotice(const QString& title, const QString& text, QWidget* window);
 
 } // namespace Dialog

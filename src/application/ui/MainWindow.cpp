@@ -305,7 +305,8 @@ void MainWindow::updateProjectInfo()
         seconds = static_cast<int>((range->to - range->from) / 1000);
     }
     ui->totalTime->setText(Format::time(seconds));
-    ui->projectSettings->setText(timeline ? Format::projectSettings(timeline, timeline) : QString());
+    const bool shown = timeline && (hasProject || projectQuestions == 0);
+    ui->projectSettings->setText(shown ? Format::projectSettings(timeline, timeline) : QString());
     updateWindowTitle();
 }
 

@@ -146,6 +146,21 @@ private:
         MainWindow* window;
     };
 
+    // Marks a question about which project to have on the screen (the restore question, a load's refusal). While one
+    // shows before the window has a project, the information line shows no format: the one it would show is nobody's.
+    class ProjectQuestion
+    {
+    public:
+        explicit ProjectQuestion(MainWindow* window);
+        ~ProjectQuestion();
+
+    private:
+        QPointer<MainWindow> window;
+    };
+
+    // The window has a project: a new one was made, one was loaded, or it was found opened at the start or edited.
+    void projectMade();
+
     void loadProject(QString path);
     // Keeps an open request for when the road that asks the user something has ended; false when none asks.
     bool deferOpen(const QString& path);
@@ -186,4 +201,6 @@ private:
     bool newProjectAfterLoad = false;
     int roads = 0;
     bool deleteWhenIdle = false;
+    bool hasProject = false;
+    int projectQuestions = 0;
 };

@@ -59,6 +59,28 @@ MainWindow::Road::~Road()
         window->deleteLater();
 }
 
+MainWindow::ProjectQuestion::ProjectQuestion(MainWindow* window)
+    : window(window)
+{
+    ++window->projectQuestions;
+    window->updateProjectInfo();
+}
+
+MainWindow::ProjectQuestion::~ProjectQuestion()
+{
+    if (!window)
+        return;
+    --window->projectQuestions;
+    window->startProjectInfoTimer();
+}
+
+void MainWindow::projectMade()
+{
+    if (std::exchange(hasProject, true))
+        return;
+    startProjectInfoTimer();
+}
+
 bool MainWindow::deferOpen(const QString& path)
 {
     if (!waiter || !waiter->isActive)
@@ -106,7 +128,7 @@ void MainWindow::start()
     if (!timelineProvider->autoSavePath().isEmpty())
         restoreProject();
     else if (!timelineProvider->savePath().isEmpty())
-        ; // a project opened before the start stays
+        projectMade(); // a project opened before the start stays
     else if (!timelineProvider->loading())
         newProject();
     else
@@ -123,12 +145,18 @@ void MainWindow::restoreProject()
     const QStringList held = std::exchange(heldOpens, QStringList());
     Waiter local;
     waiter = &local;
-    const bool restore = Dialog::alertRestoreSession();
+    bool restore = false;
+    {
+        ProjectQuestion question(this);
+        restore = Dialog::alertRestoreSession();
+    }
     if (!self)
         return;
-    if (restore)
+    if (restore) {
         timelineProvider->loadAutoSave();
-    else if (held.isEmpty())
+        if (self && !timelineProvider->lastLoadFailed)
+            projectMade();
+    } else if (held.isEmpty())
         newProject(); // a project asked for meanwhile opens in its place
     if (!self)
         return;
@@ -185,6 +213,7 @@ void MainWindow::newProject()
             dialog.loadLastUsed();
     }
     timelineProvider->sendSaveLoad(SaveLoad::Ready);
+    projectMade();
     if (!selected.isEmpty())
         loadProject(selected);
 }
@@ -216,6 +245,8 @@ void MainWindow::loadProject(QString path)
     timelineProvider->load(path);
     if (!self)
         return;
+    if (!timelineProvider->lastLoadFailed)
+        projectMade();
     Project::addToRecent(path);
     Action::update();
     ui->timeline->scrollToBegin();
@@ -297,12 +328,14 @@ QString MainWindow::askProjectPathResolve(QString path)
 
 void MainWindow::showProjectLoadError(QString path)
 {
+    ProjectQuestion question(this);
     Dialog::showWarning(windowText("Can't load project file"),
         windowText("Cannot open the project file '%1'. Wrong format or corrupted file.").arg(path.toHtmlEscaped()));
 }
 
 void MainWindow::showProjectMissingError(QString path)
 {
+    ProjectQuestion question(this);
     // The words of the missing media question, less its offer to browse, which a project to open does not make.
     const QFileInfo info(path);
     Dialog::showWarning(windowText("Can't load project file"),
@@ -312,6 +345,7 @@ void MainWindow::showProjectMissingError(QString path)
 
 void MainWindow::showProjectLoadObsoleteError(QString)
 {
+    ProjectQuestion question(this);
     Dialog::showWarning(windowText("Can't load project file"),
         withProductName(windowText(
             "This project was created using an older version of %1 %2 and cannot be opened in the current version.")));
@@ -319,6 +353,7 @@ void MainWindow::showProjectLoadObsoleteError(QString)
 
 void MainWindow::showProjectLoadNewerError(QString)
 {
+    ProjectQuestion question(this);
     Dialog::showWarning(windowText("Can't load project file"),
         withProductName(windowText(
             "This project was created using a newer version of %1 %2 and cannot be opened in the current version.")));

@@ -114,7 +114,7 @@ void MainWindow::TimelineProvider::startInformationTimer()
 namespace {
 
 // Why a project file could not be saved, with the system's reason when there is one.
-void warnSaveFailure(const QString& path, const Types::String* reason, QWidget* notice)
+QWidget* warnSaveFailure(const QString& path, const Types::String* reason, QWidget* notice)
 {
     const QString title = QCoreApplication::translate("QMainWindow", "Can't save project file");
     QString text
@@ -122,9 +122,9 @@ void warnSaveFailure(const QString& path, const Types::String* reason, QWidget* 
     if (reason && !reason->isEmpty())
         text += QLatin1Char(' ') + reason->toHtmlEscaped();
     if (notice)
-        Dialog::showNotice(title, text, notice);
-    else
-        Dialog::showWarning(title, text);
+        return Dialog::showNotice(title, text, notice);
+    Dialog::showWarning(title, text);
+    return nullptr;
 }
 
 } // namespace
@@ -141,13 +141,23 @@ bool MainWindow::TimelineProvider::save(QString path)
         mainWindow->setWindowModified(!state->isSaved);
     }
     startInformationTimer();
-    if (!saved)
+    if (!saved) {
+        // One box tells of a disk that refuses: the save's, in place of the autosave's notice of the same refusal,
+        // and no notice while it shows.
+        if (autoSaveNotice)
+            autoSaveNotice->close();
+        QPointer<TimelineProvider> self(this);
+        warningSaveFailure = true;
         warnSaveFailure(path, state->saveFailure, nullptr);
+        if (self)
+            warningSaveFailure = false;
+    }
     return saved;
 }
 
 void MainWindow::TimelineProvider::load(QString path)
 {
+    lastLoadFailed = false;
     sendSaveLoad(SaveLoad::Load, &path);
     startInformationTimer();
     // The state controller publishes a load state for every load it starts, a failed one included; without one there
@@ -177,6 +187,7 @@ QString MainWindow::TimelineProvider::pathResolve(const QString& path)
 
 void MainWindow::TimelineProvider::loadFailed(const QString& path, LoadFailure why)
 {
+    lastLoadFailed = true;
     QPointer<TimelineProvider> self(this);
     if (mainWindow) {
         switch (why) {
@@ -217,6 +228,9 @@ void MainWindow::TimelineProvider::audioChanged(const Media::Audio*)
 void MainWindow::TimelineProvider::clipAdded(const Timeline::Clip* clip)
 {
     Timeline::View::clipAdded(clip);
+    // Clips on the timeline make it the project, whatever road brought them.
+    if (mainWindow)
+        mainWindow->projectMade();
 }
 
 void MainWindow::TimelineProvider::clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old)
@@ -263,8 +277,8 @@ void MainWindow::TimelineProvider::stateChanged(const StateRecord* now, const St
     if ((saving || autoSaving || unsaved) && mainWindow)
         mainWindow->updateSaveState(saving, autoSaving);
     // An autosave that cannot be written is told once, without stopping the work; nothing was lost.
-    if (now->autoSaveFailure && !old->autoSaveFailure && now->autoSaveFailurePath && mainWindow)
-        warnSaveFailure(*now->autoSaveFailurePath, now->autoSaveFailure, mainWindow);
+    if (now->autoSaveFailure && !old->autoSaveFailure && now->autoSaveFailurePath && mainWindow && !warningSaveFailure)
+        autoSaveNotice = warnSaveFailure(*now->autoSaveFailurePath, now->autoSaveFailure, mainWindow);
 }
 
 // The load state observer.

@@ -18,6 +18,8 @@
 
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 class FileOpenHandler;
 
@@ -77,6 +79,11 @@ public:
     // The nested loop of the running load; it lives in load(), so that a provider destroyed meanwhile only quits it.
     QEventLoop* activeLoop = nullptr;
     bool isLoading = false;
+    // The last load ended in a refusal: no project came of it.
+    bool lastLoadFailed = false;
+    // The notice of a failed autosave while it shows, and whether the box of a failed save shows: one of them at once.
+    QPointer<QWidget> autoSaveNotice;
+    bool warningSaveFailure = false;
     // Gives back what a project left once it is replaced; destroyed with the provider, it waits for a return under way.
     MemoryReturn memoryReturn;
 

@@ -296,6 +296,52 @@ TEST(AutosaveFailure, AnAutosaveThatCannotBeWrittenSaysWhyOnceAndTheWorkGoesOn)
     EXPECT_TRUE(runUntil([] { return notices().empty(); }, 2000));
 }
 
+// A disk that refuses both the autosave and the save is told by one box at once: the save's box takes the place of
+// the autosave's notice, and an autosave that fails while the save's box shows adds none.
+TEST(AutosaveFailure, ASaveThatFailsAsTheAutosaveDidShowsOneBox)
+{
+    for (const bool noticeFirst : { true, false }) {
+        SCOPED_TRACE(noticeFirst ? "the autosave's notice first" : "the save's box first");
+        WindowStage stage;
+        stage.window->show();
+        // The projects folder, where a project never saved autosaves, becomes a file: at once, or after a first
+        // autosave.
+        const QString projects = stage.path("projects");
+        const auto block = [&] {
+            ASSERT_TRUE(QDir(projects).removeRecursively());
+            QFile blocker(projects);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            blocker.write("in the way");
+        };
+        if (noticeFirst)
+            block();
+        ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "refused-one.mp4", "one.mp4") }, 2));
+        if (noticeFirst) {
+            ASSERT_TRUE(runUntil([] { return !notices().empty(); }, 30000)) << "the failed autosave is told";
+        } else {
+            ASSERT_TRUE(runUntil([&] { return stage.state().isAutoSaved; }, 30000));
+            block();
+            ASSERT_TRUE(stage.addFiles({ movieCopy(stage, "refused-two.mp4", "two.mp4") }, 4));
+        }
+        std::size_t noticesWithTheBox = 99;
+        bool autosaveFailed = false;
+        BoxScript boxes;
+        boxes.then([&](QDialog* dialog) {
+            // The next autosave comes within ten seconds of the last.
+            autosaveFailed = runUntil([&] { return stage.state().autoSaveFailure != nullptr; }, 15000);
+            runUntil([] { return false; }, 300);
+            noticesWithTheBox = notices().size();
+            BoxScript::clicking("OK")(dialog);
+        });
+        EXPECT_FALSE(stage.project().save(projects + "/p.zvrj"));
+        EXPECT_TRUE(boxes.done());
+        EXPECT_TRUE(autosaveFailed);
+        EXPECT_EQ(noticesWithTheBox, 0u) << "one box at once";
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, "Can't save project file");
+    }
+}
+
 // A saved project of two movies whose files are then taken away.
 struct MissingFiles
 {
@@ -525,7 +571,10 @@ TEST(RefusedAtStart, AProjectRefusedAtTheStartLeavesTheProjectAFreshStartGives)
         WindowStage stage;
         stage.window->show();
         BoxScript boxes;
+        QString informationWhileRefused = "not seen";
         boxes.then([&](QDialog* dialog) {
+            stage.window->updateProjectInfo();
+            informationWhileRefused = stage.form().projectSettings->text();
             stage.window->start(); // the start's timer fires while the refusal is shown
             BoxScript::clicking("OK")(dialog);
         });
@@ -536,6 +585,7 @@ TEST(RefusedAtStart, AProjectRefusedAtTheStartLeavesTheProjectAFreshStartGives)
         EXPECT_EQ(boxes.seen[0].title, "Can't load project file");
         EXPECT_TRUE(stage.project().savePath().isEmpty());
         EXPECT_EQ(startedProject(stage), fresh) << stage.form().projectSettings->text().toStdString();
+        EXPECT_EQ(informationWhileRefused, "") << "no format while there is no project";
     }
 }
 
@@ -712,13 +762,23 @@ TEST(MainWindowProject, RestoreAsksAndYesLoadsTheAutosaveNoMakesANewProject)
         QPointer<MainWindow> window = new MainWindow(nullptr);
         ASSERT_FALSE(window->project()->autoSavePath().isEmpty());
         BoxScript boxes;
-        boxes.click(yes ? "&Yes" : "&No");
+        QString informationWhileAsked = "not seen";
+        boxes.then([&](QDialog* dialog) {
+            window->updateProjectInfo();
+            informationWhileAsked = window->form().projectSettings->text();
+            BoxScript::clicking(yes ? "&Yes" : "&No")(dialog);
+        });
         if (!yes)
             boxes.then([](QDialog* dialog) { dialog->close(); }); // the new project's dialog
         window->start();
         EXPECT_TRUE(boxes.done());
         ASSERT_EQ(boxes.seen.size(), yes ? 1u : 2u);
         EXPECT_EQ(boxes.seen[0].title, "Recover editing session");
+        EXPECT_EQ(informationWhileAsked, "") << "no format while there is no project";
+        window->updateProjectInfo();
+        EXPECT_TRUE(window->form().projectSettings->text().contains(
+            QString("%1x%2").arg(window->projectTimeline()->width).arg(window->projectTimeline()->height)))
+            << window->form().projectSettings->text().toStdString();
         if (!yes) {
             EXPECT_EQ(boxes.seen[1].title, "New project");
         }
