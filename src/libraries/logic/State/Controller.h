@@ -139,11 +139,12 @@ public:
     void cut(const Timeline::Object* timeline);
     void paste(const Timeline::Object* timeline, qint64 position);
 
-    // Applying recorded content; all three do nothing while the command guard is set.
+    // Applying recorded content; both do nothing while the command guard is set.
+    // Establishes a recorded change on the timeline, which holds the content the change starts from: the clips of
+    // `fromTimings` that `toTimings` does not name leave, those it names come back or move to their placements, the
+    // other placements stay, and the links become `toLinks`.
     void reorder(
         const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks);
-    // Moves the named clips, all on the timeline, to their timings; the other placements and the links stay.
-    void move(const Timeline::Object* target, const Timings& toTimings);
     void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
         const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
 
@@ -212,11 +213,13 @@ private:
     template <class F> void forEachClipInfo(const Timings& timings, F f);
     ClipInfo* clipInfo(qint64 id);
     qint64 clipId(const Timeline::Clip* clip) const;
-    // Records the change of a timeline whose clips all have records.
+    // The links of a content by remembered id; a link whose clips have no record is left out.
+    Links linksOf(const Timeline::Object& content) const;
+    // Records the change of a timeline whose clips all have records: the placements of the clips that left, came or
+    // moved, so that an edit of a few clips on a long timeline does not keep every placement; and the links.
     void recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old);
-    // Records a change that kept the timeline's clips and links and moved some of them: only the moved placements,
-    // so that a run of small edits on a long timeline costs what it moves. False when it is no such change.
-    bool recordMoves(const Timeline::Object* timeline, const Timeline::Object* old);
+    // The records of the ids of the timings that have one, each with its timing, in the order of the ids.
+    std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> recordsOf(const Timings& timings);
 
     // Gives back the recorded links that the rules changed while they placed restored clips: a clip they place again
     // follows the video clip under its start, which in the overlap of a transition is the next one, not the one it was

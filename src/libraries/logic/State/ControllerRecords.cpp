@@ -25,8 +25,6 @@ bool sameClipProperties(const Timeline::Clip& a, const Timeline::Clip& b)
         && a.effects == b.effects;
 }
 
-enum Presence { InOld = 1, InNew = 16 };
-
 } // namespace
 
 void Controller::timelineChanged(const Timeline::Object* timeline, const Timeline::Object* old)
@@ -40,130 +38,155 @@ void Controller::timelineChanged(const Timeline::Object* timeline, const Timelin
     recordTimelineChange(timeline, old);
 }
 
-bool Controller::recordMoves(const Timeline::Object* timeline, const Timeline::Object* old)
+Controller::Links Controller::linksOf(const Timeline::Object& content) const
 {
-    if (opening || timeline->clips.size() != old->clips.size() || timeline->links != old->links)
-        return false;
-    // One walk along both contents and the clip records, all three in clip order.
-    struct Moved
-    {
-        qint64 id;
-        const Timeline::ClipTiming* before;
-        const Timeline::ClipTiming* after;
-    };
-    std::vector<Moved> moved;
-    moved.reserve(timeline->clips.size());
-    auto was = old->clips.begin();
-    auto record = clipInfoByClip.begin();
-    for (const auto& [clip, timing] : timeline->clips) {
-        while (record != clipInfoByClip.end() && std::less<const Timeline::Clip*>()(record->first, clip))
-            ++record;
-        const qint64 id = record != clipInfoByClip.end() && record->first == clip ? record->second->id : 0;
-        if (was->first != clip || !id)
-            return false; // another clip set, or a clip without a record
-        if (was->second != timing)
-            moved.push_back({ id, &was->second, &timing });
-        ++was;
+    // Entered in the order of the slaves' ids, each at the end of the map.
+    std::vector<std::pair<qint64, QPair<qint64, qint64>>> named;
+    named.reserve(content.links.size());
+    for (const auto& [slave, link] : content.links) {
+        const qint64 slaveId = clipId(slave);
+        const qint64 masterId = clipId(link.master);
+        if (slaveId && masterId)
+            named.emplace_back(slaveId, qMakePair(masterId, static_cast<qint64>(link.offset)));
     }
-    if (moved.empty())
-        return true;
-    // Entered in the order of their ids, each at the end of the maps.
-    std::sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) { return a.id < b.id; });
-    Timings before, after;
-    for (const Moved& clip : moved) {
-        before.insert(before.cend(), clip.id, *clip.before);
-        after.insert(after.cend(), clip.id, *clip.after);
-    }
-    new ReorderCommand(*this, timeline, before, after);
-    return true;
+    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Links links;
+    for (const auto& [slave, link] : named)
+        links.insert(links.cend(), slave, link);
+    return links;
 }
 
 void Controller::recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old)
 {
-    if (recordMoves(timeline, old))
-        return;
-    std::map<const Timeline::Clip*, int> clipFlags;
-    std::map<const Media::File*, int> fileFlags;
-    for (const auto& entry : old->clips) {
-        clipFlags[entry.first] |= InOld;
-        if (entry.first->file)
-            fileFlags[entry.first->file] |= InOld;
-    }
-    for (const auto& entry : timeline->clips) {
-        clipFlags[entry.first] |= InNew;
-        if (entry.first->file)
-            fileFlags[entry.first->file] |= InNew;
+    // One walk along both contents and the clip records, all three in clip order: the clips that left, came and
+    // moved; the others are no part of the step.
+    using Placed = std::pair<const Timeline::Clip*, const Timeline::ClipTiming*>;
+    struct Moved
+    {
+        const Timeline::Clip* clip;
+        const Timeline::ClipTiming* before;
+        const Timeline::ClipTiming* after;
+    };
+    std::vector<Placed> removed, added;
+    std::vector<Moved> moved;
+    std::vector<const Timeline::Clip*> unrecorded; // in the new content without a record
+    bool recordable = true;
+    {
+        const std::less<const Timeline::Clip*> less;
+        auto was = old->clips.begin();
+        auto now = timeline->clips.begin();
+        auto record = clipInfoByClip.begin();
+        while (was != old->clips.end() || now != timeline->clips.end()) {
+            const bool inOld
+                = was != old->clips.end() && (now == timeline->clips.end() || !less(now->first, was->first));
+            const bool inNew
+                = now != timeline->clips.end() && (was == old->clips.end() || !less(was->first, now->first));
+            const Timeline::Clip* clip = inOld ? was->first : now->first;
+            while (record != clipInfoByClip.end() && less(record->first, clip))
+                ++record;
+            const bool known = record != clipInfoByClip.end() && record->first == clip;
+            if (inOld && !known)
+                recordable = false;
+            if (inNew && !known)
+                unrecorded.push_back(clip);
+            if (inOld && inNew) {
+                if (was->second != now->second)
+                    moved.push_back({ clip, &was->second, &now->second });
+            } else if (inOld) {
+                removed.emplace_back(clip, &was->second);
+            } else {
+                added.emplace_back(clip, &now->second);
+            }
+            if (inOld)
+                ++was;
+            if (inNew)
+                ++now;
+        }
     }
 
-    bool recordable = true;
-    for (const auto& [clip, flags] : clipFlags) {
-        if ((flags & InOld) && !clipInfoByClip.count(clip))
-            recordable = false;
-    }
     // New clips and files get their ids; so do clips that arrived unrecorded, so that their next change is recorded.
-    for (const auto& [file, flags] : fileFlags) {
-        if ((flags & InNew) && !fileInfoByFile.count(file))
-            rememberFile(file);
+    std::set<const Media::File*> newFiles;
+    for (const Timeline::Clip* clip : unrecorded) {
+        if (clip->file && !fileInfoByFile.count(clip->file))
+            newFiles.insert(clip->file);
     }
-    for (const auto& [clip, flags] : clipFlags) {
-        if ((flags & InNew) && !clipInfoByClip.count(clip))
-            rememberClip(clip);
-    }
+    for (const Media::File* file : newFiles)
+        rememberFile(file);
+    for (const Timeline::Clip* clip : unrecorded)
+        rememberClip(clip);
     if (!recordable) {
         LOG(ERROR) << "State::Controller: a timeline change with clips the project state never saw is not undoable";
         return;
     }
 
+    // The step holds the placements of the clips that left, came or moved, and the links.
     Timings before, after;
-    if (!opening && timeline->clips != old->clips) {
-        for (const auto& [clip, timing] : old->clips)
-            before.insert(clipId(clip), timing);
-        for (const auto& [clip, timing] : timeline->clips)
-            after.insert(clipId(clip), timing);
-    }
-    const auto linksOf = [this](const Timeline::Object& content) {
-        Links links;
-        for (const auto& [slave, link] : content.links) {
-            const qint64 slaveId = clipId(slave);
-            const qint64 masterId = clipId(link.master);
-            if (slaveId && masterId)
-                links.insert(slaveId, qMakePair(masterId, static_cast<qint64>(link.offset)));
+    Links linksBefore, linksAfter;
+    if (!opening) {
+        std::vector<std::pair<qint64, const Timeline::ClipTiming*>> was, now;
+        for (const auto& [clip, timing] : removed)
+            was.emplace_back(clipId(clip), timing);
+        for (const auto& [clip, timing] : added)
+            now.emplace_back(clipId(clip), timing);
+        for (const Moved& clip : moved) {
+            const qint64 id = clipId(clip.clip);
+            was.emplace_back(id, clip.before);
+            now.emplace_back(id, clip.after);
         }
-        return links;
-    };
-    const Links linksBefore = opening ? Links() : linksOf(*old);
-    const Links linksAfter = opening ? Links() : linksOf(*timeline);
+        // Entered in the order of their ids, each at the end of its map.
+        const auto enterInOrder = [](std::vector<std::pair<qint64, const Timeline::ClipTiming*>>& placed,
+                                      Timings& timings) {
+            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [id, timing] : placed)
+                timings.insert(timings.cend(), id, *timing);
+        };
+        enterInOrder(was, before);
+        enterInOrder(now, after);
+        if (!before.isEmpty() || !after.isEmpty()) {
+            // The links whole: where the rules place a clip that a step gives back, they may link it anew, and the
+            // next step given back sets every link as recorded again.
+            linksBefore = linksOf(*old);
+            linksAfter = timeline->links == old->links ? linksBefore : linksOf(*timeline);
+        }
+    }
 
     // The clips first: a removed clip's record takes its file's id from the file's live record.
     FileSweep sweep(*this);
-    for (const auto& [clip, flags] : clipFlags) {
-        if (flags != InOld)
-            continue;
+    std::set<const Media::File*> leavingFiles;
+    for (const auto& [clip, timing] : removed) {
+        if (clip->file)
+            leavingFiles.insert(clip->file);
         // While a project opens no command will name a removed clip: only the clipboard may still need its archive.
         if (const ClipInfo* info = clipInfoByClip.at(clip); opening && info->refs <= 0)
             forgetClip(info->id);
         else
             slaughterClip(clip);
     }
+    // A file leaves when no clip of the new content uses it.
+    if (!leavingFiles.empty()) {
+        const Media::File* last = nullptr;
+        for (auto entry = timeline->clips.begin(); entry != timeline->clips.end() && !leavingFiles.empty(); ++entry) {
+            if (entry->first->file != last && entry->first->file)
+                leavingFiles.erase(last = entry->first->file);
+        }
+    }
     // While a project opens, a file that leaves is archived only where an archived clip names it: any other file
     // record goes with the sweep, so archiving it would be wasted.
     std::set<qint64> namedFiles;
-    if (opening) {
+    if (opening && !leavingFiles.empty()) {
         for (const auto& [id, info] : clipInfos) {
             if (!info.clip && info.fileId)
                 namedFiles.insert(info.fileId);
         }
     }
-    for (const auto& [file, flags] : fileFlags) {
-        if (flags != InOld)
-            continue;
+    for (const Media::File* file : leavingFiles) {
         const auto found = fileInfoByFile.find(file);
         if (opening && found != fileInfoByFile.end() && !namedFiles.count(found->second->id))
             forgetFile(found->second->id);
         else
             slaughterFile(file);
     }
-    if (before != after && !opening)
+    if (!before.isEmpty() || !after.isEmpty())
         new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
 }
 
@@ -400,6 +423,19 @@ template <class F> void Controller::forEachClipInfo(const Timings& timings, F f)
         if (record != clipInfos.end() && record->first == *id)
             f(record->second);
     }
+}
+
+std::vector<std::pair<Controller::ClipInfo*, const Timeline::ClipTiming*>> Controller::recordsOf(const Timings& timings)
+{
+    std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> found;
+    found.reserve(static_cast<std::size_t>(timings.size()));
+    auto timing = timings.begin();
+    forEachClipInfo(timings, [&](ClipInfo& info) {
+        while (timing.key() < info.id)
+            ++timing;
+        found.emplace_back(&info, &timing.value());
+    });
+    return found;
 }
 
 void Controller::retainClips(const Timings& timings)

@@ -20,57 +20,76 @@ void Controller::reorder(
 {
     if (guard || !engine(target))
         return;
-    enum { Leaving = 1, Staying = 17 };
-    std::map<qint64, int> flags;
-    for (auto id : fromTimings.keys())
-        flags[id] |= 1;
-    for (auto id : toTimings.keys())
-        flags[id] |= 16;
-    for (const auto& [id, flag] : flags) {
-        const ClipInfo* info = clipInfo(id);
-        if (flag == Leaving && info && info->clip)
-            slaughterClip(info->clip);
+    // The clips that leave: named by the content the timeline has, not by the one to establish.
+    std::vector<const Timeline::Clip*> left;
+    std::vector<qint64> leaving;
+    {
+        auto to = toTimings.keyBegin();
+        for (auto from = fromTimings.keyBegin(); from != fromTimings.keyEnd(); ++from) {
+            while (to != toTimings.keyEnd() && *to < *from)
+                ++to;
+            if (to == toTimings.keyEnd() || *to != *from)
+                leaving.push_back(*from);
+        }
     }
+    for (const qint64 id : leaving) {
+        if (const ClipInfo* info = clipInfo(id); info && info->clip) {
+            left.push_back(info->clip);
+            slaughterClip(info->clip);
+        }
+    }
+    std::sort(left.begin(), left.end(), std::less<const Timeline::Clip*>());
+    const auto leaves = [&left](const Timeline::Clip* clip) {
+        return std::binary_search(left.begin(), left.end(), clip, std::less<const Timeline::Clip*>());
+    };
 
     // Read clips and files live in this storage until the timeline's owner has taken its copies.
     Serialize::ObjectStorage storage;
     QList<const Timeline::Clip*> raised;
-    for (auto id : toTimings.keys()) {
-        const ClipInfo* info = clipInfo(id);
-        if (info && !info->clip) {
-            if (const Timeline::Clip* clip = raiseClip(id, target, storage))
+    const auto placed = recordsOf(toTimings);
+    for (const auto& [info, timing] : placed) {
+        if (!info->clip) {
+            if (const Timeline::Clip* clip = raiseClip(info->id, target, storage))
                 raised << clip;
         }
     }
-    std::set<qint64> usedFiles;
-    for (auto id : toTimings.keys()) {
+    // A file leaves with its last clip: one that no clip staying or coming uses.
+    std::set<const Media::File*> leavingFiles;
+    for (const qint64 id : leaving) {
         const ClipInfo* info = clipInfo(id);
-        if (info && info->clip && info->clip->file) {
-            const auto file = fileInfoByFile.find(info->clip->file);
-            if (file != fileInfoByFile.end())
-                usedFiles.insert(file->second->id);
-        }
-    }
-    for (auto id : fromTimings.keys()) {
-        const ClipInfo* info = clipInfo(id);
-        if (!info || info->clip || !info->fileId || usedFiles.count(info->fileId))
+        if (!info || info->clip || !info->fileId)
             continue;
         const auto file = fileInfos.find(info->fileId);
         if (file != fileInfos.end() && file->second.file)
-            slaughterFile(file->second.file);
+            leavingFiles.insert(file->second.file);
     }
+    if (!leavingFiles.empty()) {
+        for (auto entry = target->clips.begin(); entry != target->clips.end() && !leavingFiles.empty(); ++entry) {
+            if (entry->first->file && !leaves(entry->first))
+                leavingFiles.erase(entry->first->file);
+        }
+        for (const auto& [info, timing] : placed) {
+            if (info->clip && info->clip->file)
+                leavingFiles.erase(info->clip->file);
+        }
+    }
+    for (const Media::File* file : leavingFiles)
+        slaughterFile(file);
 
     Guard guarded(guard);
     LinkList recorded;
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
-        content.clips.clear();
-        content.links.clear();
-        for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
-            if (const ClipInfo* info = clipInfo(timing.key()); info && info->clip)
-                content.clips[info->clip] = timing.value();
+        for (const Timeline::Clip* clip : left) {
+            content.clips.erase(clip);
+            content.links.erase(clip);
         }
+        for (const auto& [info, timing] : placed) {
+            if (info->clip)
+                content.clips[info->clip] = *timing;
+        }
+        content.links.clear();
         for (auto link = toLinks.begin(); link != toLinks.end(); ++link) {
             const ClipInfo* slave = clipInfo(link.key());
             const ClipInfo* master = clipInfo(link.value().first);
@@ -85,40 +104,6 @@ void Controller::reorder(
         for (const Timeline::Clip* clip : raised)
             selection.select(clip);
     }
-}
-
-void Controller::move(const Timeline::Object* target, const Timings& toTimings)
-{
-    if (guard || !engine(target))
-        return;
-    Guard guarded(guard);
-    const LinkList recorded(target->links.begin(), target->links.end()); // a move keeps every link
-    {
-        auto chain = TimelineView::change(target);
-        Timeline::Object& content = *chain.value;
-        // The records are walked along the ids, in order as the timings come, and the placements along the clips.
-        std::vector<std::pair<const Timeline::Clip*, const Timeline::ClipTiming*>> moved;
-        auto record = clipInfos.begin();
-        for (auto timing = toTimings.begin(); timing != toTimings.end(); ++timing) {
-            while (record != clipInfos.end() && record->first < timing.key())
-                ++record;
-            const bool known = record != clipInfos.end() && record->first == timing.key() && record->second.clip;
-            moved.emplace_back(known ? record->second.clip : nullptr, &timing.value());
-        }
-        std::sort(moved.begin(), moved.end(),
-            [](const auto& a, const auto& b) { return std::less<const Timeline::Clip*>()(a.first, b.first); });
-        auto placed = content.clips.begin();
-        for (const auto& [clip, timing] : moved) {
-            while (placed != content.clips.end() && std::less<const Timeline::Clip*>()(placed->first, clip))
-                ++placed;
-            if (!clip || placed == content.clips.end() || placed->first != clip) {
-                LOG(WARNING) << "State::Controller: a clip moved by an undo step is not on the timeline";
-                continue;
-            }
-            placed->second = *timing;
-        }
-    }
-    keepLinks(target, recorded);
 }
 
 void Controller::keepLinks(const Timeline::Object* target, const LinkList& recorded)

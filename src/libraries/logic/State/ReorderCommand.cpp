@@ -25,18 +25,6 @@ Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timelin
     retainAll();
 }
 
-Controller::ReorderCommand::ReorderCommand(
-    Controller& controller, const Timeline::Object* target, Timings before, Timings after)
-    : QUndoCommand(controller.scheduledCommand(target))
-    , controller(controller)
-    , target(target)
-    , before(std::move(before))
-    , after(std::move(after))
-    , movesOnly(true)
-{
-    retainAll();
-}
-
 Controller::ReorderCommand::~ReorderCommand()
 {
     // The files no record names any more are looked for once, not once for each clip the step let go of.
@@ -55,18 +43,12 @@ void Controller::ReorderCommand::retainAll()
 
 void Controller::ReorderCommand::undo()
 {
-    if (movesOnly)
-        controller.move(target, before);
-    else
-        controller.reorder(target, after, before, linksBefore);
+    controller.reorder(target, after, before, linksBefore);
 }
 
 void Controller::ReorderCommand::redo()
 {
-    if (movesOnly)
-        controller.move(target, after);
-    else
-        controller.reorder(target, before, after, linksAfter);
+    controller.reorder(target, before, after, linksAfter);
 }
 
 } // namespace State

@@ -1,7 +1,9 @@
 // State::Controller::ReorderCommand: the undo command of a change of clip placements and links on one timeline,
 // adding and removing clips included. It names clips by remembered id and holds a reference on each id's record, so
 // a removed clip's archive lives as long as a command can bring it back. A child of the timeline's pending step.
-// A change that only moved clips is kept as moves: the placements of the moved clips alone, before and after.
+// It keeps the placements before and after of the clips that left, came or moved, not those of every clip, so that
+// an edit of a few clips on a long timeline keeps and gives back what it changed; and the links of both contents
+// whole. Undo and redo apply it to the content at the other end of the change.
 #pragma once
 
 #include "logic/State/Controller.h"
@@ -15,8 +17,6 @@ class Controller::ReorderCommand : public QUndoCommand
 public:
     ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after,
         Links linksBefore, Links linksAfter);
-    // Moves of clips that stay on the timeline, with their links.
-    ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after);
     ~ReorderCommand() override;
 
     void undo() override;
@@ -34,7 +34,6 @@ private:
     Timings after;
     Links linksBefore;
     Links linksAfter;
-    bool movesOnly = false;
 };
 
 } // namespace State

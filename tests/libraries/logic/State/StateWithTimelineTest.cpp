@@ -363,6 +363,209 @@ TEST_F(StateWithTimeline, APasteIntoAPackedLineLeavesNeitherAGapNorAnOverlap)
     }
 }
 
+// The timeline by content with the clips' own properties: each line of shapeWithLinks followed by the clip's volume,
+// angle and transition.
+std::vector<std::string> contentWithProperties(const Object& timeline)
+{
+    std::vector<std::string> lines = shapeWithLinks(timeline);
+    std::vector<std::string> properties;
+    for (const auto& [clip, t] : timeline.clips)
+        properties.push_back(std::to_string(t.track) + " at " + std::to_string(t.timestamp) + " level "
+            + std::to_string(t.trackLevel) + ": volume " + std::to_string(clip->volume) + " angle "
+            + std::to_string(clip->angle) + (clip->transition ? " transition" : ""));
+    std::sort(properties.begin(), properties.end());
+    lines.insert(lines.end(), properties.begin(), properties.end());
+    return lines;
+}
+
+// One kind of step a user makes, on the timeline of EveryKindOfStep.
+struct Step
+{
+    const char* name;
+    std::function<void(Editor&, StateTest::StateClient&, Object*)> apply;
+};
+
+// The clips of `timeline` on `track` in the order of their starts.
+std::vector<const Clip*> onTrack(const Object* timeline, TrackType track)
+{
+    std::vector<std::pair<long long, const Clip*>> found;
+    for (const auto& [clip, t] : timeline->clips) {
+        if (t.track == track)
+            found.emplace_back(t.timestamp, clip);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<const Clip*> clips;
+    for (const auto& entry : found)
+        clips.push_back(entry.second);
+    return clips;
+}
+
+// Every kind of step, each after the ones above it, on a packed line of video clips with their own audio, linked
+// titles and free audio: the rules shift, pack, relink and remove clips in them.
+const Step steps[] = {
+    { "add linked clips at the end",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.edit(timeline, [&](Object& e) {
+                const long long end = 24 * 2000;
+                Clip* video = newClipIn(e, timeline, { VideoTrack, end, 3000 }, false, 6000);
+                Clip* own = newClipIn(e, timeline, { VideoAudioTrack, end, 3000 }, false, 6000);
+                e.addLink(video, own, 0);
+            });
+        } },
+    { "add a linked title",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(3);
+            editor.edit(timeline, [&](Object& e) {
+                Clip* title = newClipIn(e, timeline, { TitleTrack, e.clips.at(video).timestamp + 500, 1000 });
+                e.addLink(video, title, 500);
+            });
+        } },
+    { "move free audio",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* audio = onTrack(timeline, FreeAudioTrack).at(0);
+            editor.edit(timeline, [&](Object& e) { e.clips.at(audio).timestamp += 7000; });
+        } },
+    { "move a video clip past two others",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(1);
+            editor.edit(timeline, [&](Object& e) { e.clips.at(video).timestamp = 6500; });
+        } },
+    { "trim the right edge early in the line",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(0);
+            editor.edit(timeline, [&](Object& e) {
+                ClipTiming& t = e.clips.at(video);
+                t.sourceDuration = t.sourceDuration * 1200 / t.duration;
+                t.duration = 1200;
+            });
+        } },
+    { "trim the left edge",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(5);
+            editor.edit(timeline, [&](Object& e) {
+                ClipTiming& t = e.clips.at(video);
+                t.sourcePosition += 400;
+                t.sourceDuration -= 400;
+                t.duration -= 400;
+            });
+        } },
+    { "split",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.splitClips(timeline, { { onTrack(timeline, VideoTrack).at(7), 700 } });
+        } },
+    { "delete a video clip with its own audio and title",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(3);
+            editor.edit(timeline, [&](Object& e) {
+                for (const auto& [slave, link] : timeline->links) {
+                    if (link.master == video)
+                        e.removeClip(slave);
+                }
+                e.removeClip(video);
+            });
+        } },
+    { "delete free audio",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.edit(timeline, [&](Object& e) { e.removeClip(onTrack(timeline, FreeAudioTrack).at(1)); });
+        } },
+    { "add a transition",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.send(
+                TransitionAddRequest(timeline, onTrack(timeline, VideoTrack).at(9), new Transition::Object(), 800));
+        } },
+    { "change a speed",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(11);
+            editor.edit(timeline, [&](Object& e) { e.setClipSpeed(video, 2.0); });
+        } },
+    { "change a volume",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.editClip(onTrack(timeline, VideoAudioTrack).at(2), [](Clip& c) { c.volume = 30; });
+        } },
+    { "copy three clips and paste them into a clip",
+        [](Editor& editor, StateTest::StateClient& client, Object* timeline) {
+            const auto videos = onTrack(timeline, VideoTrack);
+            editor.selectOnly({ videos.at(12), videos.at(13), videos.at(14) });
+            client.copyPaste(timeline, State::CopyPaste<Object>::Copy);
+            client.copyPaste(
+                timeline, State::CopyPaste<Object>::Paste, timeline->clips.at(videos.at(4)).timestamp + 300);
+        } },
+    { "cut two clips",
+        [](Editor& editor, StateTest::StateClient& client, Object* timeline) {
+            const auto videos = onTrack(timeline, VideoTrack);
+            editor.selectOnly({ videos.at(15), videos.at(16) });
+            client.copyPaste(timeline, State::CopyPaste<Object>::Cut);
+        } },
+    { "several edits in one pass",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const auto videos = onTrack(timeline, VideoTrack);
+            editor.edit(timeline, [&](Object& e) { e.clips.at(videos.at(2)).duration -= 300; });
+            editor.edit(timeline, [&](Object& e) { e.removeClip(videos.at(6)); });
+            editor.edit(timeline, [&](Object& e) { newClipIn(e, timeline, { FreeAudioTrack, 1000, 4000 }); });
+        } },
+    { "select all and delete",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            editor.edit(timeline, [&](Object& e) {
+                for (const auto& entry : timeline->clips)
+                    e.removeClip(entry.first);
+            });
+        } },
+};
+
+// Every kind of step, each undone and redone at once and then all undone and redone in a row: after each undo the
+// timeline is the one before its step, clip for clip with its links and properties, and after each redo the one after.
+TEST_F(StateWithTimeline, EveryKindOfStepUndoesToTheTimelineBeforeIt)
+{
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 0; i < 24; ++i) {
+            Clip* video = clipIn(e, { VideoTrack, i * 2000LL, 2000 }, false, 5000);
+            Clip* own = clipIn(e, { VideoAudioTrack, i * 2000LL, 2000 }, false, 5000);
+            e.addLink(video, own, 0);
+            if (i % 5 == 1) {
+                Clip* title = clipIn(e, { TitleTrack, i * 2000LL + 200, 1000 });
+                e.addLink(video, title, 200);
+            }
+        }
+        clipIn(e, { FreeAudioTrack, 0, 9000 });
+        clipIn(e, { FreeAudioTrack, 12000, 5000 });
+    });
+    settle();
+    expectSound();
+    std::vector<std::vector<std::string>> history { contentWithProperties(*timeline) };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(editor, client, timeline);
+        settle();
+        expectSound();
+        const auto after = contentWithProperties(*timeline);
+        ASSERT_NE(after, history.back()) << "the step changed nothing";
+        undo();
+        settle();
+        EXPECT_EQ(contentWithProperties(*timeline), history.back()) << "undone at once";
+        expectSound();
+        redo();
+        settle();
+        EXPECT_EQ(contentWithProperties(*timeline), after) << "redone at once";
+        history.push_back(after);
+    }
+    for (std::size_t i = history.size() - 1; i > 0; --i) {
+        SCOPED_TRACE(std::string("undo of ") + steps[i - 1].name);
+        ASSERT_TRUE(client.record->canUndo);
+        undo();
+        settle();
+        EXPECT_EQ(contentWithProperties(*timeline), history[i - 1]);
+        expectSound();
+    }
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        SCOPED_TRACE(std::string("redo of ") + steps[i - 1].name);
+        ASSERT_TRUE(client.record->canRedo);
+        redo();
+        settle();
+        EXPECT_EQ(contentWithProperties(*timeline), history[i]);
+        expectSound();
+    }
+}
+
 struct LinkedEdit
 {
     const char* name;
