@@ -10,15 +10,19 @@
 #include "Steps.h"
 
 #include "MediaFixtures.h"
+#include "PulseNullSink.h"
 
 #include "Timeline/TrackType.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace EndToEnd {
 namespace {
@@ -135,6 +139,79 @@ TEST(VoiceOver, ATakeSpokenOverASlowedPreviewKeepsItsLengthAndPitchFromWhereReco
         EXPECT_NEAR(pitchAt(exported, at), kVoiceHz, 2) << "at " << at << " s; " << project;
         EXPECT_GT(strengthAt(exported, at, kVoiceHz), 0.02) << "at " << at << " s";
     }
+}
+
+// The voice-over page's start button and what is around it.
+QImage startButtonArea(const QImage& screen)
+{
+    return screen.copy(Layout::startRecording[0] - 60, Layout::startRecording[1] - 12, 120, 24);
+}
+
+// Waits until the page shows the start button as `shown` does; the time it took (ms), or -1.
+long long untilStartButtonShows(const Session& session, const QImage& shown, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool back = waitFor([&] { return startButtonArea(session.grab()) == shown; }, ms);
+    return back ? timer.elapsed() : -1;
+}
+
+// A sound input that gives no sound, as a sound server's pipe source with nothing written into it: the server holds
+// the start of its recording until sound comes. The take ends by itself a few seconds after it started, saying the
+// input gives no sound, and a take stopped by hand answers at once; the window answers all along.
+TEST(VoiceOver, AnInputWithoutSoundEndsTheTakeAndTheWindowAnswers)
+{
+    const AudioTestSupport::PulseNullSink server(true); // the program's sound server, through PULSE_SERVER
+    if (!server.running())
+        GTEST_SKIP() << "no sound server of our own: " << server.why();
+    Session session;
+    const QString clip = session.path("work/clip.mp4");
+    ASSERT_TRUE(QFile::copy(movie("e2e-voice-over-silent-input.mp4", "testsrc", 20), clip));
+    const QString autosave = session.projectsFolder() + "/autosave.zvrj";
+    session.start();
+    const QString window = session.waitForWindow(kMainWindow + "New Project");
+    ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
+    ASSERT_TRUE(addFiles(session, window, { clip }));
+    ProjectRecord project
+        = waitForProject(autosave, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, clip) == 1; });
+    ASSERT_EQ(project.count(Timeline::VideoTrack, clip), 1) << project;
+
+    session.click(Layout::mediaPage[0], Layout::mediaPage[1]);
+    session.click(Layout::recordAudio[0], Layout::recordAudio[1]);
+    const auto awayFromTheButtons = [] { xdotool({ "mousemove", "1500", "950" }); };
+    awayFromTheButtons();
+    QImage idle;
+    ASSERT_TRUE(waitFor([&] {
+        idle = startButtonArea(session.grab());
+        QThread::msleep(300);
+        return !idle.isNull() && startButtonArea(session.grab()) == idle;
+    })) << "the voice-over page settles";
+
+    // Left alone, the take ends by itself: three seconds of count-down, the bound of the input's silence after the
+    // recording started, and the moments a loaded machine takes.
+    session.click(Layout::startRecording[0], Layout::startRecording[1]);
+    awayFromTheButtons();
+    const long long ended = untilStartButtonShows(session, idle, 30000);
+    session.screenshot("e2e-voice-over-silent-input");
+    std::printf("a take of an input without sound ended by itself %lld ms after the start click\n", ended);
+    EXPECT_GE(ended, 3000);
+    EXPECT_LT(ended, 15000) << session.log().toStdString();
+    EXPECT_TRUE(session.log().contains("gives no sound")) << session.log().toStdString();
+
+    // Stopped by hand while recording: the window answers at once.
+    session.click(Layout::startRecording[0], Layout::startRecording[1]);
+    awayFromTheButtons();
+    QThread::msleep(4500); // the count-down, then a second of recording
+    session.click(Layout::stopRecording[0], Layout::stopRecording[1]);
+    awayFromTheButtons();
+    const long long stopped = untilStartButtonShows(session, idle, 30000);
+    std::printf("a take of an input without sound answered its Stop click in %lld ms\n", stopped);
+    EXPECT_GE(stopped, 0);
+    EXPECT_LT(stopped, 3000) << session.log().toStdString();
+    EXPECT_TRUE(session.running());
+    project = waitForProject(
+        autosave, [](const ProjectRecord&) { return true; }, 1000);
+    EXPECT_EQ(takeOf(project), nullptr) << "no clip of no sound; " << project;
 }
 
 } // namespace

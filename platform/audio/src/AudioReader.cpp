@@ -87,7 +87,19 @@ void AudioReader::Finish(std::chrono::milliseconds bound)
                 m_samples.erase(m_samples.end() - static_cast<std::ptrdiff_t>(surplus * channels), m_samples.end());
                 m_kept -= static_cast<long long>(surplus);
             }
-            if (!m_arrived.wait_for(lock, bound, [this] { return m_ended || m_interrupted || m_kept >= m_keep; }))
+            // An input that hands over nothing for a while has nothing more to hand over.
+            const auto deadline = Util::SteadyTime::Now().Value() + bound;
+            const auto over = [this] { return m_ended || m_interrupted || m_kept >= m_keep; };
+            for (;;) {
+                if (over() || !m_delivered)
+                    break;
+                const Util::SteadyTime quiet = std::max(m_lastSound, m_timing->GetStartTime());
+                const auto until = std::min(deadline, (quiet + Util::SteadyTime::Duration(kSilenceBound)).Value());
+                if (Util::SteadyTime::Now().Value() >= until)
+                    break;
+                m_arrived.wait_until(lock, until);
+            }
+            if (!over())
                 LOG(WARNING) << "The audio input handed over " << m_kept << " of the take's " << m_keep
                              << " frames in time; the take ends with what came";
         }
@@ -105,6 +117,17 @@ void AudioReader::Stop()
     }
     capture.reset(); // no delivery runs after this
     m_arrived.notify_all();
+}
+
+AudioReader::InputFault AudioReader::CheckInput() const
+{
+    const Lock lock(m_mutex);
+    if (m_lost)
+        return InputFault::Lost;
+    if (m_ended || !m_capture || !m_timing || !m_timing->IsStarted())
+        return InputFault::None;
+    const Util::SteadyTime quiet = std::max(m_lastSound, m_timing->GetStartTime());
+    return (Util::SteadyTime::Now() - quiet).Value() >= kSilenceBound ? InputFault::Silent : InputFault::None;
 }
 
 bool AudioReader::IsOpen() const
@@ -130,6 +153,8 @@ void AudioReader::captured(const int16_t* samples, std::size_t frames)
     std::size_t channels = 0;
     {
         const Lock lock(m_mutex);
+        m_lastSound = Util::SteadyTime::Now();
+        m_delivered = true;
         if (!m_ready) // still opening: the format is not known yet
             return;
         channels = static_cast<std::size_t>(m_format.channels);
@@ -171,6 +196,7 @@ void AudioReader::lost()
     LOG(ERROR) << "The audio input stopped delivering; the take ends here";
     {
         const Lock lock(m_mutex);
+        m_lost = !m_ended;
         m_ended = true;
     }
     m_arrived.notify_all();

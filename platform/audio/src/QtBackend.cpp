@@ -1,11 +1,13 @@
-// Inputs through Qt Multimedia. Listing, opening and closing run on the audio device thread, where the QAudioInput
-// objects live and deliver.
+// Inputs through Qt Multimedia. Listing runs on the audio device thread; each input lives and delivers on a thread of
+// its own. No caller waits for the sound server without a bound.
 #include "Korrin/AudIO/AudioBackend.h"
 
+#include "Korrin/Core/ThreadName.h"
 #include "Korrin/Util/AudioDeviceThread.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
+#include <QEventLoop>
 #include <QIODevice>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,16 +15,19 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace Korrin {
 namespace AudIO {
 
 namespace {
 
-using Util::AudioDeviceThread::RunBlocking;
+using Util::AudioDeviceThread::RunBounded;
 
 QAudioFormat WantedFormat(const CaptureFormat& wanted)
 {
@@ -71,66 +76,180 @@ bool IsS16(const QAudioFormat& format)
         && format.byteOrder() == QAudioFormat::LittleEndian && format.channelCount() > 0 && format.sampleRate() > 0;
 }
 
-// Lives on the audio device thread from its creation to its destruction.
+// How long an opening waits for its input to start, and a closing for its input to stop. A sound server may hold the
+// start of an input that has no sound yet until sound comes: the opening goes on without it, and the reader sees an
+// input that gives no sound.
+constexpr std::chrono::milliseconds kStartWait(500);
+constexpr std::chrono::milliseconds kCloseWait(1000);
+// How long a listing waits for the audio device thread, which an output may hold up.
+constexpr std::chrono::milliseconds kListWait(2000);
+
+// What an input's thread and its capture share.
+struct InputSession
+{
+    InputSession(SampleSink samples, LossSink lost)
+        : samples(std::move(samples))
+        , lost(std::move(lost))
+    { }
+
+    enum class Start { Pending, Running, Failed };
+
+    const SampleSink samples;
+    const LossSink lost;
+    std::mutex mutex; // the fields below; held through every call of the sinks
+    std::condition_variable changed;
+    CaptureFormat format; // set once the input is made
+    Start start = Start::Pending;
+    bool closed = false; // the capture is gone: no sink runs any more
+    bool gone = false; // the loss was told
+    bool starting = false; // the sound server holds the thread in the input's start
+    bool finished = false; // the thread is done with the input
+    QObject* context = nullptr; // on the input's thread while its loop runs
+    QEventLoop* loop = nullptr;
+};
+
+// Runs one input on a thread of its own, from finding the device to closing it: a start that the sound server holds
+// up holds up nothing else.
+void RunInput(const std::shared_ptr<InputSession>& session, const std::string& uid, const CaptureFormat& wanted)
+{
+    Core::NameThisThread("audio-input");
+    QEventLoop loop; // the thread's event dispatcher, for the input's timers
+    QObject context;
+    const auto finish = [&](InputSession::Start start) {
+        {
+            const std::lock_guard<std::mutex> lock(session->mutex);
+            if (session->start == InputSession::Start::Pending)
+                session->start = start;
+            session->context = nullptr;
+            session->loop = nullptr;
+            session->finished = true;
+        }
+        session->changed.notify_all();
+    };
+
+    QAudioDeviceInfo found;
+    for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
+        if (info.deviceName().toStdString() == uid)
+            found = info;
+    if (found.isNull()) {
+        LOG(ERROR) << "Audio input " << uid << " is not there";
+        return finish(InputSession::Start::Failed);
+    }
+    QAudioFormat format = WantedFormat(wanted);
+    if (!found.isFormatSupported(format))
+        format = found.nearestFormat(format);
+    if (!IsS16(format)) {
+        LOG(ERROR) << "Audio input " << uid << " does not deliver signed 16-bit samples";
+        return finish(InputSession::Start::Failed);
+    }
+    const CaptureFormat delivered { format.sampleRate(), format.channelCount() };
+    QAudioInput input(found, format);
+    {
+        const std::lock_guard<std::mutex> lock(session->mutex);
+        session->format = delivered;
+        session->context = &context;
+        session->loop = &loop;
+        if (session->closed)
+            return finish(InputSession::Start::Failed);
+        session->starting = true;
+    }
+    session->changed.notify_all();
+
+    QIODevice* io = input.start(); // may wait as long as the sound server holds it
+    const bool running = io && input.error() == QAudio::NoError;
+    bool closed = false;
+    {
+        const std::lock_guard<std::mutex> lock(session->mutex);
+        closed = session->closed;
+        session->starting = false;
+        const bool late = session->start != InputSession::Start::Pending; // the opening stopped waiting
+        session->start = running ? InputSession::Start::Running : InputSession::Start::Failed;
+        if (!running && !closed && late && !session->gone) {
+            session->gone = true;
+            session->lost(); // the input the opening handed over never ran
+        }
+    }
+    session->changed.notify_all();
+    if (!running)
+        LOG(ERROR) << "Audio input " << uid << " could not be opened";
+
+    if (running && !closed) {
+        QByteArray pending; // bytes of a frame not complete yet
+        const int frameBytes = 2 * delivered.channels;
+        QObject::connect(io, &QIODevice::readyRead, &context, [&] {
+            pending += io->readAll();
+            const int frames = pending.size() / frameBytes;
+            if (frames == 0)
+                return;
+            {
+                const std::lock_guard<std::mutex> lock(session->mutex);
+                if (!session->closed)
+                    session->samples(reinterpret_cast<const int16_t*>(pending.constData()),
+                        static_cast<std::size_t>(frames), delivered.channels);
+            }
+            pending.remove(0, frames * frameBytes);
+        });
+        QObject::connect(&input, &QAudioInput::stateChanged, &context, [&](QAudio::State state) {
+            if (state != QAudio::StoppedState || input.error() == QAudio::NoError)
+                return;
+            const std::lock_guard<std::mutex> lock(session->mutex);
+            if (!session->closed && !session->gone) {
+                session->gone = true;
+                session->lost();
+            }
+        });
+        loop.exec(); // until the capture goes
+    }
+    QObject::disconnect(&input, nullptr, nullptr, nullptr);
+    if (io)
+        QObject::disconnect(io, nullptr, nullptr, nullptr);
+    input.stop();
+    finish(running ? InputSession::Start::Running : InputSession::Start::Failed);
+}
+
+// An input running on its own thread.
 class QtCapture final : public IAudioCapture
 {
 public:
-    QtCapture(const QAudioDeviceInfo& device, const QAudioFormat& format, SampleSink samples, LossSink lost)
-        : m_format { format.sampleRate(), format.channelCount() }
-        , m_samples(std::move(samples))
-        , m_lost(std::move(lost))
-        , m_input(std::make_unique<QAudioInput>(device, format))
+    QtCapture(std::shared_ptr<InputSession> session, std::thread thread)
+        : m_session(std::move(session))
+        , m_thread(std::move(thread))
     { }
 
-    ~QtCapture() override
+    ~QtCapture() override { Close(m_session, m_thread, kCloseWait); }
+
+    CaptureFormat GetFormat() const override
     {
-        RunBlocking([this] {
-            QObject::disconnect(m_input.get(), nullptr, nullptr, nullptr);
-            if (m_io)
-                QObject::disconnect(m_io, nullptr, nullptr, nullptr);
-            m_input->stop();
-            m_input.reset();
-        });
+        const std::lock_guard<std::mutex> lock(m_session->mutex);
+        return m_session->format;
     }
 
-    // On the device thread. False when the input does not run.
-    bool start()
+    // Ends the session: no sink runs once this returns. The thread is joined when it ends within `bound`, otherwise
+    // it is left to end by itself when the sound server lets it; one held in the input's start is left at once.
+    static void Close(
+        const std::shared_ptr<InputSession>& session, std::thread& thread, std::chrono::milliseconds bound)
     {
-        m_io = m_input->start();
-        if (!m_io || m_input->error() != QAudio::NoError)
-            return false;
-        QObject::connect(m_io, &QIODevice::readyRead, [this] { deliver(); });
-        QObject::connect(m_input.get(), &QAudioInput::stateChanged, [this](QAudio::State state) {
-            if (state == QAudio::StoppedState && m_input->error() != QAudio::NoError && !m_gone) {
-                m_gone = true;
-                m_lost();
-            }
-        });
-        return true;
+        std::unique_lock<std::mutex> lock(session->mutex);
+        session->closed = true;
+        if (session->context) {
+            QEventLoop* loop = session->loop;
+            QMetaObject::invokeMethod(
+                session->context, [loop] { loop->quit(); }, Qt::QueuedConnection);
+        }
+        if (session->changed.wait_for(
+                lock, session->starting ? std::chrono::milliseconds(0) : bound, [&] { return session->finished; })) {
+            lock.unlock();
+            thread.join();
+        } else {
+            LOG(WARNING) << "An audio input did not close in time; it closes when the sound server lets it";
+            lock.unlock();
+            thread.detach();
+        }
     }
-
-    CaptureFormat GetFormat() const override { return m_format; }
 
 private:
-    void deliver()
-    {
-        m_pending += m_io->readAll();
-        const int frameBytes = 2 * m_format.channels;
-        const int frames = m_pending.size() / frameBytes;
-        if (frames == 0)
-            return;
-        m_samples(reinterpret_cast<const int16_t*>(m_pending.constData()), static_cast<std::size_t>(frames),
-            m_format.channels);
-        m_pending.remove(0, frames * frameBytes);
-    }
-
-    const CaptureFormat m_format;
-    const SampleSink m_samples;
-    const LossSink m_lost;
-    std::unique_ptr<QAudioInput> m_input;
-    QIODevice* m_io = nullptr; // owned by the input
-    QByteArray m_pending; // bytes of a frame not complete yet
-    bool m_gone = false;
+    const std::shared_ptr<InputSession> m_session;
+    std::thread m_thread;
 };
 
 class QtBackend final : public IAudioBackend
@@ -138,76 +257,83 @@ class QtBackend final : public IAudioBackend
 public:
     std::vector<AudioDeviceInfo> ListInputs() override
     {
-        std::vector<AudioDeviceInfo> devices;
-        std::vector<std::string> served; // the sound server's sources
-        RunBlocking([&] {
-            QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
-            // Where a sound server runs, its sources are the capture devices; what the audio library lists beside
-            // them are its plugins ("lavrate", "speex", ...), which capture nothing of their own.
-            const auto byServer = [](const QAudioDeviceInfo& info) { return info.realm() != kAudioLibrary; };
-            if (std::any_of(inputs.begin(), inputs.end(), byServer))
-                inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
-                                 [&](const QAudioDeviceInfo& info) { return !byServer(info); }),
-                    inputs.end());
-            const QString preferred = QAudioDeviceInfo::defaultInputDevice().deviceName();
-            for (const QAudioDeviceInfo& info : inputs) {
-                const QString uid = info.deviceName();
-                uint32_t flags = 0;
-                if (uid.endsWith(QLatin1String(".monitor")))
-                    flags |= AudioDeviceInfo::Loopback;
-                if (uid == preferred)
-                    flags |= AudioDeviceInfo::DefaultInput;
-                AudioDeviceInfo device = MakeDeviceInfo(uid.toStdString(), flags);
-                if (byServer(info))
-                    served.push_back(device.uid);
-                if (flags & AudioDeviceInfo::DefaultInput)
-                    devices.insert(devices.begin(), device);
-                else
-                    devices.push_back(device);
-            }
-        });
+        struct Listing
+        {
+            std::vector<AudioDeviceInfo> devices;
+            std::vector<std::string> served; // the sound server's sources
+        };
+        const auto listing = std::make_shared<Listing>();
+        const bool answered = RunBounded(
+            [listing] {
+                std::vector<AudioDeviceInfo>& devices = listing->devices;
+                QList<QAudioDeviceInfo> inputs = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+                // Where a sound server runs, its sources are the capture devices; what the audio library lists beside
+                // them are its plugins ("lavrate", "speex", ...), which capture nothing of their own.
+                const auto byServer = [](const QAudioDeviceInfo& info) { return info.realm() != kAudioLibrary; };
+                if (std::any_of(inputs.begin(), inputs.end(), byServer))
+                    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                     [&](const QAudioDeviceInfo& info) { return !byServer(info); }),
+                        inputs.end());
+                const QString preferred = QAudioDeviceInfo::defaultInputDevice().deviceName();
+                for (const QAudioDeviceInfo& info : inputs) {
+                    const QString uid = info.deviceName();
+                    uint32_t flags = 0;
+                    if (uid.endsWith(QLatin1String(".monitor")))
+                        flags |= AudioDeviceInfo::Loopback;
+                    if (uid == preferred)
+                        flags |= AudioDeviceInfo::DefaultInput;
+                    AudioDeviceInfo device = MakeDeviceInfo(uid.toStdString(), flags);
+                    if (byServer(info))
+                        listing->served.push_back(device.uid);
+                    if (flags & AudioDeviceInfo::DefaultInput)
+                        devices.insert(devices.begin(), device);
+                    else
+                        devices.push_back(device);
+                }
+            },
+            kListWait);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!answered) {
+            LOG(WARNING) << "The audio device thread did not list the inputs within " << kListWait.count()
+                         << " ms; the last list stands";
+            return m_listed;
+        }
         // Asked off the device thread: the server's client may take a while.
-        for (AudioDeviceInfo& device : devices)
-            if (std::find(served.begin(), served.end(), device.uid) != served.end())
+        for (AudioDeviceInfo& device : listing->devices)
+            if (std::find(listing->served.begin(), listing->served.end(), device.uid) != listing->served.end())
                 device.name = describe(device.uid, device.name);
-        return devices;
+        m_listed = listing->devices;
+        return m_listed;
     }
 
     std::unique_ptr<IAudioCapture> Open(
         const AudioDeviceInfo& device, const CaptureFormat& wanted, SampleSink samples, LossSink lost) override
     {
-        std::unique_ptr<QtCapture> capture;
-        RunBlocking([&] {
-            QAudioDeviceInfo found;
-            for (const QAudioDeviceInfo& info : QAudioDeviceInfo::availableDevices(QAudio::AudioInput))
-                if (info.deviceName().toStdString() == device.uid)
-                    found = info;
-            if (found.isNull()) {
-                LOG(ERROR) << "Audio input " << device.uid << " is not there";
-                return;
-            }
-            QAudioFormat format = WantedFormat(wanted);
-            if (!found.isFormatSupported(format))
-                format = found.nearestFormat(format);
-            if (!IsS16(format)) {
-                LOG(ERROR) << "Audio input " << device.uid << " does not deliver signed 16-bit samples";
-                return;
-            }
-            capture = std::make_unique<QtCapture>(found, format, std::move(samples), std::move(lost));
-            if (!capture->start()) {
-                LOG(ERROR) << "Audio input " << device.uid << " could not be opened";
-                capture.reset();
-            }
-        });
-        return capture;
+        auto session = std::make_shared<InputSession>(std::move(samples), std::move(lost));
+        std::thread thread([session, uid = device.uid, wanted] { RunInput(session, uid, wanted); });
+        std::unique_lock<std::mutex> lock(session->mutex);
+        session->changed.wait_for(lock, kStartWait, [&] { return session->start != InputSession::Start::Pending; });
+        if (session->start == InputSession::Start::Pending && session->format.sampleRate > 0) {
+            // Started or not, it is the input asked for: what it does not deliver, the reader sees as silence.
+            session->start = InputSession::Start::Running;
+            LOG(WARNING) << "Audio input " << device.uid << " has not started within " << kStartWait.count()
+                         << " ms; it is used as soon as it starts";
+        }
+        const bool running = session->start == InputSession::Start::Running;
+        lock.unlock();
+        if (running)
+            return std::make_unique<QtCapture>(std::move(session), std::move(thread));
+        if (session->start == InputSession::Start::Pending)
+            LOG(ERROR) << "Audio input " << device.uid << " did not answer within " << kStartWait.count() << " ms";
+        QtCapture::Close(session, thread, std::chrono::milliseconds(0));
+        return nullptr;
     }
 
 private:
-    // The sound server's description of source `uid`, else `fallback`. The server is asked again only for a source
-    // it has not described yet: the list is polled every few seconds.
+    // The sound server's description of source `uid`, else `fallback`; under the lock. The server is asked again only
+    // for a source it has not described yet: the list is polled every few seconds.
     std::string describe(const std::string& uid, const std::string& fallback)
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_descriptions.count(uid)) {
             for (auto& [name, description] : SourceDescriptions())
                 m_descriptions[name] = description;
@@ -217,8 +343,9 @@ private:
         return description.empty() ? fallback : description;
     }
 
-    std::mutex m_mutex;
+    std::mutex m_mutex; // the fields below
     std::map<std::string, std::string> m_descriptions;
+    std::vector<AudioDeviceInfo> m_listed; // as last listed
 };
 
 } // namespace

@@ -1,6 +1,7 @@
-// The Qt Multimedia output. Its objects live on the audio device thread; the player's calls reach them there as
-// blocking calls (that thread waits for nobody). The output pulls through a QIODevice whose readData asks the provider.
-// What is heard is measured on that thread, after every pull and every notification, and kept in atomics.
+// The Qt Multimedia output. Its objects live on the audio device thread; the player's calls reach them there and wait
+// for them up to a bound (that thread waits for nobody, but the sound server's client may hold it up). The output pulls
+// through a QIODevice whose readData asks the provider. What is heard is measured on that thread, after every pull and
+// every notification, and kept in atomics.
 #include "AudioSink.h"
 
 #include "Korrin/Util/AudioDeviceThread.h"
@@ -16,17 +17,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace Korrin {
 namespace Player {
 
 namespace {
 
-using Util::AudioDeviceThread::RunBlocking;
+using Util::AudioDeviceThread::RunBounded;
 
 constexpr int kBufferMs = 200; // room for a late pull on a loaded machine
+// How long a caller waits for the device thread: the sound server's client may hold it up.
+constexpr std::chrono::milliseconds kDeviceWait(2000);
 
 QAudioFormat OutputFormat()
 {
@@ -50,7 +55,8 @@ long long BytesToUs(qint64 bytes)
     return bytes * 1000000 / (kOutputRate * kOutputBytesPerFrame);
 }
 
-// Hands the output what the provider gives; lives on the audio device thread.
+// Hands the output what the provider gives; lives on the audio device thread. The provider is read under a lock, so
+// a sink that goes while the thread is held up elsewhere can take it away for good.
 class PullDevice final : public QIODevice
 {
 public:
@@ -58,7 +64,11 @@ public:
         : m_pulled(std::move(pulled))
     { }
 
-    std::atomic<IAudioDataProvider*> provider { nullptr };
+    void setProvider(IAudioDataProvider* provider)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_provider = provider;
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -66,11 +76,13 @@ protected:
         const qint64 bytes = maxSize / kOutputBytesPerFrame * kOutputBytesPerFrame;
         if (bytes <= 0)
             return 0;
-        IAudioDataProvider* source = provider.load();
-        if (source)
-            source->ReadAudio(reinterpret_cast<uint8_t*>(data), static_cast<std::size_t>(bytes));
-        else
-            std::memset(data, 0, static_cast<std::size_t>(bytes));
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_provider)
+                m_provider->ReadAudio(reinterpret_cast<uint8_t*>(data), static_cast<std::size_t>(bytes));
+            else
+                std::memset(data, 0, static_cast<std::size_t>(bytes));
+        }
         m_pulled();
         return bytes;
     }
@@ -80,137 +92,187 @@ protected:
 
 private:
     std::function<void()> m_pulled;
+    std::mutex m_mutex;
+    IAudioDataProvider* m_provider = nullptr;
+};
+
+// The output's objects and what is measured of them. The calls that reach them on the device thread own it: a call
+// that its caller stopped waiting for still finds it there.
+struct Output
+{
+    explicit Output(const QAudioDeviceInfo& info)
+        : device(info)
+    { }
+
+    // On the device thread: what has been played of what the output took.
+    long long heardUs() const
+    {
+        const qint64 buffered = std::max<qint64>(0, output->bufferSize() - output->bytesFree());
+        return std::max<long long>(0, output->processedUSecs() - BytesToUs(buffered));
+    }
+
+    void measure()
+    {
+        if (!output || !active)
+            return;
+        const long long now = std::max<long long>(heard.load(), heardUs() - baseUs);
+        heard = now;
+        stamp = nowUs();
+    }
+
+    void applyVolume()
+    {
+        if (output)
+            output->setVolume(QAudio::convertVolume(
+                volume.load() / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
+    }
+
+    void close()
+    {
+        if (pull)
+            pull->setProvider(nullptr);
+        if (output)
+            output->stop();
+        output.reset();
+        pull.reset();
+    }
+
+    const QAudioDeviceInfo device;
+    std::unique_ptr<PullDevice> pull; // declared before the output, which reads it until it goes
+    std::unique_ptr<QAudioOutput> output;
+    long long baseUs = 0; // device thread only
+    std::atomic<bool> active { false };
+    std::atomic<long long> heard { 0 };
+    std::atomic<long long> stamp { 0 }; // steady µs of the last measurement
+    std::atomic<int> volume { 100 };
 };
 
 class QtAudioSink final : public AudioSink
 {
 public:
     explicit QtAudioSink(const QAudioDeviceInfo& device)
-        : m_device(device)
+        : m_output(std::make_shared<Output>(device))
     { }
 
     ~QtAudioSink() override
     {
-        RunBlocking([this] {
-            if (m_output)
-                m_output->stop();
-            m_output.reset();
-            m_pull.reset();
-        });
+        const std::shared_ptr<Output> output = m_output;
+        if (!RunBounded([output] { output->close(); }, kDeviceWait)) {
+            // The device thread is held up: the output closes when it gets there, and pulls nothing from the provider
+            // of this sink, which may go once this returns.
+            LOG(ERROR) << "Audio output " << output->device.deviceName().toStdString() << " did not close in time";
+            if (output->pull)
+                output->pull->setProvider(nullptr);
+        }
     }
 
     bool Open(IAudioDataProvider* provider) override
     {
-        bool opened = false;
-        RunBlocking([&] {
-            if (!m_output) {
-                if (!m_device.isFormatSupported(OutputFormat())) {
-                    LOG(ERROR) << "Audio output " << m_device.deviceName().toStdString()
-                               << " does not take 48 kHz 16-bit stereo";
-                    return;
+        const auto opened = std::make_shared<std::atomic<bool>>(false);
+        const std::shared_ptr<Output> output = m_output;
+        const bool answered = RunBounded(
+            [output, provider, opened] {
+                if (!output->output) {
+                    if (!output->device.isFormatSupported(OutputFormat())) {
+                        LOG(ERROR) << "Audio output " << output->device.deviceName().toStdString()
+                                   << " does not take 48 kHz 16-bit stereo";
+                        return;
+                    }
+                    Output* measured = output.get(); // the pull device goes before the output it measures
+                    output->pull = std::make_unique<PullDevice>([measured] { measured->measure(); });
+                    output->output = std::make_unique<QAudioOutput>(output->device, OutputFormat());
+                    output->output->setBufferSize(kOutputRate * kOutputBytesPerFrame * kBufferMs / 1000);
+                    output->output->setNotifyInterval(10);
+                    QObject::connect(output->output.get(), &QAudioOutput::notify, [measured] { measured->measure(); });
+                    output->applyVolume();
                 }
-                m_pull = std::make_unique<PullDevice>([this] { measure(); });
-                m_output = std::make_unique<QAudioOutput>(m_device, OutputFormat());
-                m_output->setBufferSize(kOutputRate * kOutputBytesPerFrame * kBufferMs / 1000);
-                m_output->setNotifyInterval(10);
-                QObject::connect(m_output.get(), &QAudioOutput::notify, [this] { measure(); });
-                applyVolume();
-            }
-            m_pull->provider = provider;
-            opened = true;
-        });
-        return opened;
+                output->pull->setProvider(provider);
+                *opened = true;
+            },
+            kDeviceWait);
+        if (!answered)
+            notAnswering("open");
+        return answered && *opened;
     }
 
     bool Start() override
     {
-        bool started = false;
-        RunBlocking([&] {
-            if (!m_output)
-                return;
-            m_active = false;
-            m_pull->open(QIODevice::ReadOnly);
-            m_output->start(m_pull.get());
-            started = m_output->error() == QAudio::NoError && m_output->state() != QAudio::StoppedState;
-            if (!started) {
-                LOG(ERROR) << "Audio output " << m_device.deviceName().toStdString() << " could not start (error "
-                           << m_output->error() << ")";
-                m_output->stop();
-                m_pull->close();
-                return;
-            }
-            m_baseUs = heardUs();
-            m_heard = 0;
-            m_stamp = nowUs();
-            m_active = true;
-        });
-        return started;
+        const auto started = std::make_shared<std::atomic<bool>>(false);
+        const std::shared_ptr<Output> output = m_output;
+        const bool answered = RunBounded(
+            [output, started] {
+                QAudioOutput* device = output->output.get();
+                if (!device)
+                    return;
+                output->active = false;
+                output->pull->open(QIODevice::ReadOnly);
+                device->start(output->pull.get());
+                if (device->error() != QAudio::NoError || device->state() == QAudio::StoppedState) {
+                    LOG(ERROR) << "Audio output " << output->device.deviceName().toStdString()
+                               << " could not start (error " << device->error() << ")";
+                    device->stop();
+                    output->pull->close();
+                    return;
+                }
+                output->baseUs = output->heardUs();
+                output->heard = 0;
+                output->stamp = nowUs();
+                output->active = true;
+                *started = true;
+            },
+            kDeviceWait);
+        if (!answered)
+            notAnswering("start");
+        return answered && *started;
     }
 
     void Stop() override
     {
-        RunBlocking([this] {
-            if (!m_output)
-                return;
-            if (m_active)
-                measure();
-            m_active = false;
-            m_output->reset(); // drops what is buffered: silence at once
-            m_output->stop();
-            m_pull->close();
-        });
+        const std::shared_ptr<Output> output = m_output;
+        const bool answered = RunBounded(
+            [output] {
+                if (!output->output)
+                    return;
+                if (output->active)
+                    output->measure();
+                output->active = false;
+                output->output->reset(); // drops what is buffered: silence at once
+                output->output->stop();
+                output->pull->close();
+            },
+            kDeviceWait);
+        if (!answered)
+            notAnswering("stop");
     }
 
     long long PlayedUs() const override
     {
-        const long long heard = m_heard.load();
-        if (!m_active.load() || heard == 0)
+        const long long heard = m_output->heard.load();
+        if (!m_output->active.load() || heard == 0)
             return heard;
         // Between two measurements the sound goes on: the server takes the sound in steps of many milliseconds, and
         // a clock that jumped by them would make the player drop frames. The guess is bounded by the buffer. Before
         // the server has taken any sound, nothing is guessed: the output's start-up is not playing.
-        const long long since = nowUs() - m_stamp.load();
+        const long long since = nowUs() - m_output->stamp.load();
         return heard + std::min<long long>(std::max<long long>(since, 0), kBufferMs * 1000);
     }
 
     void SetVolume(int percent) override
     {
-        m_volume = percent;
-        RunBlocking([this] { applyVolume(); });
+        m_output->volume = percent;
+        const std::shared_ptr<Output> output = m_output;
+        if (!RunBounded([output] { output->applyVolume(); }, kDeviceWait))
+            notAnswering("take the volume");
     }
 
 private:
-    // On the device thread: what has been played of what the output took.
-    long long heardUs() const
+    void notAnswering(const char* what) const
     {
-        const qint64 buffered = std::max<qint64>(0, m_output->bufferSize() - m_output->bytesFree());
-        return std::max<long long>(0, m_output->processedUSecs() - BytesToUs(buffered));
+        LOG(ERROR) << "Audio output " << m_output->device.deviceName().toStdString() << " did not " << what
+                   << " within " << kDeviceWait.count() << " ms";
     }
 
-    void measure()
-    {
-        if (!m_output || !m_active)
-            return;
-        const long long heard = std::max<long long>(m_heard.load(), heardUs() - m_baseUs);
-        m_heard = heard;
-        m_stamp = nowUs();
-    }
-
-    void applyVolume()
-    {
-        if (m_output)
-            m_output->setVolume(QAudio::convertVolume(
-                m_volume.load() / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale));
-    }
-
-    const QAudioDeviceInfo m_device;
-    std::unique_ptr<PullDevice> m_pull; // declared before the output, which reads it until it goes
-    std::unique_ptr<QAudioOutput> m_output;
-    long long m_baseUs = 0; // device thread only
-    std::atomic<bool> m_active { false };
-    std::atomic<long long> m_heard { 0 };
-    std::atomic<long long> m_stamp { 0 }; // steady µs of the last measurement
-    std::atomic<int> m_volume { 100 };
+    const std::shared_ptr<Output> m_output;
 };
 
 } // namespace

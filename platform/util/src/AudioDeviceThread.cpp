@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace Korrin {
@@ -12,10 +14,12 @@ namespace AudioDeviceThread {
 
 namespace {
 
+// How long the end of the application waits for the thread: one held up by the sound server is left behind.
+constexpr unsigned long kEndWaitMs = 2000;
+
 struct State
 {
     std::mutex mutex; // the fields below
-    std::mutex calls; // held through a blocking call, so the thread cannot end under it
     QThread* thread = nullptr;
     QObject* context = nullptr;
     bool ended = false;
@@ -30,7 +34,6 @@ State& state()
 void end()
 {
     State& s = state();
-    const std::lock_guard<std::mutex> calls(s.calls);
     QThread* thread = nullptr;
     QObject* context = nullptr;
     {
@@ -44,16 +47,16 @@ void end()
     if (!thread)
         return;
     thread->quit();
-    thread->wait();
+    if (!thread->wait(kEndWaitMs))
+        return; // held up in a device call: it and its objects stay for the rest of the process
     delete context;
     delete thread;
 }
 
-// The running thread's context, started on first use; null without an application object or after the end.
-QObject* running()
+// The running thread's context, started on first use; null without an application object or after the end. Under
+// the state's lock.
+QObject* runningLocked(State& s)
 {
-    State& s = state();
-    const std::lock_guard<std::mutex> lock(s.mutex);
     if (s.ended || !QCoreApplication::instance())
         return s.context;
     if (!s.thread) {
@@ -71,7 +74,9 @@ QObject* running()
 
 QObject* Context()
 {
-    return running();
+    State& s = state();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    return runningLocked(s);
 }
 
 bool IsCurrent()
@@ -81,21 +86,41 @@ bool IsCurrent()
     return s.thread && QThread::currentThread() == s.thread;
 }
 
-void RunBlocking(const std::function<void()>& call)
+bool RunBounded(std::function<void()> call, std::chrono::milliseconds bound)
 {
     if (IsCurrent()) {
         call();
-        return;
+        return true;
     }
+    struct Done
+    {
+        std::mutex mutex;
+        std::condition_variable ran;
+        bool done = false;
+    };
+    const auto done = std::make_shared<Done>();
     State& s = state();
-    std::unique_lock<std::mutex> calls(s.calls);
-    QObject* context = running();
+    std::unique_lock<std::mutex> posting(s.mutex); // the context cannot go while the call is posted to it
+    QObject* context = runningLocked(s);
     if (!context) {
-        calls.unlock();
+        posting.unlock();
         call();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context,
+        [call = std::move(call), done] {
+            call();
+            {
+                const std::lock_guard<std::mutex> lock(done->mutex);
+                done->done = true;
+            }
+            done->ran.notify_all();
+        },
+        Qt::QueuedConnection);
+    posting.unlock();
+    std::unique_lock<std::mutex> lock(done->mutex);
+    return done->ran.wait_for(lock, bound, [&] { return done->done; });
 }
 
 } // namespace AudioDeviceThread

@@ -247,6 +247,7 @@ TEST_F(Take, FinishWaitsNoLongerThanItsBound)
 {
     {
         const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        backend->deliver(kMic, std::vector<int16_t>(80, 7)); // before the clock: an input that delivers
         timing->Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
@@ -254,7 +255,7 @@ TEST_F(Take, FinishWaitsNoLongerThanItsBound)
         const long long waited = (Korrin::Util::SteadyTime::Now() - finishing).Milliseconds();
         EXPECT_GE(waited, 190);
         EXPECT_LT(waited, 2000);
-        EXPECT_EQ(ReadAll(*stream, 7), 0) << "a device that handed over nothing";
+        EXPECT_EQ(ReadAll(*stream, 7), 0) << "a device that handed over nothing of the take";
     }
     {
         const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
@@ -294,6 +295,58 @@ TEST_F(Take, FinishWaitsNoLongerThanItsBound)
         EXPECT_GE(*(blockEnd - 1), 16000 - 48) << "the block's newest frames, up to 5 ms of them taken off at Finish";
         EXPECT_EQ(blockEnd - kept.begin(), blockEnd[-1] - kept.front() + 1) << "one run of the block, no gap";
         EXPECT_TRUE(std::is_sorted(kept.begin(), blockEnd));
+    }
+}
+
+// An input that gives no sound is told a few seconds after the clock's start or its last sound, and a take that ends
+// is not held up waiting for it; one that goes away is told at once and keeps what came.
+TEST_F(Take, AnInputThatGivesNoSoundOrGoesIsToldAndNotWaitedFor)
+{
+    using Fault = AudioReader::InputFault;
+    const auto bound = AudioReader::kSilenceBound;
+    const auto waitForFault = [&] {
+        while (reader->CheckInput() == Fault::None)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Korrin::Util::SteadyTime::Now();
+    };
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        EXPECT_EQ(Fault::None, reader->CheckInput()) << "nothing is told before the clock starts";
+        timing->Start();
+        const Korrin::Util::SteadyTime told = waitForFault();
+        EXPECT_EQ(Fault::Silent, reader->CheckInput());
+        EXPECT_GE((told - timing->GetStartTime()).Milliseconds(), bound.count());
+        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+        reader->Finish(std::chrono::seconds(5));
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - finishing).Milliseconds(), 200) << "an input that never delivered";
+        EXPECT_EQ(ReadAll(*stream, 7), 0);
+        EXPECT_EQ(Fault::None, reader->CheckInput()) << "a take that ended is over";
+    }
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        timing->Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        backend->deliver(kMic, std::vector<int16_t>(4000, 7)); // half a second, then nothing
+        const Korrin::Util::SteadyTime last = Korrin::Util::SteadyTime::Now();
+        const Korrin::Util::SteadyTime told = waitForFault();
+        EXPECT_EQ(Fault::Silent, reader->CheckInput());
+        EXPECT_GE((told - last).Milliseconds(), bound.count());
+        EXPECT_LT((told - last).Milliseconds(), bound.count() + 500);
+        const Korrin::Util::SteadyTime finishing = Korrin::Util::SteadyTime::Now();
+        reader->Finish(std::chrono::seconds(5));
+        EXPECT_LT((Korrin::Util::SteadyTime::Now() - finishing).Milliseconds(), 200) << "an input silent for long";
+        EXPECT_EQ(ReadAll(*stream, 7), 4000) << "what came is kept";
+    }
+    {
+        const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
+        timing->Start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        backend->deliver(kMic, std::vector<int16_t>(800, 7));
+        EXPECT_EQ(Fault::None, reader->CheckInput());
+        backend->lose(kMic);
+        EXPECT_EQ(Fault::Lost, reader->CheckInput());
+        reader->Finish(std::chrono::seconds(5));
+        EXPECT_EQ(ReadAll(*stream, 7), 800) << "what came before the loss is kept";
     }
 }
 

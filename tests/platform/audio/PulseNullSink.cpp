@@ -9,7 +9,7 @@
 
 namespace AudioTestSupport {
 
-PulseNullSink::PulseNullSink()
+PulseNullSink::PulseNullSink(bool withPipeSource)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (program.isEmpty()) {
@@ -29,11 +29,16 @@ PulseNullSink::PulseNullSink()
     m_server->setProcessEnvironment(environment);
     m_server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_server->setStandardOutputFile(QProcess::nullDevice());
-    m_server->start(program,
-        { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-            QStringLiteral("--log-level=error"), QStringLiteral("-L"),
-            QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket), QStringLiteral("-L"),
-            QStringLiteral("module-null-sink sink_name=%1 rate=48000").arg(kSink) });
+    QStringList arguments { QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+        QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--log-level=error"), QStringLiteral("-L"),
+        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket), QStringLiteral("-L"),
+        QStringLiteral("module-null-sink sink_name=%1 rate=48000").arg(kSink) };
+    if (withPipeSource)
+        arguments << QStringLiteral("-L")
+                  << QStringLiteral("module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
+                         .arg(kPipe, QString::fromStdString(pipePath()))
+                         .arg(kPipeRate);
+    m_server->start(program, arguments);
     if (!m_server->waitForStarted(10000)) {
         m_why = "pulseaudio does not start";
         return;
@@ -56,6 +61,11 @@ PulseNullSink::PulseNullSink()
         QThread::msleep(100);
     }
     m_why = "pulseaudio does not answer";
+}
+
+std::string PulseNullSink::pipePath() const
+{
+    return m_folder.filePath(QStringLiteral("pipe-source")).toStdString();
 }
 
 PulseNullSink::~PulseNullSink()

@@ -1,5 +1,6 @@
 // Qt Multimedia against a sound server of the test's own with a null sink: the output device plays into the sink and
-// the input side hears it on the sink's monitor. Skipped where pulseaudio cannot start.
+// the input side hears it on the sink's monitor; and a pipe source that gives sound only when the test writes it.
+// Skipped where pulseaudio cannot start.
 #include "PulseNullSink.h"
 #include "ToneProvider.h"
 
@@ -11,8 +12,10 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -150,6 +153,88 @@ TEST_F(NullSink, ATakeRecordsTheMonitor)
         ++left;
     EXPECT_LT(left, 1000) << "the take ends after the stop";
     device->GetRenderer()->Stop();
+}
+
+// A sound server whose pipe source gives no sound until the test writes into its FIFO.
+class PipeSource : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { server = new PulseNullSink(true); }
+    static void TearDownTestSuite()
+    {
+        AudIO::AudioDeviceManager::Uninitialize();
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server->running())
+            GTEST_SKIP() << "no sound server of our own: " << server->why();
+        unsetenv("SPLICERLY_AUDIO_OUTPUT");
+        unsetenv("SPLICERLY_AUDIO_INPUT");
+        AudIO::AudioDeviceManager::UseBackend(AudIO::MakeQtBackend());
+        manager = AudIO::AudioDeviceManager::Instance();
+    }
+    void TearDown() override { AudIO::AudioDeviceManager::Uninitialize(); }
+
+    AudIO::AudioDeviceInfo pipe() const { return manager->FindDeviceByUid(PulseNullSink::kPipe); }
+
+    static PulseNullSink* server;
+    AudIO::AudioDeviceManager* manager = nullptr;
+};
+
+PulseNullSink* PipeSource::server = nullptr;
+
+// How long `call` took, in ms.
+long long Timed(const std::function<void()>& call)
+{
+    const SteadyTime before = SteadyTime::Now();
+    call();
+    return (SteadyTime::Now() - before).Milliseconds();
+}
+
+// The sound server holds the start of an input that has no sound until sound comes. Nobody waits for that: opening,
+// monitoring, listing, the outputs and closing all answer within their bounds, and the reader tells that the input
+// gives no sound.
+TEST_F(PipeSource, AnInputWithoutSoundHoldsUpNoCaller)
+{
+    ASSERT_FALSE(pipe().uid.empty()) << "Qt lists the pipe source";
+    const boost::shared_ptr<AudIO::SimpleAudioTiming> timing = boost::make_shared<AudIO::SimpleAudioTiming>();
+    boost::shared_ptr<AudIO::AudioReader> reader;
+    EXPECT_LT(Timed([&] { reader = manager->CreateReader(pipe(), AudIO::Q6); }), 2000) << "opening";
+    reader->SetTiming(timing);
+    timing->Start();
+    EXPECT_EQ(AudIO::AudioReader::InputFault::None, reader->CheckInput());
+
+    manager->StartGrabbing();
+    EXPECT_LT(Timed([&] { EXPECT_EQ(0.0f, manager->GetInputPeakValue(pipe().id)); }), 2000) << "monitoring";
+    std::vector<AudIO::AudioDeviceInfo> listed;
+    EXPECT_LT(Timed([&] { listed = AudIO::MakeQtBackend()->ListInputs(); }), 5000) << "listing";
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+        [](const AudIO::AudioDeviceInfo& device) { return device.uid == PulseNullSink::kPipe; }));
+
+    const boost::intrusive_ptr<Player::IAudioOutputDevice> output = Player::CreateAudioOutputDevice();
+    ToneProvider tone;
+    EXPECT_LT(Timed([&] {
+        EXPECT_TRUE(output->GetRenderer()->Initialize(&tone));
+        EXPECT_TRUE(output->GetRenderer()->Start());
+    }),
+        4000)
+        << "the output opens and starts meanwhile";
+
+    while (reader->CheckInput() == AudIO::AudioReader::InputFault::None
+        && (SteadyTime::Now() - timing->GetStartTime()).Milliseconds() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long long told = (SteadyTime::Now() - timing->GetStartTime()).Milliseconds();
+    EXPECT_EQ(AudIO::AudioReader::InputFault::Silent, reader->CheckInput());
+    EXPECT_GE(told, AudIO::AudioReader::kSilenceBound.count() - 10);
+    EXPECT_LT(told, AudIO::AudioReader::kSilenceBound.count() + 1000);
+
+    EXPECT_LT(Timed([&] { reader->Finish(std::chrono::seconds(5)); }), 500) << "nothing to wait for";
+    EXPECT_EQ(0, reader->KeptFrames());
+    EXPECT_LT(Timed([&] { reader.reset(); }), 1500) << "closing";
+    EXPECT_LT(Timed([&] { manager->StopGrabbing(); }), 1500) << "closing the monitor";
+    EXPECT_LT(Timed([&] { output->GetRenderer()->Stop(); }), 2000) << "the output stops";
 }
 
 } // namespace

@@ -265,6 +265,10 @@ void VoiceOverWidget::captureStopped()
     form->stackedWidget->setCurrentIndex(0);
     removeCountDown();
     enableControls(true);
+    // A take that its input ended says why.
+    const Capture::Audio* record = capture();
+    if (record && record->errorString && !record->errorString->isEmpty())
+        showMessage(QString(*record->errorString));
 }
 
 void VoiceOverWidget::captureStarted()

@@ -201,6 +201,10 @@ void Controller::poll()
         if (!engine->error().isEmpty()) {
             engine->stop();
             audioChange(record).value->state = Audio::State::Failed;
+        } else if (engine->inputFailed()) {
+            // The take keeps what the input gave before; the error text stays to say why it ended.
+            engine->stop();
+            audioChange(record).value->state = engine->tookNothing() ? Audio::State::Failed : Audio::State::Idle;
         } else if (const auto started = engine->recordingStart()) {
             audioChange(record).value->duration = (Korrin::Util::SteadyTime::Now() - *started).Milliseconds();
         }

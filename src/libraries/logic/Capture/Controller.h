@@ -7,7 +7,9 @@
 // records. Answers: AudioDeviceListRequest about any object, with one AudioDeviceListNotification about none; a
 // change of the device list reported by the audio device library is answered the same way, on the GUI thread.
 // Failures of the device library or the recording never reach the requester: the record ends in state 2 with the
-// engine's error text. GUI thread only.
+// engine's error text. A take whose input goes away or gives no sound for a few seconds is ended by the poll with a
+// text that names the input: it keeps what the input gave (state 0) or, without any sound, ends in state 2. GUI thread
+// only.
 #pragma once
 
 #include "Capture/Messages.h"

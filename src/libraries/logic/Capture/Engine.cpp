@@ -86,6 +86,7 @@ void Controller::Engine::start(Audio* audio)
     if (!device)
         return;
     emptyTake = false;
+    deviceName = QString::fromStdString(device->name.empty() ? device->uid : device->name);
     generateFilePath();
     timing = boost::make_shared<Korrin::AudIO::SimpleAudioTiming>();
     reader = deviceManager().CreateReader(*device, captureQuality(audio->quality));
@@ -170,6 +171,18 @@ void Controller::Engine::releaseTake()
     timing.reset();
     processor.reset();
     reader.reset();
+}
+
+bool Controller::Engine::inputFailed()
+{
+    using Fault = Korrin::AudIO::AudioReader::InputFault;
+    const Fault fault = reader ? reader->CheckInput() : Fault::None;
+    if (fault == Fault::None)
+        return false;
+    const char* text = fault == Fault::Lost ? "Device %1 has been disconnected" : "Device %1 gives no sound";
+    setError(QCoreApplication::translate("QObject", text).arg(deviceName));
+    LOG(ERROR) << errorString.toStdString() << "; the take ends with what it holds";
+    return true;
 }
 
 std::optional<Korrin::Util::SteadyTime> Controller::Engine::recordingStart() const

@@ -42,6 +42,9 @@ public:
     void stop();
     // The last take ended without a single sample.
     bool tookNothing() const { return emptyTake; }
+    // Whether the input of the take went away or gives no sound; if so the error text names the input and says
+    // which, and the take is to be stopped.
+    bool inputFailed();
 
     bool isRecording() const { return bool(processor); }
     // The start of the current take's clock; none before the first start and after a stop.
@@ -74,6 +77,7 @@ private:
     boost::intrusive_ptr<Korrin::Proc::IStreamProcessor> processor;
     Types::String filePath;
     Types::String errorString;
+    QString deviceName; // of the current take's input
     bool emptyTake = false;
 
     std::mutex reportedMutex;

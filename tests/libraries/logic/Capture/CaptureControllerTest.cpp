@@ -202,6 +202,75 @@ TEST_F(CaptureFixture, ATakeWithoutSoundLeavesNoFileAndSaysSo)
     panel.remove(record);
 }
 
+// A take whose input gives no sound, falls silent or goes away ends by itself at the poll, with a text that names the
+// input; what came before is kept as the take's file. Stop answers at once on an input that gives nothing.
+TEST_F(CaptureFixture, ATakeWhoseInputFallsSilentOrGoesEndsWithWhatCameAndSaysWhy)
+{
+    using Korrin::Util::SteadyTime;
+    struct Case
+    {
+        const char* name;
+        int soundMs; // then nothing
+        bool lose, userStops;
+        State state;
+        const char* text;
+        long long minMs, maxMs; // from the last sound to the take's end
+    };
+    const long long bound = Korrin::AudIO::AudioReader::kSilenceBound.count();
+    for (const Case c : { Case { "no sound at all", 0, false, false, State::Failed, "Device fake.mic gives no sound",
+                              bound - 10, bound + 1500 },
+             Case { "falls silent", 600, false, false, State::Idle, "Device fake.mic gives no sound", bound - 10,
+                 bound + 1500 },
+             Case { "goes away", 600, true, false, State::Idle, "Device fake.mic has been disconnected", 0, 1000 },
+             Case { "stopped while it gives nothing", 0, false, true, State::Failed,
+                 "Nothing was recorded: the take holds no sound", 0, 500 } }) {
+        SCOPED_TRACE(c.name);
+        auto backend = std::make_shared<AudioTestSupport::FakeAudioBackend>();
+        backend->setDevices({ Korrin::AudIO::MakeDeviceInfo("fake.mic", 1) });
+        useBackend(backend);
+        Audio record;
+        Capture::Controller controller;
+        Requester panel;
+        record.deviceId = "fake.mic";
+        record.quality = 0; // 8 kHz mono
+        panel.add(record);
+        panel.setState(record, State::Recording);
+        ASSERT_EQ(State::Recording, record.state) << record.errorString->toStdString();
+        for (int ms = 0; ms < c.soundMs; ms += 20) {
+            runFor(20);
+            backend->deliver("fake.mic", std::vector<int16_t>(160, 4000));
+        }
+        if (c.lose)
+            backend->lose("fake.mic");
+        const SteadyTime quiet = SteadyTime::Now();
+        if (c.userStops) {
+            runFor(1000);
+            const SteadyTime asked = SteadyTime::Now();
+            panel.setState(record, State::Idle);
+            EXPECT_LT((SteadyTime::Now() - asked).Milliseconds(), c.maxMs) << "Stop answers";
+        } else {
+            EXPECT_TRUE(waitFor([&] { return record.state != State::Recording; }, 10000));
+            const long long ended = (SteadyTime::Now() - quiet).Milliseconds();
+            EXPECT_GE(ended, c.minMs);
+            EXPECT_LT(ended, c.maxMs);
+        }
+        EXPECT_EQ(c.state, record.state);
+        EXPECT_EQ(c.text, record.errorString->toStdString());
+        EXPECT_EQ(1, panel.stopped);
+        EXPECT_FALSE(controller.engineOf(&record)->isRecording());
+        if (c.state == State::Idle) {
+            EXPECT_EQ(0, panel.errored) << "the take is kept: it becomes a clip";
+            expectCompleteWav(*record.filePath);
+            EXPECT_EQ(c.soundMs * 8, decode(*record.filePath).frames) << "all that came";
+        } else {
+            EXPECT_EQ(1, panel.errored);
+            EXPECT_FALSE(QFile::exists(*record.filePath)) << "no file without sound";
+        }
+        panel.remove(record);
+        Korrin::AudIO::AudioDeviceManager::Uninitialize();
+    }
+}
+
 TEST_F(CaptureFixture, QualityLevelsChooseTheFileFormat)
 {
     FedDevice device;

@@ -55,11 +55,18 @@ public:
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
 
+    // An input that has handed over nothing for this long, once the clock has started, gives no sound.
+    static constexpr std::chrono::milliseconds kSilenceBound { 3000 };
+    enum class InputFault { None, Lost, Silent };
+
     void SetTiming(boost::shared_ptr<IAudioTiming> timing);
     // Ends the take now: waits, at most `bound`, until the device has handed over the sound of the whole time from the
     // clock's start to now, then stops. An input hands its sound over late and in blocks; what it hands over for the
-    // time after now is not kept.
+    // time after now is not kept. An input that has never handed over anything, or nothing for kSilenceBound, is not
+    // waited for.
     void Finish(std::chrono::milliseconds bound);
+    // Whether the input went away (its last sound stays readable), or gives no sound since the clock started.
+    InputFault CheckInput() const;
     void Stop(); // closes the device at once; what was captured can still be read
 
     bool IsOpen() const; // the device opened
@@ -83,6 +90,9 @@ private:
     std::deque<int16_t> m_samples;
     long long m_kept = 0; // frames kept since the clock started, taken or not
     long long m_keep = -1; // once finishing: the frames the take holds
+    Util::SteadyTime m_lastSound; // of the last delivery
+    bool m_delivered = false; // anything since the device opened
+    bool m_lost = false;
     std::size_t m_wanted = 0; // samples a waiting Take needs; a delivery wakes it only once they are there
     bool m_ready = false; // the device is open and its format known
     bool m_ended = false;
