@@ -91,10 +91,12 @@ void AudioReader::Finish(std::chrono::milliseconds bound)
             const auto deadline = Util::SteadyTime::Now().Value() + bound;
             const auto over = [this] { return m_ended || m_interrupted || m_kept >= m_keep; };
             for (;;) {
-                if (over() || !m_delivered)
+                if (over())
                     break;
-                const Util::SteadyTime quiet = std::max(m_lastSound, m_timing->GetStartTime());
-                const auto until = std::min(deadline, (quiet + Util::SteadyTime::Duration(kSilenceBound)).Value());
+                const Util::SteadyTime start = m_timing->GetStartTime();
+                const Util::SteadyTime quiet = m_delivered ? std::max(m_lastSound, start) : start;
+                const auto allowed = m_delivered ? kSilenceBound : kFirstSoundWait;
+                const auto until = std::min(deadline, (quiet + Util::SteadyTime::Duration(allowed)).Value());
                 if (Util::SteadyTime::Now().Value() >= until)
                     break;
                 m_arrived.wait_until(lock, until);

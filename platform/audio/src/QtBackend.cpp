@@ -76,9 +76,11 @@ bool IsS16(const QAudioFormat& format)
         && format.byteOrder() == QAudioFormat::LittleEndian && format.channelCount() > 0 && format.sampleRate() > 0;
 }
 
-// How long an opening waits for its input to start, and a closing for its input to stop. A sound server may hold the
+// How long an opening waits for its input's device and format to be found, then for the input to start, and how long
+// a closing waits for its input to stop. A sound server may hold the
 // start of an input that has no sound yet until sound comes: the opening goes on without it, and the reader sees an
 // input that gives no sound.
+constexpr std::chrono::milliseconds kFindWait(3000);
 constexpr std::chrono::milliseconds kStartWait(500);
 constexpr std::chrono::milliseconds kCloseWait(1000);
 // How long a listing waits for the audio device thread, which an output may hold up.
@@ -312,7 +314,10 @@ public:
         auto session = std::make_shared<InputSession>(std::move(samples), std::move(lost));
         std::thread thread([session, uid = device.uid, wanted] { RunInput(session, uid, wanted); });
         std::unique_lock<std::mutex> lock(session->mutex);
-        session->changed.wait_for(lock, kStartWait, [&] { return session->start != InputSession::Start::Pending; });
+        const auto decided = [&] { return session->start != InputSession::Start::Pending; };
+        // First the device and its format, which a loaded machine may take a while to find, then its start.
+        if (session->changed.wait_for(lock, kFindWait, [&] { return decided() || session->format.sampleRate > 0; }))
+            session->changed.wait_for(lock, kStartWait, decided);
         if (session->start == InputSession::Start::Pending && session->format.sampleRate > 0) {
             // Started or not, it is the input asked for: what it does not deliver, the reader sees as silence.
             session->start = InputSession::Start::Running;
@@ -324,7 +329,7 @@ public:
         if (running)
             return std::make_unique<QtCapture>(std::move(session), std::move(thread));
         if (session->start == InputSession::Start::Pending)
-            LOG(ERROR) << "Audio input " << device.uid << " did not answer within " << kStartWait.count() << " ms";
+            LOG(ERROR) << "Audio input " << device.uid << " was not found within " << kFindWait.count() << " ms";
         QtCapture::Close(session, thread, std::chrono::milliseconds(0));
         return nullptr;
     }

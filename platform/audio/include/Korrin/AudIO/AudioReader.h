@@ -57,13 +57,15 @@ public:
 
     // An input that has handed over nothing for this long, once the clock has started, gives no sound.
     static constexpr std::chrono::milliseconds kSilenceBound { 3000 };
+    // How long after the clock's start a take that ends waits for an input that has handed over nothing yet.
+    static constexpr std::chrono::milliseconds kFirstSoundWait { 1000 };
     enum class InputFault { None, Lost, Silent };
 
     void SetTiming(boost::shared_ptr<IAudioTiming> timing);
     // Ends the take now: waits, at most `bound`, until the device has handed over the sound of the whole time from the
     // clock's start to now, then stops. An input hands its sound over late and in blocks; what it hands over for the
-    // time after now is not kept. An input that has never handed over anything, or nothing for kSilenceBound, is not
-    // waited for.
+    // time after now is not kept. An input silent for kSilenceBound, or that has handed over nothing by
+    // kFirstSoundWait after the clock's start, is not waited for.
     void Finish(std::chrono::milliseconds bound);
     // Whether the input went away (its last sound stays readable), or gives no sound since the clock started.
     InputFault CheckInput() const;
