@@ -1,6 +1,7 @@
 // Files that cannot be opened, imported beside a good movie as a user picks them in the add dialog: the program says
-// that some of the files can't be opened, makes clips of the good movie only, and still ends at once when the user
-// leaves by File > Exit.
+// that some of the files can't be opened, naming each with why, makes clips of the good movie only, and still ends at
+// once when the user leaves by File > Exit.
+#include "Accessibility.h"
 #include "Media.h"
 #include "Steps.h"
 
@@ -35,15 +36,17 @@ QByteArray pictureCutShort(int bytes)
     return whole.read(bytes);
 }
 
-// Imports `good` and `bad` together through the add dialog of a first start; the report of the files that can't be
-// opened is closed with its default button. The main window, or empty when a step did not happen (the test has then
-// failed).
-QString importBesideAGoodMovie(Session& session, const QString& good, const QString& bad)
+// Imports `good` and the `bad` files together through the add dialog of a first start; the report of the files that
+// can't be opened is pictured as `screenshot`, read by `reader` when one is given (its texts into `shown`), and closed
+// with its default button. The main window, or empty when a step did not happen (the test has then failed).
+QString importBesideAGoodMovie(Session& session, const QString& good, const QStringList& bad,
+    const QString& screenshot = "e2e-unreadable-report", const Accessibility* reader = nullptr,
+    QStringList* shown = nullptr)
 {
     session.start();
     const QString window = session.waitForWindow(kMainWindow);
     EXPECT_FALSE(window.isEmpty()) << session.log().toStdString();
-    if (window.isEmpty() || !addFiles(session, window, { good, bad })) {
+    if (window.isEmpty() || !addFiles(session, window, QStringList { good } + bad)) {
         ADD_FAILURE() << "the files were not added";
         return QString();
     }
@@ -53,7 +56,15 @@ QString importBesideAGoodMovie(Session& session, const QString& good, const QStr
         ADD_FAILURE() << "no report of the file that can't be opened";
         return QString();
     }
-    session.screenshot("e2e-unreadable-report");
+    QThread::msleep(300); // drawn
+    session.screenshot(screenshot);
+    if (reader && shown && reader->missing().isEmpty())
+        waitFor(
+            [&] {
+                *shown = reader->labels("Can't open files");
+                return shown->join('\n').contains("Some of the files");
+            },
+            30000);
     session.keys(report, { "Return" });
     EXPECT_TRUE(session.waitForWindowGone("Can't open files"));
     return window;
@@ -74,7 +85,7 @@ TEST(UnreadableMedia, AFileThatCannotBeOpenedBesideAGoodOneLetsFileExitEndThePro
     const QString bad = session.path("work/notes.mp4");
     ASSERT_TRUE(QFile::copy(movie("e2e-testsrc.mp4", "testsrc", 2), good));
     ASSERT_TRUE(writeFile(bad, QByteArray(4096, 'x')));
-    const QString window = importBesideAGoodMovie(session, good, bad);
+    const QString window = importBesideAGoodMovie(session, good, { bad });
     if (window.isEmpty())
         return;
     const ProjectRecord project = projectWith(session, good);
@@ -105,13 +116,46 @@ TEST(UnreadableMedia, APictureCutShortIsRefusedAndMakesNoClip)
     const QByteArray bytes = pictureCutShort(606);
     ASSERT_EQ(bytes.size(), 606);
     ASSERT_TRUE(writeFile(cut, bytes));
-    if (importBesideAGoodMovie(session, good, cut).isEmpty())
+    if (importBesideAGoodMovie(session, good, { cut }).isEmpty())
         return;
     const ProjectRecord project = projectWith(session, good);
     EXPECT_EQ(project.clips.size(), 2u) << "the good movie's picture and sound, nothing of the picture\n" << project;
     for (int track :
         { Timeline::VideoTrack, Timeline::VideoAudioTrack, Timeline::LinkedAudioTrack, Timeline::FreeAudioTrack })
         EXPECT_EQ(project.count(track, cut), 0) << project;
+}
+
+// A text renamed as a movie, a picture cut short and a valid picture too large to decode: the report names each with
+// why it can't be used, in words the user reads.
+TEST(UnreadableMedia, TheReportNamesEachFileWithWhy)
+{
+    Accessibility reader;
+    Session session;
+    if (reader.missing().isEmpty())
+        reader.prepare(session);
+    const QString good = session.path("work/good.mp4");
+    const QString notes = session.path("work/notes.mp4");
+    const QString cut = session.path("work/cut.png");
+    const QString huge = session.path("work/huge.png");
+    ASSERT_TRUE(QFile::copy(movie("e2e-testsrc.mp4", "testsrc", 2), good));
+    ASSERT_TRUE(writeFile(notes, QByteArray(4096, 'x')));
+    ASSERT_TRUE(writeFile(cut, pictureCutShort(606)));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(MediaFixtures::BlankPng(16384, 16384)), huge));
+    QStringList shown;
+    if (importBesideAGoodMovie(session, good, { notes, cut, huge }, "e2e-unreadable-reasons", &reader, &shown)
+            .isEmpty())
+        return;
+    EXPECT_EQ(projectWith(session, good).clips.size(), 2u);
+    if (!reader.missing().isEmpty())
+        GTEST_SKIP() << "the report's text can not be read: " << reader.missing().toStdString();
+    const QString text = shown.join('\n');
+    std::cout << "the report reads:\n" << text.toStdString() << std::endl;
+    EXPECT_TRUE(text.contains("Some of the files can't be opened.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("notes.mp4: it is not a media file")) << text.toStdString();
+    EXPECT_TRUE(text.contains("cut.png: it is damaged and can't be decoded")) << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        "huge.png: the picture is too large: 16384 x 16384 pixels, where at most 16255 x 16255 can be opened"))
+        << text.toStdString();
 }
 
 } // namespace

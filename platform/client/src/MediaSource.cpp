@@ -20,6 +20,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/intreadwrite.h>
 #include <libavutil/pixdesc.h>
 }
@@ -332,6 +333,32 @@ private:
 boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path)
 {
     return new MediaSource(path);
+}
+
+bool PictureFits(unsigned width, unsigned height)
+{
+    return width > 0 && height > 0 && width <= unsigned(INT_MAX) && height <= unsigned(INT_MAX)
+        && av_image_check_size(width, height, 0, nullptr) == 0;
+}
+
+std::pair<unsigned, unsigned> LargestFittingPicture(unsigned width, unsigned height)
+{
+    if (width == 0 || height == 0)
+        return { 0, 0 };
+    const auto heightFor = [&](unsigned w) {
+        return static_cast<unsigned>(
+            std::max<unsigned long long>(1, (static_cast<unsigned long long>(w) * height + width / 2) / width));
+    };
+    // The widths that fit with their heights run from 1 up to some largest one: search it.
+    unsigned low = 0, high = width;
+    while (low < high) {
+        const unsigned middle = low + (high - low + 1) / 2;
+        if (PictureFits(middle, heightFor(middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low == 0 ? std::make_pair(0u, 0u) : std::make_pair(low, heightFor(low));
 }
 
 } // namespace ClientAPI

@@ -85,13 +85,23 @@ int alertMissingFile(const QString& fileName, const QString& location)
     return 1;
 }
 
-bool showHasFailedFiles(bool offerRemoval)
+bool showHasFailedFiles(bool offerRemoval, const QStringList& files)
 {
+    // A long list would push the buttons off the screen.
+    constexpr int listed = 10;
     QString text = tr("Some of the files can't be opened.");
+    if (!files.isEmpty()) {
+        text += "\n\n" + files.mid(0, listed).join('\n');
+        if (files.size() > listed)
+            text += "\n" + tr("... and %1 more").arg(files.size() - listed);
+        if (offerRemoval)
+            text += "\n";
+    }
     if (offerRemoval)
         text += tr("\nPlease choose:\nRemove unopened files from the project or keep them?");
     Korrin::App::AlertBox box(failureLevel, tr("Can't open files"), text,
         offerRemoval ? QMessageBox::NoButton : QMessageBox::Ok, parentWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     box.setModal(true);
     if (offerRemoval) {
@@ -101,6 +111,56 @@ bool showHasFailedFiles(bool offerRemoval)
     box.Exec();
     // The result of a custom button is its place in the order of adding: Keep 0, Remove 1.
     return offerRemoval && box.result() == 1;
+}
+
+QString failedFileLine(const Media::File& file, int resolved)
+{
+    const QString name = QFileInfo(file.path ? QString(*file.path) : QString()).fileName();
+    const Media::OpenFailure& failure = file.failure;
+    QString why;
+    if (!file.isFailed && resolved == 1) {
+        why = tr("it has no picture for its video clip");
+    } else if (!file.isFailed && resolved == 2) {
+        why = tr("it has no sound for its audio clip");
+    } else {
+        switch (failure.reason) {
+        case Media::OpenFailure::Missing:
+            why = tr("the file is not there");
+            break;
+        case Media::OpenFailure::NotAFile:
+            why = tr("it is not a file");
+            break;
+        case Media::OpenFailure::Unreadable:
+            why = tr("the file can't be read (no permission)");
+            break;
+        case Media::OpenFailure::NotMedia:
+            why = tr("it is not a media file");
+            break;
+        case Media::OpenFailure::Encrypted:
+            why = tr("it is encrypted");
+            break;
+        case Media::OpenFailure::NoUsableTrack:
+            why = tr("it has no picture or sound that can be used");
+            break;
+        case Media::OpenFailure::Damaged:
+            why = tr("it is damaged and can't be decoded");
+            break;
+        case Media::OpenFailure::PictureTooLarge:
+            why = tr("the picture is too large: %1 x %2 pixels, where at most %3 x %4 can be opened")
+                      .arg(failure.width)
+                      .arg(failure.height)
+                      .arg(failure.largestWidth)
+                      .arg(failure.largestHeight);
+            break;
+        case Media::OpenFailure::Changed:
+            why = tr("it changed since it was opened");
+            break;
+        case Media::OpenFailure::None:
+            why = tr("it can't be opened");
+            break;
+        }
+    }
+    return tr("%1: %2").arg(name, why);
 }
 
 void showFileInfo(const Media::File* file)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -23,8 +24,13 @@ bool alertOverwrite(const QString& path);
 bool alertRestoreSession();
 // "Can't open the file": 2 Browse, 1 Skip, 0 Abort; 1 when the box ends without a click.
 int alertMissingFile(const QString& fileName, const QString& location);
-// "Can't open files": with the offer, true only for Remove (Keep, the escape, gives false); without it, only Ok.
-bool showHasFailedFiles(bool offerRemoval);
+// "Can't open files": with the offer, true only for Remove (Keep, the escape, gives false); without it, only Ok. The
+// lines of `files`, each a file and why it can't be used, are listed under the text as they stand, the first ten of
+// them and then how many more.
+bool showHasFailedFiles(bool offerRemoval, const QStringList& files = QStringList());
+// The line of the report for `file`: its name and why it can't be used, from its failure or, for a file that opened,
+// from `resolved` (FileOpenHandler::resolve: 1 no picture for a video clip, 2 no sound for an audio clip).
+QString failedFileLine(const Media::File& file, int resolved);
 // The information window of the file's format and its first video and audio tracks; nothing for a null file.
 void showFileInfo(const Media::File* file);
 // A warning with Ok; the text is rich text, so callers escape what they did not write themselves.

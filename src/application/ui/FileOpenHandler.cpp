@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QStringList>
 #include <QTimer>
 
 #include <map>
@@ -222,7 +223,13 @@ void FileOpenHandler::processErrors()
                     affected.push_back(entry.first);
             }
         }
-        const bool remove = Dialog::showHasFailedFiles(!affected.empty());
+        QStringList lines;
+        for (const Media::File* file : unusable) {
+            const auto found = known.find(file);
+            lines << Dialog::failedFileLine(
+                *file, resolveUsed(file, found == known.end() ? FileUses() : found->second));
+        }
+        const bool remove = Dialog::showHasFailedFiles(!affected.empty(), lines);
         for (const Media::File* file : unusable) {
             if (fileIsObserved(file))
                 fileForget(file);

@@ -10,6 +10,32 @@
 
 namespace Media {
 
+// Why a file could not be used, as the media side found it; the interface puts it in words. Kept for the run only.
+struct OpenFailure
+{
+    enum Reason {
+        None, // not failed, or failed for no reason known
+        Missing, // nothing at the path
+        NotAFile, // a folder or a device
+        Unreadable, // there, but it can not be read (no permission)
+        NotMedia, // no container the program reads
+        Encrypted, // protected by encryption
+        NoUsableTrack, // no picture or sound the program can use
+        Damaged, // its picture can not be decoded (cut short)
+        PictureTooLarge, // the picture is larger than decoding allows
+        Changed, // the file is no longer the one that was opened
+    };
+    Reason reason = None;
+    int width = 0, height = 0; // PictureTooLarge: the picture's size
+    int largestWidth = 0, largestHeight = 0; // and the largest picture of its shape that can be opened
+
+    bool operator==(const OpenFailure& other) const
+    {
+        return reason == other.reason && width == other.width && height == other.height
+            && largestWidth == other.largestWidth && largestHeight == other.largestHeight;
+    }
+};
+
 // A media file as the media controller opens it. Others create a record with a path and `isOpening` and hand it over
 // with an add request; the owner opens it in the background and fills in tracks, size, format and a composition that
 // describes the whole file. A record owns none of its pointers: copies share the path, the tracks and the composition.
@@ -45,6 +71,7 @@ public:
     std::deque<const Track::Video*> videoTracks;
     std::deque<const Track::Audio*> audioTracks;
     const Composition::Object* composition = nullptr;
+    OpenFailure failure; // why `isFailed`; not archived: a file read with a project is opened again
 
     // Every field back to its default; the record keeps its id.
     void toDefaults() { *this = File(); }

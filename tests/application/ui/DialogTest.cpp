@@ -1,7 +1,10 @@
 // The message boxes under the offscreen platform, driven from inside their modal loops: the outcome of every way out,
-// the parent, and outside text shown as it stands.
+// the parent, outside text shown as it stands, and the words of the report of files that can't be used.
 #include "Dialog.h"
 #include "ModalDriver.h"
+
+#include "Media/File.h"
+#include "Types/String.h"
 
 #include <QTest>
 
@@ -130,6 +133,51 @@ TEST(Dialog, BoxesShowTheirFixedTexts)
     Dialog::showHasFailedFiles(false);
     EXPECT_EQ(plain.shown().text, QStringLiteral("Some of the files can't be opened."));
     EXPECT_EQ(plain.shown().buttons, QStringList { QStringLiteral("OK") });
+}
+
+// The report names each file with why it can't be used, as it stands, and says how many more past the tenth.
+TEST(Dialog, TheFailedFilesReportListsEachFileWithWhy)
+{
+    ModalDriver some(ModalDriver::click(QStringLiteral("Keep")));
+    Dialog::showHasFailedFiles(true, { QStringLiteral("a<b>.png: it is damaged"), QStringLiteral("c.mp4: why") });
+    EXPECT_EQ(some.shown().text,
+        QStringLiteral("Some of the files can't be opened.\n\na<b>.png: it is damaged\nc.mp4: why\n\nPlease choose:\n"
+                       "Remove unopened files from the project or keep them?"));
+
+    QStringList lines;
+    for (int i = 1; i <= 13; ++i)
+        lines << QString("%1.mp4: why").arg(i);
+    ModalDriver many(ModalDriver::click(QStringLiteral("OK")));
+    Dialog::showHasFailedFiles(false, lines);
+    EXPECT_EQ(many.shown().text,
+        QStringLiteral("Some of the files can't be opened.\n\n") + lines.mid(0, 10).join('\n')
+            + QStringLiteral("\n... and 3 more"));
+}
+
+TEST(Dialog, AFailedFilesLineSaysWhyInTheProgramsWords)
+{
+    const Types::String path(QStringLiteral("/media/take%2.jpg"));
+    const auto line = [&](Media::OpenFailure failure, bool failed = true, int resolved = 3) {
+        Media::File file;
+        file.path = &path;
+        file.isFailed = failed;
+        file.failure = failure;
+        return Dialog::failedFileLine(file, resolved).toStdString();
+    };
+    using Failure = Media::OpenFailure;
+    EXPECT_EQ(line({ Failure::Missing }), "take%2.jpg: the file is not there");
+    EXPECT_EQ(line({ Failure::NotAFile }), "take%2.jpg: it is not a file");
+    EXPECT_EQ(line({ Failure::Unreadable }), "take%2.jpg: the file can't be read (no permission)");
+    EXPECT_EQ(line({ Failure::NotMedia }), "take%2.jpg: it is not a media file");
+    EXPECT_EQ(line({ Failure::Encrypted }), "take%2.jpg: it is encrypted");
+    EXPECT_EQ(line({ Failure::NoUsableTrack }), "take%2.jpg: it has no picture or sound that can be used");
+    EXPECT_EQ(line({ Failure::Damaged }), "take%2.jpg: it is damaged and can't be decoded");
+    EXPECT_EQ(line({ Failure::PictureTooLarge, 16384, 16384, 16255, 16255 }),
+        "take%2.jpg: the picture is too large: 16384 x 16384 pixels, where at most 16255 x 16255 can be opened");
+    EXPECT_EQ(line({ Failure::Changed }), "take%2.jpg: it changed since it was opened");
+    EXPECT_EQ(line({}), "take%2.jpg: it can't be opened");
+    EXPECT_EQ(line({}, false, 1), "take%2.jpg: it has no picture for its video clip");
+    EXPECT_EQ(line({}, false, 2), "take%2.jpg: it has no sound for its audio clip");
 }
 
 // File names with markup characters read literally in every box that shows them.

@@ -132,6 +132,8 @@ TEST(FileOpenHandler, ACorruptFileAmongGoodOnesGivesANoticeWithOnlyOk)
     ASSERT_TRUE(runUntil([&] { return boxes.done() && stage.timeline().clips.size() == 6; }));
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].title, "Can't open files");
+    EXPECT_EQ(boxes.seen[0].text, "Some of the files can't be opened.\n\ncorrupt.mp4: it is not a media file")
+        << "the file named, with why";
     EXPECT_EQ(boxes.seen[0].buttons, QStringList({ "OK" }));
     QProgressDialog* dialog = stage.project().fileOpenHandler->progressDialog();
     ASSERT_TRUE(runUntil([&] { return !dialog->isVisible(); }, 5000));

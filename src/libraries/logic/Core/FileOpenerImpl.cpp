@@ -4,6 +4,10 @@
 #include "Korrin/Proc/ICodecFactory.h"
 #include "Korrin/Proc/ImplNames.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <numeric>
@@ -49,16 +53,37 @@ void FileOpenerImpl::execute()
     }
     if (wholeFile && videos.isEmpty() && audios.isEmpty())
         raw.reset(); // nothing usable: the file fails instead of opening empty
+    if (raw)
+        why = {};
+    else if (why.reason == ::Media::OpenFailure::None)
+        why.reason = unusableBecause();
+}
+
+::Media::OpenFailure::Reason FileOpenerImpl::unusableBecause() const
+{
+    if (sourceOpened)
+        return ::Media::OpenFailure::NoUsableTrack;
+    const QFileInfo file(path);
+    if (!file.exists())
+        return ::Media::OpenFailure::Missing;
+    if (!file.isFile())
+        return ::Media::OpenFailure::NotAFile;
+    if (!file.isReadable())
+        return ::Media::OpenFailure::Unreadable;
+    return ::Media::OpenFailure::NotMedia;
 }
 
 void FileOpenerImpl::open()
 {
     boost::intrusive_ptr<Korrin::ClientAPI::IMediaSource> source
         = media.openSource(Korrin::ioPath(path.toUtf8().constData()));
+    sourceOpened = true;
     boost::intrusive_ptr<IFormatFile> file = source->GetFormatFile();
     const Korrin::Core::Property& tree = static_cast<const IFormatFile&>(*file).GetProperty();
-    if (!tree[IFormatFile::TAG_ENCRYPTION].GetString().empty())
+    if (!tree[IFormatFile::TAG_ENCRYPTION].GetString().empty()) {
+        why.reason = ::Media::OpenFailure::Encrypted;
         return;
+    }
     format = tree[IFormatFile::TAG_CONTAINER].GetString();
     size = tree[IFormatFile::TAG_FORMAT_FILE_SIZE].GetInt64();
     length = source->GetDuration() / 1000; // microseconds to milliseconds, toward zero
@@ -110,8 +135,18 @@ void FileOpenerImpl::extractVideoTrack(int index, const boost::intrusive_ptr<ISt
     // A picture is all in its one frame: one that has no size or gives no frame (a file cut short) shows nothing.
     if (isImage && (frame.width == 0 || frame.height == 0))
         return;
-    if ((isImage || codecId == IFormatCodecVideo::CODEC_ID_JPEG2000) && !decodesAFrame(stream))
+    if (isImage && !Korrin::ClientAPI::PictureFits(frame.width, frame.height)) {
+        const std::pair<unsigned, unsigned> largest
+            = Korrin::ClientAPI::LargestFittingPicture(frame.width, frame.height);
+        why = { ::Media::OpenFailure::PictureTooLarge, int(std::min<unsigned>(frame.width, INT_MAX)),
+            int(std::min<unsigned>(frame.height, INT_MAX)), int(largest.first), int(largest.second) };
         return;
+    }
+    if ((isImage || codecId == IFormatCodecVideo::CODEC_ID_JPEG2000) && !decodesAFrame(stream)) {
+        if (why.reason == ::Media::OpenFailure::None)
+            why.reason = ::Media::OpenFailure::Damaged;
+        return;
+    }
 
     ::Media::File::Track::Video track;
     track.file = nullptr;

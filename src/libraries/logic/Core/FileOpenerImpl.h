@@ -6,7 +6,9 @@
 // track). Tracks without a codec id, VP6F and ANSI tracks, and JPEG 2000 tracks and still pictures that give no
 // frame get no record.
 // A whole-file run that fails half-way, or finds no usable track, keeps no raw stream, so its file fails; an encrypted
-// file gives nothing. A run for one track fills name, size, length and that track's raw stream only.
+// file gives nothing. A run for one track fills name, size, length and that track's raw stream only. A run that gives
+// no raw stream says why (failure()): the file missing or unreadable, not media, encrypted, a picture too large or
+// damaged, or no usable track.
 // Runs once on a worker thread and touches only its own members; read on the GUI thread after its task finished.
 #pragma once
 
@@ -42,6 +44,7 @@ public:
     QList<::Media::File::Track::Audio> audioTracks() const override { return audios; }
     boost::intrusive_ptr<Korrin::Proc::IStreamRaw> streamRaw() const override { return raw; }
     int streamRawTrackIndex() const override { return trackIndex; }
+    ::Media::OpenFailure failure() const override { return why; }
 
     // The display aspect of a picture of `width` x `height` with the pixel aspect x:y, reduced. A pair too large
     // for the record falls back to width:height reduced.
@@ -54,6 +57,8 @@ private:
     void extractVideoTrack(int index, const boost::intrusive_ptr<Korrin::Proc::IStreamRaw>& stream);
     void extractAudioTrack(int index, const boost::intrusive_ptr<Korrin::Proc::IStreamRaw>& stream);
     bool decodesAFrame(const boost::intrusive_ptr<Korrin::Proc::IStreamRaw>& stream);
+    // Why nothing came of a run that found no more specific reason.
+    ::Media::OpenFailure::Reason unusableBecause() const;
 
     Types::String path;
     long long size = 0;
@@ -64,6 +69,8 @@ private:
     int trackIndex;
     boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw;
     Sources media;
+    bool sourceOpened = false;
+    ::Media::OpenFailure why;
 };
 
 } // namespace Core

@@ -27,6 +27,8 @@ public:
     virtual boost::intrusive_ptr<Korrin::Proc::IStreamRaw> streamRaw() const = 0;
     // The index of the track that streamRaw() belongs to.
     virtual int streamRawTrackIndex() const = 0;
+    // Why streamRaw() is null, where the opener knows.
+    virtual OpenFailure failure() const { return {}; }
 };
 
 } // namespace Media

@@ -250,7 +250,9 @@ void Controller::FileProvider::finalize(Media::FileOpener* opener)
         if (failed) {
             copy->isOpened = false;
             copy->isFailed = true;
-            LOG(WARNING) << agentName() << ": can not open " << engine->path.toStdString();
+            copy->failure = raw ? Media::OpenFailure { Media::OpenFailure::Changed } : opener->failure();
+            LOG(WARNING) << agentName() << ": can not open " << engine->path.toStdString() << " (reason "
+                         << int(copy->failure.reason) << ")";
         }
     }
     // After the commit: a decoding that fails at once changes the file itself.
@@ -289,6 +291,7 @@ void Controller::FileProvider::fail(const Media::File::Track* track)
     auto chain = fileChange(track->file); // its observers may remove the file: nothing is read after the commit
     chain.value->isOpened = false;
     chain.value->isFailed = true;
+    chain.value->failure = Media::OpenFailure { Media::OpenFailure::Damaged };
 }
 
 void Controller::FileProvider::failTrack(const Media::Video* format)

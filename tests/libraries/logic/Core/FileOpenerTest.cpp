@@ -281,10 +281,13 @@ struct BadCase
 {
     const char* name;
     std::string (*make)(const std::string& folder);
+    Media::OpenFailure failure; // why, as the opener tells it
 };
 
 class OpenerOnBadInput : public testing::TestWithParam<BadCase>
 {
+protected:
+    static void SetUpTestSuite() { GeneratedMedia::initialiseCore(); } // pictures are decoded to be sure of them
 };
 
 std::string writeFile(const std::string& path, const QByteArray& bytes)
@@ -310,7 +313,18 @@ std::string truncatedPng(const std::string& folder)
     return writeFile(folder + "/cut.png", source.read(606));
 }
 
-TEST_P(OpenerOnBadInput, GivesNothing)
+// A valid picture larger than decoding allows (FFmpeg's bound: (w + 128) x (h + 128) pixels within 2^31 / 8).
+std::string hugePng(const std::string&)
+{
+    return MediaFixtures::BlankPng(16384, 16384);
+}
+
+std::string subtitlesOnly(const std::string& folder)
+{
+    return writeFile(folder + "/words.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n\n");
+}
+
+TEST_P(OpenerOnBadInput, GivesNothingAndSaysWhy)
 {
     const std::string path = GetParam().make(MediaFixtures::TempFolder());
     Core::ExecutorFactory factory;
@@ -319,15 +333,51 @@ TEST_P(OpenerOnBadInput, GivesNothing)
     EXPECT_FALSE(opener->streamRaw());
     EXPECT_TRUE(opener->videoTracks().isEmpty());
     EXPECT_TRUE(opener->audioTracks().isEmpty());
+    const Media::OpenFailure failure = opener->failure();
+    const Media::OpenFailure& expected = GetParam().failure;
+    EXPECT_EQ(failure.reason, expected.reason);
+    EXPECT_EQ(failure.width, expected.width);
+    EXPECT_EQ(failure.height, expected.height);
+    EXPECT_EQ(failure.largestWidth, expected.largestWidth);
+    EXPECT_EQ(failure.largestHeight, expected.largestHeight);
+}
+
+// A file that opens says nothing failed, and so does a run for one of its tracks.
+TEST(OpenerOnRealFile, AFileThatOpensHasNoFailure)
+{
+    GeneratedMedia::initialiseCore();
+    Core::ExecutorFactory factory;
+    for (const int track : { -1, 0 }) {
+        std::unique_ptr<Media::FileOpener> opener(
+            factory.CreateFileOpener(QString::fromStdString(GeneratedMedia::png()), track));
+        opener->execute();
+        EXPECT_TRUE(opener->streamRaw()) << track;
+        EXPECT_EQ(opener->failure().reason, Media::OpenFailure::None) << track;
+    }
+    // The largest picture of the huge one's shape is within the bound, one pixel more is not.
+    EXPECT_TRUE(Korrin::ClientAPI::PictureFits(16255, 16255));
+    EXPECT_FALSE(Korrin::ClientAPI::PictureFits(16256, 16256));
+    EXPECT_FALSE(Korrin::ClientAPI::PictureFits(0, 10));
+    const auto wide = Korrin::ClientAPI::LargestFittingPicture(40000, 20000);
+    EXPECT_TRUE(Korrin::ClientAPI::PictureFits(wide.first, wide.second));
+    EXPECT_FALSE(Korrin::ClientAPI::PictureFits(wide.first + 2, wide.second + 1));
+    EXPECT_NEAR(double(wide.first) / wide.second, 2.0, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, OpenerOnBadInput,
-    testing::Values(BadCase { "Missing", [](const std::string& folder) { return folder + "/none.mp4"; } },
-        BadCase { "ZeroBytes", [](const std::string& folder) { return writeFile(folder + "/empty.mp4", {}); } },
+    testing::Values(BadCase { "Missing", [](const std::string& folder) { return folder + "/none.mp4"; },
+                        { Media::OpenFailure::Missing } },
+        BadCase { "AFolder", [](const std::string& folder) { return folder; }, { Media::OpenFailure::NotAFile } },
+        BadCase { "ZeroBytes", [](const std::string& folder) { return writeFile(folder + "/empty.mp4", {}); },
+            { Media::OpenFailure::NotMedia } },
         BadCase { "TextRenamed",
-            [](const std::string& folder) { return writeFile(folder + "/notes.mp4", "just some words\n"); } },
-        BadCase { "TruncatedMp4", truncatedMp4 }, BadCase { "TruncatedPng", truncatedPng },
-        BadCase { "Vp6fOnly", GeneratedMedia::vp6fOnly }),
+            [](const std::string& folder) { return writeFile(folder + "/notes.mp4", "just some words\n"); },
+            { Media::OpenFailure::NotMedia } },
+        BadCase { "TruncatedMp4", truncatedMp4, { Media::OpenFailure::NotMedia } },
+        BadCase { "TruncatedPng", truncatedPng, { Media::OpenFailure::Damaged } },
+        BadCase { "Vp6fOnly", GeneratedMedia::vp6fOnly, { Media::OpenFailure::NoUsableTrack } },
+        BadCase { "SubtitlesOnly", subtitlesOnly, { Media::OpenFailure::NoUsableTrack } },
+        BadCase { "PictureTooLarge", hugePng, { Media::OpenFailure::PictureTooLarge, 16384, 16384, 16255, 16255 } }),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Korrin/ioPath.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <utility>
 
 namespace Korrin {
 namespace ClientAPI {
@@ -25,6 +26,12 @@ public:
 // Opens a regular local file (links resolved). Anything else, a missing or unreadable file, or one of an unknown
 // format throws Proc::FilterException with code 27. Never blocks on a FIFO or a device. Callable from many threads.
 boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path);
+
+// Whether a picture of `width` x `height` pixels is within what decoding allows. A still whose picture is not reports
+// the size its header declares, and gives no frame.
+bool PictureFits(unsigned width, unsigned height);
+// The largest picture of about the shape of `width` x `height` that fits; {0, 0} when not even one pixel of it does.
+std::pair<unsigned, unsigned> LargestFittingPicture(unsigned width, unsigned height);
 
 } // namespace ClientAPI
 } // namespace Korrin
