@@ -117,7 +117,8 @@ QStringList Accessibility::labels(const QString& title) const
     // The programs on the accessibility bus, their top-level windows, then the labels of the window asked for.
     for (const Node& program : children({ "org.a11y.atspi.Registry", kRoot })) {
         for (const Node& window : children(program)) {
-            if (name(window) != title)
+            // A title's modified mark, left out, leaves its space behind in the accessible name.
+            if (name(window).trimmed() != title.trimmed())
                 continue;
             QStringList result;
             std::vector<Node> pending { window };

@@ -11,12 +11,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 namespace EndToEnd {
 namespace {
@@ -139,6 +148,185 @@ TEST(ProjectRoads, AMovieFoundAgainIsKeptAsAChangeOfTheProject)
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 }
 
+// The entries of a bundle, by name; empty when it does not read.
+std::map<QString, QByteArray> entriesOf(const QString& path)
+{
+    std::map<QString, QByteArray> entries;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile entry(&zip);
+        if (entry.open(QIODevice::ReadOnly))
+            entries[zip.getCurrentFileName()] = entry.readAll();
+    }
+    return entries;
+}
+
+bool writeEntries(const QString& path, const std::map<QString, QByteArray>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& [name, bytes] : entries) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || entry.write(bytes) != bytes.size())
+            return false;
+        entry.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+// A saved project edited as no program writes it: a start beyond 64 bits, which read as 0 and moved its clip to the
+// front, and sources of no length, which played black. The program named at the start refuses each with the load's
+// words, and while it says so the window shows no format, there being no project yet.
+TEST(ProjectRoads, AProjectOfTimesNoProjectHoldsIsRefusedAtTheStart)
+{
+    Accessibility reader;
+    Session fresh;
+    const QString movie = fresh.path("media/clip.mp4");
+    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), movie));
+    const QString second = fresh.path("media/bars.mp4");
+    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-smptebars.mp4", "smptebars", 2), second));
+    const ProjectRecord saved
+        = savedAfterStart(fresh, {}, QString(), { movie, second }, fresh.path("good.zvrj"), QStringLiteral("unused"));
+    ASSERT_TRUE(saved.read);
+    const std::map<QString, QByteArray> good = entriesOf(fresh.path("good.zvrj"));
+    ASSERT_TRUE(good.count("project.xml"));
+    const QByteArray project = good.at("project.xml");
+
+    struct Case
+    {
+        const char* name;
+        QRegularExpression from;
+        QString to;
+    };
+    const Case cases[] = {
+        { "overflow", QRegularExpression(R"(<timestamp type="int64_t" value="2000"/>)"),
+            R"(<timestamp type="int64_t" value="99999999999999999999"/>)" },
+        { "no-source-length", QRegularExpression(R"(<sourceDuration type="int64_t" value="\d+"/>)"),
+            R"(<sourceDuration type="int64_t" value="0"/>)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        if (reader.missing().isEmpty())
+            reader.prepare(session);
+        std::map<QString, QByteArray> edited = good;
+        QString text = QString::fromUtf8(project);
+        const QString before = text;
+        text.replace(c.from, c.to);
+        ASSERT_NE(text, before) << "nothing to edit";
+        edited["project.xml"] = text.toUtf8();
+        const QString path = session.path(QString("%1.zvrj").arg(c.name));
+        ASSERT_TRUE(writeEntries(path, edited));
+        session.start({ path });
+        const QString box = session.waitForWindow("Can't load project file");
+        ASSERT_FALSE(box.isEmpty()) << "opened without a word\n" << session.windows().join('\n').toStdString();
+        session.screenshot(QString("refused-%1").arg(c.name));
+        if (reader.missing().isEmpty()) {
+            QString title;
+            for (const QString& window : session.windows()) {
+                if (window.contains(kMainWindow))
+                    title = window.mid(window.indexOf(' ') + 1);
+            }
+            // The program joins the accessibility bus a moment after its windows show.
+            QStringList information;
+            waitFor(
+                [&] {
+                    information = reader.labels(title);
+                    return !information.isEmpty();
+                },
+                30000);
+            std::cout << c.name << ": the window's labels while refused: " << information.join(" | ").toStdString()
+                      << std::endl;
+            EXPECT_FALSE(information.isEmpty()) << title.toStdString();
+            for (const QString& label : information)
+                EXPECT_FALSE(label.contains(QRegularExpression(R"(^\d+x\d+ )"))) << label.toStdString();
+        }
+        session.keys(box, { "Return" });
+        EXPECT_TRUE(session.waitForWindowGone("Can't load project file"));
+        const QString window = session.waitForWindow(kMainWindow + "New Project");
+        EXPECT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+        session.keys(window, { "ctrl+q" });
+        EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+    }
+}
+
+// A file system of the test's own, which it mounts read-only; none where the test may not mount.
+class OwnMount
+{
+public:
+    explicit OwnMount(const QString& path)
+        : path(QFile::encodeName(path))
+    {
+        QDir().mkpath(path);
+        mounted = ::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64m,mode=0777") == 0;
+    }
+    ~OwnMount()
+    {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    bool readOnly() { return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+    bool mounted = false;
+
+private:
+    QByteArray path;
+};
+
+// A project saved on a file system that is then mounted read-only: saving it again says so in the system's words, and
+// the autosave that fails beside it adds no second box.
+TEST(ProjectRoads, ASaveOnAReadOnlyMountSaysSoInOneBox)
+{
+    Accessibility reader;
+    Session session;
+    OwnMount mount(session.path("stick"));
+    if (!mount.mounted)
+        GTEST_SKIP() << "this test may not mount a file system";
+    if (reader.missing().isEmpty())
+        reader.prepare(session);
+    const QString movie = session.path("media/clip.mp4");
+    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), movie));
+    const QString second = session.path("media/bars.mp4");
+    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-smptebars.mp4", "smptebars", 2), second));
+    session.start();
+    const QString window = session.waitForWindow(kMainWindow + "New Project");
+    ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+    ASSERT_TRUE(addFiles(session, window, { movie }));
+    const QString project = session.path("stick/trip.zvrj");
+    ASSERT_TRUE(saveProjectAs(session, window, "ctrl+s", project)) << session.windows().join('\n').toStdString();
+    ASSERT_TRUE(mount.readOnly());
+
+    ASSERT_TRUE(addFiles(session, window, { second }));
+    ASSERT_TRUE(waitFor([&] { return session.windowTitle(window).endsWith("*"); }, 30000));
+    session.keys(window, { "ctrl+s" });
+    const QString box = session.waitForWindow("Can't save project file");
+    ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();
+    // The autosave of the change comes within ten seconds, and fails as the save did.
+    QThread::msleep(12000);
+    const QStringList windows = session.windows();
+    session.screenshot("save-on-read-only-mount");
+    EXPECT_EQ(windows.filter("Can't save project file").size(), 1) << windows.join('\n').toStdString();
+    if (reader.missing().isEmpty()) {
+        QString told;
+        waitFor(
+            [&] {
+                told = reader.labels("Can't save project file").join('\n');
+                return !told.isEmpty();
+            },
+            30000);
+        std::cout << "the save's box reads: " << told.toStdString() << std::endl;
+        EXPECT_TRUE(told.contains("Cannot save the project file '" + project + "'. Read-only file system"))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains("is not writable")) << told.toStdString();
+    }
+    std::cout << "windows after the failed save and autosave: " << windows.join(" | ").toStdString() << std::endl;
+    session.kill();
+}
+
 // The second of two movies is moved away; the project opened from the command line asks for it, the user skips the
 // search and keeps its clip. The export then names the missing file before it starts, in words the user reads, and
 // makes the movie of what is there.
@@ -173,6 +361,17 @@ TEST(ProjectRoads, AnExportOfAProjectWhoseMovieWasKeptMissingNamesTheFileBeforeI
     ASSERT_TRUE(session.waitForWindowGone("Can't open files"));
     const QString window = session.waitForWindow(kMainWindow + "trip");
     ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+    // The missing movie's clip stands last; the total time counts it, as the timeline shows it.
+    QStringList information;
+    waitFor(
+        [&] {
+            information = reader.labels(session.windowTitle(window));
+            return information.contains("00:04");
+        },
+        30000);
+    session.screenshot("missing-file-last-total-time");
+    std::cout << "the window's labels: " << information.join(" | ").toStdString() << std::endl;
+    EXPECT_TRUE(information.contains("00:04")) << information.join(" | ").toStdString();
 
     const QString folder = session.path("Movies");
     const QString dialog = openExportDialog(session, window);
@@ -200,7 +399,8 @@ TEST(ProjectRoads, AnExportOfAProjectWhoseMovieWasKeptMissingNamesTheFileBeforeI
     const ExportTest::Probe probed = ExportTest::probe(folder + "/trip.mp4");
     ASSERT_TRUE(probed.ok);
     std::cout << "the movie lasts " << probed.duration << " s" << std::endl;
-    EXPECT_GT(probed.duration, 1.9) << "the kept movie's clip";
+    // The kept movie's two seconds, then the missing one's two seconds of black and silence.
+    EXPECT_NEAR(probed.duration, 4.0, 0.1) << "the missing movie's clip keeps its place at the end";
     session.keys(window, { "ctrl+q" });
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 }
