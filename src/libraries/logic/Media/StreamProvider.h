@@ -29,6 +29,7 @@ template <class M, class I> class Controller::StreamEngine
 public:
     const M* source = nullptr; // null once detached
     std::set<boost::intrusive_ptr<Korrin::Proc::IStreamRaw>> rawStreams; // being decoded, one task each
+    std::size_t reopenings = 0; // raw streams asked of the file provider and not come yet
     std::set<boost::intrusive_ptr<I>> spareStreams;
     std::set<boost::intrusive_ptr<I>> availableStreams;
     std::set<boost::intrusive_ptr<I>> usedStreams;
@@ -97,9 +98,13 @@ public:
     void processRawStream(const M* format, boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw)
     {
         const auto found = this->objects.find(format);
-        if (found == this->objects.end() || found->second->consumers.empty())
+        if (found == this->objects.end())
             return;
         Engine* engine = found->second;
+        if (engine->reopenings > 0)
+            --engine->reopenings;
+        if (engine->consumers.empty())
+            return;
         Decoder* decoder = this->controller.prepareDecoder(raw, StreamPtr(), previewPositions(engine));
         if (!decoder) {
             this->controller.failTrack(format); // no decoder for the track: as a decoding that failed
@@ -230,7 +235,8 @@ private:
             record->impl = *engine->availableStreams.begin();
             record->isAvailable = true;
             VLOG(1) << "Stream declared for: " << address(record);
-        } else if (engine->rawStreams.empty()) {
+        } else if (engine->rawStreams.empty() && engine->reopenings == 0) {
+            // One stream to be told of is enough: the records added while it is on its way wait for it.
             VLOG(1) << "Stream was not available when needed!"
                     << " Requesting new one for: " << address(record);
             requestDecodedStream(engine);
@@ -249,7 +255,7 @@ private:
             std::size_t waiting = 0;
             for (const Record* consumer : engine->consumers)
                 waiting += consumer->impl ? 0 : 1;
-            if (engine->rawStreams.size() >= waiting)
+            if (engine->rawStreams.size() + engine->reopenings >= waiting)
                 return;
             VLOG(1) << "Stream was not available when needed!"
                     << " Requesting new one for: " << address(record);
@@ -305,8 +311,10 @@ private:
             updateEngine(engine);
             return;
         }
-        if (engine->source)
+        if (engine->source) {
+            ++engine->reopenings;
             this->controller.requestRawStream(engine->source);
+        }
     }
 
     // Hands the available streams and the thumbnails to the records still waiting for them, one change each.

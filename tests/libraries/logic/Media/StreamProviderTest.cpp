@@ -235,6 +235,44 @@ TEST(StreamProvider, RecordsToldOfOneStreamAreNeverGivenItBoth)
     world.watcher.remove(opened.file);
 }
 
+// The clips of a long timeline coming back at once (an undo of their deletion) each add a record that only wants to be
+// told of a stream: while the one re-opening asked for is on its way, the others wait for it instead of asking for one
+// each. One user among them still gets a stream of its own.
+TEST(StreamProvider, ManyRecordsAddedAtOnceWaitForTheOneStreamOnItsWay)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    TaskCounter tasks;
+    VideoConsumer consumer;
+    std::vector<VideoConsumer::Record*> records;
+    for (int i = 0; i < 40; ++i)
+        records.push_back(consumer.add(opened.video(), false, 1000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(records.begin(), records.end(), [](auto* record) { return record->isAvailable; }); }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_EQ(tasks.opening, 1);
+    EXPECT_EQ(tasks.decoding, 1);
+    for (auto* record : records) {
+        EXPECT_EQ(record->impl, records.front()->impl);
+        EXPECT_TRUE(record->preview);
+    }
+
+    consumer.use(records[7], true);
+    EXPECT_TRUE(records[7]->isAvailable) << "the stream told of is free: the user takes it";
+    VideoConsumer::Record* user = consumer.add(opened.video(), true, 1000);
+    ASSERT_TRUE(waitUntil([&] { return user->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_NE(user->impl, records[7]->impl) << "a user gets a stream of its own";
+    EXPECT_EQ(tasks.opening, 2);
+    EXPECT_EQ(tasks.decoding, 2);
+
+    consumer.remove(user);
+    for (auto* record : records)
+        consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
 TEST(StreamProvider, AudioRecordsGetStreamsAndNeverAThumbnail)
 {
     MediaWorld world;
