@@ -248,9 +248,12 @@ const ProviderCase providerCases[] = {
             EXPECT_EQ(0u, w.provider.slavesOfRange.count(w.first));
             EXPECT_TRUE(engine->dirty);
             EXPECT_EQ(0u, w.provider.sourceOf.count(w.first));
-            // The rebuild takes the slave off its table and deletes its record.
+            // The rebuild takes the slave off its table and deletes its record. A record made later may take the
+            // freed address, so the record is known by its id, which no other object takes.
+            const auto id = slave->GetObjectId();
             w.provider.syncSlaves(engine);
-            EXPECT_EQ(0u, w.provider.slaveStreams.count(slave));
+            for (const auto& entry : w.provider.slaveStreams)
+                EXPECT_NE(id.value(), entry.first->GetObjectId().value());
             for (const auto& placed : engine->slaves)
                 EXPECT_NE(w.first, placed.range);
         } },
