@@ -47,7 +47,6 @@ public:
     void detectAdjustableAttibute(const QString& name, const std::vector<QDomNode>& nodes);
     // Pre-order walk over every kind of node, the start node first.
     static void getAllNodes(const QDomNode& node, std::vector<QDomNode>& nodes);
-    QDomNode documentRoot() { return m_dom.documentElement(); }
     void saveToBuffer();
 
     // Time values: "ms" for milliseconds, else seconds with an optional "s"; anything else reads as 0.

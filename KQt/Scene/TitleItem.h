@@ -23,7 +23,6 @@ public:
 
     bool isEditable() const;
     void setAcceptRichText(bool accept) { m_acceptRichText = accept; }
-    bool acceptRichText() const { return m_acceptRichText; }
     // The format at the text cursor; at the very start, that of the first character.
     QTextCharFormat currentCharFormat() const;
 

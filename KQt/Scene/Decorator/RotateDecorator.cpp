@@ -19,21 +19,9 @@ RotateDecorator::RotateDecorator(QGraphicsObject* child, QGraphicsItem* parent)
 
 RotateDecorator::~RotateDecorator() = default;
 
-void RotateDecorator::setRotateHandleItem(QGraphicsItem* item)
-{
-    delete m_handle;
-    m_handle = item;
-    updateDecoration();
-}
-
 QPointF RotateDecorator::childCentre() const
 {
     return child()->mapRectToParent(child()->boundingRect()).center();
-}
-
-void RotateDecorator::updateTransformCenter()
-{
-    setTransformOriginPoint(childCentre());
 }
 
 void RotateDecorator::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)

@@ -12,9 +12,6 @@ public:
     RotateDecorator(QGraphicsObject* child, QGraphicsItem* parent);
     ~RotateDecorator() override;
 
-    // Takes ownership; the item's parent item must already be this decorator.
-    void setRotateHandleItem(QGraphicsItem* item);
-    void updateTransformCenter();
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:

@@ -209,12 +209,6 @@ void PlayerCoreImpl::SetBufferSize(unsigned int frames)
     m_bufferSize = frames;
 }
 
-unsigned int PlayerCoreImpl::GetBufferSize() const
-{
-    const CoreLock lock(m_mutex);
-    return m_bufferSize;
-}
-
 long long PlayerCoreImpl::GetPosition() const
 {
     const CoreLock lock(m_mutex);

@@ -69,13 +69,11 @@ Conf::FrameInfo FrameInfoOf(IDataVideo& frame)
 void PictureResizer::SetOutputPixelFormat(int code)
 {
     m_outputFormat = Conf::PixelFormatToAV(code); // throws for codes we do not know
-    m_outputCode = code;
 }
 
 void PictureResizer::SetOutputFormat(AVPixelFormat format)
 {
     m_outputFormat = format;
-    m_outputCode = Conf::PixelFormatFromAV(format);
 }
 
 bool PictureResizer::ScalerKey::operator==(const ScalerKey& other) const

@@ -16,8 +16,7 @@ public:
     void Configure(const SettingsResizer& settings) { m_settings = settings; }
     const SettingsResizer& Settings() const { return m_settings; }
     void SetOutputPixelFormat(int code); // std::invalid_argument for unknown codes
-    int OutputPixelFormat() const { return m_outputCode; }
-    // Any format libswscale writes, for the encoders (the code becomes -1 for a format without one).
+    // Any format libswscale writes, for the encoders.
     void SetOutputFormat(AVPixelFormat format);
     AVPixelFormat OutputFormat() const { return m_outputFormat; }
 
@@ -44,7 +43,6 @@ private:
     bool KeepsSize(IDataVideo& input) const;
 
     SettingsResizer m_settings;
-    int m_outputCode = 30;
     AVPixelFormat m_outputFormat = AV_PIX_FMT_BGRA;
     ScalerPtr m_scaler;
     ScalerKey m_scalerKey;

@@ -289,11 +289,6 @@ void MainWindow::startProjectInfoTimer()
         projectInfoTimer->start();
 }
 
-void MainWindow::scheduleProjectInfoUpdate()
-{
-    startProjectInfoTimer();
-}
-
 void MainWindow::updateProjectInfo()
 {
     if (exportDialog)

@@ -118,7 +118,6 @@ public slots:
     void updateProjectInfo();
     void updateSaveState(bool isSaving, bool isAutoSaving);
     void updateSaveStateDelayed();
-    void scheduleProjectInfoUpdate();
 
 signals:
     void stopAll();

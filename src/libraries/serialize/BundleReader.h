@@ -17,8 +17,8 @@
 
 // Reads one project bundle: its version, its project entry (named by the version file) and its pictures. Entry names
 // are only ever looked up inside the zip. Every entry is read whole into memory, so each has a size limit; an entry
-// over its limit is refused and marks the reader (LimitExceeded). A picture over its limit is dropped; pictures over
-// their budget in all end the archive's read.
+// over its limit is refused and marks the reader. A picture over its limit is dropped; pictures over their budget in
+// all end the archive's read.
 class BundleReader final : public Serialize::IContentExtractor
 {
 public:
@@ -43,8 +43,6 @@ public:
     // time, and so does an entry holding the same bytes as one decoded before. Throws std::length_error for an entry
     // that unpacks beyond what is left of the pictures' budget.
     Types::Image* GetImage(QString const& name) override;
-
-    bool LimitExceeded() const { return m_limitExceeded; }
 
 private:
     bool openArchive() const;

@@ -97,11 +97,6 @@ void MSliderThumb::relayout()
     m_slider->updateThumbLayout();
 }
 
-QSize MSliderThumb::minimalSizeHint() const
-{
-    return QSize(1, 1);
-}
-
 // The base class would toggle a checkable button on every click; selection here follows clicks without a drag only,
 // so the base handler runs with the button made non-checkable and the checked state is put back afterwards.
 template <typename BaseHandler> void MSliderThumb::withoutToggling(BaseHandler handler)

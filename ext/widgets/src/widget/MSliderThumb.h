@@ -53,7 +53,6 @@ public:
 
     void repolish();
     void relayout();
-    virtual QSize minimalSizeHint() const;
 
 signals:
     void valueChanged(int value);

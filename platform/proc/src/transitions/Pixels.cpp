@@ -161,23 +161,6 @@ void BlendPictures(const ConstPictureView& a, const ConstPictureView& b, double 
         BlendRow(a.Row(y), b.Row(y), w, out.Row(y), out.width);
 }
 
-void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out)
-{
-    const double cover = EdgeCover(x, picture.width) * EdgeCover(y, picture.height);
-    if (cover <= 0.0) {
-        out[0] = out[1] = out[2] = 0;
-        out[3] = 255;
-        return;
-    }
-    SampleClamped(picture, x, y, out);
-    if (cover < 1.0) {
-        const int w = Weight256(cover);
-        out[0] = static_cast<uint8_t>((out[0] * w + 128) >> 8);
-        out[1] = static_cast<uint8_t>((out[1] * w + 128) >> 8);
-        out[2] = static_cast<uint8_t>((out[2] * w + 128) >> 8);
-    }
-}
-
 double ValueNoise(double x, uint32_t row, uint32_t seed)
 {
     const double cell = std::floor(x);

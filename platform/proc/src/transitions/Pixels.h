@@ -165,22 +165,12 @@ inline uint32_t BilinearPixel(const ConstPictureView& picture, const SampleAxis&
     return pixel;
 }
 
-// The picture at the point (x, y) in pixel coordinates (pixel centres at integer + 0.5), bilinear, with the edge
-// pixels repeated outside.
-inline void SampleClamped(const ConstPictureView& picture, double x, double y, uint8_t* out)
-{
-    StorePixel(BilinearPixel(picture, AxisAt(x - 0.5, picture.width), AxisAt(y - 0.5, picture.height)), out);
-}
-
 // How much of a sample at `at` (pixel coordinates) along an axis of `size` pixels the picture covers: 1 inside, falling
 // to 0 over the half pixel on either side of the border.
 inline double EdgeCover(double at, int size)
 {
     return Clamp01(std::min({ at + 0.5, size + 0.5 - at, 1.0 }));
 }
-
-// The same, black outside the picture (with a soft edge of one pixel).
-void SampleOrBlack(const ConstPictureView& picture, double x, double y, uint8_t* out);
 
 // A seeded value in [0, 1) of two integers: the same on every render.
 inline double Hash01(uint32_t x, uint32_t y, uint32_t seed)

@@ -23,8 +23,6 @@ public:
     // The second argument is not used: the scene adds the controller to itself as an item.
     ClipMoveController(TimelineScene* scene, QObject* parent);
 
-    double currentDragSpan() const { return dragSpan; }
-
 protected:
     QGraphicsItem* createPlaceholder(QGraphicsItem* parent, const QList<QGraphicsItem*>& items) const override;
     QList<QGraphicsItem*> itemsToMove(QGraphicsItem* item) const override;

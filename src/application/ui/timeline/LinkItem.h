@@ -15,7 +15,6 @@ public:
 
     explicit LinkItem(QGraphicsItem* item);
 
-    QGraphicsItem* linkedItem() const { return item; }
     QLineF line() const { return link; }
     QColor colour() const { return barColour; }
     // Runs the bar between the linked item and its master.

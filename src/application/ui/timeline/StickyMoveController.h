@@ -43,7 +43,6 @@ public:
     const QList<QGraphicsItem*>& currentDraggedItems() const { return draggedItems; }
     // Where the dragged items would land now.
     const StickyLine::StickyPoint& currentDropPoint() const { return currentPoint; }
-    const QList<StickyLine*>& connectedLines() const { return lines; }
 
 signals:
     void dragStarted();

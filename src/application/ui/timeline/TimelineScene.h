@@ -28,7 +28,6 @@
 
 #include <QGraphicsScene>
 #include <QMap>
-#include <QMargins>
 #include <QMarginsF>
 #include <QSet>
 #include <QSharedPointer>
@@ -176,7 +175,6 @@ public:
 
     double scaleFactor() const { return scale; }
     int leftHeaderSpace() const { return headerSpace; }
-    int freeSpace() const { return freeMargin; }
     // The end of the longest lane in milliseconds; 0 without lanes.
     qint64 duration() const;
     // The video lane's duration(), as its TrackEngine measures it. It is measured once and kept until an item of the
@@ -212,8 +210,6 @@ public:
     QRectF viewportArea() const;
     QRectF viewArea() const;
     QRectF visibleClipsArea() const;
-    QRectF clipsArea() const;
-    QMargins scrollbarsMargins() const;
 
     // The item of a shown clip, or null.
     ClipItem* clipItem(const Timeline::Clip* clip) const { return clipItems.value(clip); }
@@ -234,7 +230,6 @@ public:
 
     // The file-name patterns ("*.ext") of the files that may be dropped on the timeline.
     void setSupportedFileExtensions(const QStringList& extensions) { supportedExtensions = extensions; }
-    QStringList supportedFileExtensions() const { return supportedExtensions; }
     // Asks the timeline's owner to add each file at the end of its tracks, in list order, unchecked; then asks for
     // the focus. Nothing is sent while no timeline is shown.
     void addFiles(QStringList paths);
@@ -250,7 +245,6 @@ public:
     // The clip the open context menu was asked for; null while none is open.
     const Timeline::Clip* contextMenuClip() const { return contextClip; }
 
-    const StepMaker& stepMaker() const { return steps; }
     // The growing clip of a running voice-over, or null.
     FakeAudioClipItem* recordingItem() const { return recording; }
 

@@ -150,22 +150,6 @@ QRectF TimelineScene::visibleClipsArea() const
     return view->mapToScene(area).boundingRect();
 }
 
-QRectF TimelineScene::clipsArea() const
-{
-    QRectF area = sceneRect();
-    if (area.left() < 0)
-        area.setLeft(0);
-    return area;
-}
-
-QMargins TimelineScene::scrollbarsMargins() const
-{
-    const QScrollBar* vertical = view->verticalScrollBar();
-    const QScrollBar* horizontal = view->horizontalScrollBar();
-    return QMargins(0, 0, vertical->isVisibleTo(view) ? vertical->width() : 0,
-        horizontal->isVisibleTo(view) ? horizontal->height() : 0);
-}
-
 void TimelineScene::rescale()
 {
     fitSceneRect();

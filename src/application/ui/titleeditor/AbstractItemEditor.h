@@ -31,7 +31,6 @@ public:
     void setSceneHelper(SceneHelper* scene) { m_scene = scene; }
     SceneHelper* sceneHelper() const { return m_scene; }
     const Overlay::Item& item() const { return m_item; }
-    const LoadGuard& loadGuard() const { return m_guard; }
 
     virtual QGraphicsItem* editorItem() = 0;
     // The outermost decorator: the editor's top-level item in the scene.

@@ -65,7 +65,6 @@ public:
 
     Ui_OverlayPresetEditor& form() const { return *m_form; }
     QUndoStack* undoStack() const { return m_undoStack; }
-    const Timeline::Clip* editedClip() const { return m_clip; }
     const std::map<int, AbstractItemEditor*>& itemEditors() const { return m_editorsByNumber; }
     const QStack<State>& states() const { return m_states; }
 

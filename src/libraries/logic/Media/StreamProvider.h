@@ -140,7 +140,6 @@ public:
             this->controller.failTrack(format); // last: the file's observers may take the records away
     }
 
-    std::size_t engineCount() const { return this->engines.size(); }
     // A running decoder or any engine, attached or kept by its orphaned records, keeps the controller busy.
     bool hasWork() const { return !this->executors.empty() || !this->engines.empty(); }
 

@@ -128,9 +128,6 @@ public:
     // Engines not yet cleaned up, for tests and diagnostics.
     std::size_t liveEngineCount() const { return liveEngines.size(); }
 
-    VideoRenderConsumer& videoRenderers() { return *videoRenderConsumer; }
-    AudioRenderConsumer& audioRenderers() { return *audioRenderConsumer; }
-
 signals:
     void isBusy();
     void isIdle();

@@ -74,7 +74,6 @@ public:
     // Under positionMutex, for the GUI thread.
     long long playerPosition() const;
     int playerStatus() const;
-    bool isVideoBlocked() const { return videoBlocked; }
 
     // The controller's bookkeeping; GUI thread only.
     Controller& controller;

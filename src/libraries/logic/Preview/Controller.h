@@ -59,7 +59,6 @@ public:
     void init(Object<T>* record);
 
     const Composition::Object* composition() const { return built; }
-    const Composition::Range* firstRange() const { return first; }
 
 protected:
     void fileOpened(const Media::File* file) override;

@@ -30,7 +30,6 @@ public:
     // One deferred update on a later pass of the event loop; requests before it runs give one update.
     void scheduleUpdate() { scheduler.post(); }
 
-    const Composition::Object* compositionObject() const { return composition; }
     // The composition while the timeline has a length, else null: what the timeline's `composition` field should say.
     const Composition::Object* shownComposition() const;
 

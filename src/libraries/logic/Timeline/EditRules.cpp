@@ -176,12 +176,6 @@ void EditRules::updateLayout(Object* value, TrackType track)
     EditRules(value).updateLayout(track);
 }
 
-void EditRules::updateTiming(Object* value, const Clip* clip)
-{
-    if (const auto placed = value->clips.find(clip); placed != value->clips.end())
-        normaliseTiming(clip, placed->second);
-}
-
 void EditRules::normaliseTiming(const Clip* clip, ClipTiming& timing)
 {
     if (clip->unlimitedDuration) {

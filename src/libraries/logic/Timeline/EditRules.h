@@ -70,8 +70,6 @@ public:
     // Lays out one whole track of a timeline: packs the video track, clamps tracks 2 to 4 into the video track and
     // ties them to the video clip under their start, free audio to >= 0.
     static void updateLayout(Object* value, TrackType track);
-    // Normalises one clip's source window, duration and transition.
-    static void updateTiming(Object* value, const Clip* clip);
 
     // Places a clip new in the timeline: normalised, put before the video clips that start where it does, its track
     // laid out, levels assigned on tracks 3 and 4.

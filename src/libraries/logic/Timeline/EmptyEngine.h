@@ -31,8 +31,6 @@ public:
     // Takes back every range handed out since the last call.
     void flushRanges();
 
-    std::size_t rangeCount() const { return freeRanges.size() + usedRanges.size(); }
-
 private:
     Composition::Range* takeRange(const RangeDesc& desc);
 

@@ -70,7 +70,6 @@ public:
     // Shows `frame` without streams and makes it the current picture.
     virtual void SetImageSync(boost::intrusive_ptr<Proc::IDataVideo> frame);
 
-    unsigned int GetBufferSize() const;
     long long GetPosition() const;
 
 protected:
