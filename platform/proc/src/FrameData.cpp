@@ -217,7 +217,11 @@ boost::intrusive_ptr<DataPacket> DataPacket::Adopt(PacketPtr packet)
     return new DataPacket(std::move(packet));
 }
 
-boost::intrusive_ptr<IDataVideo> NewPicture(AVPixelFormat format, int width, int height, int ratioN, int ratioD)
+namespace {
+
+// A frame of the picture's format, size and pixel aspect, without its memory; std::invalid_argument for a size that
+// FFmpeg refuses.
+FramePtr PictureFrameWithoutMemory(AVPixelFormat format, int width, int height, int ratioN, int ratioD)
 {
     if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
         throw std::invalid_argument("DataVideoFF: bad frame size");
@@ -228,6 +232,14 @@ boost::intrusive_ptr<IDataVideo> NewPicture(AVPixelFormat format, int width, int
     frame->width = width;
     frame->height = height;
     frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
+    return frame;
+}
+
+} // namespace
+
+boost::intrusive_ptr<IDataVideo> NewPicture(AVPixelFormat format, int width, int height, int ratioN, int ratioD)
+{
+    FramePtr frame = PictureFrameWithoutMemory(format, width, height, ratioN, ratioD);
     if (av_frame_get_buffer(frame.get(), 32) < 0)
         throw std::bad_alloc();
     return DataVideo::Adopt(std::move(frame));
@@ -241,18 +253,10 @@ boost::intrusive_ptr<IDataVideo> DataVideoFF::Create(int pixelFormat, int width,
 boost::intrusive_ptr<IDataVideo> PicturePool::Create(
     AVPixelFormat format, int width, int height, int ratioN, int ratioD)
 {
-    if (width < 1 || height < 1 || av_image_check_size(width, height, 0, nullptr) < 0)
-        throw std::invalid_argument("DataVideoFF: bad frame size");
+    FramePtr frame = PictureFrameWithoutMemory(format, width, height, ratioN, ratioD);
     const int size = av_image_get_buffer_size(format, width, height, 32);
     if (size < 0)
         throw std::invalid_argument("DataVideoFF: bad frame size");
-    FramePtr frame(av_frame_alloc());
-    if (!frame)
-        throw std::bad_alloc();
-    frame->format = format;
-    frame->width = width;
-    frame->height = height;
-    frame->sample_aspect_ratio = AVRational { ratioN, ratioD };
     frame->buf[0] = PictureMemory::Instance().Take(static_cast<std::size_t>(size) + 64);
     if (!frame->buf[0]
         || av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, width, height, 32) < 0)

@@ -1,11 +1,6 @@
 #include "logic/Composition/Controller.h"
-#include "logic/Media/StreamBuilder.h"
 
 #include "Korrin/Proc/SettingsComposition.h"
-
-#include <boost/exception/diagnostic_information.hpp>
-
-#include <glog/logging.h>
 
 namespace Composition {
 
@@ -25,18 +20,7 @@ Korrin::Conf::SampleInfo Controller::AudioStreamProvider::sampleInfo(const Media
 boost::intrusive_ptr<Korrin::Proc::IStreamAudio> Controller::AudioStreamProvider::prepareStream(
     const SlaveType& slave, Composition::EngineAudio* engine)
 {
-    const auto source = sourceOf.find(slave.range);
-    if (source == sourceOf.end() || !engine->stream->source)
-        return nullptr;
-    try {
-        const Korrin::Conf::SampleInfo settings = sampleInfo(*engine->stream->source);
-        const Media::StreamBuilder<Media::Audio, Korrin::Proc::IStreamAudio, Korrin::Conf::SampleInfo> builder(
-            source->second, slave.stream->impl, settings, (slave.range->to - slave.range->from) * 1000);
-        return builder.stream();
-    } catch (const std::exception& error) {
-        LOG(ERROR) << "Error while stream preparing. Details:" << boost::diagnostic_information(error);
-        return nullptr;
-    }
+    return buildSourceStream(slave, engine, &sampleInfo);
 }
 
 bool Controller::AudioStreamProvider::generatePreview(const SlaveType&, Composition::EngineAudio*)

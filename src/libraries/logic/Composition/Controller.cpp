@@ -86,19 +86,14 @@ void Controller::rangeChanged(const Composition::Range* range)
 
 void Controller::videoAdded(const Media::Video* video)
 {
-    const Composition::Object* composition = compositionOf(video);
-    if (!videoProvider || !composition)
-        return;
-    videoProvider->providedMedia[video] = composition;
-    videoProvider->syncProvidedStreams(composition);
+    if (videoProvider)
+        videoProvider->startProviding(video, compositionOf(video));
 }
 
 void Controller::videoChanged(const Media::Video* video)
 {
     if (videoProvider)
-        videoProvider->formatChanged(video);
-    if (const Composition::Object* composition = compositionOf(video); videoProvider && composition)
-        videoProvider->syncProvidedStreams(composition);
+        videoProvider->providedFormatChanged(video, compositionOf(video));
 }
 
 void Controller::videoRemoved(const Media::Video* video)
@@ -109,19 +104,14 @@ void Controller::videoRemoved(const Media::Video* video)
 
 void Controller::audioAdded(const Media::Audio* audio)
 {
-    const Composition::Object* composition = compositionOf(audio);
-    if (!audioProvider || !composition)
-        return;
-    audioProvider->providedMedia[audio] = composition;
-    audioProvider->syncProvidedStreams(composition);
+    if (audioProvider)
+        audioProvider->startProviding(audio, compositionOf(audio));
 }
 
 void Controller::audioChanged(const Media::Audio* audio)
 {
     if (audioProvider)
-        audioProvider->formatChanged(audio);
-    if (const Composition::Object* composition = compositionOf(audio); audioProvider && composition)
-        audioProvider->syncProvidedStreams(composition);
+        audioProvider->providedFormatChanged(audio, compositionOf(audio));
 }
 
 void Controller::audioRemoved(const Media::Audio* audio)

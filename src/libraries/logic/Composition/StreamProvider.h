@@ -12,6 +12,7 @@
 #pragma once
 
 #include "logic/Composition/Slave.h"
+#include "logic/Media/StreamBuilder.h"
 #include "logic/StreamViews.h"
 
 #include "Composition/Object.h"
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,6 +61,22 @@ public:
 
     // Brings the registered ranges of `composition` in step with its range list and schedules its engines.
     void syncProvidedStreams(const Composition::Object* composition);
+    // `media`, an output format of `composition` (null: of none, and nothing happens), is provided from now on.
+    void startProviding(const M* media, const Composition::Object* composition)
+    {
+        if (!composition)
+            return;
+        providedMedia[media] = composition;
+        syncProvidedStreams(composition);
+    }
+    // The output format `media` of `composition` (null: of none) changed (formatChanged), and the composition is
+    // brought in step.
+    void providedFormatChanged(const M* media, const Composition::Object* composition)
+    {
+        formatChanged(media);
+        if (composition)
+            syncProvidedStreams(composition);
+    }
     // `media` of `composition` is no longer provided: its engines let go, and once the composition has no provided
     // descriptor left its ranges are unregistered.
     void stopProvidingStreams(const M* media, const Composition::Object* composition);
@@ -107,6 +125,11 @@ public:
     // The hooks of a medium: the stream to place for a slave, one thumbnail job, and, after the slaves are placed in a
     // locked engine, the output format, the blank media in the holes and the effects over the overlaps.
     virtual boost::intrusive_ptr<IStream> prepareStream(const SlaveType& slave, Engine* engine) = 0;
+    // What a medium's prepareStream builds: the slave's source over its source record's stream, cut to its range, in
+    // the output format `settingsOf(output)` gives for the engine's output; null when the range has no source or the
+    // engine no output, or when the building fails (logged).
+    template <class SettingsOf>
+    boost::intrusive_ptr<IStream> buildSourceStream(const SlaveType& slave, Engine* engine, SettingsOf settingsOf);
     virtual bool generatePreview(const SlaveType& slave, Engine* engine) = 0;
     virtual void fillSettings(Engine* engine) = 0;
     virtual void fillHoles(Engine* engine) = 0;
@@ -620,6 +643,25 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     chain.value->impl = composed;
     chain.value->version += 1;
     chain.value->isAvailable = true;
+}
+
+template <class M, class IStream, class Engine>
+template <class SettingsOf>
+boost::intrusive_ptr<IStream> StreamProvider<M, IStream, Engine>::buildSourceStream(
+    const SlaveType& slave, Engine* engine, SettingsOf settingsOf)
+{
+    const auto source = sourceOf.find(slave.range);
+    if (source == sourceOf.end() || !engine->stream->source)
+        return nullptr;
+    try {
+        const auto settings = settingsOf(*engine->stream->source);
+        const Media::StreamBuilder<M, IStream, std::decay_t<decltype(settings)>> builder(
+            source->second, slave.stream->impl, settings, (slave.range->to - slave.range->from) * 1000);
+        return builder.stream();
+    } catch (const std::exception& error) {
+        LOG(ERROR) << "Error while stream preparing. Details:" << boost::diagnostic_information(error);
+        return nullptr;
+    }
 }
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::syncSlaves(Engine* engine)

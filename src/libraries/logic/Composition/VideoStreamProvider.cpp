@@ -1,7 +1,6 @@
 #include "logic/Composition/Controller.h"
 #include "logic/Composition/GraphicsSceneOverlay.h"
 #include "logic/Composition/TransitionSettingsRequester.h"
-#include "logic/Media/StreamBuilder.h"
 #include "logic/Overlay/TitleOverlayProvider.h"
 
 #include "Connection/View.h"
@@ -181,18 +180,7 @@ const Korrin::Proc::SettingsResizer& Controller::VideoStreamProvider::previewRes
 boost::intrusive_ptr<Korrin::Proc::IStreamVideo> Controller::VideoStreamProvider::prepareStream(
     const SlaveType& slave, Composition::EngineVideo* engine)
 {
-    const auto source = sourceOf.find(slave.range);
-    if (source == sourceOf.end() || !engine->stream->source)
-        return nullptr;
-    try {
-        const Korrin::Proc::SettingsResizer settings = outputResizeSettings(*engine->stream->source);
-        const Media::StreamBuilder<Media::Video, Korrin::Proc::IStreamVideo, Korrin::Proc::SettingsResizer> builder(
-            source->second, slave.stream->impl, settings, (slave.range->to - slave.range->from) * 1000);
-        return builder.stream();
-    } catch (const std::exception& error) {
-        LOG(ERROR) << "Error while stream preparing. Details:" << boost::diagnostic_information(error);
-        return nullptr;
-    }
+    return buildSourceStream(slave, engine, &outputResizeSettings);
 }
 
 bool Controller::VideoStreamProvider::generatePreview(const SlaveType& slave, Composition::EngineVideo*)

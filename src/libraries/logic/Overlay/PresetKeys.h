@@ -8,15 +8,15 @@
 
 namespace Overlay {
 
-extern const std::string ALL; // "category_all"
-extern const std::string BASIC; // "category_basic"
-extern const std::string ARTISTIC; // "category_artistic"
+inline const std::string ALL = "category_all";
+inline const std::string BASIC = "category_basic";
+inline const std::string ARTISTIC = "category_artistic";
 
 namespace Presets {
 
 #define SPLICERLY_TITLE_PRESET_KEYS(Name)                                                                              \
-    extern const std::string Preset##Name;                                                                             \
-    extern const std::string Preset##Name##_Desc;
+    inline const std::string Preset##Name = #Name;                                                                     \
+    inline const std::string Preset##Name##_Desc = "Desc " #Name;
 
 SPLICERLY_TITLE_PRESET_KEYS(Frame)
 SPLICERLY_TITLE_PRESET_KEYS(HeartLabel)
