@@ -24,6 +24,7 @@
 #include "Korrin/Util/UndoHandlerStack.h"
 #include "Translator/Translator.h"
 #include "logic/Overlay/Registrator.h"
+#include "logic/Transition/Catalogue.h"
 #include "logic/Transition/Registrator.h"
 
 #include <QAction>
@@ -618,7 +619,7 @@ TEST(MainWindowForm, TheCollectionsWordEveryStockItem)
     ASSERT_NE(titles, nullptr);
     EXPECT_EQ(
         (checkTilesAreWorded<EditorCollection::CollectionItem<Transition::Object, TransitionDescriber>>(transitions)),
-        91);
+        static_cast<int>(Transition::catalogue().size()));
     EXPECT_EQ((checkTilesAreWorded<EditorCollection::CollectionItem<Overlay::Preset, TitleDescriber>>(titles)), 23);
     EXPECT_FALSE(looksLikeAKey(Translator::translate(Effect::AutoEnhance().tag)));
 }

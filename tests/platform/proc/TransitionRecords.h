@@ -5,6 +5,7 @@
 #include "Korrin/Proc/SettingsEffectTransitions.h"
 #include "Korrin/Proc/SettingsTransitions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -26,6 +27,22 @@ template <class Record> Named Make(const std::string& name, const std::function<
     if (fill)
         fill(*record);
     return Named { Record::CLASS_ID + " " + name, record };
+}
+
+// The class ids of `records`, sorted, each as often as it comes.
+inline std::vector<std::string> ClassIds(const std::vector<Named>& records)
+{
+    std::vector<std::string> ids;
+    for (const Named& named : records)
+        ids.push_back(named.record->GetClassId());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 // One record per kind with its defaults.

@@ -3,6 +3,7 @@
 // kinds carry, a probe and a share of the second picture for the others, and the refusals; contact sheets of every
 // kind go to the build's artefacts folder for a person to look at.
 #include "TransitionRecords.h"
+#include "TransitionRenderer.h"
 #include "TransitionTestSupport.h"
 
 #include "Korrin/Proc/SettingsComposition.h"
@@ -43,7 +44,8 @@ Picture RenderAt(ITransitionEffectVideo& effect, IDataVideo& a, IDataVideo& b, d
 TEST(TransitionRenderers, EveryKindHasAnEffectAndTheOtherClassIdsNone)
 {
     const auto kinds = TransitionRecords::Defaults();
-    ASSERT_EQ(32u, kinds.size());
+    ASSERT_EQ(TransitionRecords::ClassIds(kinds), TransitionRecords::Sorted(TransitionClassIds()))
+        << "the records the tests walk are those of the kinds' table, each once";
     for (const auto& kind : kinds) {
         EXPECT_TRUE(Effects().CreateVideoTransitionEffect(kind.record->GetClassId(), ImplNames::DEFAULT)) << kind.name;
         EXPECT_TRUE(Effects().CreateEffect(kind.record->GetClassId(), ImplNames::DEFAULT)) << kind.name;

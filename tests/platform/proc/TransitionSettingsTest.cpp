@@ -1,4 +1,7 @@
 // The transition and enhancement records: their class ids, their defaults and the values their setters keep.
+#include "TransitionRecords.h"
+#include "TransitionRenderer.h"
+
 #include "Korrin/Proc/SettingsEffectMagicEnhance.h"
 #include "Korrin/Proc/SettingsEffectTransitions.h"
 #include "Korrin/Proc/SettingsTransitions.h"
@@ -13,46 +16,15 @@ namespace Proc = Korrin::Proc;
 
 TEST(TransitionSettings, EveryRecordNamesItselfByAClassIdOfItsOwn)
 {
-    std::vector<std::unique_ptr<Proc::Settings>> records;
-    records.emplace_back(new Proc::SettingsTransitionFadeInFadeOut);
-    records.emplace_back(new Proc::SettingsTransitionCrossfade);
-    records.emplace_back(new Proc::SettingsTransitionKenBurns);
-    records.emplace_back(new Proc::SettingsTransitionBlur);
-    records.emplace_back(new Proc::SettingsTransitionOrigamiPleats);
-    records.emplace_back(new Proc::SettingsTransitionOrigamiValley);
-    records.emplace_back(new Proc::SettingsTransitionOrigamiFlips);
-    records.emplace_back(new Proc::SettingsTransitionSmear);
-    records.emplace_back(new Proc::SettingsEffectBarnDoor);
-    records.emplace_back(new Proc::SettingsEffectCircle);
-    records.emplace_back(new Proc::SettingsEffectSlidingDoor);
-    records.emplace_back(new Proc::SettingsEffectSlide);
-    records.emplace_back(new Proc::SettingsEffectRadial);
-    records.emplace_back(new Proc::SettingsEffectDirectCrossFade);
-    records.emplace_back(new Proc::SettingsEffectWipe);
-    records.emplace_back(new Proc::SettingsEffectMatrix);
-    records.emplace_back(new Proc::SettingsEffectRipple);
-    records.emplace_back(new Proc::SettingsEffectSnake);
-    records.emplace_back(new Proc::SettingsTransitionZoom);
-    records.emplace_back(new Proc::SettingsTransitionScale);
-    records.emplace_back(new Proc::SettingsTransitionBlinds);
-    records.emplace_back(new Proc::SettingsTransitionPush);
-    records.emplace_back(new Proc::SettingsTransitionLens);
-    records.emplace_back(new Proc::SettingsTransitionSpiral);
-    records.emplace_back(new Proc::SettingsTransitionDisintegrate);
-    records.emplace_back(new Proc::SettingsTransitionShatter);
-    records.emplace_back(new Proc::SettingsTransitionRippleSmooth);
-    records.emplace_back(new Proc::SettingsTransitionPinwheel);
-    records.emplace_back(new Proc::SettingsTransitionWaterbrush);
-    records.emplace_back(new Proc::SettingsTransitionRoll);
-    records.emplace_back(new Proc::SettingsTransitionTwist);
-    records.emplace_back(new Proc::SettingsTransitionPageturn);
+    // A record of every kind the renderers' table holds, each once.
+    const std::vector<TransitionRecords::Named> records = TransitionRecords::Defaults();
     std::set<std::string> ids;
-    for (const auto& record : records) {
-        const std::string id = record->GetClassId();
+    for (const auto& named : records) {
+        const std::string id = named.record->GetClassId();
         EXPECT_EQ(id.rfind("transition.", 0), 0u) << id;
         EXPECT_TRUE(ids.insert(id).second) << id;
     }
-    EXPECT_EQ(ids.size(), 32u);
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.end()), TransitionRecords::Sorted(Proc::TransitionClassIds()));
     EXPECT_EQ(Proc::SettingsTransitionCrossfade().GetClassId(), "transition.crossfade");
     EXPECT_EQ(Proc::SettingsEffectRipple().GetClassId(), Proc::SettingsEffectRipple::CLASS_ID);
     EXPECT_EQ(Proc::SettingsEffectMagicEnhance().GetClassId(), "effect.magic_enhance");

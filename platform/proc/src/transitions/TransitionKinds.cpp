@@ -5,6 +5,7 @@
 #include "Korrin/Proc/SettingsTransitions.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace Korrin {
 namespace Proc {
@@ -27,11 +28,10 @@ template <class Record> TransitionKind Kind()
     return TransitionKind { Record::CLASS_ID, &Make<Record> };
 }
 
-} // namespace
-
-const TransitionKind* FindTransitionKind(const std::string& classId)
+// Every kind, once.
+const std::vector<TransitionKind>& KindTable()
 {
-    static const TransitionKind kinds[] = {
+    static const std::vector<TransitionKind> kinds = {
         Kind<SettingsTransitionFadeInFadeOut>(),
         Kind<SettingsTransitionCrossfade>(),
         Kind<SettingsTransitionKenBurns>(),
@@ -65,10 +65,25 @@ const TransitionKind* FindTransitionKind(const std::string& classId)
         Kind<SettingsTransitionTwist>(),
         Kind<SettingsTransitionPageturn>(),
     };
-    for (const TransitionKind& kind : kinds)
+    return kinds;
+}
+
+} // namespace
+
+const TransitionKind* FindTransitionKind(const std::string& classId)
+{
+    for (const TransitionKind& kind : KindTable())
         if (kind.classId == classId)
             return &kind;
     return nullptr;
+}
+
+std::vector<std::string> TransitionClassIds()
+{
+    std::vector<std::string> ids;
+    for (const TransitionKind& kind : KindTable())
+        ids.push_back(kind.classId);
+    return ids;
 }
 
 } // namespace Proc

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Korrin {
 namespace Proc {
@@ -38,6 +39,8 @@ struct TransitionKind
 
 // The kind of a class id, or null.
 const TransitionKind* FindTransitionKind(const std::string& classId);
+// The class id of every kind, in the table's order.
+std::vector<std::string> TransitionClassIds();
 
 } // namespace Proc
 } // namespace Korrin

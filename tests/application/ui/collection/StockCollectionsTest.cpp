@@ -12,6 +12,7 @@
 
 #include "Model/DragData.h"
 #include "logic/Overlay/Registrator.h"
+#include "logic/Transition/Catalogue.h"
 #include "logic/Transition/Registrator.h"
 
 #include <QListWidget>
@@ -111,7 +112,7 @@ TEST(StockCollections, EveryStockItemHasATileWhosePreviewIsPublished)
     Overlay::Registrator::instance()->registerPresets();
 
     everyTilePublishesItsPreview(transitionPanel, transitionPanel.transitionScene, program.transitions.stockContainer(),
-        transitionPreview, transitionComposition, 91);
+        transitionPreview, transitionComposition, static_cast<int>(Transition::catalogue().size()));
     everyTilePublishesItsPreview(
         titlePanel, titlePanel.titleScene, program.titles.stockContainer(), titlePreview, titleComposition, 23);
 

@@ -7,6 +7,7 @@
 #include "Effect/AutoEnhance.h"
 #include "Effect/SettingsMessages.h"
 #include "logic/Effect/Registrator.h"
+#include "logic/Transition/Catalogue.h"
 #include "logic/Transition/Kinds.h"
 #include "logic/Transition/Registrator.h"
 
@@ -37,7 +38,7 @@ TEST(StartupRegistration, FillsTheCollectionAndLeavesOneFactoryOfEachKind)
         Effect::Register();
     }
     EXPECT_EQ(collection.categories.size(), 12u);
-    EXPECT_EQ(collection.items.size(), 91u);
+    EXPECT_EQ(collection.items.size(), Transition::catalogue().size());
     const std::vector<std::string> created = log.texts();
     EXPECT_NE(std::find(created.begin(), created.end(), "Transition::SettingsFactory: created"), created.end());
     EXPECT_NE(std::find(created.begin(), created.end(), "Effect::SettingsFactory: created"), created.end());
