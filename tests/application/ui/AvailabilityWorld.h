@@ -23,14 +23,10 @@ namespace AvailabilityTest {
 
 using namespace TimelineTest;
 
-// Every condition name of the table, in its order.
+// Every condition name, as the conditions' own table knows them: a new name gets a probe control in every test.
 inline const QStringList& allNames()
 {
-    static const QStringList names = { Action::COND_COMPOSITION, Action::COND_EXPORT, Action::COND_SELECTION,
-        Action::COND_VIDEOSELECTED, Action::COND_UNDO, Action::COND_REDO, Action::COND_PASTE, Action::COND_GOFORWARD,
-        Action::COND_GOBACKWARD, Action::COND_SPLIT, Action::COND_EDITABLE, Action::COND_PROJECT,
-        Action::COND_INSPECTOR, Action::COND_FULLSCREEN, Action::COND_VOICEOVER, Action::COND_SLIDESHOW,
-        Action::COND_PROJECT_SETTINGS, Action::COND_TIMELINE, Action::COND_POSITIONING, Action::COND_WORKSPACE };
+    static const QStringList names = Action::Conditions::names();
     return names;
 }
 

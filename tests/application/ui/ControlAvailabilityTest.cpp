@@ -236,6 +236,31 @@ TEST_F(ControlAvailability, EachModeDisablesExactlyItsList)
     }
 }
 
+// Every name is switched off by some mode: a name no mode lists would stay enabled while a title is edited or a
+// voice-over recorded.
+TEST_F(ControlAvailability, EveryNameIsSwitchedOffBySomeMode)
+{
+    using Switch = std::function<void(Action::ControlAvailabilityController&, bool)>;
+    const Switch modes[] = {
+        [](auto& c, bool on) { c.setEditingEnabled(!on); },
+        [](auto& c, bool on) { c.setProjectActionsEnabled(!on); },
+        [](auto& c, bool on) { c.setVoiceOverInProgress(on); },
+        [](auto& c, bool on) { c.setTitleEditInProgress(on); },
+    };
+    world.registerAll();
+    QStringList switchedOff;
+    for (const Switch& enter : modes) {
+        enter(*world.controller, true);
+        for (const QString& name : allNames()) {
+            if (!world.controller->conditionEnabled(name))
+                switchedOff << name;
+        }
+        enter(*world.controller, false);
+    }
+    for (const QString& name : allNames())
+        EXPECT_TRUE(switchedOff.contains(name)) << name.toStdString() << " is in no mode's list";
+}
+
 TEST_F(ControlAvailability, ModesShareOneDisabledSet)
 {
     world.registerAll();

@@ -90,6 +90,13 @@ bool Conditions::known(const QString& name)
     return rules().contains(name) || ruleless().contains(name);
 }
 
+QStringList Conditions::names()
+{
+    QStringList names = rules().keys() + ruleless().values();
+    names.sort();
+    return names;
+}
+
 bool Conditions::value(const QString& name)
 {
     const auto found = rules().constFind(name);

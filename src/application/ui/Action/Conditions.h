@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <set>
@@ -59,9 +60,11 @@ class Conditions
 public:
     explicit Conditions(ConditionInputs inputs);
 
-    // Whether `name` is one of the twenty names above; any other name holds whatever the project, which a misspelt
-    // name in a form would make a control that is never disabled.
+    // Whether `name` is one of the names above; any other name holds whatever the project, which a misspelt name in a
+    // form would make a control that is never disabled.
     static bool known(const QString& name);
+    // Every name above, those with a rule and those without, sorted.
+    static QStringList names();
 
     bool value(const QString& name);
 
