@@ -2,7 +2,7 @@
 // settings record by the settings factory and rendered half-way by the processing layer's renderer between two
 // pictures drawn here (a green hill under a blue sky, a dark sun in an orange evening). Writes <output
 // folder>/<name>.png, the name being the preset's key without blanks, and transitions.qrc, which lists every picture
-// under its key.
+// under its key. The same catalogue gives the same bytes on any machine and in any build.
 //
 // Usage: transition_previews <output folder>
 
@@ -25,9 +25,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +106,22 @@ QImage draw(const Korrin::Proc::Settings& record, Korrin::Proc::IDataVideo& firs
 
 int main(int argc, char** argv)
 {
+    // The pictures are committed, so every machine must draw the same bytes. Qt's drawing, which some renderers use,
+    // picks code for the processor's features when its library loads, and its paths round differently: the tool runs
+    // itself again held to what every x86-64 processor has (SSE2). The renderers' own wide-vector paths give the same
+    // bytes as their plain ones.
+    const char* const beyondTheBaseline
+        = "sse3 ssse3 fma sse4.1 sse4.2 movbe popcnt aes avx f16c rdrnd bmi hle avx2 bmi2 rtm avx512f avx512dq rdseed "
+          "avx512ifma avx512pf avx512er avx512cd sha avx512bw avx512vl avx512vbmi avx512vbmi2 gfni vaes avx512vnni "
+          "avx512bitalg avx512vpopcntdq avx5124nniw avx5124fmaps";
+    const char* const disabled = std::getenv("QT_NO_CPU_FEATURE");
+    if (!disabled || std::strcmp(disabled, beyondTheBaseline) != 0) {
+        if (setenv("QT_NO_CPU_FEATURE", beyondTheBaseline, 1) == 0)
+            execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "transition_previews: can not run again with the common processor features: %s\n",
+            std::strerror(errno));
+        return 1;
+    }
     QGuiApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: transition_previews <output folder>\n");
