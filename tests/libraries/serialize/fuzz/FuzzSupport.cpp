@@ -5,8 +5,13 @@
 #include "serialize/SerializerFake.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace SerializeFuzz {
+
+// The offscreen platform of Qt 5.15 never deletes its screen: held here, it stays reachable at exit, and the leak check
+// reports only what the readers lose (as the test entry point does).
+QScreen* heldScreen = nullptr;
 
 void startApplication()
 {
@@ -15,6 +20,7 @@ void startApplication()
     static char* argv[] = { name, nullptr };
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(argc, argv);
+    heldScreen = QGuiApplication::primaryScreen();
 }
 
 void deleteGraph(Serialize::ISerializable* root)
