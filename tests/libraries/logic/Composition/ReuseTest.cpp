@@ -4,8 +4,14 @@
 #include "CaseName.h"
 #include "ComposeWorld.h"
 
+#include "logic/Media/SourceMessages.h"
 #include "logic/Transition/Kinds.h"
 #include "logic/Transition/SettingsFactory.h"
+
+#include "Message/Subscriber.h"
+
+#include "Korrin/Conf/SampleInfo.h"
+#include "Korrin/Proc/SettingsResizer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +26,34 @@ namespace {
 
 using VideoRecord = Stream::Object<Media::Video, Korrin::Proc::IStreamVideo>;
 using AudioRecord = Stream::Object<Media::Audio, Korrin::Proc::IStreamAudio>;
+using VideoBuild
+    = Media::Details::StreamBuildRequest<Media::Video, Korrin::Proc::IStreamVideo, Korrin::Proc::SettingsResizer>;
+using AudioBuild
+    = Media::Details::StreamBuildRequest<Media::Audio, Korrin::Proc::IStreamAudio, Korrin::Conf::SampleInfo>;
+
+// Counts the source streams built, by source, as every engine asks for them: a clip placed again has its source's
+// stream built again. The counts outlive the placements, whose freed addresses a new placement may take.
+class BuildCounter : public Message::Subscriber<VideoBuild, AudioBuild>
+{
+public:
+    BuildCounter()
+        : Message::Details::Agent("BuildCounter", false)
+    {
+        subscribe(static_cast<const Media::Source<Media::Video>*>(nullptr));
+        subscribe(static_cast<const Media::Source<Media::Audio>*>(nullptr));
+    }
+    void notify(const VideoBuild& request) override { ++builds[request.source]; }
+    void notify(const AudioBuild& request) override { ++builds[request.source]; }
+
+    std::map<const void*, int> builds;
+};
+
+// Where a clip is placed now, and how often its source's stream has been built so far.
+struct Placement
+{
+    const void* handle = nullptr;
+    int builds = 0;
+};
 
 // A clip of the case: its span, its layer (1 picture, 2 sound) and what it plays, and whether a crossfade is
 // attached to it.
@@ -132,43 +166,50 @@ public:
     }
 
     // Every clip's placement as the engine of its layer holds it now.
-    std::map<int, const void*> placements()
+    std::map<int, Placement> placements()
     {
-        std::map<int, const void*> placed;
+        std::map<int, Placement> placed;
         for (size_t n = 0; n < world.clips.size(); ++n) {
             const Composition::Range* range = world.clips[n].range;
             if (world.clips[n].source) {
+                placed[int(n)].builds = counter.builds[world.clips[n].source];
                 const Composition::EngineVideo* engine = world.videoEngine(video);
                 for (const auto& slave : engine->slaves) {
                     if (slave.range == range)
-                        placed[int(n)] = engine->mapped.value(slave.stream).handle.get();
+                        placed[int(n)].handle = engine->mapped.value(slave.stream).handle.get();
                 }
             } else {
+                placed[int(n)].builds = counter.builds[world.clips[n].audioSource];
                 const Composition::EngineAudio* engine = world.audioEngine(sound);
                 for (const auto& slave : engine->slaves) {
                     if (slave.range == range)
-                        placed[int(n)] = engine->mapped.value(slave.stream).handle.get();
+                        placed[int(n)].handle = engine->mapped.value(slave.stream).handle.get();
                 }
             }
         }
         return placed;
     }
 
-    // The clips outside `prepared` kept the placement they had in `before`; with `all`, none did.
+    // The clips outside `prepared` kept the placement they had in `before`, their streams not built again; with
+    // `all`, each was placed again.
     void expectKept(
-        const std::map<int, const void*>& before, const std::set<int>& prepared, const char* step, bool all = false)
+        const std::map<int, Placement>& before, const std::set<int>& prepared, const char* step, bool all = false)
     {
-        const std::map<int, const void*> after = placements();
+        const std::map<int, Placement> after = placements();
         for (size_t n = 0; n < world.clips.size(); ++n) {
             if (all) {
-                EXPECT_NE(before.at(int(n)), after.at(int(n))) << step << ": clip " << n << " kept its placement";
+                EXPECT_GT(after.at(int(n)).builds, before.at(int(n)).builds)
+                    << step << ": clip " << n << " kept its placement";
                 continue;
             }
             if (prepared.count(int(n)) != 0)
                 continue;
             ASSERT_EQ(1u, before.count(int(n))) << step << ", clip " << n;
-            ASSERT_NE(nullptr, before.at(int(n))) << step << ", clip " << n;
-            EXPECT_EQ(before.at(int(n)), after.at(int(n))) << step << ": clip " << n << " was placed again";
+            ASSERT_NE(nullptr, before.at(int(n)).handle) << step << ", clip " << n;
+            EXPECT_EQ(before.at(int(n)).handle, after.at(int(n)).handle)
+                << step << ": clip " << n << " was placed again";
+            EXPECT_EQ(before.at(int(n)).builds, after.at(int(n)).builds)
+                << step << ": clip " << n << " was prepared again";
         }
     }
 
@@ -209,6 +250,7 @@ public:
     }
 
     const std::vector<ClipSpec> clips;
+    BuildCounter counter;
     Transition::SettingsFactory factory;
     Transition::Crossfade crossfade;
     ComposeWorld world;
@@ -225,17 +267,17 @@ TEST_P(Reuse, TheEditItsUndoAndItsRedoReadAsAFreshBuild)
     const ReuseCase& c = GetParam();
     Composed composed(c.clips, c.length);
     ASSERT_TRUE(composed.published());
-    const std::map<int, const void*> opened = composed.placements();
+    const std::map<int, Placement> opened = composed.placements();
     ASSERT_NO_FATAL_FAILURE(composed.apply(c.edit, c.editedLength));
     composed.expectKept(opened, c.prepared, "after the edit");
     composed.expectAsBuiltAfresh(c.editedLength, "after the edit");
 
-    const std::map<int, const void*> edited = composed.placements();
+    const std::map<int, Placement> edited = composed.placements();
     ASSERT_NO_FATAL_FAILURE(composed.apply(composed.undoOf(c.edit), c.length));
     composed.expectKept(edited, c.prepared, "after the undo");
     composed.expectAsBuiltAfresh(c.length, "after the undo");
 
-    const std::map<int, const void*> undone = composed.placements();
+    const std::map<int, Placement> undone = composed.placements();
     ASSERT_NO_FATAL_FAILURE(composed.apply(c.edit, c.editedLength));
     composed.expectKept(undone, c.prepared, "after the redo");
     composed.expectAsBuiltAfresh(c.editedLength, "after the redo");
@@ -285,7 +327,7 @@ TEST(Rebuild, ANewOutputFormatPreparesEverySourceAgain)
     Composed composed(
         { { 0, 1000, 1, "red" }, { 1000, 2000, 1, "blue" }, { 0, 1000, 2, "440" }, { 1000, 2000, 2, "660" } }, 2000);
     ASSERT_TRUE(composed.published());
-    const std::map<int, const void*> opened = composed.placements();
+    const std::map<int, Placement> opened = composed.placements();
     composed.world.builder.edit(composed.world.video, [](Media::Video& video) {
         video.width = 96;
         video.height = 64;
@@ -295,8 +337,8 @@ TEST(Rebuild, ANewOutputFormatPreparesEverySourceAgain)
     const auto frame = CompositionTestSupport::FrameAt(*composed.video->impl, 500000);
     ASSERT_TRUE(frame);
     EXPECT_EQ(96u, frame->GetWidth());
+    composed.expectKept(opened, {}, "after the new format", true); // before a fresh build builds every source
     composed.expectAsBuiltAfresh(2000, "after the new format");
-    composed.expectKept(opened, {}, "after the new format", true);
 }
 
 } // namespace
