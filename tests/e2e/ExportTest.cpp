@@ -17,8 +17,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -118,47 +116,6 @@ void playTheClipTwiceAsFast(Session& session, const QString& holiday, long long&
     ASSERT_NEAR(clips.front().duration, 2005, 5) << project;
     length = clips.front().duration;
 }
-
-// A small file system of the test's own, mounted on a folder for the test's length: mounting needs the superuser.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString& folder, int megabytes)
-        : folder(folder)
-    {
-        QDir().mkpath(folder);
-        QProcess mount;
-        mount.start("mount", { "-t", "tmpfs", "-o", QString("size=%1m").arg(megabytes), "tmpfs", folder });
-        mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
-        error = mount.errorString() + " " + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
-    }
-    // Lazily: a program still holding a file there does not keep it mounted.
-    ~SmallDisk()
-    {
-        if (mounted)
-            QProcess::execute("umount", { "-l", folder });
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    // Fills the disk with a file of its own, leaving about `bytes` free.
-    bool fill(qint64 bytes) const
-    {
-        QFile filler(folder + "/filler.bin");
-        if (!filler.open(QIODevice::WriteOnly))
-            return false;
-        const QByteArray block(64 * 1024, 'x');
-        while (QStorageInfo(folder).bytesAvailable() > bytes + block.size()) {
-            if (filler.write(block) != block.size() || !filler.flush())
-                return false;
-        }
-        return true;
-    }
-
-    const QString folder;
-    bool mounted = false;
-    QString error;
-};
 
 TEST(Export, AMovieSavedThroughTheExportDialogIsWhatItsPresetSays)
 {

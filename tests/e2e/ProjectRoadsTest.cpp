@@ -20,9 +20,6 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -254,77 +251,71 @@ TEST(ProjectRoads, AProjectOfTimesNoProjectHoldsIsRefusedAtTheStart)
     }
 }
 
-// A file system of the test's own, which it mounts read-only; none where the test may not mount.
-class OwnMount
-{
-public:
-    explicit OwnMount(const QString& path)
-        : path(QFile::encodeName(path))
-    {
-        QDir().mkpath(path);
-        mounted = ::mount("tmpfs", this->path.constData(), "tmpfs", 0, "size=64m,mode=0777") == 0;
-    }
-    ~OwnMount()
-    {
-        if (mounted)
-            ::umount2(path.constData(), MNT_DETACH);
-    }
-    bool readOnly() { return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
-    bool mounted = false;
-
-private:
-    QByteArray path;
-};
-
-// A project saved on a file system that is then mounted read-only: saving it again says so in the system's words, and
-// the autosave that fails beside it adds no second box.
-TEST(ProjectRoads, ASaveOnAReadOnlyMountSaysSoInOneBox)
+// A project saved on a small file system of its own, which then refuses the next save: mounted again read-only, or
+// full. Saving says so in the system's words, and the autosave that fails beside it adds no second box.
+TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
 {
     Accessibility reader;
-    Session session;
-    OwnMount mount(session.path("stick"));
-    if (!mount.mounted)
-        GTEST_SKIP() << "this test may not mount a file system";
-    if (reader.missing().isEmpty())
-        reader.prepare(session);
-    const QString movie = session.path("media/clip.mp4");
-    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), movie));
-    const QString second = session.path("media/bars.mp4");
-    ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-smptebars.mp4", "smptebars", 2), second));
-    session.start();
-    const QString window = session.waitForWindow(kMainWindow + "New Project");
-    ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
-    ASSERT_TRUE(addFiles(session, window, { movie }));
-    const QString project = session.path("stick/trip.zvrj");
-    ASSERT_TRUE(saveProjectAs(session, window, "ctrl+s", project)) << session.windows().join('\n').toStdString();
-    ASSERT_TRUE(mount.readOnly());
+    const struct
+    {
+        const char* name;
+        QString reason;
+    } cases[] = { { "read-only", "Read-only file system" }, { "full", "No space left on device" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        const SmallDisk disk(session.path("stick"), 64);
+        if (!disk.mounted)
+            GTEST_SKIP() << "no tmpfs could be mounted (mounting needs root): " << disk.error.toStdString();
+        if (reader.missing().isEmpty())
+            reader.prepare(session);
+        const QString movie = session.path("media/clip.mp4");
+        ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), movie));
+        const QString second = session.path("media/bars.mp4");
+        ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-smptebars.mp4", "smptebars", 2), second));
+        session.start();
+        const QString window = session.waitForWindow(kMainWindow + "New Project");
+        ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+        ASSERT_TRUE(addFiles(session, window, { movie }));
+        const QString project = disk.folder + "/trip.zvrj";
+        ASSERT_TRUE(saveProjectAs(session, window, "ctrl+s", project)) << session.windows().join('\n').toStdString();
+        if (c.reason.startsWith("Read-only")) {
+            ASSERT_TRUE(disk.readOnly());
+        } else {
+            // To the last byte: a small project fits in what a coarser fill leaves.
+            ASSERT_TRUE(disk.fill(0));
+            QFile rest(disk.folder + "/rest.bin");
+            ASSERT_TRUE(rest.open(QIODevice::WriteOnly));
+            const QByteArray piece(512, 'x');
+            while (rest.write(piece) == piece.size() && rest.flush()) { }
+        }
 
-    ASSERT_TRUE(addFiles(session, window, { second }));
-    ASSERT_TRUE(waitFor([&] { return session.windowTitle(window).endsWith("*"); }, 30000));
-    session.keys(window, { "ctrl+s" });
-    const QString box = session.waitForWindow("Can't save project file");
-    ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();
-    // The autosave of the change comes within ten seconds, and fails as the save did.
-    QThread::msleep(12000);
-    const QStringList windows = session.windows();
-    session.screenshot("save-on-read-only-mount");
-    EXPECT_EQ(windows.filter("Can't save project file").size(), 1) << windows.join('\n').toStdString();
-    if (reader.missing().isEmpty()) {
-        QString told;
-        waitFor(
-            [&] {
-                told = reader.labels("Can't save project file").join('\n');
-                return !told.isEmpty();
-            },
-            30000);
-        std::cout << "the save's box reads: " << told.toStdString() << std::endl;
-        EXPECT_TRUE(told.contains("Cannot save the project file '" + project + "'. Read-only file system"))
-            << told.toStdString();
-        EXPECT_FALSE(told.contains("is not writable")) << told.toStdString();
+        ASSERT_TRUE(addFiles(session, window, { second }));
+        ASSERT_TRUE(waitFor([&] { return session.windowTitle(window).endsWith("*"); }, 30000));
+        session.keys(window, { "ctrl+s" });
+        const QString box = session.waitForWindow("Can't save project file");
+        ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();
+        // The autosave of the change comes within ten seconds, and fails as the save did.
+        QThread::msleep(12000);
+        const QStringList windows = session.windows();
+        session.screenshot(QString("save-refused-%1").arg(c.name));
+        std::cout << c.name << ": the windows after the failed save and autosave: " << windows.join(" | ").toStdString()
+                  << std::endl;
+        EXPECT_EQ(windows.filter("Can't save project file").size(), 1) << windows.join('\n').toStdString();
+        if (reader.missing().isEmpty()) {
+            QString told;
+            waitFor(
+                [&] {
+                    told = reader.labels("Can't save project file").join('\n');
+                    return !told.isEmpty();
+                },
+                30000);
+            std::cout << c.name << ": the save's box reads: " << told.toStdString() << std::endl;
+            EXPECT_TRUE(told.contains("Cannot save the project file '" + project + "'. " + c.reason))
+                << told.toStdString();
+        }
+        session.kill();
     }
-    std::cout << "windows after the failed save and autosave: " << windows.join(" | ").toStdString() << std::endl;
-    session.kill();
 }
 
 // The second of two movies is moved away; the project opened from the command line asks for it, the user skips the

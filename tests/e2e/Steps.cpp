@@ -1,6 +1,10 @@
 #include "Steps.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -144,6 +148,40 @@ void exportThroughDialog(const Session& session, const QString& window, const QS
     // A successful export closes the export dialog.
     EXPECT_TRUE(session.waitForWindowGone(kExportDialog, 30000)) << session.windows().join('\n').toStdString();
     session.screenshot(screenshot);
+}
+
+SmallDisk::SmallDisk(const QString& folder, int megabytes)
+    : folder(folder)
+{
+    QDir().mkpath(folder);
+    QProcess mount;
+    mount.start("mount", { "-t", "tmpfs", "-o", QString("size=%1m").arg(megabytes), "tmpfs", folder });
+    mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    error = mount.errorString() + " " + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted)
+        QProcess::execute("umount", { "-l", folder });
+}
+
+bool SmallDisk::fill(qint64 bytes) const
+{
+    QFile filler(folder + "/filler.bin");
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 * 1024, 'x');
+    while (QStorageInfo(folder).bytesAvailable() > bytes + block.size()) {
+        if (filler.write(block) != block.size() || !filler.flush())
+            return false;
+    }
+    return true;
+}
+
+bool SmallDisk::readOnly() const
+{
+    return QProcess::execute("mount", { "-o", "remount,ro", folder }) == 0;
 }
 
 } // namespace EndToEnd

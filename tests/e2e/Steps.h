@@ -51,4 +51,24 @@ QString finishExport(const Session& session, int ms = kReachMs);
 void exportThroughDialog(const Session& session, const QString& window, const QString& preset, const QString& folder,
     const QString& name, const QString& screenshot, int ms = kReachMs);
 
+// A small file system of the test's own, mounted on a folder for the test's length: mounting needs the superuser.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString& folder, int megabytes);
+    // Lazily: a program still holding a file there does not keep it mounted.
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    // Fills the disk with a file of its own, leaving about `bytes` free.
+    bool fill(qint64 bytes) const;
+    // Mounts it again, read-only.
+    bool readOnly() const;
+
+    const QString folder;
+    bool mounted = false;
+    QString error;
+};
+
 } // namespace EndToEnd
