@@ -318,6 +318,55 @@ TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
     }
 }
 
+// Without a web browser, Help Topics says the page could not be opened, in a box that bears the program's name as its
+// other boxes bear a title.
+TEST(ProjectRoads, HelpWithoutAWebBrowserSaysSoInABoxOfTheProgramsName)
+{
+    Accessibility reader;
+    Session session;
+    if (reader.missing().isEmpty())
+        reader.prepare(session);
+    session.setWebAddress("HELP_URL_menu", "https://example.org/help");
+    // No browser: none named by the environment, and no program on the path to hand the address to.
+    ASSERT_TRUE(QDir().mkpath(session.path("nothing")));
+    session.setVariable("PATH", session.path("nothing"));
+    session.setVariable("BROWSER", "");
+    session.setVariable("DEFAULT_BROWSER", "");
+    session.start();
+    const QString window = session.waitForWindow(kMainWindow + "New Project");
+    ASSERT_FALSE(window.isEmpty()) << session.windows().join('\n').toStdString();
+    QString box;
+    waitFor(
+        [&] {
+            session.keys(window, { "F1" });
+            for (const QString& entry : session.windows()) {
+                if (entry.section(' ', 0, 0) != window && !entry.contains("splicerly")
+                    && !entry.contains("Analysing files") && !entry.contains("Export"))
+                    box = entry;
+            }
+            return !box.isEmpty();
+        },
+        30000);
+    session.screenshot("help-without-a-browser");
+    std::cout << "the box: " << box.toStdString() << std::endl;
+    ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();
+    EXPECT_EQ(box.section(' ', 1), "Splicerly") << session.windows().join('\n').toStdString();
+    if (reader.missing().isEmpty()) {
+        QString told;
+        waitFor(
+            [&] {
+                told = reader.labels("Splicerly").join('\n');
+                return !told.isEmpty();
+            },
+            30000);
+        std::cout << "it reads: " << told.toStdString() << std::endl;
+        EXPECT_TRUE(told.contains("no web browser was found")) << told.toStdString();
+    }
+    session.keys(box.section(' ', 0, 0), { "Return" });
+    session.keys(window, { "ctrl+q" });
+    EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
+}
+
 // The second of two movies is moved away; the project opened from the command line asks for it, the user skips the
 // search and keeps its clip. The export then names the missing file before it starts, in words the user reads, and
 // makes the movie of what is there.

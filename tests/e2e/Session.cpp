@@ -143,6 +143,14 @@ Session::Session()
     setSetting("openOutputAfterExport", false);
 }
 
+void Session::setWebAddress(const QString& key, const QString& address)
+{
+    // The addresses are the file's last section.
+    QFile customization(root("data/resources/SplicerlyCustom.ini"));
+    ASSERT_TRUE(customization.open(QIODevice::Append)) << customization.fileName().toStdString();
+    customization.write(QString("\n%1=%2\n").arg(key, address).toUtf8());
+}
+
 Session::~Session()
 {
     if (running())

@@ -43,6 +43,9 @@ public:
 
     // Sets a value in the program's settings file, as the preferences would, for its next starts.
     void setSetting(const QString& key, const QVariant& value);
+    // Gives the web address key (such as "HELP_URL_menu") an address in the installation's customization, for the
+    // program's next starts.
+    void setWebAddress(const QString& key, const QString& address);
     // Sets an environment variable of the program's next starts.
     void setVariable(const QString& name, const QString& value) { variables.insert(name, value); }
 
