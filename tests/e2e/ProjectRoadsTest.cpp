@@ -145,6 +145,20 @@ TEST(ProjectRoads, AMovieFoundAgainIsKeptAsAChangeOfTheProject)
     EXPECT_EQ(session.waitForExit(), 0) << session.log().toStdString();
 }
 
+// The labels of the window `title` once there are any: the program joins the accessibility bus a moment after its
+// windows show.
+QStringList labelsOnceShown(const Accessibility& reader, const QString& title)
+{
+    QStringList labels;
+    waitFor(
+        [&] {
+            labels = reader.labels(title);
+            return !labels.isEmpty();
+        },
+        30000);
+    return labels;
+}
+
 // The entries of a bundle, by name; empty when it does not read.
 std::map<QString, QByteArray> entriesOf(const QString& path)
 {
@@ -228,14 +242,7 @@ TEST(ProjectRoads, AProjectOfTimesNoProjectHoldsIsRefusedAtTheStart)
                 if (window.contains(kMainWindow))
                     title = window.mid(window.indexOf(' ') + 1);
             }
-            // The program joins the accessibility bus a moment after its windows show.
-            QStringList information;
-            waitFor(
-                [&] {
-                    information = reader.labels(title);
-                    return !information.isEmpty();
-                },
-                30000);
+            const QStringList information = labelsOnceShown(reader, title);
             std::cout << c.name << ": the window's labels while refused: " << information.join(" | ").toStdString()
                       << std::endl;
             EXPECT_FALSE(information.isEmpty()) << title.toStdString();
@@ -303,13 +310,7 @@ TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
                   << std::endl;
         EXPECT_EQ(windows.filter("Can't save project file").size(), 1) << windows.join('\n').toStdString();
         if (reader.missing().isEmpty()) {
-            QString told;
-            waitFor(
-                [&] {
-                    told = reader.labels("Can't save project file").join('\n');
-                    return !told.isEmpty();
-                },
-                30000);
+            const QString told = labelsOnceShown(reader, "Can't save project file").join('\n');
             std::cout << c.name << ": the save's box reads: " << told.toStdString() << std::endl;
             EXPECT_TRUE(told.contains("Cannot save the project file '" + project + "'. " + c.reason))
                 << told.toStdString();
@@ -352,13 +353,7 @@ TEST(ProjectRoads, HelpWithoutAWebBrowserSaysSoInABoxOfTheProgramsName)
     ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();
     EXPECT_EQ(box.section(' ', 1), "Splicerly") << session.windows().join('\n').toStdString();
     if (reader.missing().isEmpty()) {
-        QString told;
-        waitFor(
-            [&] {
-                told = reader.labels("Splicerly").join('\n');
-                return !told.isEmpty();
-            },
-            30000);
+        const QString told = labelsOnceShown(reader, "Splicerly").join('\n');
         std::cout << "it reads: " << told.toStdString() << std::endl;
         EXPECT_TRUE(told.contains("no web browser was found")) << told.toStdString();
     }
