@@ -152,6 +152,7 @@ struct Project
                 auto* file = new Media::File;
                 file->path = &strings.emplace_back(QString("/media/file%1.mp4").arg(i % 200));
                 clip->file = file;
+                clip->sourceDuration = 1000; // a load refuses a clip of a source of no length
                 Timeline::ClipTiming timing;
                 timing.track = Timeline::FreeAudioTrack;
                 timing.timestamp = i * 1000LL;
