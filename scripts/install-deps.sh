@@ -10,7 +10,7 @@ packages=(
     libgoogle-glog-dev libquazip1-qt5-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
-    libqt5multimedia5-plugins pulseaudio
+    libqt5multimedia5-plugins pulseaudio libpulse-dev
     xvfb xauth xdotool libx11-dev libxfixes-dev git clang-format
 )
 

@@ -159,7 +159,8 @@ public:
         environment.insert("HOME", path("home/x").section('/', 0, -2));
         environment.insert("XDG_CONFIG_HOME", path("config/x").section('/', 0, -2));
         environment.insert("SPLICERLY_RESOURCES", path("data"));
-        environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
+        if (!withSound)
+            environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
         environment.insert("QT_QPA_PLATFORM", "xcb");
         if (reportPaint)
             environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
@@ -196,6 +197,7 @@ public:
     }
 
     QString binary = QStringLiteral(SPLICERLY_PROGRAM); // the program started
+    bool withSound = false; // the program plays to the machine's sound output (else to its null output)
 
 private:
     QProcess server;
