@@ -7,6 +7,8 @@ find_package(QuaZip-Qt5 1.4 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+# The sound server's client library: the player asks the server for its sink's latency, which Qt Multimedia does not.
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 
 if(SPLICERLY_TESTS)
     find_package(GTest REQUIRED)

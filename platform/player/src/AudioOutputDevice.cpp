@@ -37,8 +37,9 @@ long long SteadyUs()
 }
 
 // The renderer of one output device: plays through its sink, and through the null sink from the moment the real one
-// fails to open or start. Positions are the starting position plus what has been heard since Start, kept to real time
-// (OutputTime): the sink pulls through the renderer, which skips the sound the sink fell behind on.
+// fails to open or start. Positions are the starting position plus what has been heard since Start (what the sink has
+// played less its device's latency), kept to real time (OutputTime): the sink pulls through the renderer, which skips
+// the sound the sink fell behind on.
 class OutputRenderer final : public RefCountedObject<IAudioRenderer>, private IAudioDataProvider
 {
 public:
@@ -123,9 +124,10 @@ private:
     // Since the start, while playing; under the lock.
     long long position()
     {
+        // Kept to real time by what the device took, which a device fed late falls behind on; heard a latency later.
         const long long from = SteadyUs();
-        const long long played = m_sink->PlayedUs();
-        return m_time.position(played, from, SteadyUs());
+        const long long played = m_time.position(m_sink->PlayedUs(), from, SteadyUs());
+        return std::max(0LL, played - m_sink->LatencyUs());
     }
 
     // What the sink pulls from: the renderer, which hands out the provider's sound.
@@ -206,6 +208,11 @@ private:
 };
 
 } // namespace
+
+boost::intrusive_ptr<IAudioRenderer> MakeOutputRenderer(std::unique_ptr<AudioSink> sink)
+{
+    return new OutputRenderer(std::move(sink));
+}
 
 boost::intrusive_ptr<IAudioOutputDevice> CreateAudioOutputDevice()
 {

@@ -4,6 +4,8 @@
 
 #include "Korrin/Player/IAudioRenderer.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <memory>
 
 namespace Korrin {
@@ -19,7 +21,11 @@ public:
     virtual bool Open(IAudioDataProvider* provider) = 0;
     virtual bool Start() = 0;
     virtual void Stop() = 0; // returns once nothing more is pulled; what is buffered is dropped
-    virtual long long PlayedUs() const = 0; // heard since the last Start; callable from any thread
+    // Played since the last Start: what the output has handed on to the device it plays to; callable from any thread.
+    virtual long long PlayedUs() const = 0;
+    // The device's latency: how long what it has been handed takes to be heard, so that what is heard is PlayedUs()
+    // less this; callable from any thread.
+    virtual long long LatencyUs() const { return 0; }
     virtual void SetVolume(int percent) = 0;
 };
 
@@ -29,6 +35,9 @@ public:
 std::unique_ptr<AudioSink> MakeNullSink(bool starved = false);
 // The default output of Qt Multimedia; null when the machine has none.
 std::unique_ptr<AudioSink> MakeQtSink();
+
+// The renderer of an output device that plays through `sink` (tests: a device of their own).
+boost::intrusive_ptr<IAudioRenderer> MakeOutputRenderer(std::unique_ptr<AudioSink> sink);
 
 } // namespace Player
 } // namespace Korrin

@@ -1,8 +1,11 @@
 // The Qt Multimedia output. Its objects live on the audio device thread; the player's calls reach them there and wait
 // for them up to a bound (that thread waits for nobody, but the sound server's client may hold it up). The output pulls
-// through a QIODevice whose readData asks the provider. What is heard is measured on that thread, after every pull and
-// every notification, and kept in atomics.
+// through a QIODevice whose readData asks the provider. What is played is measured on that thread, after every pull
+// and every notification, and kept in atomics: what the output handed to the sound system less what its stream still
+// holds there. The latency of the device behind the stream comes from the sound server itself (SinkLatency), which Qt
+// does not ask.
 #include "AudioSink.h"
+#include "SinkLatency.h"
 
 #include "Korrin/Util/AudioDeviceThread.h"
 #include "Korrin/Util/SteadyTime.h"
@@ -152,6 +155,7 @@ class QtAudioSink final : public AudioSink
 public:
     explicit QtAudioSink(const QAudioDeviceInfo& device)
         : m_output(std::make_shared<Output>(device))
+        , m_latency(device.deviceName().toStdString())
     { }
 
     ~QtAudioSink() override
@@ -223,11 +227,14 @@ public:
             kDeviceWait);
         if (!answered)
             notAnswering("start");
+        if (answered && *started)
+            m_latency.SetAsking(true);
         return answered && *started;
     }
 
     void Stop() override
     {
+        m_latency.SetAsking(false);
         const std::shared_ptr<Output> output = m_output;
         const bool answered = RunBounded(
             [output] {
@@ -257,6 +264,8 @@ public:
         return heard + std::min<long long>(std::max<long long>(since, 0), kBufferMs * 1000);
     }
 
+    long long LatencyUs() const override { return m_latency.Us(); }
+
     void SetVolume(int percent) override
     {
         m_output->volume = percent;
@@ -273,6 +282,7 @@ private:
     }
 
     const std::shared_ptr<Output> m_output;
+    SinkLatency m_latency;
 };
 
 } // namespace
