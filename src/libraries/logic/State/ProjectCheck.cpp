@@ -69,9 +69,12 @@ bool ProjectCheck::check()
             return refuse("a clip is placed twice");
         if (!checkTiming(timing) || !checkClip(*clip))
             return false;
-        // A clip of a source plays it at its full length over the placement's: without either there is no speed.
-        if (!clip->unlimitedDuration && (clip->sourceDuration == 0 || timing.sourceDuration == 0))
-            return refuse("a clip of a source has no source length");
+        // A clip of a source plays it at its full length over the placement's: without either there is no speed. A
+        // file whose length is unknown gives a clip of the least length, which the editing rules keep so; a longer
+        // one has nothing to play.
+        if (!clip->unlimitedDuration && (clip->sourceDuration == 0 || timing.sourceDuration == 0)
+            && timing.duration > Timeline::Clip::MIN_DURATION)
+            return refuse("a clip plays a source of no length");
     }
     for (const Media::File* file : m_files) {
         if (!own(file) || !checkFile(*file))

@@ -596,6 +596,13 @@ TEST_F(Loading, HostileGraphsAreRefusedAndReleased)
             },
             true },
         { "a placement of no source length", [](Graph& g) { g.project.clips[&g.video].sourceDuration = 0; }, true },
+        { "a source of no length at the least length, as a file of unknown length gives",
+            [](Graph& g) {
+                g.video.sourceDuration = 0;
+                g.project.clips[&g.video] = StateFixture::at(Timeline::VideoTrack, 0, Timeline::Clip::MIN_DURATION);
+                g.project.clips[&g.video].sourceDuration = 0;
+            },
+            false },
         { "the least link offset", [](Graph& g) { g.project.links[&g.title].offset = least; }, true },
         { "a row no track has", [](Graph& g) { g.project.clips[&g.video].trackLevel = -1; }, true },
         { "an unknown track", [](Graph& g) { g.project.clips[&g.video].track = Timeline::TrackType(99); }, true },
