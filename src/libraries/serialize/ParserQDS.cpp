@@ -62,7 +62,7 @@ template <class T> bool ParserQDS::chunkRead(T& value)
     }
     m_tree.TakeChild(parent.element, found);
     bool const parsed = XMLHelper::ParseValue(value, m_tree.Attributes(found.child));
-    if (!parsed && std::is_arithmetic_v<T>)
+    if (!parsed && std::is_integral_v<T>)
         ++m_unreadNumbers;
     // An open element whose own attributes do not parse stays unsplit, so nothing inside it is found.
     m_stack.push_back({ found.child, XMLHelper::IsOpenTagKind<T> && parsed });

@@ -50,8 +50,8 @@ public:
     bool HasError() const { return !m_error.isEmpty(); }
     QString const& ErrorString() const { return m_error; }
 
-    // How many numbers were found under their name and type but did not read, such as one beyond its type's range.
-    // Each leaves its field as it was; a careful caller treats the archive as damaged.
+    // How many whole numbers (and truth values) were found under their name and type but did not read, such as one
+    // beyond its type's range. Each leaves its field as it was; a careful caller treats the archive as damaged.
     int UnreadNumbers() const { return m_unreadNumbers; }
 
     // Balance of the reads so far: 1 and 0 after a complete read.
