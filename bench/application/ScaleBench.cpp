@@ -745,6 +745,121 @@ void CloseOfManyClips(benchmark::State& state)
         + "; targets: New Project and exit under 2 s at 10,000 clips; resident after New Project within 50 MB of a "
           "fresh start at 1,536 clips, 100 MB at 10,000; at most one handle a movie while playing and just after");
 }
+// What opening a large project costs the window as a user sees it, read from the pings one after another over the
+// first `seconds` after the window showed, and the interface thread's processor time read every 20 ms beside them.
+struct Opening
+{
+    double windowS = -1; // from the start to the main window shown
+    double titleS = -1; // from the window shown to the project's name in its title
+    double longestStallMs = -1; // the longest a ping waited for its answer
+    double longestStallAtS = 0; // when that ping was sent, from the window shown
+    double longestStallCpuMs = 0; // the interface thread's processor time while that ping waited
+    double steadyS = 0; // from the window shown to the end of its last wait over `steadyMs`
+    double cpuToSteadyS = 0; // the interface thread's processor time in that span
+    int stallsOverSteady = 0; // the waits over `steadyMs`
+};
+
+// Watches the program started `since` the clock began until its window named `pattern` shows, then pings it for
+// `seconds` s while it opens the project, whose name in the title is `title`. Each wait over `steadyMs` is told on
+// stderr with the thread's processor time in it.
+Opening watchOpening(const QProcess& program, const QElapsedTimer& since, const QString& pattern, const QString& title,
+    int seconds, double steadyMs)
+{
+    Opening result;
+    const QString window = WaitForWindowNamed(program, pattern, 120000);
+    if (window.isEmpty())
+        return result;
+    result.windowS = double(since.nsecsElapsed()) / 1e9;
+    const QString interfaceThread = QString("/proc/%1/task/%1/stat").arg(program.processId());
+    struct Sample
+    {
+        double atMs; // from the pings' start
+        long long ticks;
+    };
+    std::vector<Sample> samples;
+    QElapsedTimer clock;
+    WindowFreeze freeze(window);
+    clock.start(); // within a millisecond of the pings' own clock
+    qint64 titleCheckedAt = -1000;
+    while (clock.elapsed() < 1000LL * seconds && program.state() == QProcess::Running) {
+        samples.push_back({ double(clock.nsecsElapsed()) / 1e6, ticksIn(interfaceThread) });
+        if (result.titleS < 0 && clock.elapsed() - titleCheckedAt >= 100) {
+            titleCheckedAt = clock.elapsed();
+            if (RunTool("xdotool", { "getwindowname", window }).startsWith(title))
+                result.titleS = double(clock.nsecsElapsed()) / 1e9;
+        }
+        QThread::msleep(20);
+    }
+    freeze.stop();
+    // The thread's processor time in milliseconds over [fromMs, toMs], from the samples around the span (10 ms ticks).
+    const auto cpuMs = [&samples](double fromMs, double toMs) {
+        const auto at = [&samples](double ms, bool after) {
+            const auto found = std::lower_bound(samples.begin(), samples.end(), ms,
+                [](const Sample& sample, double value) { return sample.atMs < value; });
+            if (found == samples.end())
+                return samples.empty() ? 0LL : samples.back().ticks;
+            if (!after && found != samples.begin() && found->atMs > ms)
+                return std::prev(found)->ticks;
+            return found->ticks;
+        };
+        return 10.0 * double(at(toMs, true) - at(fromMs, false));
+    };
+    for (const WindowFreeze::Answer& answer : freeze.answers()) {
+        if (answer.delayMs > result.longestStallMs) {
+            result.longestStallMs = answer.delayMs;
+            result.longestStallAtS = answer.sentMs / 1000.0;
+            result.longestStallCpuMs = cpuMs(answer.sentMs, answer.sentMs + answer.delayMs);
+        }
+        if (answer.delayMs > steadyMs) {
+            ++result.stallsOverSteady;
+            result.steadyS = (answer.sentMs + answer.delayMs) / 1000.0;
+            std::fprintf(stderr, "at %6.2f s: the window waited %6.0f ms (interface thread %6.0f ms of processor)\n",
+                answer.sentMs / 1000.0, answer.delayMs, cpuMs(answer.sentMs, answer.sentMs + answer.delayMs));
+        }
+    }
+    result.cpuToSteadyS = cpuMs(0, result.steadyS * 1000.0) / 1000.0;
+    return result;
+}
+
+// The project of range(0) clips cut from range(1) movies opened from the command line, the window pinged from the
+// moment it shows for the first 60 s (all of the opening: the project read, its clips placed, the thumbnails, link
+// bars and composition made): the longest the window went without answering and when it answered steadily (its last
+// wait over 250 ms ended), with the interface thread's processor time in each, and when the project's name showed in
+// the title.
+void OpenOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
+        return;
+    for (auto _ : state) {
+        QProcess program;
+        QElapsedTimer clock;
+        clock.start();
+        d.startProgram(program, { project }, { { "dontShowNewProjectDialog", true } });
+        const Opening opening = watchOpening(program, clock, "^Splicerly - ", "Splicerly - " + name, 60, 250);
+        program.kill();
+        program.waitForFinished(30000);
+        if (opening.windowS < 0 || opening.titleS < 0) {
+            state.SkipWithError(opening.windowS < 0 ? "the main window did not show" : "the project did not open");
+            break;
+        }
+        state.counters["open_window_s"] = opening.windowS;
+        state.counters["open_title_s"] = opening.titleS;
+        state.counters["open_longest_stall_ms"] = opening.longestStallMs;
+        state.counters["open_longest_stall_at_s"] = opening.longestStallAtS;
+        state.counters["open_longest_stall_ui_cpu_ms"] = opening.longestStallCpuMs;
+        state.counters["open_steady_s"] = opening.steadyS;
+        state.counters["open_steady_ui_cpu_s"] = opening.cpuToSteadyS;
+        state.counters["open_stalls_over_250ms"] = opening.stallsOverSteady;
+    }
+    state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; targets: from the window shown, no wait over 250 ms in the first 60 s (open_longest_stall_ms), so the "
+          "window answers steadily at once (open_steady_s 0)");
+}
 BENCHMARK(CloseOfManyClips)
     ->ArgNames({ "clips", "movies" })
     ->Args({ 1536, 24 })
@@ -764,6 +879,13 @@ BENCHMARK(CopyPasteOfManyClips)
     ->ArgNames({ "clips", "movies", "pastes" })
     ->Args({ 1536, 24, 5 })
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(OpenOfManyClips)
+    ->ArgNames({ "clips", "movies" })
+    ->Args({ 1536, 24 })
+    ->Args({ 10000, 100 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -58,6 +58,8 @@ void WindowFreeze::run()
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
     long serial = 0;
+    QElapsedTimer since;
+    since.start();
     while (!stopping) {
         XEvent event {};
         event.xclient.type = ClientMessage;
@@ -70,11 +72,14 @@ void WindowFreeze::run()
         event.xclient.data.l[4] = ++serial; // tells this ping's answer from an earlier one's
         QElapsedTimer clock;
         clock.start();
+        const double sentMs = double(since.nsecsElapsed()) / 1e6;
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
         if (!awaitAnswer(display, ping, serial, clock))
             break;
-        longestMs = std::max(longestMs, double(clock.nsecsElapsed()) / 1e6);
+        const double delayMs = double(clock.nsecsElapsed()) / 1e6;
+        longestMs = std::max(longestMs, delayMs);
+        answerLog.push_back({ sentMs, delayMs });
         ++answered;
     }
     XCloseDisplay(display);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 class WindowFreeze
 {
@@ -23,6 +24,15 @@ public:
     // milliseconds, or -1 when no ping was answered.
     double stop();
 
+    // One answered ping: when it was sent, in milliseconds from the start, and how long its answer took.
+    struct Answer
+    {
+        double sentMs;
+        double delayMs;
+    };
+    // Every ping answered, in order; read once stopped.
+    const std::vector<Answer>& answers() const { return answerLog; }
+
 private:
     void run();
 
@@ -31,4 +41,5 @@ private:
     std::atomic<bool> stopping { false };
     double longestMs = 0; // written by the worker only, read once it ended
     int answered = 0;
+    std::vector<Answer> answerLog; // written by the worker only, read once it ended
 };
