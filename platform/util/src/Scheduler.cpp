@@ -19,11 +19,15 @@ SchedulerBase::~SchedulerBase() = default;
 
 void SchedulerBase::post()
 {
-    QCoreApplication::postEvent(this, new QEvent(RequestEventType), Qt::NormalEventPriority);
+    if (!m_posted.exchange(true))
+        QCoreApplication::postEvent(this, new QEvent(RequestEventType), Qt::NormalEventPriority);
 }
 
 void SchedulerBase::customEvent(QEvent*)
 {
+    // Cleared before the timer starts: a request from now on queues an event of its own, which finds the timer
+    // running, as every request delivered before its call did.
+    m_posted = false;
     if (m_timerId == 0)
         m_timerId = startTimer(m_interval, m_type); // 0 when no timer could start: the next request tries again
 }

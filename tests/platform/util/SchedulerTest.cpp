@@ -122,6 +122,39 @@ TEST(Scheduler, DestructionDropsPendingCallsAndUndeliveredRequests)
     }
 }
 
+// Counts the request events delivered to the object it watches.
+struct DeliveryCounter : QObject
+{
+    int delivered = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == Korrin::Util::Details::SchedulerBase::RequestEventType)
+            ++delivered;
+        return false;
+    }
+};
+
+// Requests made while one waits to be delivered queue no event of their own: each queued event stays in the thread's
+// list, which every move of another object between threads walks, until the loop delivers it.
+TEST(Scheduler, RequestsWaitingForDeliveryQueueOneEvent)
+{
+    Owner owner(0);
+    DeliveryCounter counter;
+    owner.scheduler->installEventFilter(&counter);
+    for (int i = 0; i < 1000; ++i)
+        owner.scheduler->post();
+    ASSERT_TRUE(pumpUntil([&] { return owner.calls > 0; }, 30000));
+    EXPECT_EQ(counter.delivered, 1);
+    EXPECT_EQ(owner.calls, 1);
+    // Delivered, the next request queues anew and gives one more call.
+    owner.scheduler->post();
+    owner.scheduler->post();
+    ASSERT_TRUE(pumpUntil([&] { return owner.calls == 2; }, 30000));
+    pumpFor(30);
+    EXPECT_EQ(counter.delivered, 2);
+    EXPECT_EQ(owner.calls, 2);
+}
+
 TEST(Scheduler, RequestsFromWorkerThreadsRunOnTheCreatingThread)
 {
     Owner owner(0);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 namespace Korrin {
@@ -20,7 +21,9 @@ public:
 
     ~SchedulerBase() override;
 
-    // Posts one request; safe from any thread. The call follows on the scheduler's thread.
+    // Posts one request; safe from any thread. The call follows on the scheduler's thread. A request made while
+    // another waits to be delivered joins it: thousands of requests in one pass of the event loop queue one event,
+    // where each queued event made every later move of an object between threads walk them all.
     void post();
 
 protected:
@@ -34,6 +37,7 @@ private:
     int m_interval;
     Qt::TimerType m_type;
     int m_timerId = 0; // non-zero exactly while a call is pending
+    std::atomic<bool> m_posted { false }; // a request event is queued and not yet delivered
 };
 
 } // namespace Details
