@@ -212,7 +212,21 @@ void Controller::FileProvider::finalize(Media::FileOpener* opener)
     const Media::Video* decodeVideo = nullptr; // a track opened again, handed on once the file's change is done
     const Media::Audio* decodeAudio = nullptr;
     const boost::intrusive_ptr<Korrin::Proc::IStreamRaw> raw = opener->streamRaw();
-    {
+    // An opened file opened again must still be the file it was; its track goes on to be decoded.
+    const auto sameFile = [&] {
+        if (!engine->range || toModelTime(raw->GetDuration()) != engine->range->to)
+            return false;
+        const int index = opener->streamRawTrackIndex();
+        if (const auto video = engine->videoTracks.find(index); video != engine->videoTracks.end())
+            decodeVideo = video->second;
+        if (const auto audio = engine->audioTracks.find(index); audio != engine->audioTracks.end())
+            decodeAudio = audio->second;
+        return true;
+    };
+    // A track opened again for one more decoded stream changes nothing of a file that is not opening: its observers
+    // hear nothing. A large project opens a track again for each of its clips.
+    const bool unchanged = raw && file->isOpened && !file->isOpening && sameFile();
+    if (!unchanged) {
         auto chain = fileChange(file); // commits at the end of this scope
         Media::File* copy = chain.value;
         copy->isOpening = false;
@@ -236,16 +250,7 @@ void Controller::FileProvider::finalize(Media::FileOpener* opener)
                 attach(file, copy);
             }
         } else if (raw) {
-            // An opened file opened again: it must still be the file it was.
-            if (!engine->range || toModelTime(raw->GetDuration()) != engine->range->to) {
-                failed = true;
-            } else {
-                const int index = opener->streamRawTrackIndex();
-                if (const auto video = engine->videoTracks.find(index); video != engine->videoTracks.end())
-                    decodeVideo = video->second;
-                if (const auto audio = engine->audioTracks.find(index); audio != engine->audioTracks.end())
-                    decodeAudio = audio->second;
-            }
+            failed = !sameFile();
         }
         if (failed) {
             copy->isOpened = false;

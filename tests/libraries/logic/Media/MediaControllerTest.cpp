@@ -65,14 +65,17 @@ TEST(MediaController, ReopeningOneTrackKeepsTheFileOpenedUnlessItChanged)
     ASSERT_TRUE(file->isOpened);
     ASSERT_TRUE(world.drain());
 
-    // Each track opened again on its own passes the length check.
+    // Each track opened again on its own passes the length check, and changes nothing of the file: a large project
+    // opens a track again for each of its clips, and every observer of files heard each of them.
     world.watcher.events.clear();
+    world.watcher.fileChanges = 0;
     world.media.requestRawStream(static_cast<const Media::Video*>(file->videoTracks[0]));
     world.media.requestRawStream(static_cast<const Media::Audio*>(file->audioTracks[0]));
     ASSERT_TRUE(world.drain());
     EXPECT_TRUE(file->isOpened);
     EXPECT_FALSE(file->isFailed);
     EXPECT_TRUE(world.watcher.events.empty());
+    EXPECT_EQ(world.watcher.fileChanges, 0);
 
     // The file on disk is replaced by a shorter one: the next re-opening fails the file.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));

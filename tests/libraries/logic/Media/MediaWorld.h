@@ -54,8 +54,15 @@ public:
     void remove(const Media::File* file) { Message::View<Media::File>::doRemove(file); }
 
     std::vector<std::string> events;
+    int fileChanges = 0; // every change of a file announced, whatever it changed
 
 protected:
+    using Media::View<Media::File>::fileChanged;
+    void fileChanged(const Media::File* file, const Media::File* from, const Media::File* to) override
+    {
+        ++fileChanges;
+        Media::View<Media::File>::fileChanged(file, from, to);
+    }
     void videoAdded(const Media::Video*) override { events.push_back("video"); }
     void audioAdded(const Media::Audio*) override { events.push_back("audio"); }
     void rangeAdded(const Composition::Range*) override { events.push_back("range"); }
