@@ -6,11 +6,18 @@
 
 #include <glog/logging.h>
 
+#include <chrono>
+#include <utility>
+
 namespace Task {
 
 namespace {
 
 constexpr QEvent::Type StartEventType = QEvent::Type(QEvent::User); // the start wake-up of an engine
+constexpr QEvent::Type EndTurnEventType = QEvent::Type(QEvent::User + 2); // a turn of taking ended engines
+
+// How long one turn takes ended engines (it takes one at least): the window answers between two turns.
+constexpr std::chrono::milliseconds EndTurn(20);
 
 // Starting and ending a thread costs far more than an empty task (a new stack, its thread-local storage and event
 // dispatcher, the memory map changed on every processor), so threads beyond the parked ones wait this long for the
@@ -215,12 +222,31 @@ void Controller::disposeOf(QThread* thread)
 
 void Controller::customEvent(QEvent* event)
 {
-    if (event->type() != Engine::FinishedEventType)
-        return;
-    Engine* engine = static_cast<Engine::FinishedEvent*>(event)->engine;
-    if (isProgress(engine->progress()))
-        engineReported(engine);
-    engineFinished(engine);
+    if (event->type() == Engine::FinishedEventType) {
+        finishedEngines.push_back(static_cast<Engine::FinishedEvent*>(event)->engine);
+        if (!std::exchange(endTurnPosted, true))
+            QCoreApplication::postEvent(this, new QEvent(EndTurnEventType));
+    } else if (event->type() == EndTurnEventType) {
+        endTurnPosted = false;
+        endFinishedEngines();
+    }
+}
+
+void Controller::endFinishedEngines()
+{
+    const auto end = std::chrono::steady_clock::now() + EndTurn;
+    while (!finishedEngines.empty()) {
+        Engine* engine = finishedEngines.front();
+        finishedEngines.pop_front();
+        if (isProgress(engine->progress()))
+            engineReported(engine);
+        engineFinished(engine);
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+    }
+    // Posted while this pass delivers its events, the next turn comes in the next pass, after the window's events.
+    if (!finishedEngines.empty() && !std::exchange(endTurnPosted, true))
+        QCoreApplication::postEvent(this, new QEvent(EndTurnEventType));
 }
 
 void Controller::engineReported(Engine* engine)

@@ -14,6 +14,9 @@
 // once it has finished, the controller joins it (QThread::wait, at once then) and deletes it. No thread is ever
 // deleted unjoined, and the GUI thread never waits for one that is still leaving its event loop, except when the
 // controller itself goes.
+// The ends of engines are taken in turns of a few milliseconds, each its own pass of the event loop, so that the window
+// answers between them: thousands of tasks that end together (a large project's streams being decoded) each hand
+// their results on, and handing them all on in one pass froze the window for seconds.
 // Everything here runs on the GUI thread except the engines' runs (see Engine.h).
 #pragma once
 
@@ -23,6 +26,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <deque>
 #include <map>
 #include <set>
 
@@ -80,6 +84,8 @@ private:
     void disposeOf(QThread* thread);
     void engineReported(Engine* engine);
     void engineFinished(Engine* engine);
+    // Ends the engines whose end has come, in order, for one turn; another turn is posted for the rest.
+    void endFinishedEngines();
     void updateBusyStatus();
 
     std::map<Engine*, const Task::Object*> engineTask; // null once the task was removed while its engine ran
@@ -90,6 +96,8 @@ private:
     std::map<QThread*, std::set<Engine*>> threadEngines;
     // Tasks cancelled while running, with the detached engine that still runs their executor.
     std::map<const Task::Object*, Engine*> detachedRuns;
+    std::deque<Engine*> finishedEngines; // ended runs not yet taken, in the order their ends came
+    bool endTurnPosted = false;
     int idealCount;
     int sharedLimit = 16;
     bool busy = false;

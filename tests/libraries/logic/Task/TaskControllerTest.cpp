@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -478,6 +481,56 @@ TEST(TaskController, TwoThousandShortTasksEachFinishOnce)
     for (const Task::Object* task : tasks)
         runner.requester.remove(task);
     EXPECT_EQ(deleted.load(), count);
+}
+
+// Many tasks that end together are taken in turns: each pass of the event loop takes their ends for a few
+// milliseconds, so the window answers between them however much each end sets off. All of them end, once each.
+TEST(TaskController, EndsOfManyTasksAreTakenInTurns)
+{
+    // Each end costs its requester 2 ms, as a decoded stream handed on to the records waiting for it does.
+    struct SlowRequester : Requester
+    {
+    protected:
+        void isFinished(const Task::Object* task) override
+        {
+            Requester::isFinished(task);
+            QElapsedTimer spent;
+            spent.start();
+            while (spent.nsecsElapsed() < 2000000) { }
+        }
+    };
+    const int count = 300;
+    Task::Controller controller(4);
+    SlowRequester requester;
+    std::atomic<int> runs { 0 };
+    std::vector<const Task::Object*> tasks;
+    for (int i = 0; i < count; ++i) {
+        auto* executor = new LatchExecutor(false);
+        executor->externalRuns = &runs;
+        tasks.push_back(requester.add(executor, i % 2 == 0 ? Decoding : Opening));
+    }
+    // Every run is over and its end posted before the loop runs again.
+    QElapsedTimer clock;
+    clock.start();
+    while (runs.load() < count && clock.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_EQ(runs.load(), count);
+    QThread::msleep(500);
+    int passes = 0;
+    std::size_t mostInAPass = 0;
+    while (requester.finished.size() < std::size_t(count) && passes < 10000) {
+        const std::size_t before = requester.finished.size();
+        QCoreApplication::sendPostedEvents();
+        mostInAPass = std::max(mostInAPass, requester.finished.size() - before);
+        ++passes;
+    }
+    ASSERT_EQ(requester.finished.size(), std::size_t(count));
+    // A turn of 20 ms takes about ten ends of 2 ms; all 300 in one pass froze the loop for 600 ms.
+    EXPECT_LE(mostInAPass, std::size_t(count / 5));
+    for (const Task::Object* task : tasks)
+        EXPECT_EQ(requester.finished[task], 1);
+    for (const Task::Object* task : tasks)
+        requester.remove(task);
 }
 
 } // namespace
