@@ -3,6 +3,8 @@
 #include "logic/Media/FileProvider.h"
 #include "logic/Media/StreamProvider.h"
 
+#include <utility>
+
 namespace Media {
 
 Controller::Controller(
@@ -70,16 +72,17 @@ void Controller::isFinished(const Task::Object* task)
         if (audioStreams->isListed(audio))
             audioStreams->finalize(audio);
     }
+    endedTasks.push_back(executor);
     reaper.post();
     updateBusyStatus();
 }
 
 void Controller::reapFinished()
 {
-    const auto snapshot = tasks;
-    for (const auto& entry : snapshot) {
-        if (entry.second->isFinished)
-            cancel(entry.first);
+    for (Task::Object::Executor* executor : std::exchange(endedTasks, {})) {
+        const auto found = tasks.find(executor);
+        if (found != tasks.end() && found->second->isFinished)
+            cancel(executor);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QObject>
 
 #include <map>
+#include <vector>
 
 namespace Media {
 
@@ -86,6 +87,9 @@ private:
     ICreatorAudioDecoder* audioDecoders;
     Korrin::Util::Scheduler<Controller> reaper;
     std::map<Task::Object::Executor*, const Task::Object*> tasks;
+    // The tasks that ended since the reaper last ran: it removes those, where a walk of every task running (thousands
+    // while a large project's streams are decoded) came after each turn of ends.
+    std::vector<Task::Object::Executor*> endedTasks;
     bool busy = false;
 };
 
