@@ -54,8 +54,10 @@ AudioReader::AudioReader(const std::shared_ptr<IAudioBackend>& backend, const Au
             device, FormatOfQuality(quality),
             [this](const int16_t* samples, std::size_t frames, int) { captured(samples, frames); }, [this] { lost(); });
     const Lock lock(m_mutex);
-    if (capture)
+    if (capture) {
         m_format = capture->GetFormat();
+        m_latencyUs = std::max<long long>(0, capture->GetLatency().count());
+    }
     m_capture = std::move(capture);
     m_ended = m_ended || !m_capture;
     m_ready = true;
@@ -77,9 +79,12 @@ void AudioReader::Finish(std::chrono::milliseconds bound)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_ended && m_timing && m_timing->IsStarted() && m_format.sampleRate > 0) {
-            const long long elapsedUs = (Util::SteadyTime::Now() - m_timing->GetStartTime()).Microseconds();
-            m_keep = std::max(0LL, elapsedUs) * m_format.sampleRate / 1000000;
-            // A block handed over before now may reach past it: its end is sound from after the stop.
+            // The take holds the time from the clock's start to now, from its first frame on.
+            const long long elapsedUs
+                = std::max(0LL, (Util::SteadyTime::Now() - m_timing->GetStartTime()).Microseconds());
+            m_keep = elapsedUs * m_format.sampleRate / 1000000;
+            place(true);
+            // What the input handed over for the time after the stop is not part of the take.
             if (m_kept > m_keep) {
                 const std::size_t channels = static_cast<std::size_t>(m_format.channels);
                 const std::size_t surplus
@@ -114,6 +119,8 @@ void AudioReader::Stop()
     std::unique_ptr<IAudioCapture> capture;
     {
         const Lock lock(m_mutex);
+        if (!m_ended)
+            place(true);
         capture = std::move(m_capture);
         m_ended = true;
     }
@@ -150,13 +157,44 @@ CaptureFormat AudioReader::GetFormat() const
     return m_format;
 }
 
+long long AudioReader::frameAt(const Util::SteadyTime& at) const
+{
+    const long long sinceOriginUs = (at - Util::SteadyTime()).Microseconds() - m_originUs;
+    return sinceOriginUs * m_format.sampleRate / 1000000;
+}
+
+void AudioReader::place(bool now)
+{
+    if (m_first >= 0 || !m_haveOrigin || !m_timing || !m_timing->IsStarted())
+        return;
+    // The pieces of a block an input hands over at once come one after the other: only the last piece of the block
+    // that holds the clock's start tells when that sound was. A moment later the timing is known.
+    if (!now && (!m_deliveredSinceStart || (Util::SteadyTime::Now() - m_firstDelivery).Value() < kSettle))
+        return;
+    m_first = std::max(m_historyStart, frameAt(m_timing->GetStartTime()));
+    const std::size_t channels = static_cast<std::size_t>(m_format.channels);
+    const long long skipped = std::min<long long>(m_first - m_historyStart, m_history.size() / channels);
+    long long count = static_cast<long long>(m_history.size() / channels) - skipped;
+    if (m_keep >= 0)
+        count = std::clamp<long long>(m_keep, 0, count);
+    const auto from = m_history.begin() + static_cast<std::ptrdiff_t>(skipped * static_cast<long long>(channels));
+    m_samples.insert(
+        m_samples.end(), from, from + static_cast<std::ptrdiff_t>(count * static_cast<long long>(channels)));
+    m_kept += count;
+    m_history.clear();
+}
+
 void AudioReader::captured(const int16_t* samples, std::size_t frames)
 {
+    const Util::SteadyTime arrived = Util::SteadyTime::Now();
     std::size_t channels = 0;
+    long long begin = 0;
     {
         const Lock lock(m_mutex);
-        m_lastSound = Util::SteadyTime::Now();
+        m_lastSound = arrived;
         m_delivered = true;
+        begin = m_position;
+        m_position += static_cast<long long>(frames);
         if (!m_ready) // still opening: the format is not known yet
             return;
         channels = static_cast<std::size_t>(m_format.channels);
@@ -166,25 +204,45 @@ void AudioReader::captured(const int16_t* samples, std::size_t frames)
         m_level->Apply(scaled.data(), scaled.size());
     {
         const Lock lock(m_mutex);
-        // Sound from before the clock's start is not part of the take.
-        if (m_ended || !m_timing || !m_timing->IsStarted())
+        const long long end = begin + static_cast<long long>(frames);
+        const long long rate = m_format.sampleRate;
+        if (m_ended || rate <= 0)
             return;
-        // An input that hands its sound over in blocks hands over, soon after the start, a block that reaches back
-        // before it: what a take holds at any moment is no longer than the time since its start, give or take a few
-        // milliseconds and what the device's clock may run ahead of ours. The oldest frames of a delivery are the
-        // ones from before.
-        const long long elapsedUs = (Util::SteadyTime::Now() - m_timing->GetStartTime()).Microseconds();
-        const long long elapsed = std::max(0LL, elapsedUs) * m_format.sampleRate / 1000000;
-        const long long room = elapsed + m_format.sampleRate / 200 + elapsed / 1000 - m_kept;
-        const long long total = static_cast<long long>(frames);
-        const long long older = std::clamp<long long>(total - room, 0, total);
-        long long kept = total - older;
-        if (m_keep >= 0) // finishing: nothing from after the stop, which is the newest
-            kept = std::clamp<long long>(m_keep - m_kept, 0, kept);
-        const auto first = scaled.begin() + static_cast<std::ptrdiff_t>(older) * static_cast<std::ptrdiff_t>(channels);
-        m_samples.insert(
-            m_samples.end(), first, first + static_cast<std::ptrdiff_t>(kept) * static_cast<std::ptrdiff_t>(channels));
-        m_kept += kept;
+        const long long originUs = (arrived - Util::SteadyTime()).Microseconds() - m_latencyUs - end * 1000000 / rate;
+        if (!m_haveOrigin || originUs < m_originUs)
+            m_originUs = originUs;
+        m_haveOrigin = true;
+        const bool started = m_timing && m_timing->IsStarted();
+        if (started && !m_deliveredSinceStart) {
+            m_deliveredSinceStart = true;
+            m_firstDelivery = arrived;
+        }
+        if (m_first < 0) {
+            // Kept until the take's first frame is known: the sound of a few seconds before it at the most.
+            if (m_history.empty())
+                m_historyStart = begin;
+            m_history.insert(m_history.end(), scaled.begin(), scaled.end());
+            const std::size_t most = static_cast<std::size_t>(rate) * kHistorySeconds * channels;
+            if (m_history.size() > most) {
+                const std::size_t drop = (m_history.size() - most) / channels * channels;
+                m_history.erase(m_history.begin(), m_history.begin() + static_cast<std::ptrdiff_t>(drop));
+                m_historyStart += static_cast<long long>(drop / channels);
+            }
+            place(false);
+        } else {
+            // The take holds the input's frames from its first on, up to the stop once it ends.
+            const long long from = std::max(begin, m_first);
+            long long to = end;
+            if (m_keep >= 0)
+                to = std::min(to, m_first + m_keep);
+            if (to > from) {
+                const auto first
+                    = scaled.begin() + static_cast<std::ptrdiff_t>((from - begin) * static_cast<long long>(channels));
+                m_samples.insert(m_samples.end(), first,
+                    first + static_cast<std::ptrdiff_t>((to - from) * static_cast<long long>(channels)));
+                m_kept += to - from;
+            }
+        }
         const bool complete = m_keep >= 0 && m_kept >= m_keep;
         // The device delivers in small steps: waking the reader for each would cost more than the sound itself.
         if (!complete && (m_wanted == 0 || m_samples.size() < m_wanted))
@@ -199,6 +257,8 @@ void AudioReader::lost()
     {
         const Lock lock(m_mutex);
         m_lost = !m_ended;
+        if (!m_ended)
+            place(true);
         m_ended = true;
     }
     m_arrived.notify_all();
@@ -210,7 +270,15 @@ std::vector<int16_t> AudioReader::Take(std::size_t frames)
     const std::size_t channels = static_cast<std::size_t>(std::max(1, m_format.channels));
     const std::size_t wanted = frames * channels;
     m_wanted = wanted;
-    m_arrived.wait(lock, [&] { return m_interrupted || m_ended || m_samples.size() >= wanted; });
+    const auto there = [&] { return m_interrupted || m_ended || m_samples.size() >= wanted; };
+    while (!there()) {
+        // The take's first frame is fixed a moment after the first sound since the clock's start came.
+        if (m_first < 0 && m_deliveredSinceStart)
+            m_arrived.wait_for(lock, std::chrono::milliseconds(20));
+        else
+            m_arrived.wait(lock);
+        place(false);
+    }
     m_wanted = 0;
     if (m_interrupted)
         return {};

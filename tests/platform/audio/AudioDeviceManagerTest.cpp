@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <numeric>
@@ -193,7 +194,9 @@ TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
     reader->Stop();
     const boost::intrusive_ptr<Korrin::Proc::IDataAudio> rest = stream->Read();
     ASSERT_TRUE(rest) << "what was captured before the stop is still read";
-    EXPECT_EQ(rest->GetSampleCount(), 300);
+    // The input's frames are placed by when they came: the moment between the first delivery and the clock's start
+    // may take a frame more off, on a loaded machine a few.
+    EXPECT_NEAR(rest->GetSampleCount(), 300, 8);
     EXPECT_EQ(rest->GetTime(), 100000);
     EXPECT_FALSE(stream->Read());
     EXPECT_EQ(stream->GetDuration(), 0);
@@ -348,6 +351,63 @@ TEST_F(Take, AnInputThatGivesNoSoundOrGoesIsToldAndNotWaitedFor)
         reader->Finish(std::chrono::seconds(5));
         EXPECT_EQ(ReadAll(*stream, 7), 800) << "what came before the loss is kept";
     }
+}
+
+// A take from an input that hands over two-second blocks a tenth of a second after each ends, each block in pieces of
+// 20 ms that come one after the other as a sound server's client reads them: the take starts with the sound of the
+// clock's start and ends with that of the stop, by the input's count of its frames and the latency it tells, and
+// holds everything between without a gap.
+TEST_F(Take, ATakeFromALateInputHoldsTheSoundOfItsWholeTimeByTheInputsOwnCount)
+{
+    using std::chrono::milliseconds;
+    backend->latency = std::chrono::microseconds(100000);
+    std::atomic<bool> done { false };
+    const auto begun = std::chrono::steady_clock::now(); // the sound of frame n is of begun + n / 8000 s
+    std::thread feeder([&] {
+        constexpr long long kBlock = 16000; // 2 s at 8 kHz
+        constexpr long long kPiece = 160;
+        for (long long k = 0; !done; ++k) {
+            std::this_thread::sleep_until(begun + milliseconds(2000 * (k + 1) + 100));
+            for (long long at = 0; at < kBlock && !done; at += kPiece) {
+                std::vector<int16_t> piece;
+                for (long long n = k * kBlock + at; n < k * kBlock + at + kPiece; ++n)
+                    piece.push_back(int16_t(n / 8 % 30000)); // its millisecond
+                backend->deliver(kMic, piece);
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::this_thread::sleep_until(begun + milliseconds(3300)); // in the second block, after the first came
+    const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0); // 8 kHz mono
+    timing->Start();
+    std::vector<int16_t> kept;
+    auto reading = std::async(std::launch::async, [&] {
+        while (const boost::intrusive_ptr<Korrin::Proc::IDataAudio> chunk = stream->Read()) {
+            const auto* samples = reinterpret_cast<const int16_t*>(chunk->GetData(0));
+            kept.insert(kept.end(), samples, samples + chunk->GetSampleCount());
+        }
+    });
+    std::this_thread::sleep_for(milliseconds(4500));
+    const Korrin::Util::SteadyTime stop = Korrin::Util::SteadyTime::Now();
+    reader->Finish(std::chrono::seconds(5));
+    reading.wait();
+    done = true;
+    feeder.join();
+    ASSERT_GT(kept.size(), 8000u);
+
+    // The millisecond since `begun` whose sound a take's time holds; the sample tells it modulo 30 s.
+    const auto msAt = [&](const Korrin::Util::SteadyTime& at) {
+        return std::chrono::duration_cast<milliseconds>(at.Value() - begun).count();
+    };
+    const long long startMs = msAt(timing->GetStartTime());
+    const long long stopMs = msAt(stop);
+    EXPECT_NEAR(kept.front(), startMs, 30) << "the take's first sound is of the clock's start";
+    EXPECT_NEAR(kept.back(), stopMs, 30) << "its last is of the stop";
+    EXPECT_NEAR(double(kept.size()), (stopMs - startMs) * 8.0, 8 * 20.0);
+    long long gaps = 0;
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        gaps += kept[i] != kept[i - 1] && kept[i] != kept[i - 1] + 1;
+    EXPECT_EQ(gaps, 0) << "nothing of the take's time is lost";
 }
 
 TEST_F(Take, AReadWaitsForSoundAndEndsWhenTheDeviceIsLost)

@@ -5,6 +5,7 @@
 #include "Korrin/AudIO/AudioBackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -35,6 +36,7 @@ public:
             m_backend.m_open.erase(this);
         }
         Korrin::AudIO::CaptureFormat GetFormat() const override { return m_format; }
+        std::chrono::microseconds GetLatency() const override { return m_backend.latency; }
         const std::string& uid() const { return m_uid; }
 
     private:
@@ -98,6 +100,7 @@ public:
 
     std::vector<Korrin::AudIO::AudioDeviceInfo> devices;
     std::set<std::string> failing;
+    std::chrono::microseconds latency { 0 }; // what the captures tell of their latency
     int opened = 0;
 
 private:

@@ -10,12 +10,17 @@
 #include "Korrin/Util/SteadyTime.h"
 
 #include <boost/make_shared.hpp>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -235,6 +240,139 @@ TEST_F(PipeSource, AnInputWithoutSoundHoldsUpNoCaller)
     EXPECT_LT(Timed([&] { reader.reset(); }), 1500) << "closing";
     EXPECT_LT(Timed([&] { manager->StopGrabbing(); }), 1500) << "closing the monitor";
     EXPECT_LT(Timed([&] { output->GetRenderer()->Stop(); }), 2000) << "the output stops";
+}
+
+// Writes into the pipe source's FIFO, from a thread of its own, a sound that tells each frame's place (its
+// millisecond, modulo 30000, as the sample) in blocks of `block` ms, each handed over `late` ms after its end: an input
+// that hands its sound over late and in blocks. Frame n is the sound of the moment `begun` + n / rate.
+class LateWriter
+{
+public:
+    LateWriter(const std::string& fifo, int block, int late)
+        : m_thread([this, fifo, block, late] { write(fifo, block, late); })
+    { }
+    ~LateWriter()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    SteadyTime begun() const
+    {
+        while (!m_started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_begun;
+    }
+    static long long frameOf(int16_t sample, long long near) // the frame of `sample` nearest to frame `near`
+    {
+        const long long period = 30000LL * kFramesPerMs;
+        const long long base = near - near % period;
+        long long best = base + sample * kFramesPerMs;
+        for (const long long candidate : { best - period, best + period })
+            if (std::abs(candidate - near) < std::abs(best - near))
+                best = candidate;
+        return best;
+    }
+    static constexpr long long kFramesPerMs = PulseNullSink::kPipeRate / 1000;
+
+private:
+    void write(const std::string& fifo, int block, int late)
+    {
+        // Not blocking, so that the writer ends when asked: the server stops reading a source nobody records.
+        const int pipe = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        m_begun = SteadyTime::Now();
+        m_started = true;
+        if (pipe < 0)
+            return;
+        const long long frames = block * kFramesPerMs;
+        std::vector<int16_t> samples(static_cast<std::size_t>(frames));
+        for (long long k = 0; !m_done; ++k) {
+            const auto due = m_begun.Value() + std::chrono::milliseconds(block * (k + 1) + late);
+            while (!m_done && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (long long i = 0; i < frames; ++i)
+                samples[std::size_t(i)] = int16_t(((k * frames + i) / kFramesPerMs) % 30000);
+            const char* bytes = reinterpret_cast<const char*>(samples.data());
+            std::size_t left = samples.size() * sizeof(int16_t);
+            while (left > 0 && !m_done) {
+                const ssize_t written = ::write(pipe, bytes, left);
+                if (written > 0) {
+                    bytes += written;
+                    left -= std::size_t(written);
+                } else if (errno == EAGAIN) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                } else {
+                    break;
+                }
+            }
+        }
+        ::close(pipe);
+    }
+
+    std::atomic<bool> m_done { false };
+    std::atomic<bool> m_started { false };
+    SteadyTime m_begun;
+    std::thread m_thread;
+};
+
+// A take from an input that hands over two-second blocks a tenth of a second after each ends starts with the sound of
+// the moment its clock started and holds the sound of its whole time, without a gap: a voice lands where it was spoken.
+// The input cannot tell the tenth of a second it holds each block back, so the take may start and end that much early.
+TEST_F(PipeSource, ATakeFromALateInputStartsWithTheSoundOfItsStart)
+{
+    ASSERT_FALSE(pipe().uid.empty());
+    struct Case
+    {
+        const char* name;
+        int openedMs; // after the input's first sound, in the middle of a block
+        bool monitored; // its level is shown from before, as during the count-down
+    };
+    for (const Case c : { Case { "opened within the first block", 1200, false },
+             Case { "opened while its level is shown", 3300, true } }) {
+        SCOPED_TRACE(c.name);
+        if (c.monitored) {
+            manager->StartGrabbing();
+            manager->GetInputPeakValue(pipe().id);
+        }
+        const LateWriter writer(server->pipePath(), 2000, 100);
+        const SteadyTime begun = writer.begun();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.openedMs));
+
+        const boost::shared_ptr<AudIO::SimpleAudioTiming> timing = boost::make_shared<AudIO::SimpleAudioTiming>();
+        const boost::shared_ptr<AudIO::AudioReader> reader = manager->CreateReader(pipe(), AudIO::Q6);
+        reader->SetTiming(timing);
+        const boost::intrusive_ptr<AudIO::RecordingStream> stream = new AudIO::RecordingStream(reader);
+        stream->Start();
+        timing->Start();
+        std::vector<int16_t> kept; // the first channel
+        auto reading = std::async(std::launch::async, [&] {
+            while (const boost::intrusive_ptr<Proc::IDataAudio> chunk = stream->Read()) {
+                const auto* samples = reinterpret_cast<const int16_t*>(chunk->GetData(0));
+                for (int i = 0; i < chunk->GetSampleCount(); ++i)
+                    kept.push_back(samples[2 * i]);
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+        const SteadyTime stop = SteadyTime::Now();
+        reader->Finish(std::chrono::seconds(5));
+        reading.wait();
+        manager->StopGrabbing();
+        ASSERT_GT(kept.size(), 48000u);
+
+        const auto frameAt = [&](const SteadyTime& at) { return (at - begun).Microseconds() * 48 / 1000; };
+        const long long first = LateWriter::frameOf(kept.front(), frameAt(timing->GetStartTime()));
+        const long long last = LateWriter::frameOf(kept.back(), frameAt(stop));
+        const double startOffMs = double(first - frameAt(timing->GetStartTime())) / 48;
+        const double endOffMs = double(last - frameAt(stop)) / 48;
+        std::printf("late input, %s: the take's first sound is from %.0f ms after its start, its last from %.0f ms "
+                    "after its stop; %zu frames for %lld ms\n",
+            c.name, startOffMs, endOffMs, kept.size(), (stop - timing->GetStartTime()).Milliseconds());
+        EXPECT_NEAR(startOffMs, -100, 100) << "the take starts with the sound of its start";
+        EXPECT_NEAR(endOffMs, -100, 100) << "and ends with the sound of its stop";
+        long long gaps = 0;
+        for (std::size_t i = 1; i < kept.size(); ++i)
+            gaps += kept[i] != kept[i - 1] && kept[i] != int16_t((kept[i - 1] + 1) % 30000);
+        EXPECT_EQ(gaps, 0) << "the sound of the take's whole time, without a gap";
+    }
 }
 
 } // namespace

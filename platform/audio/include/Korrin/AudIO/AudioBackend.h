@@ -4,6 +4,7 @@
 
 #include "Korrin/AudIO/AudioDeviceInfo.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,8 @@ class IAudioCapture
 public:
     virtual ~IAudioCapture() = default;
     virtual CaptureFormat GetFormat() const = 0; // what it really delivers
+    // How long after its sound a frame is handed over at the least, as far as the input knows; 0 when it does not.
+    virtual std::chrono::microseconds GetLatency() const { return std::chrono::microseconds(0); }
 };
 
 class IAudioBackend

@@ -1,5 +1,8 @@
 // The recording clock and the reader of one take. The reader opens its device when the manager creates it and keeps
 // what the device captures once the clock has started, until Finish or Stop; the recording stream takes it from there.
+// An input may hand its sound over late, in blocks, and a block in pieces: the take's first frame is the input's frame
+// whose sound is of the clock's start, by the input's own count of its frames and the latency it tells, and the take
+// holds as many frames as the clock ran.
 #pragma once
 
 #include "Korrin/AudIO/AudioBackend.h"
@@ -60,6 +63,9 @@ public:
     // How long after the clock's start a take that ends waits for an input that has handed over nothing yet.
     static constexpr std::chrono::milliseconds kFirstSoundWait { 1000 };
     enum class InputFault { None, Lost, Silent };
+    // How long after the first sound since the clock's start the take's first frame is fixed.
+    static constexpr std::chrono::milliseconds kSettle { 300 };
+    static constexpr int kHistorySeconds = 10;
 
     void SetTiming(boost::shared_ptr<IAudioTiming> timing);
     // Ends the take now: waits, at most `bound`, until the device has handed over the sound of the whole time from the
@@ -82,6 +88,11 @@ public:
 private:
     void captured(const int16_t* samples, std::size_t frames);
     void lost();
+    // Under the lock. The input's frame whose sound is of `at`, by the input's own count of frames.
+    long long frameAt(const Util::SteadyTime& at) const;
+    // Under the lock: once the input's timing is known well enough (or now, when `now` is set), fixes the take's first
+    // frame and moves what the take holds of the sound kept so far over to the take.
+    void place(bool now);
 
     std::shared_ptr<InputLevel> m_level;
     mutable std::mutex m_mutex; // the fields below
@@ -89,9 +100,21 @@ private:
     CaptureFormat m_format;
     std::condition_variable m_arrived;
     boost::shared_ptr<IAudioTiming> m_timing;
-    std::deque<int16_t> m_samples;
-    long long m_kept = 0; // frames kept since the clock started, taken or not
+    std::deque<int16_t> m_samples; // of the take, not taken yet
+    long long m_kept = 0; // frames of the take, taken or not
     long long m_keep = -1; // once finishing: the frames the take holds
+    // The input's frames are counted from its opening; their times follow from that count and from when they came:
+    // a frame is never handed over before its sound was there (and the input's latency has passed), so the earliest
+    // any delivery allows for frame 0 is taken as frame 0's time.
+    long long m_position = 0; // frames handed over since the opening
+    long long m_originUs = 0; // steady µs of frame 0's sound
+    bool m_haveOrigin = false;
+    long long m_latencyUs = 0; // of the input, as it tells
+    std::deque<int16_t> m_history; // the latest frames before the take's first frame is fixed
+    long long m_historyStart = 0; // the input's frame of m_history's first
+    long long m_first = -1; // the input's frame of the take's first; -1 until fixed
+    Util::SteadyTime m_firstDelivery; // the first delivery since the clock started
+    bool m_deliveredSinceStart = false;
     Util::SteadyTime m_lastSound; // of the last delivery
     bool m_delivered = false; // anything since the device opened
     bool m_lost = false;
