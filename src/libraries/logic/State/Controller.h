@@ -21,6 +21,7 @@
 #include "Media/View.h"
 #include "State/View.h"
 #include "Timeline/View.h"
+#include "Types/Image.h"
 
 #include "Korrin/Util/Scheduler.h"
 
@@ -67,7 +68,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // A clip that took part in a recorded change, under its remembered id. While the clip is off the timeline its
-    // detached copy lives in `archive` and `images`.
+    // detached copy lives in `archive`, with its pictures as they were shown (sharing their pixels, neither encoded
+    // when the clip goes nor decoded when it comes back: a step of thousands of clips would spend seconds on them).
     struct ClipInfo
     {
         qint64 refs = 0;
@@ -75,7 +77,7 @@ public:
         qint64 fileId = 0;
         const Timeline::Clip* clip = nullptr;
         QByteArray archive;
-        QMap<QString, QByteArray> images;
+        QMap<QString, Types::Image> pictures;
     };
 
     // A media file used by a remembered clip; archived while no clip on a timeline uses it.

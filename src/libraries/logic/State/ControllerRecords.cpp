@@ -264,7 +264,7 @@ void Controller::slaughterClip(const Timeline::Clip* clip)
     clipInfoByClip.erase(found);
     info->clip = nullptr;
     info->archive.clear();
-    info->images.clear();
+    info->pictures.clear();
     Timeline::Clip copy(*clip);
     copy.timeline = nullptr;
     copy.file = nullptr;
@@ -273,7 +273,8 @@ void Controller::slaughterClip(const Timeline::Clip* clip)
         if (file != fileInfoByFile.end())
             info->fileId = file->second->id;
     }
-    WriteBundle(info->archive, info->images, &copy);
+    QMap<QString, QByteArray> encoded; // stays empty: the pictures are kept as they are
+    WriteBundle(info->archive, encoded, &copy, &info->pictures);
 }
 
 void Controller::slaughterFile(const Media::File* file)
@@ -294,7 +295,8 @@ Timeline::Clip* Controller::raiseClip(qint64 id, const Timeline::Object* timelin
     ClipInfo* info = clipInfo(id);
     if (!info)
         return nullptr;
-    auto* clip = ReadBundleAs<Timeline::Clip>(info->archive, info->images, storage);
+    const QMap<QString, QByteArray> encoded; // none: the record keeps its pictures as they are
+    auto* clip = ReadBundleAs<Timeline::Clip>(info->archive, encoded, storage, &info->pictures);
     if (!clip) {
         LOG(ERROR) << "State::Controller: the archive of a removed clip does not read back";
         return nullptr;
@@ -310,7 +312,7 @@ Timeline::Clip* Controller::raiseClip(qint64 id, const Timeline::Object* timelin
     }
     info->clip = clip;
     info->archive.clear();
-    info->images.clear();
+    info->pictures.clear();
     clipInfoByClip[clip] = info;
     return clip;
 }

@@ -197,8 +197,12 @@ TEST_F(Undo, ChangesOfOnePassAreOneStepAndUndoFirstPushesThePendingStep)
 
 TEST_F(Undo, RemovedClipsComeBackSelectedWithTheirFileAndIds)
 {
+    Types::Image picture(40, 22);
+    picture.fill(QColor(30, 160, 90));
     build();
     const Timeline::Clip* m1 = clip("m1");
+    editClip(m1).value->preview = &picture; // a preview is no undoable change
+    settle();
     const Media::File* file = m1->file;
     edit().value->clips.erase(m1);
     settle();
@@ -209,6 +213,8 @@ TEST_F(Undo, RemovedClipsComeBackSelectedWithTheirFileAndIds)
     ASSERT_NE(back->file, nullptr);
     EXPECT_EQ(*back->file->path, "/media/m.wav");
     EXPECT_EQ(back->timeline, timeline);
+    ASSERT_NE(back->preview, nullptr);
+    EXPECT_EQ(back->preview->toImage(), picture.toImage()) << "the clip's picture comes back with it";
 
     struct Watcher : Selection::View<Timeline::Clip>
     {
@@ -227,7 +233,9 @@ TEST_F(Undo, RemovedClipsComeBackSelectedWithTheirFileAndIds)
     client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Redo);
     EXPECT_EQ(clip("m1"), nullptr);
     client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
-    EXPECT_NE(clip("m1"), nullptr);
+    ASSERT_NE(clip("m1"), nullptr);
+    ASSERT_NE(clip("m1")->preview, nullptr);
+    EXPECT_EQ(clip("m1")->preview->toImage(), picture.toImage());
 }
 
 TEST_F(Undo, LinkOnlyChangesAndRenamesAreNotUndoable)
