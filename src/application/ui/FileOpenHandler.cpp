@@ -14,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -106,9 +107,20 @@ void FileOpenHandler::fileChanged(const Media::File*, const Media::File*)
     int opening = 0;
     for (const Media::File* file : followedFiles())
         opening += file->isOpening ? 1 : 0;
-    if (opening == 0)
-        QTimer::singleShot(0, this, &FileOpenHandler::processErrors);
-    QTimer::singleShot(0, this, &FileOpenHandler::processOpening);
+    // One deferred call of each for a burst of changes: the clips of a long timeline coming back at once re-open
+    // their files thousands of times, and an event posted for each change made every task the burst starts slower.
+    if (opening == 0 && !std::exchange(errorsDue, true)) {
+        QTimer::singleShot(0, this, [this] {
+            errorsDue = false;
+            processErrors();
+        });
+    }
+    if (!std::exchange(openingDue, true)) {
+        QTimer::singleShot(0, this, [this] {
+            openingDue = false;
+            processOpening();
+        });
+    }
 }
 
 void FileOpenHandler::timelineChanged(

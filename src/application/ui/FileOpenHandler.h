@@ -75,4 +75,6 @@ private:
     QProgressDialog* dialog = nullptr;
     std::map<const Media::File*, FileUses> uses;
     bool usesKnown = false;
+    bool errorsDue = false; // processErrors is posted
+    bool openingDue = false; // processOpening is posted
 };
