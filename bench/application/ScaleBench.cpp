@@ -509,6 +509,13 @@ std::vector<std::vector<long long>> placements(const QString& project)
     return result;
 }
 
+// The processor time the program's interface thread (its first, which runs the event loop) has used, in milliseconds.
+double interfaceCpuMs(const QProcess& program)
+{
+    const QString pid = QString::number(program.processId());
+    return double(ticksIn("/proc/" + pid + "/task/" + pid + "/stat")) * 10.0; // 100 ticks a second
+}
+
 // Drags with the left button held from (x, y) to (toX, y) in eight steps, as a hand does (the end-to-end tests' drag).
 void dragAlong(int x, int y, int toX)
 {
@@ -553,10 +560,15 @@ void EditsOfManyClips(benchmark::State& state)
         // Times one action as the longest freeze from its start to three seconds after it, then waits for the
         // program to settle.
         const auto frozen = [&](const char* counter, const std::function<void()>& action) {
+            const double cpuBefore = interfaceCpuMs(program);
             WindowFreeze freeze(window);
             action();
             QThread::msleep(3000);
             state.counters[counter] = freeze.stop();
+            // Beside each freeze, the interface thread's processor time in the same span ("move_ms" ->
+            // "move_ui_cpu_ms"): on a loaded machine the two part.
+            const std::string name(counter);
+            state.counters[name.substr(0, name.size() - 3) + "_ui_cpu_ms"] = interfaceCpuMs(program) - cpuBefore;
             waitForIdle(program);
         };
         // Times one edit; then waits for an autosave written after the edit began, and reads the clips it saved. A
@@ -656,6 +668,106 @@ double freshStartMb(Desk& d, const QMap<QString, QVariant>& settings)
     return resident;
 }
 
+// The project of range(0) clips cut from range(1) movies opened from the command line and idle, then edited with the
+// keys and clicks a user makes on many clips and on one: a click on the empty track below the clips, Ctrl+A, Delete,
+// Ctrl+Z; a click on the first clip (which puts the playhead there), Ctrl+B, Ctrl+Z; a click on the second clip,
+// Delete, Ctrl+Z. Each is timed as the longest the window went without answering a ping from its key to three seconds
+// after it (`<edit>_ms`), beside the processor time the interface thread used in that span (`<edit>_ui_cpu_ms`). The
+// autosave after the undo of the deletion of every clip must hold the opened project's placements. Then the project is
+// saved (Ctrl+S) and replaced by File > New Project, timed as in CloseOfManyClips (with the interface thread's
+// processor time), and the resident memory measured 40 s after the program went idle, beside a fresh start's: the undo
+// history, the caches and the thumbnails of the edited project must go with it.
+void DeletionsOfManyClips(benchmark::State& state)
+{
+    Desk& d = desk();
+    const int clips = static_cast<int>(state.range(0));
+    const int files = static_cast<int>(state.range(1));
+    const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
+        return;
+    const auto opened = placements(project);
+    const double fresh = freshStartMb(d, { { "dontShowNewProjectDialog", true } });
+    const auto x = [](double seconds) { return 87 + int(seconds * 20.0); };
+    const int videoTrack = 440;
+    for (auto _ : state) {
+        QProcess program;
+        const QString window = openIdle(state, program, project, name, clips);
+        if (window.isEmpty())
+            break;
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        const auto frozen = [&](const std::string& counter, const std::function<void()>& action) {
+            const double cpuBefore = interfaceCpuMs(program);
+            WindowFreeze freeze(window);
+            action();
+            QThread::msleep(3000);
+            state.counters[counter + "_ms"] = freeze.stop();
+            state.counters[counter + "_ui_cpu_ms"] = interfaceCpuMs(program) - cpuBefore;
+            waitForIdle(program);
+        };
+        const auto key = [](const char* keys) {
+            return [keys] { RunTool("xdotool", { "key", "--clearmodifiers", keys }); };
+        };
+        const auto click = [](int atX, int atY) {
+            return [atX, atY] {
+                RunTool("xdotool", { "mousemove", "--sync", QString::number(atX), QString::number(atY), "click", "1" });
+            };
+        };
+        click(600, 560)();
+        QThread::msleep(500);
+        frozen("select_all", key("ctrl+a"));
+        frozen("delete_all", key("Delete"));
+        const QDateTime undone = QDateTime::currentDateTime();
+        frozen("undo_delete_all", key("ctrl+z"));
+        // The autosave follows the undo within 10 s; the idle wait gave it that.
+        const QString autosave = newestAutosave(d);
+        const bool restored
+            = !autosave.isEmpty() && QFileInfo(autosave).lastModified() > undone && placements(autosave) == opened;
+        frozen("select_one", click(x(0.5), videoTrack));
+        frozen("split", key("ctrl+b"));
+        frozen("undo_split", key("ctrl+z"));
+        frozen("select_second", click(x(1.5), videoTrack));
+        frozen("delete_one", key("Delete"));
+        frozen("undo_delete_one", key("ctrl+z"));
+
+        RunTool("xdotool", { "windowfocus", "--sync", window });
+        key("ctrl+s")();
+        waitForIdle(program);
+        RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
+        QThread::msleep(300);
+        const double cpuBefore = interfaceCpuMs(program);
+        QElapsedTimer clock;
+        clock.start();
+        RunTool("xdotool", { "key", "--clearmodifiers", "n" });
+        bool replaced = false;
+        while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
+            replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
+        const double newProject = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
+        state.counters["edited_new_project_s"] = newProject;
+        state.counters["edited_new_project_ui_cpu_s"] = (interfaceCpuMs(program) - cpuBefore) / 1000.0;
+        waitForIdle(program);
+        QThread::msleep(28000); // 40 s after the program went idle, with the idle wait's 12 s
+        const Usage replacedUsage = measure(program.processId(), d.mediaFolder());
+        state.counters["fresh_rss_MB"] = fresh;
+        state.counters["edited_new_over_fresh_MB"] = replacedUsage.residentMb - fresh;
+        program.kill();
+        program.waitForFinished(30000);
+        if (!restored) {
+            state.SkipWithError("the undo of the deletion of every clip did not give the opened clips back");
+            break;
+        }
+        if (newProject < 0) {
+            state.SkipWithError("New Project did not end or did not replace the project");
+            break;
+        }
+    }
+    state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
+        + "; targets at 10,000 clips: select all, and each edit of one clip and its undo, under 250 ms; the deletion "
+          "of "
+          "every clip and its undo under 1 s; New Project after the edits under 2 s of the interface thread and its "
+          "resident memory within 100 MB of a fresh start");
+}
+
 // The project of range(0) clips cut from range(1) movies opened from the command line and idle, then closed the two
 // ways a user closes it. First played for 10 s (Space, Space), with the handles on the movies counted while it plays
 // and for 3 s after, then File > New Project (Alt+F, N; the project is unchanged, so nothing is asked), timed until
@@ -696,6 +808,7 @@ void CloseOfManyClips(benchmark::State& state)
         RunTool("xdotool", { "windowfocus", "--sync", window });
         RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
         QThread::msleep(300);
+        const double cpuBefore = interfaceCpuMs(program);
         QElapsedTimer clock;
         clock.start();
         RunTool("xdotool", { "key", "--clearmodifiers", "n" });
@@ -704,6 +817,7 @@ void CloseOfManyClips(benchmark::State& state)
         while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
             replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
         const double newProject = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
+        state.counters["new_project_ui_cpu_s"] = (interfaceCpuMs(program) - cpuBefore) / 1000.0;
         if (newProject < 0 || !replaced) {
             fail(program, "New Project did not end or did not replace the project");
             break;
@@ -865,6 +979,13 @@ BENCHMARK(CloseOfManyClips)
     ->Args({ 1536, 24 })
     ->Args({ 10000, 100 })
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(DeletionsOfManyClips)
+    ->ArgNames({ "clips", "movies" })
+    ->Args({ 1536, 24 })
+    ->Args({ 10000, 100 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
