@@ -4,6 +4,7 @@
 #include <pulse/introspect.h>
 #include <pulse/rtclock.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 
@@ -13,7 +14,6 @@ namespace Player {
 namespace {
 
 constexpr pa_usec_t kAskingUs = 20000;
-constexpr pa_usec_t kIdleUs = 250000;
 
 } // namespace
 
@@ -83,7 +83,7 @@ void SinkLatency::stateChanged(pa_context* context, void* self)
 
 void SinkLatency::schedule()
 {
-    const pa_usec_t when = pa_rtclock_now() + (m_asking ? kAskingUs : kIdleUs);
+    const pa_usec_t when = m_asking ? pa_rtclock_now() + kAskingUs : PA_USEC_INVALID; // not asking: no wake-ups
     if (m_timer)
         pa_context_rttime_restart(m_context, m_timer, when);
     else

@@ -3,7 +3,7 @@
 // stream holds in the server; the sink's latency comes after that, and differs with the device and with what the
 // other streams of the sink ask for, from a few milliseconds to a good part of a second.
 //
-// Asked of the server every 20 ms while asked for (every 250 ms otherwise) on the client library's own thread. A device
+// Asked of the server every 20 ms while asked for (not otherwise) on the client library's own thread. A device
 // takes the sound in blocks, so its latency rises and falls within each (a null sink's between nothing and what it
 // was set to): what is kept is the mean of the answers of the last second, which the listener hears on average. 0
 // until the first answer, and for good where no sound server answers or it has no sink of that name (an output
