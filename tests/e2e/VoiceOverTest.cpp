@@ -214,5 +214,61 @@ TEST(VoiceOver, AnInputWithoutSoundEndsTheTakeAndTheWindowAnswers)
     EXPECT_EQ(takeOf(project), nullptr) << "no clip of no sound; " << project;
 }
 
+// A voice-over from an input that hands its sound over in two-second blocks, a tenth of a second after each ends, as a
+// sound server's pipe source fed so: the take starts with the sound of the moment its recording started, three
+// seconds of count-down after the start click, and lands on the timeline where the movie was then; it holds the
+// sound of its whole time.
+TEST(VoiceOver, ATakeFromALateInputStartsWithTheSoundOfWhereItLands)
+{
+    const AudioTestSupport::PulseNullSink server(true); // the program's sound server, through PULSE_SERVER
+    if (!server.running())
+        GTEST_SKIP() << "no sound server of our own: " << server.why();
+    const AudioTestSupport::LatePipeWriter writer(server.pipePath(), 2000, 100);
+    const Korrin::Util::SteadyTime begun = writer.begun();
+    const auto msSinceBegun = [&] { return (Korrin::Util::SteadyTime::Now() - begun).Microseconds() / 1000.0; };
+    Session session;
+    const QString clip = session.path("work/clip.mp4");
+    ASSERT_TRUE(QFile::copy(movie("e2e-voice-over-late-input.mp4", "testsrc", 20), clip));
+    const QString autosave = session.projectsFolder() + "/autosave.zvrj";
+    session.start();
+    const QString window = session.waitForWindow(kMainWindow + "New Project");
+    ASSERT_FALSE(window.isEmpty()) << session.log().toStdString();
+    ASSERT_TRUE(addFiles(session, window, { clip }));
+    ProjectRecord project
+        = waitForProject(autosave, [&](const ProjectRecord& p) { return p.count(Timeline::VideoTrack, clip) == 1; });
+    ASSERT_EQ(project.count(Timeline::VideoTrack, clip), 1) << project;
+
+    session.click(Layout::mediaPage[0], Layout::mediaPage[1]);
+    session.click(Layout::recordAudio[0], Layout::recordAudio[1]);
+    QThread::msleep(1000);
+    session.click(Layout::startRecording[0], Layout::startRecording[1]);
+    const double clickedMs = msSinceBegun();
+    QThread::msleep(9000); // the count-down, then some six seconds of recording
+    session.click(Layout::stopRecording[0], Layout::stopRecording[1]);
+    const double stoppedMs = msSinceBegun();
+    project = waitForProject(autosave, [](const ProjectRecord& p) { return takeOf(p) != nullptr; });
+    const ClipRecord* take = takeOf(project);
+    ASSERT_TRUE(take) << project << session.log().toStdString();
+    const ExportTest::Sound recorded = ExportTest::decodedSound(take->file);
+    ASSERT_GT(recorded.seconds(), 1.0);
+
+    // The sample tells its millisecond of the writer's sound; the count-down takes three seconds, and the movie
+    // plays from the playhead at its start, so the take lands where the movie was when its first sound was spoken.
+    const auto msOf = [&](double sample, double nearMs) {
+        return double(AudioTestSupport::LatePipeWriter::msOf(int16_t(std::lround(sample * 32768)), (long long)nearMs));
+    };
+    const double firstMs = msOf(recorded.samples[4], clickedMs + 3000); // past the resampler's first steps
+    const double lastMs = msOf(recorded.samples[recorded.samples.size() - 5], stoppedMs);
+    const double firstAfterClick = firstMs - clickedMs;
+    std::printf("late input: the take's first sound is from %.0f ms after the start click (3000 of count-down), "
+                "placed at %lld ms of the movie; its last is from %.0f ms after the stop click; it holds %.0f ms of "
+                "sound for %.0f ms between its first and last sound\n",
+        firstAfterClick, take->start, lastMs - stoppedMs, recorded.seconds() * 1000, lastMs - firstMs);
+    EXPECT_GE(firstAfterClick, 3000 - 250) << "not before the count-down ended";
+    EXPECT_NEAR(firstAfterClick - 3000, double(take->start), 250)
+        << "the first sound is of where the take lands; " << project;
+    EXPECT_NEAR(recorded.seconds() * 1000, lastMs - firstMs, 10) << "the sound of its whole time, without a gap";
+}
+
 } // namespace
 } // namespace EndToEnd

@@ -5,7 +5,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace AudioTestSupport {
 
@@ -77,6 +83,68 @@ PulseNullSink::~PulseNullSink()
         m_server->kill();
         m_server->waitForFinished(5000);
     }
+}
+
+LatePipeWriter::LatePipeWriter(const std::string& fifo, int blockMs, int lateMs)
+    : m_thread([this, fifo, blockMs, lateMs] { write(fifo, blockMs, lateMs); })
+{ }
+
+LatePipeWriter::~LatePipeWriter()
+{
+    m_done = true;
+    m_thread.join();
+}
+
+Korrin::Util::SteadyTime LatePipeWriter::begun() const
+{
+    while (!m_started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_begun;
+}
+
+long long LatePipeWriter::msOf(int16_t sample, long long nearMs)
+{
+    constexpr long long kPeriod = 30000;
+    const long long base = nearMs - nearMs % kPeriod;
+    long long best = base + sample;
+    for (const long long candidate : { best - kPeriod, best + kPeriod })
+        if (std::abs(candidate - nearMs) < std::abs(best - nearMs))
+            best = candidate;
+    return best;
+}
+
+void LatePipeWriter::write(const std::string& fifo, int blockMs, int lateMs)
+{
+    // Not blocking, so that the writer ends when asked: the server stops reading a source nobody records.
+    const int pipe = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    m_begun = Korrin::Util::SteadyTime::Now();
+    m_started = true;
+    if (pipe < 0)
+        return;
+    constexpr long long kFramesPerMs = PulseNullSink::kPipeRate / 1000;
+    const long long frames = blockMs * kFramesPerMs;
+    std::vector<int16_t> samples(static_cast<std::size_t>(frames));
+    for (long long k = 0; !m_done; ++k) {
+        const auto due = m_begun.Value() + std::chrono::milliseconds(blockMs * (k + 1) + lateMs);
+        while (!m_done && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (long long i = 0; i < frames; ++i)
+            samples[std::size_t(i)] = int16_t(((k * frames + i) / kFramesPerMs) % 30000);
+        const char* bytes = reinterpret_cast<const char*>(samples.data());
+        std::size_t left = samples.size() * sizeof(int16_t);
+        while (left > 0 && !m_done) {
+            const ssize_t written = ::write(pipe, bytes, left);
+            if (written > 0) {
+                bytes += written;
+                left -= std::size_t(written);
+            } else if (errno == EAGAIN) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            } else {
+                break;
+            }
+        }
+    }
+    ::close(pipe);
 }
 
 } // namespace AudioTestSupport

@@ -242,78 +242,6 @@ TEST_F(PipeSource, AnInputWithoutSoundHoldsUpNoCaller)
     EXPECT_LT(Timed([&] { output->GetRenderer()->Stop(); }), 2000) << "the output stops";
 }
 
-// Writes into the pipe source's FIFO, from a thread of its own, a sound that tells each frame's place (its
-// millisecond, modulo 30000, as the sample) in blocks of `block` ms, each handed over `late` ms after its end: an input
-// that hands its sound over late and in blocks. Frame n is the sound of the moment `begun` + n / rate.
-class LateWriter
-{
-public:
-    LateWriter(const std::string& fifo, int block, int late)
-        : m_thread([this, fifo, block, late] { write(fifo, block, late); })
-    { }
-    ~LateWriter()
-    {
-        m_done = true;
-        m_thread.join();
-    }
-    SteadyTime begun() const
-    {
-        while (!m_started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return m_begun;
-    }
-    static long long frameOf(int16_t sample, long long near) // the frame of `sample` nearest to frame `near`
-    {
-        const long long period = 30000LL * kFramesPerMs;
-        const long long base = near - near % period;
-        long long best = base + sample * kFramesPerMs;
-        for (const long long candidate : { best - period, best + period })
-            if (std::abs(candidate - near) < std::abs(best - near))
-                best = candidate;
-        return best;
-    }
-    static constexpr long long kFramesPerMs = PulseNullSink::kPipeRate / 1000;
-
-private:
-    void write(const std::string& fifo, int block, int late)
-    {
-        // Not blocking, so that the writer ends when asked: the server stops reading a source nobody records.
-        const int pipe = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        m_begun = SteadyTime::Now();
-        m_started = true;
-        if (pipe < 0)
-            return;
-        const long long frames = block * kFramesPerMs;
-        std::vector<int16_t> samples(static_cast<std::size_t>(frames));
-        for (long long k = 0; !m_done; ++k) {
-            const auto due = m_begun.Value() + std::chrono::milliseconds(block * (k + 1) + late);
-            while (!m_done && std::chrono::steady_clock::now() < due)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            for (long long i = 0; i < frames; ++i)
-                samples[std::size_t(i)] = int16_t(((k * frames + i) / kFramesPerMs) % 30000);
-            const char* bytes = reinterpret_cast<const char*>(samples.data());
-            std::size_t left = samples.size() * sizeof(int16_t);
-            while (left > 0 && !m_done) {
-                const ssize_t written = ::write(pipe, bytes, left);
-                if (written > 0) {
-                    bytes += written;
-                    left -= std::size_t(written);
-                } else if (errno == EAGAIN) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                } else {
-                    break;
-                }
-            }
-        }
-        ::close(pipe);
-    }
-
-    std::atomic<bool> m_done { false };
-    std::atomic<bool> m_started { false };
-    SteadyTime m_begun;
-    std::thread m_thread;
-};
-
 // A take from an input that hands over two-second blocks a tenth of a second after each ends starts with the sound of
 // the moment its clock started and holds the sound of its whole time, without a gap: a voice lands where it was spoken.
 // The input cannot tell the tenth of a second it holds each block back, so the take may start and end that much early.
@@ -333,7 +261,7 @@ TEST_F(PipeSource, ATakeFromALateInputStartsWithTheSoundOfItsStart)
             manager->StartGrabbing();
             manager->GetInputPeakValue(pipe().id);
         }
-        const LateWriter writer(server->pipePath(), 2000, 100);
+        const AudioTestSupport::LatePipeWriter writer(server->pipePath(), 2000, 100);
         const SteadyTime begun = writer.begun();
         std::this_thread::sleep_for(std::chrono::milliseconds(c.openedMs));
 
@@ -358,11 +286,11 @@ TEST_F(PipeSource, ATakeFromALateInputStartsWithTheSoundOfItsStart)
         manager->StopGrabbing();
         ASSERT_GT(kept.size(), 48000u);
 
-        const auto frameAt = [&](const SteadyTime& at) { return (at - begun).Microseconds() * 48 / 1000; };
-        const long long first = LateWriter::frameOf(kept.front(), frameAt(timing->GetStartTime()));
-        const long long last = LateWriter::frameOf(kept.back(), frameAt(stop));
-        const double startOffMs = double(first - frameAt(timing->GetStartTime())) / 48;
-        const double endOffMs = double(last - frameAt(stop)) / 48;
+        const auto msAt = [&](const SteadyTime& at) { return (at - begun).Microseconds() / 1000.0; };
+        using AudioTestSupport::LatePipeWriter;
+        const double startMs = msAt(timing->GetStartTime());
+        const double startOffMs = double(LatePipeWriter::msOf(kept.front(), (long long)startMs)) - startMs;
+        const double endOffMs = double(LatePipeWriter::msOf(kept.back(), (long long)msAt(stop))) - msAt(stop);
         std::printf("late input, %s: the take's first sound is from %.0f ms after its start, its last from %.0f ms "
                     "after its stop; %zu frames for %lld ms\n",
             c.name, startOffMs, endOffMs, kept.size(), (stop - timing->GetStartTime()).Milliseconds());
