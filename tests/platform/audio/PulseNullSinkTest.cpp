@@ -30,10 +30,11 @@ using AudioTestSupport::PulseNullSink;
 using AudioTestSupport::ToneProvider;
 using Util::SteadyTime;
 
-class NullSink : public testing::Test
+// A sound server of the suite's own, with the pipe source or without.
+template <bool withPipeSource> class SoundServer : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { server = new PulseNullSink(); }
+    static void SetUpTestSuite() { server = new PulseNullSink(withPipeSource); }
     static void TearDownTestSuite()
     {
         AudIO::AudioDeviceManager::Uninitialize();
@@ -52,12 +53,17 @@ protected:
     void TearDown() override { AudIO::AudioDeviceManager::Uninitialize(); }
 
     AudIO::AudioDeviceInfo monitor() const { return manager->FindDeviceByUid(PulseNullSink::kMonitor); }
+    AudIO::AudioDeviceInfo pipe() const { return manager->FindDeviceByUid(PulseNullSink::kPipe); }
 
     static PulseNullSink* server;
     AudIO::AudioDeviceManager* manager = nullptr;
 };
 
-PulseNullSink* NullSink::server = nullptr;
+template <bool withPipeSource> PulseNullSink* SoundServer<withPipeSource>::server = nullptr;
+
+using NullSink = SoundServer<false>;
+// A sound server whose pipe source gives no sound until the test writes into its FIFO.
+using PipeSource = SoundServer<true>;
 
 TEST_F(NullSink, ListsTheMonitorAsALoopbackSourceAfterRealInputs)
 {
@@ -159,36 +165,6 @@ TEST_F(NullSink, ATakeRecordsTheMonitor)
     EXPECT_LT(left, 1000) << "the take ends after the stop";
     device->GetRenderer()->Stop();
 }
-
-// A sound server whose pipe source gives no sound until the test writes into its FIFO.
-class PipeSource : public testing::Test
-{
-protected:
-    static void SetUpTestSuite() { server = new PulseNullSink(true); }
-    static void TearDownTestSuite()
-    {
-        AudIO::AudioDeviceManager::Uninitialize();
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->running())
-            GTEST_SKIP() << "no sound server of our own: " << server->why();
-        unsetenv("SPLICERLY_AUDIO_OUTPUT");
-        unsetenv("SPLICERLY_AUDIO_INPUT");
-        AudIO::AudioDeviceManager::UseBackend(AudIO::MakeQtBackend());
-        manager = AudIO::AudioDeviceManager::Instance();
-    }
-    void TearDown() override { AudIO::AudioDeviceManager::Uninitialize(); }
-
-    AudIO::AudioDeviceInfo pipe() const { return manager->FindDeviceByUid(PulseNullSink::kPipe); }
-
-    static PulseNullSink* server;
-    AudIO::AudioDeviceManager* manager = nullptr;
-};
-
-PulseNullSink* PipeSource::server = nullptr;
 
 // How long `call` took, in ms.
 long long Timed(const std::function<void()>& call)
