@@ -668,6 +668,24 @@ double freshStartMb(Desk& d, const QMap<QString, QVariant>& settings)
     return resident;
 }
 
+// File > New Project (Alt+F, N) on the program's main window, which must ask nothing, timed from the key to the first
+// second of waiting for events once the window no longer shows the project `name`: the seconds (-1 when New Project
+// did not end or did not replace the project) and the interface thread's processor time in them.
+std::pair<double, double> timedNewProject(const QProcess& program, const QString& name)
+{
+    RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
+    QThread::msleep(300);
+    const double cpuBefore = interfaceCpuMs(program);
+    QElapsedTimer clock;
+    clock.start();
+    RunTool("xdotool", { "key", "--clearmodifiers", "n" });
+    bool replaced = false;
+    while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
+        replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
+    const double seconds = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
+    return { seconds, (interfaceCpuMs(program) - cpuBefore) / 1000.0 };
+}
+
 // The project of range(0) clips cut from range(1) movies opened from the command line and idle, then edited with the
 // keys and clicks a user makes on many clips and on one: a click on the empty track below the clips, Ctrl+A, Delete,
 // Ctrl+Z; a click on the first clip (which puts the playhead there), Ctrl+B, Ctrl+Z; a click on the second clip,
@@ -733,18 +751,9 @@ void DeletionsOfManyClips(benchmark::State& state)
         RunTool("xdotool", { "windowfocus", "--sync", window });
         key("ctrl+s")();
         waitForIdle(program);
-        RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
-        QThread::msleep(300);
-        const double cpuBefore = interfaceCpuMs(program);
-        QElapsedTimer clock;
-        clock.start();
-        RunTool("xdotool", { "key", "--clearmodifiers", "n" });
-        bool replaced = false;
-        while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
-            replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
-        const double newProject = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
+        const auto [newProject, newProjectCpu] = timedNewProject(program, name);
         state.counters["edited_new_project_s"] = newProject;
-        state.counters["edited_new_project_ui_cpu_s"] = (interfaceCpuMs(program) - cpuBefore) / 1000.0;
+        state.counters["edited_new_project_ui_cpu_s"] = newProjectCpu;
         waitForIdle(program);
         QThread::msleep(28000); // 40 s after the program went idle, with the idle wait's 12 s
         const Usage replacedUsage = measure(program.processId(), d.mediaFolder());
@@ -806,19 +815,9 @@ void CloseOfManyClips(benchmark::State& state)
         waitForIdle(program);
 
         RunTool("xdotool", { "windowfocus", "--sync", window });
-        RunTool("xdotool", { "key", "--clearmodifiers", "alt+f" });
-        QThread::msleep(300);
-        const double cpuBefore = interfaceCpuMs(program);
-        QElapsedTimer clock;
-        clock.start();
-        RunTool("xdotool", { "key", "--clearmodifiers", "n" });
-        // Timed from the key to the first second of waiting for events once the window shows the new project.
-        bool replaced = false;
-        while (!replaced && clock.elapsed() < 3600000 && program.state() == QProcess::Running)
-            replaced = WaitForWindowNamed(program, "^Splicerly - " + name, 0).isEmpty();
-        const double newProject = replaced ? interfaceBusySeconds(program, clock, 3600000) : -1;
-        state.counters["new_project_ui_cpu_s"] = (interfaceCpuMs(program) - cpuBefore) / 1000.0;
-        if (newProject < 0 || !replaced) {
+        const auto [newProject, newProjectCpu] = timedNewProject(program, name);
+        state.counters["new_project_ui_cpu_s"] = newProjectCpu;
+        if (newProject < 0) {
             fail(program, "New Project did not end or did not replace the project");
             break;
         }
@@ -845,7 +844,8 @@ void CloseOfManyClips(benchmark::State& state)
         if (second.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", second });
-        clock.restart();
+        QElapsedTimer clock;
+        clock.start();
         RunTool("xdotool", { "key", "--clearmodifiers", "ctrl+q" });
         if (!quitting.waitForFinished(3600000)) {
             fail(quitting, "the program did not end after Ctrl+Q");
