@@ -22,6 +22,7 @@
 #include "State/View.h"
 #include "Timeline/View.h"
 #include "Types/Image.h"
+#include "Types/String.h"
 
 #include "Korrin/Util/Scheduler.h"
 
@@ -35,6 +36,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,8 @@ public:
     // A clip that took part in a recorded change, under its remembered id. While the clip is off the timeline its
     // detached copy lives in `archive`, with its pictures as they were shown (sharing their pixels, neither encoded
     // when the clip goes nor decoded when it comes back: a step of thousands of clips would spend seconds on them).
+    // A clip that points to nothing of its own (no transition, title preset or effect) is kept as a value instead,
+    // in `kept` with its name and preview: nothing to write or read back.
     struct ClipInfo
     {
         qint64 refs = 0;
@@ -78,6 +82,9 @@ public:
         const Timeline::Clip* clip = nullptr;
         QByteArray archive;
         QMap<QString, Types::Image> pictures;
+        std::shared_ptr<const Timeline::Clip> kept;
+        Types::String keptName;
+        Types::Image keptPreview;
     };
 
     // A media file used by a remembered clip; archived while no clip on a timeline uses it.

@@ -223,8 +223,8 @@ void Controller::audioChanged(const Media::Audio* audio, const Media::Audio*)
 
 std::size_t Controller::archivedClips() const
 {
-    return static_cast<std::size_t>(std::count_if(
-        clipInfos.begin(), clipInfos.end(), [](const auto& entry) { return !entry.second.archive.isEmpty(); }));
+    return static_cast<std::size_t>(std::count_if(clipInfos.begin(), clipInfos.end(),
+        [](const auto& entry) { return !entry.second.archive.isEmpty() || entry.second.kept; }));
 }
 
 qint64 Controller::clipId(const Timeline::Clip* clip) const
@@ -265,16 +265,25 @@ void Controller::slaughterClip(const Timeline::Clip* clip)
     info->clip = nullptr;
     info->archive.clear();
     info->pictures.clear();
-    Timeline::Clip copy(*clip);
-    copy.timeline = nullptr;
-    copy.file = nullptr;
+    info->kept.reset();
     if (clip->file) {
         const auto file = fileInfoByFile.find(clip->file);
         if (file != fileInfoByFile.end())
             info->fileId = file->second->id;
     }
+    auto copy = std::make_shared<Timeline::Clip>(*clip);
+    copy->timeline = nullptr;
+    copy->file = nullptr;
+    if (!clip->transition && !clip->overlay && clip->effects.empty()) {
+        info->keptName = clip->name ? *clip->name : Types::String();
+        info->keptPreview = clip->preview ? *clip->preview : Types::Image();
+        copy->name = clip->name ? &info->keptName : nullptr;
+        copy->preview = clip->preview ? &info->keptPreview : nullptr;
+        info->kept = std::move(copy);
+        return;
+    }
     QMap<QString, QByteArray> encoded; // stays empty: the pictures are kept as they are
-    WriteBundle(info->archive, encoded, &copy, &info->pictures);
+    WriteBundle(info->archive, encoded, copy.get(), &info->pictures);
 }
 
 void Controller::slaughterFile(const Media::File* file)
@@ -295,8 +304,24 @@ Timeline::Clip* Controller::raiseClip(qint64 id, const Timeline::Object* timelin
     ClipInfo* info = clipInfo(id);
     if (!info)
         return nullptr;
-    const QMap<QString, QByteArray> encoded; // none: the record keeps its pictures as they are
-    auto* clip = ReadBundleAs<Timeline::Clip>(info->archive, encoded, storage, &info->pictures);
+    Timeline::Clip* clip = nullptr;
+    if (info->kept) {
+        // Its name and preview live in the storage until the timeline's owner has taken its copies, as a read's do.
+        clip = new Timeline::Clip(*info->kept);
+        if (clip->name) {
+            auto* name = new Types::String(*clip->name);
+            storage.Obtain(name);
+            clip->name = name;
+        }
+        if (clip->preview) {
+            auto* preview = new Types::Image(*clip->preview);
+            storage.Obtain(preview);
+            clip->preview = preview;
+        }
+    } else {
+        const QMap<QString, QByteArray> encoded; // none: the record keeps its pictures as they are
+        clip = ReadBundleAs<Timeline::Clip>(info->archive, encoded, storage, &info->pictures);
+    }
     if (!clip) {
         LOG(ERROR) << "State::Controller: the archive of a removed clip does not read back";
         return nullptr;
@@ -313,6 +338,9 @@ Timeline::Clip* Controller::raiseClip(qint64 id, const Timeline::Object* timelin
     info->clip = clip;
     info->archive.clear();
     info->pictures.clear();
+    info->kept.reset();
+    info->keptName = Types::String();
+    info->keptPreview = Types::Image();
     clipInfoByClip[clip] = info;
     return clip;
 }
