@@ -8,6 +8,9 @@
 // that starts to use gets a stream of its own, one decoding under way per record still waiting. Thumbnails are asked
 // for once per position and kept while a record of the track wants one there.
 // A decoding that yields no stream never reaches a record: the file is marked failed instead.
+// The re-openings are handed to the file side on later passes of the event loop, a few milliseconds' worth at a time:
+// a large project adds thousands of records at once, each waiting for a stream of its own, and asking for all their
+// re-openings there held the window for as long.
 //
 // Owns: its track engines (made when the file provider attaches a track, deleted when the track went away and no
 // record holds the engine) and, through them, the raw and decoded streams. Owns the records it took from their add
@@ -17,10 +20,15 @@
 #include "logic/Media/BaseProvider.h"
 #include "logic/StreamViews.h"
 
+#include "Korrin/Util/Scheduler.h"
+
 #include <glog/logging.h>
 
+#include <chrono>
+#include <deque>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace Media {
 
@@ -57,6 +65,7 @@ public:
     explicit StreamProvider(Controller& controller)
         : Message::Details::Agent("Media::Controller", false)
         , Base(controller)
+        , reopenScheduler(this, &StreamProvider::requestReopenings, 0)
     {
         RecordView::ownAllNewObjects(true);
     }
@@ -312,8 +321,26 @@ private:
         }
         if (engine->source) {
             ++engine->reopenings;
-            this->controller.requestRawStream(engine->source);
+            reopeningsToAsk.emplace_back(engine, engine->source);
+            reopenScheduler.post();
         }
+    }
+
+    // Hands the re-openings asked for so far to the file side, in order, for one turn; the rest wait for the next.
+    void requestReopenings()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        while (!reopeningsToAsk.empty()) {
+            const std::pair<Engine*, const M*> next = reopeningsToAsk.front();
+            reopeningsToAsk.pop_front();
+            // An engine that went, or let go of its track, on the way wants nothing any more.
+            if (isAlive(next.first) && next.first->source == next.second)
+                this->controller.requestRawStream(next.second);
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+        }
+        if (!reopeningsToAsk.empty())
+            reopenScheduler.post();
     }
 
     // Hands the available streams and the thumbnails to the records still waiting for them, one change each.
@@ -378,6 +405,9 @@ private:
     }
 
     std::map<const Record*, Engine*> records;
+    // Re-openings asked for and not yet handed to the file side, with the track each is for.
+    std::deque<std::pair<Engine*, const M*>> reopeningsToAsk;
+    Korrin::Util::Scheduler<StreamProvider> reopenScheduler;
 };
 
 } // namespace Media
