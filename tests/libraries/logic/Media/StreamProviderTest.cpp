@@ -195,6 +195,9 @@ TEST(StreamProvider, AThirdWaitingUserAsksForOneMoreDecoding)
     std::vector<VideoConsumer::Record*> records;
     for (int i = 0; i < 3; ++i)
         records.push_back(consumer.add(opened.video(), true));
+    // The re-openings go to the file side on later passes of the event loop, not inside the adds: a large project
+    // adds thousands of users at once.
+    EXPECT_EQ(tasks.opening, 0);
     ASSERT_TRUE(waitUntil(
         [&] { return std::all_of(records.begin(), records.end(), [](auto* record) { return record->isAvailable; }); }));
     ASSERT_TRUE(world.drain());
@@ -270,35 +273,6 @@ TEST(StreamProvider, ManyRecordsAddedAtOnceWaitForTheOneStreamOnItsWay)
     consumer.remove(user);
     for (auto* record : records)
         consumer.remove(record);
-    world.watcher.remove(opened.file);
-}
-
-// Many users added at once (the clips of a large project coming in) each wait for a stream of their own; the
-// re-openings they ask for go to the file side on later passes of the event loop, not inside the adds. Each user gets
-// its own stream all the same.
-TEST(StreamProvider, ReopeningsOfManyUsersAddedAtOnceAreAskedForOnLaterPasses)
-{
-    MediaWorld world;
-    OpenedFile opened(world);
-    ASSERT_TRUE(opened.ok);
-    TaskCounter tasks;
-    VideoConsumer consumer;
-    std::vector<VideoConsumer::Record*> users;
-    for (int i = 0; i < 24; ++i)
-        users.push_back(consumer.add(opened.video(), true, 1000));
-    EXPECT_EQ(tasks.opening, 0) << "no re-opening asked for inside the adds";
-    EXPECT_EQ(tasks.decoding, 0);
-    ASSERT_TRUE(waitUntil(
-        [&] { return std::all_of(users.begin(), users.end(), [](auto* user) { return user->isAvailable; }); }));
-    ASSERT_TRUE(world.drain());
-    std::set<Korrin::Proc::IStreamVideo*> streams;
-    for (auto* user : users)
-        streams.insert(user->impl.get());
-    EXPECT_EQ(streams.size(), users.size()) << "a stream of its own for each user";
-    EXPECT_EQ(tasks.opening, int(users.size()));
-    EXPECT_EQ(tasks.decoding, int(users.size()));
-    for (auto* user : users)
-        consumer.remove(user);
     world.watcher.remove(opened.file);
 }
 
