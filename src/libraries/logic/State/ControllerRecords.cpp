@@ -6,6 +6,7 @@
 #include "logic/State/ReorderCommand.h"
 
 #include "serialize/Bundle.h"
+#include "serialize/ObjectStorage.h"
 
 #include <glog/logging.h>
 
