@@ -690,7 +690,8 @@ std::pair<double, double> timedNewProject(const QProcess& program, const QString
 // keys and clicks a user makes on many clips and on one: a click on the empty track below the clips, Ctrl+A, Delete,
 // Ctrl+Z; a click on the first clip (which puts the playhead there), Ctrl+B, Ctrl+Z; a click on the second clip,
 // Delete, Ctrl+Z. Each is timed as the longest the window went without answering a ping from its key to three seconds
-// after it (`<edit>_ms`), beside the processor time the interface thread used in that span (`<edit>_ui_cpu_ms`). The
+// after it (twenty for the deletion of every clip and its undo) (`<edit>_ms`), beside the processor time the
+// interface thread used in that span (`<edit>_ui_cpu_ms`). The
 // autosave after the undo of the deletion of every clip must hold the opened project's placements. Then the project is
 // saved (Ctrl+S) and replaced by File > New Project, timed as in CloseOfManyClips (with the interface thread's
 // processor time), and the resident memory measured 40 s after the program went idle, beside a fresh start's: the undo
@@ -714,11 +715,13 @@ void DeletionsOfManyClips(benchmark::State& state)
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
-        const auto frozen = [&](const std::string& counter, const std::function<void()>& action) {
+        // The deletion of every clip and its undo are watched for 20 s: their files and streams go and come back in
+        // bursts after them.
+        const auto frozen = [&](const std::string& counter, const std::function<void()>& action, int watchMs = 3000) {
             const double cpuBefore = interfaceCpuMs(program);
             WindowFreeze freeze(window);
             action();
-            QThread::msleep(3000);
+            QThread::msleep(watchMs);
             state.counters[counter + "_ms"] = freeze.stop();
             state.counters[counter + "_ui_cpu_ms"] = interfaceCpuMs(program) - cpuBefore;
             waitForIdle(program);
@@ -734,9 +737,9 @@ void DeletionsOfManyClips(benchmark::State& state)
         click(600, 560)();
         QThread::msleep(500);
         frozen("select_all", key("ctrl+a"));
-        frozen("delete_all", key("Delete"));
+        frozen("delete_all", key("Delete"), 20000);
         const QDateTime undone = QDateTime::currentDateTime();
-        frozen("undo_delete_all", key("ctrl+z"));
+        frozen("undo_delete_all", key("ctrl+z"), 20000);
         // The autosave follows the undo within 10 s; the idle wait gave it that.
         const QString autosave = newestAutosave(d);
         const bool restored
