@@ -10,6 +10,11 @@
 // (audio_rig_ms: how late the recording has it). The movie's own offset (its flash against its beep, as decoded) is
 // taken off as well. With AV_SYNC_BENCH_DEBUG set, the benchmark's folder (the movie, the screenshot and the
 // recording's readings) is kept and every event is printed.
+//
+// The conditions can be varied from the environment: AV_SYNC_BENCH_PROGRAM names another build of the program to play
+// (e.g. the one `make run` builds), AV_SYNC_BENCH_GRAB_FPS the rate of the picture's grabs (100 unless set),
+// AV_SYNC_BENCH_MOVIE_SIZE the movie's size (640x360 unless set) and AV_SYNC_BENCH_BUSY a number of threads that keep
+// the processor busy while the movie plays.
 #include "ProgramDesk.h"
 #include "PulseNullSink.h"
 
@@ -29,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -41,6 +47,34 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kBeepHz = 1000; // the movie's
 constexpr int kSignalHz = 3000; // the recording's own
 constexpr double kQuietDb = -20; // a beep's onset: a millisecond whose peak passes this after 200 ms below it
+
+QString Setting(const char* variable, const QString& otherwise)
+{
+    return qEnvironmentVariableIsEmpty(variable) ? otherwise : qEnvironmentVariable(variable);
+}
+
+// Threads that spin from start to end, each as busy as the other processes of the machine.
+class BusyThreads
+{
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) { }
+            });
+    }
+    ~BusyThreads()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
 
 double wallSeconds()
 {
@@ -330,13 +364,15 @@ void AvOffset(benchmark::State& state)
     ProgramDesk desk(
         "AV_SYNC_BENCH_DEBUG", "splicerly-av-sync-bench-" + QByteArray::number(QCoreApplication::applicationPid()));
     desk.withSound = true;
+    desk.binary = Setting("AV_SYNC_BENCH_PROGRAM", desk.binary);
     const bool debug = qEnvironmentVariableIsSet("AV_SYNC_BENCH_DEBUG");
     const QString folder = QFileInfo(desk.path("work/x")).absolutePath();
     const QString movie = desk.path("media/flash-beep.mp4");
     QProcess::execute("ffmpeg",
         { "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-            QString("color=c=0x2050a0:s=640x360:r=25:d=%1,drawbox=color=white:t=fill:enable='eq(mod(n\\,25)\\,12)'")
-                .arg(kSeconds),
+            QString("color=c=0x2050a0:s=%2:r=25:d=%1,drawbox=color=white:t=fill:enable='eq(mod(n\\,25)\\,12)'")
+                .arg(kSeconds)
+                .arg(Setting("AV_SYNC_BENCH_MOVIE_SIZE", "640x360")),
             "-f", "lavfi", "-i",
             QString("aevalsrc='0.5*sin(2*PI*%1*t)*lt(abs(mod(t\\,1)-%2)\\,0.025)':s=48000:d=%3")
                 .arg(kBeepHz)
@@ -398,13 +434,16 @@ void AvOffset(benchmark::State& state)
         // The recording's share of the sink: a monitor read in short fragments keeps the sink's own latency short.
         const QString fragment = QString::number(state.range(0) > 0 ? state.range(0) * 48 * 4 : -1);
         QThread* recorder = QThread::create([&] {
-            recorded = Analyse({ "-thread_queue_size", "4096", "-f", "x11grab", "-draw_mouse", "0", "-framerate", "100",
-                                   "-video_size", QString("%1x%2").arg(area.width()).arg(area.height()), "-i",
+            recorded = Analyse({ "-thread_queue_size", "4096", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                                   Setting("AV_SYNC_BENCH_GRAB_FPS", "100"), "-video_size",
+                                   QString("%1x%2").arg(area.width()).arg(area.height()), "-i",
                                    QString("%1+%2,%3").arg(qEnvironmentVariable("DISPLAY")).arg(area.x()).arg(area.y()),
                                    "-thread_queue_size", "4096", "-f", "pulse", "-fragment_size", fragment, "-i",
                                    AudioTestSupport::PulseNullSink::kMonitor, "-copyts" },
                 QString(), folder, recording, &recordError);
         });
+        // The recording's own delays are measured under the same load as the play.
+        auto busy = std::make_unique<BusyThreads>(Setting("AV_SYNC_BENCH_BUSY", "0").toInt());
         recorder->start();
         SignalSound sound;
         if (sound.valid())
@@ -422,6 +461,7 @@ void AvOffset(benchmark::State& state)
         RunTool("xdotool", { "windowfocus", "--sync", window });
         RunTool("xdotool", { "key", "--clearmodifiers", "space" });
         recorder->wait();
+        busy.reset();
         delete recorder;
         sound.stop();
         program.kill();
