@@ -3,9 +3,10 @@
 // looks like a race. This program tells the sanitizer about them: it stands in for the Qt calls our code makes to
 // lock, to signal and to post events (the dynamic linker binds our calls to these definitions; Qt's calls among
 // its own functions stay Qt's), forwards each to Qt's own, and marks the acquire or release that the call stands for.
-// An event is released when it is posted and acquired when it is delivered, on whatever thread that is; a thread
-// releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The end
-// is where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
+// An event is released when it is posted and acquired when it is delivered, on whatever thread that is (a functor
+// posted by QMetaObject::invokeMethod, whose event Qt makes inside, through one mark for all those of its receiver); a
+// thread releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The
+// end is where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
 #include "HandlerErrors.h"
 #include "TestRun.h"
 
@@ -40,6 +41,13 @@ template <class Function> Function qtOwn(const char* symbol)
     return reinterpret_cast<Function>(found);
 }
 
+// The mark of the functors posted to `receiver` through QMetaObject::invokeMethod, whose events Qt makes inside:
+// released by each posting, acquired by each call event the receiver gets.
+void* functorCallsTo(const QObject* receiver)
+{
+    return reinterpret_cast<char*>(const_cast<QObject*>(receiver)) + 1;
+}
+
 class SanitizedApplication : public QApplication
 {
 public:
@@ -48,6 +56,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override
     {
         __tsan_acquire(event);
+        if (event->type() == QEvent::MetaCall)
+            __tsan_acquire(functorCallsTo(receiver));
         return QApplication::notify(receiver, event);
     }
 };
@@ -81,6 +91,15 @@ void QCoreApplication::postEvent(QObject* receiver, QEvent* event, int priority)
         = qtOwn<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
     __tsan_release(event);
     own(receiver, event, priority);
+}
+
+bool QMetaObject::invokeMethodImpl(
+    QObject* object, QtPrivate::QSlotObjectBase* slot, Qt::ConnectionType type, void* ret)
+{
+    static const auto own = qtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(functorCallsTo(object));
+    return own(object, slot, type, ret);
 }
 
 void QMutex::lock()

@@ -58,20 +58,50 @@ long long BytesToUs(qint64 bytes)
     return bytes * 1000000 / (kOutputRate * kOutputBytesPerFrame);
 }
 
-// Hands the output what the provider gives; lives on the audio device thread. The provider is read under a lock, so
-// a sink that goes while the thread is held up elsewhere can take it away for good.
+// The provider an output pulls from. An opening hands it over on the audio device thread; the end of a sink whose
+// device thread is held up takes it away for good on the sink's own thread: a pull holds the lock, so none reaches the
+// provider once the end has returned, and an opening left on the device thread that runs after it hands over
+// nothing.
+class Feed
+{
+public:
+    void give(IAudioDataProvider* provider)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_ended)
+            m_provider = provider;
+    }
+
+    void end()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_provider = nullptr;
+    }
+
+    void read(char* data, std::size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_provider)
+            m_provider->ReadAudio(reinterpret_cast<uint8_t*>(data), bytes);
+        else
+            std::memset(data, 0, bytes);
+    }
+
+private:
+    std::mutex m_mutex; // the fields below; held through every pull
+    IAudioDataProvider* m_provider = nullptr;
+    bool m_ended = false;
+};
+
+// Hands the output what the feed gives; lives on the audio device thread.
 class PullDevice final : public QIODevice
 {
 public:
-    explicit PullDevice(std::function<void()> pulled)
-        : m_pulled(std::move(pulled))
+    PullDevice(Feed& feed, std::function<void()> pulled)
+        : m_feed(feed)
+        , m_pulled(std::move(pulled))
     { }
-
-    void setProvider(IAudioDataProvider* provider)
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_provider = provider;
-    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -79,13 +109,7 @@ protected:
         const qint64 bytes = maxSize / kOutputBytesPerFrame * kOutputBytesPerFrame;
         if (bytes <= 0)
             return 0;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_provider)
-                m_provider->ReadAudio(reinterpret_cast<uint8_t*>(data), static_cast<std::size_t>(bytes));
-            else
-                std::memset(data, 0, static_cast<std::size_t>(bytes));
-        }
+        m_feed.read(data, static_cast<std::size_t>(bytes));
         m_pulled();
         return bytes;
     }
@@ -94,13 +118,13 @@ protected:
     qint64 bytesAvailable() const override { return kOutputRate * kOutputBytesPerFrame + QIODevice::bytesAvailable(); }
 
 private:
+    Feed& m_feed;
     std::function<void()> m_pulled;
-    std::mutex m_mutex;
-    IAudioDataProvider* m_provider = nullptr;
 };
 
 // The output's objects and what is measured of them. The calls that reach them on the device thread own it: a call
-// that its caller stopped waiting for still finds it there.
+// that its caller stopped waiting for still finds it there. The objects are touched on the device thread only; the
+// caller's threads touch the feed, the atomics and the device's description.
 struct Output
 {
     explicit Output(const QAudioDeviceInfo& info)
@@ -132,8 +156,6 @@ struct Output
 
     void close()
     {
-        if (pull)
-            pull->setProvider(nullptr);
         if (output)
             output->stop();
         output.reset();
@@ -141,6 +163,7 @@ struct Output
     }
 
     const QAudioDeviceInfo device;
+    Feed feed;
     std::unique_ptr<PullDevice> pull; // declared before the output, which reads it until it goes
     std::unique_ptr<QAudioOutput> output;
     long long baseUs = 0; // device thread only
@@ -162,11 +185,10 @@ public:
     {
         const std::shared_ptr<Output> output = m_output;
         if (!RunBounded([output] { output->close(); }, kDeviceWait)) {
-            // The device thread is held up: the output closes when it gets there, and pulls nothing from the provider
-            // of this sink, which may go once this returns.
+            // The device thread is held up: the output closes when it gets there, after what this sink's callers left
+            // there, and pulls nothing from the provider of this sink, which may go once this returns.
             LOG(ERROR) << "Audio output " << output->device.deviceName().toStdString() << " did not close in time";
-            if (output->pull)
-                output->pull->setProvider(nullptr);
+            output->feed.end();
         }
     }
 
@@ -183,14 +205,14 @@ public:
                         return;
                     }
                     Output* measured = output.get(); // the pull device goes before the output it measures
-                    output->pull = std::make_unique<PullDevice>([measured] { measured->measure(); });
+                    output->pull = std::make_unique<PullDevice>(output->feed, [measured] { measured->measure(); });
                     output->output = std::make_unique<QAudioOutput>(output->device, OutputFormat());
                     output->output->setBufferSize(kOutputRate * kOutputBytesPerFrame * kBufferMs / 1000);
                     output->output->setNotifyInterval(10);
                     QObject::connect(output->output.get(), &QAudioOutput::notify, [measured] { measured->measure(); });
                     output->applyVolume();
                 }
-                output->pull->setProvider(provider);
+                output->feed.give(provider);
                 *opened = true;
             },
             kDeviceWait);
