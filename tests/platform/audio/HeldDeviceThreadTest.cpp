@@ -3,7 +3,7 @@
 // waiting meets nothing that its caller does next. Built with ThreadSanitizer too (korrin_audio_output_tsan_test),
 // which sees the output's objects touched on two threads at once. Skipped where pulseaudio cannot start.
 #include "AudioSink.h"
-#include "PulseNullSink.h"
+#include "SoundServerSuite.h"
 
 #include "Korrin/Util/AudioDeviceThread.h"
 #include "Korrin/Util/SteadyTime.h"
@@ -20,7 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using AudioTestSupport::PulseNullSink;
 using Korrin::Player::AudioSink;
 using Korrin::Player::IAudioDataProvider;
 using Korrin::Util::SteadyTime;
@@ -56,21 +55,9 @@ long long ElapsedMs(const std::function<void()>& call)
     return (SteadyTime::Now() - before).Milliseconds();
 }
 
-class HeldDeviceThread : public testing::Test
+class HeldDeviceThread : public AudioTestSupport::SoundServerSuite
 {
 protected:
-    static void SetUpTestSuite() { server = new PulseNullSink(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->running())
-            GTEST_SKIP() << "no sound server of our own: " << server->why();
-    }
-
     // Keeps the device thread busy for `held` from now, without a hand-over the caller could wait on: the thread
     // comes back by itself, as one the sound server lets go does. When it comes back.
     static SteadyTime hold(std::chrono::milliseconds held)
@@ -93,11 +80,7 @@ protected:
             std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(RunBounded([] {}, 30s)) << "the device thread comes back";
     }
-
-    static PulseNullSink* server;
 };
-
-PulseNullSink* HeldDeviceThread::server = nullptr;
 
 // The player's calls while the thread is held up: each gives up within the bound, and the sink goes while its calls
 // are still left on the thread. Once it has gone, its provider is pulled no more, not even when the thread comes back

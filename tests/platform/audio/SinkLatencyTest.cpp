@@ -3,6 +3,7 @@
 // pulseaudio cannot start.
 #include "SinkLatency.h"
 #include "PulseNullSink.h"
+#include "SoundServerSuite.h"
 
 #include "Korrin/Util/SteadyTime.h"
 
@@ -19,21 +20,9 @@ using AudioTestSupport::PulseNullSink;
 using Korrin::Player::SinkLatency;
 using Korrin::Util::SteadyTime;
 
-class SinkLatencyOfServer : public testing::Test
+class SinkLatencyOfServer : public AudioTestSupport::SoundServerSuite
 {
 protected:
-    static void SetUpTestSuite() { server = new PulseNullSink(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server->running())
-            GTEST_SKIP() << "no sound server of our own: " << server->why();
-    }
-
     // The latency asked for a while (every 20 ms), and the largest seen.
     static long long largestIn(SinkLatency& latency, int ms)
     {
@@ -45,11 +34,7 @@ protected:
         }
         return largest;
     }
-
-    static PulseNullSink* server;
 };
-
-PulseNullSink* SinkLatencyOfServer::server = nullptr;
 
 TEST_F(SinkLatencyOfServer, KnownForTheSinkWhileAsked)
 {
