@@ -99,8 +99,15 @@ protected:
             slot->updatePosted = false;
             window = slot->window;
         }
-        if (window) // deleted on this thread only, so not before the call
-            window->update();
+        if (!window) // deleted on this thread only, so not before the call
+            return;
+        // Painted now: a window's update waits for a timer of its own first, which would show every frame that much
+        // later than the clock has it due, and later still when the timer's turn comes behind other work.
+        window->update();
+        if (window->isExposed()) {
+            QEvent paint(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window, &paint);
+        }
     }
 
 private:

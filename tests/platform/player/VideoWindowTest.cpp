@@ -38,6 +38,24 @@ TEST(VideoWindow, FitsAWidePictureWithBarsOfTheBackgroundColour)
     EXPECT_TRUE(Near(cleared.pixel(160, 120), 16, 32, 48)) << "a null frame clears the picture";
 }
 
+// A frame handed over is on the screen as soon as the window's thread takes the paint request, not at the turn of a
+// timer after it: a picture painted a timer's period late trails the sound by as much, and by more when the timer's
+// turn comes behind other work of the thread.
+TEST(VideoWindow, PaintsAHandedFrameWhenItTakesTheRequest)
+{
+    EmbeddedWindow embedded(320, 180);
+    ASSERT_TRUE(embedded.exposed);
+    QWindow* window = embedded.renderer->window();
+    embedded.renderer->DisplayImage(Picture(64, 36, 200, 100, 50));
+    GrabWhen(window, [](const QImage& image) { return Near(image.pixel(160, 90), 200, 100, 50); });
+    for (const QRgb colour : { qRgb(50, 100, 200), qRgb(220, 220, 220) }) {
+        embedded.renderer->DisplayImage(Picture(64, 36, qRed(colour), qGreen(colour), qBlue(colour)));
+        QCoreApplication::sendPostedEvents(); // the request and nothing else: no timer runs
+        EXPECT_TRUE(Near(Grab(window).pixel(160, 90), qRed(colour), qGreen(colour), qBlue(colour)))
+            << "frame of " << qRed(colour) << "," << qGreen(colour) << "," << qBlue(colour);
+    }
+}
+
 // A picture whose left half is one colour and right half another.
 boost::intrusive_ptr<Korrin::Proc::IDataVideo> TwoHalves(int width, int height, QRgb left, QRgb right)
 {
