@@ -44,7 +44,15 @@ PulseNullSink::PulseNullSink(bool withPipeSource)
                   << QStringLiteral("module-pipe-source source_name=%1 file=%2 format=s16le rate=%3 channels=1")
                          .arg(kPipe, QString::fromStdString(pipePath()))
                          .arg(kPipeRate);
-    m_server->start(program, arguments);
+    // A test program that dies (a sanitizer stops it at its first report) takes the server with it: a server left
+    // behind would keep the program's output open, and the test runner would wait for it to its timeout.
+    const QString guard = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (guard.isEmpty())
+        m_server->start(program, arguments);
+    else
+        m_server->start(guard,
+            QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"), program }
+                + arguments);
     if (!m_server->waitForStarted(10000)) {
         m_why = "pulseaudio does not start";
         return;
