@@ -9,6 +9,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 # The sound server's client library: the player asks the server for its sink's latency, which Qt Multimedia does not.
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+# Its simple API: the tests and benchmarks that play to or read the sink themselves.
+pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 
 if(SPLICERLY_TESTS)
     find_package(GTest REQUIRED)

@@ -115,10 +115,7 @@ void SinkLatency::answered(pa_context*, const pa_sink_info* info, int last, void
     std::array<long long, 50>& answers = latency->m_answers;
     answers[latency->m_answered++ % answers.size()] = static_cast<long long>(info->latency);
     const std::size_t kept = std::min(latency->m_answered, answers.size());
-    long long sum = 0;
-    for (std::size_t i = 0; i < kept; ++i)
-        sum += answers[i];
-    latency->m_us = sum / static_cast<long long>(kept);
+    latency->m_us = *std::max_element(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
 } // namespace Player

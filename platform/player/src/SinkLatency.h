@@ -5,9 +5,11 @@
 //
 // Asked of the server every 20 ms while asked for (not otherwise) on the client library's own thread. A device
 // takes the sound in blocks, so its latency rises and falls within each (a null sink's between nothing and what it
-// was set to): what is kept is the mean of the answers of the last second, which the listener hears on average. 0
-// until the first answer, and for good where no sound server answers or it has no sink of that name (an output
-// straight to a sound card, through another sound system).
+// was set to): what is kept is the largest answer of the last second, the latency just after a block was taken. An
+// output's position moves when the device takes a block and goes on with real time from there, so it runs ahead of
+// what is heard by the latency at that moment, not by the mean over the block (half a block less). 0 until the first
+// answer, and for good where no sound server answers or it has no sink of that name (an output straight to a sound
+// card, through another sound system).
 #pragma once
 
 #include <array>

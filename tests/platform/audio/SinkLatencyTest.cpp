@@ -1,6 +1,6 @@
 // The latency of a sound server's sink as the player's output asks it, against a server of the test's own with a null
-// sink: known for the sink, 0 for a sink the server does not have and where no server answers. Skipped where
-// pulseaudio cannot start.
+// sink: known for the sink, the one just after the sink took a block where it takes long ones, 0 for a sink the server
+// does not have and where no server answers. Skipped where pulseaudio cannot start.
 #include "SinkLatency.h"
 #include "PulseNullSink.h"
 #include "SoundServerSuite.h"
@@ -8,11 +8,14 @@
 #include "Korrin/Util/SteadyTime.h"
 
 #include <gtest/gtest.h>
+#include <pulse/simple.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,6 +47,48 @@ TEST_F(SinkLatencyOfServer, KnownForTheSinkWhileAsked)
     const long long asked = largestIn(latency, 1000);
     EXPECT_GT(asked, 0);
     EXPECT_LT(asked, 3000000) << "a null sink holds at most 2 s";
+}
+
+// A reader of the null sink's monitor in 200 ms fragments has the sink take its streams' sound in blocks of about that
+// much, its latency falling from a block's length to nothing before the next. An output's position moves on when a
+// block is taken, and runs ahead of what is heard by the latency at that moment: the latency kept is that one, not the
+// mean over a block, half as much.
+TEST_F(SinkLatencyOfServer, TheLatencyJustAfterTheSinkTookABlock)
+{
+    pa_sample_spec spec {};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = 48000;
+    spec.channels = 2;
+    pa_buffer_attr buffer {};
+    buffer.maxlength = uint32_t(-1);
+    buffer.tlength = uint32_t(-1);
+    buffer.prebuf = uint32_t(-1);
+    buffer.minreq = uint32_t(-1);
+    buffer.fragsize = 48000 * 4 / 5; // 200 ms
+    pa_simple* reader = pa_simple_new(nullptr, "sink-latency-test", PA_STREAM_RECORD, PulseNullSink::kMonitor, "blocks",
+        &spec, nullptr, &buffer, nullptr);
+    ASSERT_NE(reader, nullptr);
+    std::atomic<bool> stop { false };
+    std::thread reading([&] {
+        std::vector<char> sound(48000 * 4 / 10);
+        while (!stop && pa_simple_read(reader, sound.data(), sound.size(), nullptr) == 0) { }
+    });
+
+    SinkLatency latency(PulseNullSink::kSink);
+    latency.SetAsking(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // a second of answers, over several blocks
+    long long smallest = latency.Us();
+    const SteadyTime from = SteadyTime::Now();
+    while ((SteadyTime::Now() - from).Milliseconds() < 600) {
+        smallest = std::min(smallest, latency.Us());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    stop = true;
+    reading.join();
+    pa_simple_free(reader);
+    // Blocks of 150 to 200 ms: their mean latency is below 100 ms.
+    EXPECT_GT(smallest, 120000);
+    EXPECT_LT(smallest, 400000);
 }
 
 TEST_F(SinkLatencyOfServer, NothingForASinkTheServerDoesNotHave)
