@@ -516,6 +516,48 @@ double interfaceCpuMs(const QProcess& program)
     return double(ticksIn("/proc/" + pid + "/task/" + pid + "/stat")) * 10.0; // 100 ticks a second
 }
 
+// The longest the window `window` went without answering a ping from the start of `action` to `watchMs` after it, in
+// milliseconds, and the processor time the program's interface thread used during that freeze, read every 20 ms
+// (10 ms ticks): the pings themselves cost the thread processor time, so its time over the whole watch would count
+// them too.
+std::pair<double, double> timedFreeze(
+    const QProcess& program, const QString& window, const std::function<void()>& action, int watchMs)
+{
+    const QString thread = QString("/proc/%1/task/%1/stat").arg(program.processId());
+    std::vector<std::pair<double, long long>> samples; // ms from the pings' start, ticks
+    QElapsedTimer clock;
+    WindowFreeze freeze(window);
+    clock.start(); // within a millisecond of the pings' own clock
+    samples.emplace_back(0.0, ticksIn(thread));
+    action();
+    while (clock.elapsed() < watchMs + 500 && program.state() == QProcess::Running) {
+        samples.emplace_back(double(clock.nsecsElapsed()) / 1e6, ticksIn(thread));
+        QThread::msleep(20);
+    }
+    const double longest = freeze.stop();
+    samples.emplace_back(double(clock.nsecsElapsed()) / 1e6, ticksIn(thread));
+    double fromMs = 0;
+    double toMs = 0;
+    for (const WindowFreeze::Answer& answer : freeze.answers()) {
+        if (answer.delayMs >= toMs - fromMs) {
+            fromMs = answer.sentMs;
+            toMs = answer.sentMs + answer.delayMs;
+        }
+    }
+    // The ticks of the last sample at or before the freeze's start and of the first at or after its end.
+    long long before = samples.front().second;
+    long long after = samples.back().second;
+    for (const auto& [atMs, ticks] : samples) {
+        if (atMs <= fromMs)
+            before = ticks;
+        if (atMs >= toMs) {
+            after = ticks;
+            break;
+        }
+    }
+    return { longest, 10.0 * double(after - before) };
+}
+
 // Drags with the left button held from (x, y) to (toX, y) in eight steps, as a hand does (the end-to-end tests' drag).
 void dragAlong(int x, int y, int toX)
 {
@@ -560,15 +602,12 @@ void EditsOfManyClips(benchmark::State& state)
         // Times one action as the longest freeze from its start to three seconds after it, then waits for the
         // program to settle.
         const auto frozen = [&](const char* counter, const std::function<void()>& action) {
-            const double cpuBefore = interfaceCpuMs(program);
-            WindowFreeze freeze(window);
-            action();
-            QThread::msleep(3000);
-            state.counters[counter] = freeze.stop();
-            // Beside each freeze, the interface thread's processor time in the same span ("move_ms" ->
-            // "move_ui_cpu_ms"): on a loaded machine the two part.
+            const auto [longest, cpu] = timedFreeze(program, window, action, 3000);
+            state.counters[counter] = longest;
+            // Beside each freeze, the interface thread's processor time in it ("move_ms" -> "move_ui_cpu_ms"): on a
+            // loaded machine the two part.
             const std::string name(counter);
-            state.counters[name.substr(0, name.size() - 3) + "_ui_cpu_ms"] = interfaceCpuMs(program) - cpuBefore;
+            state.counters[name.substr(0, name.size() - 3) + "_ui_cpu_ms"] = cpu;
             waitForIdle(program);
         };
         // Times one edit; then waits for an autosave written after the edit began, and reads the clips it saved. A
@@ -691,7 +730,7 @@ std::pair<double, double> timedNewProject(const QProcess& program, const QString
 // Ctrl+Z; a click on the first clip (which puts the playhead there), Ctrl+B, Ctrl+Z; a click on the second clip,
 // Delete, Ctrl+Z. Each is timed as the longest the window went without answering a ping from its key to three seconds
 // after it (twenty for the deletion of every clip and its undo) (`<edit>_ms`), beside the processor time the
-// interface thread used in that span (`<edit>_ui_cpu_ms`). The
+// interface thread used during that freeze (`<edit>_ui_cpu_ms`). The
 // autosave after the undo of the deletion of every clip must hold the opened project's placements. Then the project is
 // saved (Ctrl+S) and replaced by File > New Project, timed as in CloseOfManyClips (with the interface thread's
 // processor time), and the resident memory measured 40 s after the program went idle, beside a fresh start's: the undo
@@ -718,12 +757,9 @@ void DeletionsOfManyClips(benchmark::State& state)
         // The deletion of every clip and its undo are watched for 20 s: their files and streams go and come back in
         // bursts after them.
         const auto frozen = [&](const std::string& counter, const std::function<void()>& action, int watchMs = 3000) {
-            const double cpuBefore = interfaceCpuMs(program);
-            WindowFreeze freeze(window);
-            action();
-            QThread::msleep(watchMs);
-            state.counters[counter + "_ms"] = freeze.stop();
-            state.counters[counter + "_ui_cpu_ms"] = interfaceCpuMs(program) - cpuBefore;
+            const auto [longest, cpu] = timedFreeze(program, window, action, watchMs);
+            state.counters[counter + "_ms"] = longest;
+            state.counters[counter + "_ui_cpu_ms"] = cpu;
             waitForIdle(program);
         };
         const auto key = [](const char* keys) {
