@@ -298,10 +298,10 @@ class SignalSound
 public:
     SignalSound()
     {
-        pa_sample_spec spec {};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = 48000;
-        spec.channels = 1;
+        pa_sample_spec samples {};
+        samples.format = PA_SAMPLE_S16LE;
+        samples.rate = 48000;
+        samples.channels = 1;
         pa_buffer_attr buffer {};
         buffer.maxlength = uint32_t(-1);
         buffer.tlength = 48000 * 2; // 1 s
@@ -309,7 +309,7 @@ public:
         buffer.minreq = uint32_t(-1);
         buffer.fragsize = uint32_t(-1);
         m_stream = pa_simple_new(nullptr, "av-sync-bench", PA_STREAM_PLAYBACK, AudioTestSupport::PulseNullSink::kSink,
-            "signal", &spec, nullptr, &buffer, nullptr);
+            "signal", &samples, nullptr, &buffer, nullptr);
     }
     ~SignalSound()
     {

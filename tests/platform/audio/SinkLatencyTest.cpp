@@ -55,10 +55,10 @@ TEST_F(SinkLatencyOfServer, KnownForTheSinkWhileAsked)
 // mean over a block, half as much.
 TEST_F(SinkLatencyOfServer, TheLatencyJustAfterTheSinkTookABlock)
 {
-    pa_sample_spec spec {};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = 48000;
-    spec.channels = 2;
+    pa_sample_spec samples {};
+    samples.format = PA_SAMPLE_S16LE;
+    samples.rate = 48000;
+    samples.channels = 2;
     pa_buffer_attr buffer {};
     buffer.maxlength = uint32_t(-1);
     buffer.tlength = uint32_t(-1);
@@ -66,7 +66,7 @@ TEST_F(SinkLatencyOfServer, TheLatencyJustAfterTheSinkTookABlock)
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = 48000 * 4 / 5; // 200 ms
     pa_simple* reader = pa_simple_new(nullptr, "sink-latency-test", PA_STREAM_RECORD, PulseNullSink::kMonitor, "blocks",
-        &spec, nullptr, &buffer, nullptr);
+        &samples, nullptr, &buffer, nullptr);
     ASSERT_NE(reader, nullptr);
     std::atomic<bool> stop { false };
     std::thread reading([&] {

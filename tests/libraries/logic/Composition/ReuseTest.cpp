@@ -57,7 +57,7 @@ struct Placement
 
 // A clip of the case: its span, its layer (1 picture, 2 sound) and what it plays, and whether a crossfade is
 // attached to it.
-struct ClipSpec
+struct PlannedClip
 {
     long long from;
     long long to;
@@ -78,7 +78,7 @@ struct SpanEdit
 struct ReuseCase
 {
     std::string name;
-    std::vector<ClipSpec> clips;
+    std::vector<PlannedClip> clips;
     long long length;
     std::vector<SpanEdit> edit;
     long long editedLength;
@@ -89,13 +89,13 @@ struct ReuseCase
 class Composed
 {
 public:
-    Composed(const std::vector<ClipSpec>& clips, long long length)
+    Composed(const std::vector<PlannedClip>& clips, long long length)
         : clips(clips)
     {
-        for (const ClipSpec& spec : clips) {
-            const std::string path
-                = spec.level == 1 ? colourClip(spec.colourOrTone, 5) : toneClip(std::stoi(spec.colourOrTone), 5);
-            world.clip(spec.from, spec.to, spec.level, path);
+        for (const PlannedClip& planned : clips) {
+            const std::string path = planned.level == 1 ? colourClip(planned.colourOrTone, 5)
+                                                        : toneClip(std::stoi(planned.colourOrTone), 5);
+            world.clip(planned.from, planned.to, planned.level, path);
         }
         world.compose(length);
         for (size_t n = 0; n < clips.size(); ++n) {
@@ -159,7 +159,7 @@ public:
     {
         std::vector<SpanEdit> undo;
         for (const SpanEdit& edit : edits) {
-            const ClipSpec& was = clips[size_t(edit.clip)];
+            const PlannedClip& was = clips[size_t(edit.clip)];
             undo.push_back({ edit.clip, was.from, was.to, edit.sourceTo < 0 ? -1 : was.to - was.from });
         }
         return undo;
@@ -249,7 +249,7 @@ public:
         return bytes;
     }
 
-    const std::vector<ClipSpec> clips;
+    const std::vector<PlannedClip> clips;
     BuildCounter counter;
     Transition::SettingsFactory factory;
     Transition::Crossfade crossfade;
