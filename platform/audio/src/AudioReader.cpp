@@ -53,11 +53,17 @@ AudioReader::AudioReader(const std::shared_ptr<IAudioBackend>& backend, const Au
         capture = backend->Open(
             device, FormatOfQuality(quality),
             [this](const int16_t* samples, std::size_t frames, int) { captured(samples, frames); }, [this] { lost(); });
-    const Lock lock(m_mutex);
+    // Asked before the lock: an input that already delivers holds its own lock while it calls captured(), which takes
+    // ours.
+    CaptureFormat format = m_format;
+    long long latencyUs = 0;
     if (capture) {
-        m_format = capture->GetFormat();
-        m_latencyUs = std::max<long long>(0, capture->GetLatency().count());
+        format = capture->GetFormat();
+        latencyUs = std::max<long long>(0, capture->GetLatency().count());
     }
+    const Lock lock(m_mutex);
+    m_format = format;
+    m_latencyUs = latencyUs;
     m_capture = std::move(capture);
     m_ended = m_ended || !m_capture;
     m_ready = true;
