@@ -70,6 +70,7 @@ public:
             return true;
         m_time.restart();
         m_pulledBytes = 0;
+        m_reportedUs = 0;
         if (!m_sink->Start() && !(fallBack() && m_sink->Open(pulled()) && m_sink->Start()))
             return false;
         m_playing = true;
@@ -127,7 +128,10 @@ private:
         // Kept to real time by what the device took, which a device fed late falls behind on; heard a latency later.
         const long long from = SteadyUs();
         const long long played = m_time.position(m_sink->PlayedUs(), from, SteadyUs());
-        return std::max(0LL, played - m_sink->LatencyUs());
+        // The latency rises when the sink takes a block or a stream asks for more: the clock then waits, never goes
+        // back.
+        m_reportedUs = std::max(m_reportedUs, played - m_sink->LatencyUs());
+        return m_reportedUs;
     }
 
     // What the sink pulls from: the renderer, which hands out the provider's sound.
@@ -185,6 +189,7 @@ private:
     bool m_started = false; // Start came after the last SetStartingPosition
     long long m_start = 0;
     long long m_heldUs = 0; // the position since the start when the sound stopped
+    long long m_reportedUs = 0; // the latest position since the start reported while playing
     OutputTime m_time;
     std::atomic<long long> m_pulledBytes { 0 }; // handed to the sink since Start; its pulling thread's
     std::vector<uint8_t> m_skipped; // its pulling thread's
