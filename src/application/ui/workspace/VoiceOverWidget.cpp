@@ -278,9 +278,10 @@ void VoiceOverWidget::captureStarted()
 
 void VoiceOverWidget::captureErrored()
 {
-    captureStopped();
+    captureStopped(); // which tells the record's message where it has one
     const Capture::Audio* record = capture();
-    showMessage(record && record->errorString ? QString(*record->errorString) : QString());
+    if (!record || !record->errorString || record->errorString->isEmpty())
+        showMessage(QString());
 }
 
 void VoiceOverWidget::playbackStarted()
