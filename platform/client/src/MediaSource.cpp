@@ -337,8 +337,7 @@ boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path)
 
 bool PictureFits(unsigned width, unsigned height)
 {
-    return width > 0 && height > 0 && width <= unsigned(INT_MAX) && height <= unsigned(INT_MAX)
-        && av_image_check_size(width, height, 0, nullptr) == 0;
+    return av_image_check_size(width, height, 0, nullptr) == 0; // it refuses 0 and sizes beyond int too
 }
 
 std::pair<unsigned, unsigned> LargestFittingPicture(unsigned width, unsigned height)
