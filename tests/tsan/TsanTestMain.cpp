@@ -4,7 +4,9 @@
 // lock, to signal and to post events (the dynamic linker binds our calls to these definitions; Qt's calls among
 // its own functions stay Qt's), forwards each to Qt's own, and marks the acquire or release that the call stands for.
 // An event is released when it is posted and acquired when it is delivered, on whatever thread that is (a functor
-// posted by QMetaObject::invokeMethod, whose event Qt makes inside, through one mark for all those of its receiver); a
+// posted by QMetaObject::invokeMethod, whose event Qt makes inside, through one mark for all those of its receiver). Such
+// a functor is shared by its event and its poster, and the last of them to let it go deletes it: the event's end on
+// the receiver's thread is released once its call returns, and the poster acquires it before it lets go. A
 // thread releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The
 // end is where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
 #include "HandlerErrors.h"
@@ -48,6 +50,13 @@ void* functorCallsTo(const QObject* receiver)
     return reinterpret_cast<char*>(const_cast<QObject*>(receiver)) + 1;
 }
 
+// The mark of the functor calls that `receiver` has made: released when each returns, acquired by a poster before it
+// lets its functor go, which it deletes when the call's event has already gone.
+void* functorCallsMadeBy(const QObject* receiver)
+{
+    return reinterpret_cast<char*>(const_cast<QObject*>(receiver)) + 2;
+}
+
 class SanitizedApplication : public QApplication
 {
 public:
@@ -56,9 +65,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override
     {
         __tsan_acquire(event);
-        if (event->type() == QEvent::MetaCall)
-            __tsan_acquire(functorCallsTo(receiver));
-        return QApplication::notify(receiver, event);
+        if (event->type() != QEvent::MetaCall)
+            return QApplication::notify(receiver, event);
+        __tsan_acquire(functorCallsTo(receiver));
+        const bool handled = QApplication::notify(receiver, event);
+        __tsan_release(functorCallsMadeBy(receiver));
+        return handled;
     }
 };
 
@@ -99,7 +111,11 @@ bool QMetaObject::invokeMethodImpl(
     static const auto own = qtOwn<bool (*)(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)>(
         "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
     __tsan_release(functorCallsTo(object));
-    return own(object, slot, type, ret);
+    slot->ref(); // Qt lets go of the poster's share inside: this program lets go of it once the mark is acquired
+    const bool invoked = own(object, slot, type, ret);
+    __tsan_acquire(functorCallsMadeBy(object));
+    slot->destroyIfLastRef();
+    return invoked;
 }
 
 void QMutex::lock()
