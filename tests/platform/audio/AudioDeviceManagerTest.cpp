@@ -329,8 +329,8 @@ TEST_F(Take, AnInputThatGivesNoSoundOrGoesIsToldAndNotWaitedFor)
         const boost::intrusive_ptr<RecordingStream> stream = start(kMic, Q0);
         timing->Start();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Korrin::Util::SteadyTime last = Korrin::Util::SteadyTime::Now(); // at or before the reader dates it
         backend->deliver(kMic, std::vector<int16_t>(4000, 7)); // half a second, then nothing
-        const Korrin::Util::SteadyTime last = Korrin::Util::SteadyTime::Now();
         const Korrin::Util::SteadyTime told = waitForFault();
         EXPECT_EQ(Fault::Silent, reader->CheckInput());
         EXPECT_GE((told - last).Milliseconds(), bound.count());
