@@ -4,11 +4,11 @@
 // lock, to signal and to post events (the dynamic linker binds our calls to these definitions; Qt's calls among
 // its own functions stay Qt's), forwards each to Qt's own, and marks the acquire or release that the call stands for.
 // An event is released when it is posted and acquired when it is delivered, on whatever thread that is (a functor
-// posted by QMetaObject::invokeMethod, whose event Qt makes inside, through one mark for all those of its receiver). Such
-// a functor is shared by its event and its poster, and the last of them to let it go deletes it: the event's end on
-// the receiver's thread is released once its call returns, and the poster acquires it before it lets go. A
-// thread releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The
-// end is where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
+// posted by QMetaObject::invokeMethod, whose event Qt makes inside, through one mark for all those of its receiver).
+// Such a functor is shared by its event and its poster, and the last of them to let it go deletes it: the event's end
+// on the receiver's thread is released once its call returns, and the poster acquires it before it lets go. A thread
+// releases itself when it ends (Qt's threads are detached, so nobody joins them) and a wait for it acquires. The end is
+// where Qt drops the thread's local storage: after every slot of its finished(), before a wait for it returns.
 #include "HandlerErrors.h"
 #include "TestRun.h"
 
