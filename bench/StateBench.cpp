@@ -1,6 +1,6 @@
-// Undo and redo of one move, the steps of a move of every clip, saving and loading a project, a copy and paste of every
-// clip, on timelines of 1,000 and 10,000 clips; and the time an autosave takes of the interface thread, on timelines
-// of 1,536 and 10,000 clips.
+// Undo and redo of one move, the steps of a move of every clip and of one move among linked clips, saving and
+// loading a project, a copy and paste of every clip, on timelines of 1,000 and 10,000 clips; and the time an autosave
+// takes of the interface thread, on timelines of 1,536 and 10,000 clips.
 #include "FakeOwner.h"
 #include "OffscreenApplication.h"
 
@@ -26,7 +26,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <list>
+#include <malloc.h>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,12 @@ double statusKilobytes(const QByteArray& key)
             return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble();
     }
     return 0;
+}
+
+// The bytes the heap has handed out and not had back: unlike the resident size, it falls when memory is freed.
+double allocatedBytes()
+{
+    return static_cast<double>(mallinfo2().uordblks);
 }
 
 // Lets VmHWM start again from the current resident size.
@@ -314,6 +322,60 @@ void BM_CopyPasteOfLinkedClips(benchmark::State& state)
         state.SkipWithError("the undo did not take the pasted clips away");
 }
 BENCHMARK(BM_CopyPasteOfLinkedClips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A timeline of range(0) clips in pairs, a video clip leading a linked sound, where one sound moves: the step's record
+// (which lets go of the step undone before), its undo, redo and undo again. Then a hundred such moves recorded one
+// after the other, for the memory each step keeps ("step_kB", the growth of the heap in use over them).
+void BM_StepsOfOneMoveAmongLinkedClips(benchmark::State& state)
+{
+    Project project(0);
+    const int pairs = static_cast<int>(state.range(0)) / 2;
+    std::vector<const Timeline::Clip*> sounds;
+    {
+        Message::View<Timeline::Object>& view = project.editor;
+        auto chain = view.change(project.timeline);
+        auto* file = new Media::File;
+        file->path = &project.strings.emplace_back("/media/file.mp4");
+        for (int i = 0; i < pairs; ++i) {
+            Timeline::ClipTiming timing;
+            timing.timestamp = i * 1000LL;
+            timing.duration = 1000;
+            timing.sourceDuration = 1000;
+            auto* video = new Timeline::Clip;
+            video->file = file;
+            timing.track = Timeline::VideoTrack;
+            chain.value->clips[video] = timing;
+            auto* sound = new Timeline::Clip;
+            sound->file = file;
+            timing.track = Timeline::LinkedAudioTrack;
+            chain.value->clips[sound] = timing;
+            chain.value->addLink(video, sound, 0);
+            sounds.push_back(sound);
+        }
+    }
+    settle();
+    Message::View<Timeline::Object>& view = project.editor;
+    // The sound moves 10 ms further along its video clip, which its link tells.
+    const auto move = [&](const Timeline::Clip* sound) {
+        auto chain = view.change(project.timeline);
+        chain.value->clips.at(sound).timestamp += 10;
+        chain.value->links.at(sound).offset += 10;
+    };
+    for (auto _ : state) {
+        move(sounds.front());
+        settle();
+        for (const int step : { 0, 1, 0 })
+            project.client.publish(State::UndoRedo<Timeline::Object>(project.timeline, step));
+    }
+    state.SetItemsProcessed(4 * state.iterations()); // one item: a recorded change, an undo or a redo
+    const double before = allocatedBytes();
+    for (int i = 0; i < 100; ++i) {
+        move(sounds[static_cast<std::size_t>(i) % sounds.size()]);
+        settle();
+    }
+    state.counters["step_kB"] = (allocatedBytes() - before) / 100 / 1024;
+}
+BENCHMARK(BM_StepsOfOneMoveAmongLinkedClips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The autosave's tick after an edit, as the interface thread spends it (its own processor time is counted too); the
 // write that goes on beside it is waited for outside the timing. The machine's load average is printed beside it.
