@@ -67,6 +67,26 @@ public:
 
     using Timings = QMap<qint64, Timeline::ClipTiming>;
     using Links = QMap<qint64, QPair<qint64, qint64>>; // slave id -> (master id, offset)
+    // A clip's tie to the video clip it follows, by remembered id: master 0 (and offset 0) where it follows none.
+    struct LinkEnd
+    {
+        qint64 master = 0;
+        qint64 offset = 0;
+
+        friend bool operator==(const LinkEnd& a, const LinkEnd& b)
+        {
+            return a.master == b.master && a.offset == b.offset;
+        }
+        friend bool operator!=(const LinkEnd& a, const LinkEnd& b) { return !(a == b); }
+    };
+    // A link that a change made, removed or altered: its linked clip's id and its tie before and after the change.
+    struct LinkChange
+    {
+        qint64 slave = 0;
+        LinkEnd before;
+        LinkEnd after;
+    };
+    using LinkChanges = std::vector<LinkChange>; // in the order of the slaves' ids, each once
     using Clock = std::function<QDateTime()>;
 
     // A clip that took part in a recorded change, under its remembered id. While the clip is off the timeline its
@@ -151,9 +171,10 @@ public:
     // Applying recorded content; both do nothing while the command guard is set.
     // Establishes a recorded change on the timeline, which holds the content the change starts from: the clips of
     // `fromTimings` that `toTimings` does not name leave, those it names come back or move to their placements, the
-    // other placements stay, and the links become `toLinks`.
-    void reorder(
-        const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks);
+    // other placements stay; each link of `links` becomes its end `toEnd` (`&LinkChange::before` to undo the change,
+    // `&LinkChange::after` to redo it), the other links stay.
+    void reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+        const LinkChanges& links, LinkEnd LinkChange::*toEnd);
     void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
         const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
 
@@ -222,18 +243,21 @@ private:
     template <class F> void forEachClipInfo(const Timings& timings, F f);
     ClipInfo* clipInfo(qint64 id);
     qint64 clipId(const Timeline::Clip* clip) const;
-    // The links of a content by remembered id; a link whose clips have no record is left out.
-    Links linksOf(const Timeline::Object& content) const;
+    // The links that differ between two contents of a timeline, by remembered id; a clip without a record counts as
+    // following nothing, and is followed by nothing.
+    LinkChanges linkChangesOf(const Timeline::Object& before, const Timeline::Object& after) const;
     // Records the change of a timeline whose clips all have records: the placements of the clips that left, came or
-    // moved, so that an edit of a few clips on a long timeline does not keep every placement; and the links.
+    // moved and the links made, removed or altered, so that an edit of a few clips on a long timeline keeps what it
+    // changed, not every placement and link.
     void recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old);
     // The records of the ids of the timings that have one, each with its timing, in the order of the ids.
     std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> recordsOf(const Timings& timings);
 
-    // Gives back the recorded links that the rules changed while they placed restored clips: a clip they place again
-    // follows the video clip under its start, which in the overlap of a transition is the next one, not the one it was
-    // linked to. Only where the clip stands at its recorded master's start plus the recorded offset. Under the guard.
-    // `recorded`: the links as the change made them, in clip order.
+    // Gives back the links that the rules changed while they placed restored clips: a clip they place again follows
+    // the video clip under its start, which in the overlap of a transition is the next one, not the one it was linked
+    // to. Only where the clip stands at its recorded master's start plus the recorded offset. Under the guard.
+    // `recorded`: every link as the change made them, in clip order (a pass of the rules may tie again clips the
+    // change did not name).
     using LinkList = std::vector<std::pair<const Timeline::Clip*, Timeline::Link>>;
     void keepLinks(const Timeline::Object* target, const LinkList& recorded);
 

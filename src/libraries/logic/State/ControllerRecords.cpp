@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace State {
@@ -39,22 +40,42 @@ void Controller::timelineChanged(const Timeline::Object* timeline, const Timelin
     recordTimelineChange(timeline, old);
 }
 
-Controller::Links Controller::linksOf(const Timeline::Object& content) const
+Controller::LinkChanges Controller::linkChangesOf(const Timeline::Object& before, const Timeline::Object& after) const
 {
-    // Entered in the order of the slaves' ids, each at the end of the map.
-    std::vector<std::pair<qint64, QPair<qint64, qint64>>> named;
-    named.reserve(content.links.size());
-    for (const auto& [slave, link] : content.links) {
-        const qint64 slaveId = clipId(slave);
-        const qint64 masterId = clipId(link.master);
-        if (slaveId && masterId)
-            named.emplace_back(slaveId, qMakePair(masterId, static_cast<qint64>(link.offset)));
+    // One walk along both link maps, which are in clip order; only the links that differ are looked up.
+    const auto endOf = [this](const Timeline::Link* link) {
+        const qint64 master = link ? clipId(link->master) : 0;
+        return master ? LinkEnd { master, static_cast<qint64>(link->offset) } : LinkEnd {};
+    };
+    LinkChanges changes;
+    const auto note = [&](const Timeline::Clip* slave, const Timeline::Link* was, const Timeline::Link* now) {
+        const qint64 id = clipId(slave);
+        if (!id)
+            return;
+        LinkChange change { id, endOf(was), endOf(now) };
+        if (change.before != change.after)
+            changes.push_back(change);
+    };
+    const std::less<const Timeline::Clip*> less;
+    auto was = before.links.begin();
+    auto now = after.links.begin();
+    while (was != before.links.end() || now != after.links.end()) {
+        if (now == after.links.end() || (was != before.links.end() && less(was->first, now->first))) {
+            note(was->first, &was->second, nullptr);
+            ++was;
+        } else if (was == before.links.end() || less(now->first, was->first)) {
+            note(now->first, nullptr, &now->second);
+            ++now;
+        } else {
+            if (was->second != now->second)
+                note(now->first, &was->second, &now->second);
+            ++was;
+            ++now;
+        }
     }
-    std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    Links links;
-    for (const auto& [slave, link] : named)
-        links.insert(links.cend(), slave, link);
-    return links;
+    std::sort(
+        changes.begin(), changes.end(), [](const LinkChange& a, const LinkChange& b) { return a.slave < b.slave; });
+    return changes;
 }
 
 void Controller::recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old)
@@ -120,9 +141,9 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         return;
     }
 
-    // The step holds the placements of the clips that left, came or moved, and the links.
+    // The step holds the placements of the clips that left, came or moved, and the links that changed.
     Timings before, after;
-    Links linksBefore, linksAfter;
+    LinkChanges links;
     if (!opening) {
         std::vector<std::pair<qint64, const Timeline::ClipTiming*>> was, now;
         for (const auto& [clip, timing] : removed)
@@ -143,12 +164,8 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         };
         enterInOrder(was, before);
         enterInOrder(now, after);
-        if (!before.isEmpty() || !after.isEmpty()) {
-            // The links whole: where the rules place a clip that a step gives back, they may link it anew, and the
-            // next step given back sets every link as recorded again.
-            linksBefore = linksOf(*old);
-            linksAfter = timeline->links == old->links ? linksBefore : linksOf(*timeline);
-        }
+        if (!before.isEmpty() || !after.isEmpty())
+            links = linkChangesOf(*old, *timeline);
     }
 
     // The clips first: a removed clip's record takes its file's id from the file's live record.
@@ -188,7 +205,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
             slaughterFile(file);
     }
     if (!before.isEmpty() || !after.isEmpty())
-        new ReorderCommand(*this, timeline, before, after, linksBefore, linksAfter);
+        new ReorderCommand(*this, timeline, std::move(before), std::move(after), std::move(links));
 }
 
 void Controller::clipChanged(const Timeline::Clip* clip, const Timeline::Clip* old)

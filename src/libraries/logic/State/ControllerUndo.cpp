@@ -15,8 +15,8 @@
 
 namespace State {
 
-void Controller::reorder(
-    const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings, const Links& toLinks)
+void Controller::reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+    const LinkChanges& links, LinkEnd LinkChange::*toEnd)
 {
     if (guard || !engine(target))
         return;
@@ -81,20 +81,35 @@ void Controller::reorder(
     {
         auto chain = TimelineView::change(target);
         Timeline::Object& content = *chain.value;
-        for (const Timeline::Clip* clip : left) {
+        for (const Timeline::Clip* clip : left)
             content.clips.erase(clip);
-            content.links.erase(clip);
+        // The clips that leave take their links with them, and so do the links that tie a clip to them: the content at
+        // this end of the change ties no clip to one it does not hold, and the rules would take away a clip tied to one
+        // that left.
+        if (!left.empty()) {
+            for (auto link = content.links.begin(); link != content.links.end();) {
+                if (leaves(link->first) || leaves(link->second.master))
+                    link = content.links.erase(link);
+                else
+                    ++link;
+            }
         }
         for (const auto& [info, timing] : placed) {
             if (info->clip)
                 content.clips[info->clip] = *timing;
         }
-        content.links.clear();
-        for (auto link = toLinks.begin(); link != toLinks.end(); ++link) {
-            const ClipInfo* slave = clipInfo(link.key());
-            const ClipInfo* master = clipInfo(link.value().first);
-            if (slave && slave->clip && master && master->clip)
-                content.addLink(master->clip, slave->clip, link.value().second);
+        // The links the change made, removed or altered; the others are as the content holds them. A clip that left
+        // took its link with it.
+        for (const LinkChange& change : links) {
+            const ClipInfo* slave = clipInfo(change.slave);
+            if (!slave || !slave->clip)
+                continue;
+            const LinkEnd& end = change.*toEnd;
+            const ClipInfo* master = end.master ? clipInfo(end.master) : nullptr;
+            if (master && master->clip)
+                content.addLink(master->clip, slave->clip, end.offset);
+            else
+                content.links.erase(slave->clip);
         }
         recorded.assign(content.links.begin(), content.links.end());
     }

@@ -4,23 +4,23 @@ namespace State {
 
 template <class F> void Controller::ReorderCommand::forEachLinked(F f) const
 {
-    for (const Links* links : { &linksBefore, &linksAfter }) {
-        for (auto link = links->begin(); link != links->end(); ++link) {
-            f(link.key());
-            f(link.value().first);
+    for (const LinkChange& change : links) {
+        f(change.slave);
+        for (const LinkEnd* end : { &change.before, &change.after }) {
+            if (end->master)
+                f(end->master);
         }
     }
 }
 
-Controller::ReorderCommand::ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before,
-    Timings after, Links linksBefore, Links linksAfter)
+Controller::ReorderCommand::ReorderCommand(
+    Controller& controller, const Timeline::Object* target, Timings before, Timings after, LinkChanges links)
     : QUndoCommand(controller.scheduledCommand(target))
     , controller(controller)
     , target(target)
     , before(std::move(before))
     , after(std::move(after))
-    , linksBefore(std::move(linksBefore))
-    , linksAfter(std::move(linksAfter))
+    , links(std::move(links))
 {
     retainAll();
 }
@@ -43,12 +43,12 @@ void Controller::ReorderCommand::retainAll()
 
 void Controller::ReorderCommand::undo()
 {
-    controller.reorder(target, after, before, linksBefore);
+    controller.reorder(target, after, before, links, &LinkChange::before);
 }
 
 void Controller::ReorderCommand::redo()
 {
-    controller.reorder(target, before, after, linksAfter);
+    controller.reorder(target, before, after, links, &LinkChange::after);
 }
 
 } // namespace State

@@ -1,9 +1,10 @@
 // State::Controller::ReorderCommand: the undo command of a change of clip placements and links on one timeline,
 // adding and removing clips included. It names clips by remembered id and holds a reference on each id's record, so
 // a removed clip's archive lives as long as a command can bring it back. A child of the timeline's pending step.
-// It keeps the placements before and after of the clips that left, came or moved, not those of every clip, so that
-// an edit of a few clips on a long timeline keeps and gives back what it changed; and the links of both contents
-// whole. Undo and redo apply it to the content at the other end of the change.
+// It keeps the placements before and after of the clips that left, came or moved, and the links before and after of
+// the clips whose link the change made, removed or altered, not those of every clip, so that an edit of a few clips on
+// a long timeline keeps and gives back what it changed. Undo and redo apply it to the content at the other end of the
+// change, whose other placements and links are those at this end.
 #pragma once
 
 #include "logic/State/Controller.h"
@@ -15,8 +16,8 @@ namespace State {
 class Controller::ReorderCommand : public QUndoCommand
 {
 public:
-    ReorderCommand(Controller& controller, const Timeline::Object* target, Timings before, Timings after,
-        Links linksBefore, Links linksAfter);
+    ReorderCommand(
+        Controller& controller, const Timeline::Object* target, Timings before, Timings after, LinkChanges links);
     ~ReorderCommand() override;
 
     void undo() override;
@@ -24,7 +25,7 @@ public:
 
 private:
     // Every id named holds one reference each time it is named: in the timings before and after, and in the links.
-    // Calls `f` with every id the links name, as often as they name it.
+    // Calls `f` with every id the link changes name, as often as they name it.
     template <class F> void forEachLinked(F f) const;
     void retainAll();
 
@@ -32,8 +33,7 @@ private:
     const Timeline::Object* target;
     Timings before;
     Timings after;
-    Links linksBefore;
-    Links linksAfter;
+    LinkChanges links;
 };
 
 } // namespace State

@@ -171,6 +171,24 @@ const EditCase editCases[] = {
             chain.value->clips[t.clip("t1")].timestamp = 1500;
             chain.value->links[t.clip("t1")].offset = 1500;
         } },
+    { "move that links a free clip",
+        [](Undo& t) {
+            auto chain = t.edit();
+            chain.value->clips[t.clip("m1")].timestamp = 3700;
+            chain.value->addLink(t.clip("v2"), t.clip("m1"), 200);
+        } },
+    { "move that unlinks a clip",
+        [](Undo& t) {
+            auto chain = t.edit();
+            chain.value->clips[t.clip("t1")].timestamp = 4500;
+            chain.value->links.erase(t.clip("t1"));
+        } },
+    { "move to another master",
+        [](Undo& t) {
+            auto chain = t.edit();
+            chain.value->clips[t.clip("t1")].timestamp = 4000;
+            chain.value->addLink(t.clip("v2"), t.clip("t1"), 500);
+        } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases), TestSupport::CaseName());

@@ -496,6 +496,47 @@ const Step steps[] = {
             editor.selectOnly({ videos.at(15), videos.at(16) });
             client.copyPaste(timeline, State::CopyPaste<Object>::Cut);
         } },
+    { "add linked audio under a video clip",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = onTrack(timeline, VideoTrack).at(2);
+            editor.edit(timeline, [&](Object& e) {
+                Clip* sound = newClipIn(e, timeline, { LinkedAudioTrack, e.clips.at(video).timestamp + 300, 1200 });
+                e.addLink(video, sound, 300);
+            });
+        } },
+    { "move a video clip with its linked audio",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const auto videos = onTrack(timeline, VideoTrack);
+            const Clip* video = videos.at(2);
+            const long long to = timeline->clips.at(videos.at(4)).timestamp + 500;
+            editor.edit(timeline, [&](Object& e) { e.clips.at(video).timestamp = to; });
+        } },
+    { "move linked audio under another video clip",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* sound = onTrack(timeline, LinkedAudioTrack).at(0);
+            const Clip* video = onTrack(timeline, VideoTrack).at(8);
+            editor.edit(timeline, [&](Object& e) { e.clips.at(sound).timestamp = e.clips.at(video).timestamp + 600; });
+        } },
+    { "trim a video clip shorter than its linked title's offset",
+        [](Editor& editor, StateTest::StateClient&, Object* timeline) {
+            const Clip* video = nullptr;
+            long long offset = 0;
+            for (const auto& [slave, link] : timeline->links) {
+                if (timeline->clips.at(slave).track == TitleTrack && link.offset > 0) {
+                    video = link.master;
+                    offset = link.offset;
+                    break;
+                }
+            }
+            ASSERT_NE(video, nullptr);
+            editor.edit(timeline, [&](Object& e) {
+                ClipTiming& t = e.clips.at(video);
+                const long long duration = std::max(Clip::MIN_DURATION, offset);
+                t.sourceDuration = t.sourceDuration * duration / t.duration;
+                t.duration = duration;
+                t.transitionDuration = 0;
+            });
+        } },
     { "several edits in one pass",
         [](Editor& editor, StateTest::StateClient&, Object* timeline) {
             const auto videos = onTrack(timeline, VideoTrack);
