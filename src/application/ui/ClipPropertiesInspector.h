@@ -54,6 +54,7 @@ public slots:
     void showTransitionInspector(const Timeline::Clip* clip);
 
 protected:
+    bool followsSelection() const override { return false; }
     void changeEvent(QEvent* event) override;
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;

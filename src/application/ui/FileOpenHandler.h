@@ -47,6 +47,7 @@ public slots:
     void stopFileAddingProcess();
 
 protected:
+    bool followsSelection() const override { return false; }
     void fileChanged(const Media::File* file, const Media::File* old) override;
     using Media::View<Media::File>::fileChanged;
     void timelineChanged(

@@ -45,6 +45,7 @@ public slots:
     void updateSlideDurationAvailability();
 
 protected:
+    bool followsSelection() const override { return false; }
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -90,6 +90,7 @@ public:
     void quitLoadLoop();
 
 protected:
+    bool followsSelection() const override { return false; }
     void videoChanged(const Media::Video* video) override;
     void audioChanged(const Media::Audio* audio) override;
     void clipAdded(const Timeline::Clip* clip) override;

@@ -32,14 +32,18 @@ public:
     Applying(Synchronizer& synchronizer, RawObject* record, bool propagate)
         : synchronizer(synchronizer)
         , savedCurrent(synchronizer.current)
+        , savedStore(synchronizer.currentStore)
         , savedPropagate(synchronizer.propagate)
     {
         synchronizer.current = record;
+        // Looked up once for the whole request: a change of many sources asks for it at each of them.
+        synchronizer.currentStore = &synchronizer.store[record->targetType];
         synchronizer.propagate = propagate;
     }
     ~Applying()
     {
         synchronizer.current = savedCurrent;
+        synchronizer.currentStore = savedStore;
         synchronizer.propagate = savedPropagate;
     }
     Applying(const Applying&) = delete;
@@ -48,6 +52,7 @@ public:
 private:
     Synchronizer& synchronizer;
     RawObject* savedCurrent;
+    Connections* savedStore;
     bool savedPropagate;
 };
 
@@ -98,7 +103,7 @@ void Synchronizer::mergeKnown(RawObject& into, const RawObject* except) const
 
 std::set<const void*>& Synchronizer::stored(const void* source)
 {
-    return store[current->targetType][source];
+    return (*currentStore)[source];
 }
 
 void Synchronizer::addRequested(RawObject* record)
@@ -166,7 +171,7 @@ void Synchronizer::connectionAdded(const void* source, const void* target)
         if (!sameType(record->targetType, current->targetType) || holds(*record, source, target))
             continue;
         dirty.insert(record);
-        pendingAdd[record][source].insert(target);
+        pendingAdd[record].emplace_back(source, target);
     }
 }
 
@@ -174,14 +179,11 @@ void Synchronizer::connectionRemoved(const void* source, const void* target)
 {
     if (!propagate || !current->src2tgt.count(source))
         return;
-    const auto ofType = store.find(current->targetType);
-    if (ofType == store.end())
-        return;
-    const auto known = ofType->second.find(source);
-    if (known == ofType->second.end() || known->second.erase(target) == 0)
+    const auto known = currentStore->find(source);
+    if (known == currentStore->end() || known->second.erase(target) == 0)
         return;
     if (known->second.empty())
-        ofType->second.erase(known);
+        currentStore->erase(known);
     const auto listed = bySource.find(source);
     if (listed == bySource.end())
         return;
@@ -189,7 +191,7 @@ void Synchronizer::connectionRemoved(const void* source, const void* target)
         if (!sameType(record->targetType, current->targetType) || !holds(*record, source, target))
             continue;
         dirty.insert(record);
-        pendingRemove[record][source].insert(target);
+        pendingRemove[record].emplace_back(source, target);
     }
 }
 
@@ -207,12 +209,18 @@ void Synchronizer::publishChanges()
             const auto queued = queue.find(record);
             if (queued == queue.end())
                 return;
-            for (const auto& [source, targets] : queued->second) {
-                if (!record->src2tgt.count(source))
-                    continue; // withdrawn meanwhile: the record no longer takes part
-                auto& content = part.listed(source);
-                for (const void* target : targets)
-                    add ? (void)content.insert(target) : (void)content.erase(target);
+            // A source's connections come one after the other: each source is looked up once.
+            bool looked = false;
+            const void* source = nullptr;
+            RawObject::Targets* content = nullptr; // null: withdrawn meanwhile, the record no longer takes part
+            for (const auto& [from, target] : queued->second) {
+                if (!looked || from != source) {
+                    looked = true;
+                    source = from;
+                    content = record->src2tgt.count(source) ? &part.listed(source) : nullptr;
+                }
+                if (content)
+                    add ? (void)content->insert(target) : (void)content->erase(target);
             }
         };
         apply(adds, true);

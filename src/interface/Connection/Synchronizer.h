@@ -54,7 +54,8 @@ private:
         bool operator()(const std::type_info* a, const std::type_info* b) const;
     };
     using Connections = std::map<const void*, std::set<const void*>>;
-    using Queue = std::map<const RawObject*, Connections>;
+    // The connections queued for each record, source and target, in the order they came.
+    using Queue = std::map<const RawObject*, std::vector<std::pair<const void*, const void*>>>;
 
     // Sets `current` (and `propagate`) for one request, and restores them for the request it is nested in.
     class Applying;
@@ -64,6 +65,7 @@ private:
 
     bool propagate = true;
     RawObject* current = nullptr;
+    Connections* currentStore = nullptr; // the stored connections of the current record's target type
     std::set<const RawObject*> dirty;
     std::map<const std::type_info*, Connections, TypeInfoComparator> store;
     std::map<const void*, std::set<const RawObject*>> bySource;

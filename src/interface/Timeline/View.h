@@ -39,7 +39,8 @@ struct Membership
 
 // The view through which every part reads and edits timelines. It follows the timelines it owns or observes together
 // with all their clips: a clip that appears in a known timeline is observed, one that leaves is forgotten unless the
-// view owns it, and the clips of a timeline are the selectable clips of the view's clip selection. It sends the
+// view owns it, and the clips of a timeline are the selectable clips of the view's clip selection, unless the view
+// stays out of the selection (followsSelection). It sends the
 // timeline requests (adding files, titles, transitions and recorded clips, splitting clips) to the timeline
 // controller. The most-derived class names the message agent. GUI thread only.
 class View : protected Details::ObjectViewBase,
@@ -113,10 +114,16 @@ protected:
             else if (change < 0 && !clipIsOwned(clip))
                 clipForget(clip);
         }
-        updateSelectables(joined, left);
+        if (followsSelection())
+            updateSelectables(joined, left);
         if (old->composition != now->composition)
             compositionChanged(timeline, old->composition);
     }
+
+    // Whether the view takes part in the selection of clips. One that never reads nor changes it stays out: its
+    // clips are never selectable, so a selection or a change of many clips is not carried to it clip by clip.
+    // Asked at every change of a timeline the view knows, so it must not change while the view knows one.
+    virtual bool followsSelection() const { return true; }
 
     // The timeline's composition pointer changed; `composition` is the one it held before.
     virtual void compositionChanged(const Timeline::Object* timeline, const Composition::Object* composition) { }

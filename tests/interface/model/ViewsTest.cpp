@@ -578,6 +578,44 @@ TEST_F(TimelineFixture, ClipsJoiningAndLeavingAreFollowed)
     EXPECT_FALSE(view.knows(&b));
 }
 
+// A view that stays out of the selection follows the clips all the same, but none is selectable in it; the selection
+// made in the other views goes on without it.
+class SelectionOutsider : public TimelineProbe
+{
+public:
+    using TimelineProbe::selected;
+
+protected:
+    bool followsSelection() const override { return false; }
+    void selected(const Timeline::Clip*, bool) override { calls.push_back("selected"); }
+};
+
+TEST_F(TimelineFixture, AViewOutOfTheSelectionFollowsClipsButNoSelection)
+{
+    TimelineProbe chooser;
+    SelectionOutsider outsider;
+    chooser.follow(&timeline);
+    outsider.follow(&timeline);
+    EXPECT_EQ(outsider.calls, (Calls { "clipAdded", "clipAdded", "clipAdded", "compositionChanged" }));
+    EXPECT_TRUE(outsider.knows(&a) && outsider.knows(&b) && outsider.knows(&c));
+    EXPECT_TRUE(outsider.selectables().empty());
+
+    outsider.calls.clear();
+    chooser.select(&b);
+    EXPECT_EQ(chooser.selected(), std::set<const Timeline::Clip*> { &b });
+    EXPECT_TRUE(outsider.selected().empty());
+    EXPECT_TRUE(outsider.calls.empty()) << "nothing of the selection reaches it";
+
+    clips.take(&d);
+    timelines.edit(&timeline, [this](Timeline::Object& t) {
+        t.removeClip(&b);
+        t.clips[&d].duration = 500;
+    });
+    EXPECT_EQ(outsider.calls, (Calls { "clipRemoved", "clipAdded" }));
+    EXPECT_TRUE(outsider.selectables().empty());
+    EXPECT_EQ(chooser.selectables(), (std::set<const Timeline::Clip*> { &a, &c, &d }));
+}
+
 // Owns timelines and announces each change it is asked for, as the timeline controller does, so that the views hearing
 // of it share one walk of the clips that joined and left.
 class AnnouncingOwner : public Timeline::View

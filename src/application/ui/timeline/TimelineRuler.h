@@ -76,6 +76,7 @@ signals:
     void focusRequested();
 
 protected:
+    bool followsSelection() const override { return false; }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

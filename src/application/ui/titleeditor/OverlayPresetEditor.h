@@ -87,6 +87,7 @@ signals:
     void editFinished();
 
 protected:
+    bool followsSelection() const override { return false; }
     void changeEvent(QEvent* event) override;
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;
