@@ -208,7 +208,8 @@ Probe OpenProbe(const ioPath& path)
 
 // Every source opened on a file shares one description of it while the file stays as it was (same file, size and
 // time of change) and some source or reader of it is alive: a project cuts many clips from one file, and each clip
-// opens its tracks again. The description and the index it holds are the file's largest part in memory.
+// opens its tracks again. The description and the index it holds are the file's largest part in memory. One that no
+// source or reader is left of goes at the next opening of any file, or when asked (a closed project's, all at once).
 class SharedProbes
 {
 public:
@@ -231,6 +232,16 @@ public:
         Probe probe = OpenProbe(path);
         const std::lock_guard<std::mutex> lock(shared.m_mutex);
         return shared.m_probes.emplace(key, probe).first->second;
+    }
+
+    // Lets go of the descriptions no source or reader is left of; the number let go.
+    static std::size_t ReleaseUnused()
+    {
+        SharedProbes& shared = Instance();
+        const std::lock_guard<std::mutex> lock(shared.m_mutex);
+        const std::size_t before = shared.m_probes.size();
+        shared.DropUnused();
+        return before - shared.m_probes.size();
     }
 
 private:
@@ -333,6 +344,11 @@ private:
 boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path)
 {
     return new MediaSource(path);
+}
+
+std::size_t ReleaseUnusedDescriptions()
+{
+    return SharedProbes::ReleaseUnused();
 }
 
 bool PictureFits(unsigned width, unsigned height)

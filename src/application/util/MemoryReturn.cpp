@@ -1,5 +1,6 @@
 #include "util/MemoryReturn.h"
 
+#include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Core/ThreadName.h"
 #include "Korrin/Proc/PicturePool.h"
 
@@ -47,6 +48,9 @@ void MemoryReturn::request()
 
 void MemoryReturn::giveBack()
 {
+    // The descriptions of the closed project's files are let go before the pictures: a description spreads its
+    // probe's many small blocks over the arenas, which the trim below then finds free.
+    Korrin::ClientAPI::ReleaseUnusedDescriptions();
     Korrin::Proc::PicturePool::ReleaseKept();
 #if defined(__GLIBC__)
     // Every arena, whichever thread freed into it.

@@ -1,8 +1,8 @@
-// Gives the memory a closed project left behind back to the system on a thread of its own: the memory kept for pictures
-// to come and the free pages the C library keeps in its arenas. Trimming a large heap takes most of a second, which on
-// the interface thread froze the window. A request returns at once; one made while a return runs brings one more after
-// it, never two at once. The thread ends with its last return. Destroying the object waits for a return under way and
-// drops one asked for but not begun.
+// Gives the memory a closed project left behind back to the system on a thread of its own: the descriptions of its
+// files that no source uses any more, the memory kept for pictures to come and the free pages the C library keeps in
+// its arenas. Trimming a large heap takes most of a second, which on the interface thread froze the window. A request
+// returns at once; one made while a return runs brings one more after it, never two at once. The thread ends with its
+// last return. Destroying the object waits for a return under way and drops one asked for but not begun.
 #pragma once
 
 #include <functional>
@@ -21,7 +21,8 @@ public:
     // Asks for a return; returns at once. Any thread.
     void request();
 
-    // Frees the memory the picture pools keep and trims the free pages of every arena of the C library; any thread.
+    // Lets go of the unused file descriptions, frees the memory the picture pools keep and trims the free pages of
+    // every arena of the C library; any thread.
     static void giveBack();
 
 private:

@@ -8,6 +8,7 @@
 #include "Filesystem.h"
 #include "settings/Settings.h"
 
+#include "Korrin/ClientAPI/OpenSource.h"
 #include "Korrin/Proc/PicturePool.h"
 
 #include <QBuffer>
@@ -907,9 +908,10 @@ TEST(MainWindowProject, ClosingTheWindowInsideAMissingFileQuestionIsSafe)
     ASSERT_TRUE(runUntil([&] { return stage.window.isNull(); }, 5000)) << "the window goes once its road has ended";
 }
 
-// The pictures the preview of a project made leave memory behind for pictures to come; a new project gives it back once
-// the project before has gone, as the program's memory returns near where it started.
-TEST(ProjectReplaced, TheMemoryKeptForTheProjectsPicturesGoesBack)
+// The pictures the preview of a project made leave memory behind for pictures to come, and its files' descriptions stay
+// shared for the sources to come; a new project gives both back once the project before has gone, as the program's
+// memory returns near where it started.
+TEST(ProjectReplaced, TheMemoryKeptForTheProjectsPicturesAndFilesGoesBack)
 {
     WindowStage stage;
     stage.window->show();
@@ -926,6 +928,8 @@ TEST(ProjectReplaced, TheMemoryKeptForTheProjectsPicturesGoesBack)
     ASSERT_TRUE(stage.timeline().clips.empty());
     EXPECT_TRUE(runUntil([] { return Korrin::Proc::PicturePool::KeptBytes() == 0; }, 20000))
         << Korrin::Proc::PicturePool::KeptBytes() << " bytes kept";
+    // The descriptions go in the same return, before the pictures' memory: none is left to let go.
+    EXPECT_EQ(0u, Korrin::ClientAPI::ReleaseUnusedDescriptions()) << "the closed project's files stayed described";
     // The arenas are trimmed too, never on the interface thread: a large heap took most of a second, the window frozen.
     EXPECT_TRUE(runUntil([&] { return trims().size() > trimsBefore; }, 20000));
     for (const std::thread::id thread : trims())

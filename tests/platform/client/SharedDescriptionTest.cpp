@@ -1,5 +1,6 @@
 // Sources opened on one file, as a project opens its file again for each track of each clip: none keeps the file
-// open once opened, all describe it alike, and a file changed since is described anew.
+// open once opened, all describe it alike, a file changed since is described anew, and a description no source or
+// reader is left of can be let go at once.
 #include "MediaFixtures.h"
 
 #include "Korrin/ClientAPI/OpenSource.h"
@@ -111,4 +112,25 @@ TEST(SharedDescription, AFileChangedSinceIsDescribedAnew)
     // A file that went away fails as before, though a source of it is still open.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
     EXPECT_ANY_THROW(ClientAPI::OpenSource(path));
+}
+
+// A closed project's descriptions are let go when asked, not only at the next opening; one a source or a reader still
+// uses stays.
+TEST(SharedDescription, DescriptionsNoSourceOrReaderUsesAreLetGoWhenAsked)
+{
+    const std::string kept = Movie("shared-kept-1s.mp4", 1);
+    const std::string dropped = Movie("shared-dropped-1s.mp4", 1);
+    ClientAPI::ReleaseUnusedDescriptions(); // those of the tests before
+    auto source = ClientAPI::OpenSource(kept);
+    ClientAPI::OpenSource(dropped);
+    ClientAPI::OpenSource(dropped);
+    EXPECT_EQ(1u, ClientAPI::ReleaseUnusedDescriptions()) << "the unused file's one description";
+    EXPECT_EQ(0u, ClientAPI::ReleaseUnusedDescriptions());
+    // A reader keeps its file's description after its source went.
+    auto reader = boost::dynamic_pointer_cast<Proc::IStreamRawFF>(source->GetStream(0))->OpenReader();
+    source.reset();
+    EXPECT_EQ(0u, ClientAPI::ReleaseUnusedDescriptions());
+    ASSERT_TRUE(reader->ReadStream());
+    reader.reset();
+    EXPECT_EQ(1u, ClientAPI::ReleaseUnusedDescriptions());
 }

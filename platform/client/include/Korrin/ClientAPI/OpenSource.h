@@ -8,6 +8,8 @@
 #include "Korrin/ioPath.h"
 
 #include <boost/intrusive_ptr.hpp>
+
+#include <cstddef>
 #include <utility>
 
 namespace Korrin {
@@ -26,6 +28,10 @@ public:
 // Opens a regular local file (links resolved). Anything else, a missing or unreadable file, or one of an unknown
 // format throws Proc::FilterException with code 27. Never blocks on a FIFO or a device. Callable from many threads.
 boost::intrusive_ptr<IMediaSource> OpenSource(const ioPath& path);
+// Lets go of the shared descriptions of the files that no source or reader is left of, which otherwise stay until the
+// next opening of a file: once a project is closed, those of all its files (each holds its demuxer's index and what
+// the probe of its first packets kept, a few hundred kilobytes). The number let go. Callable from any thread.
+std::size_t ReleaseUnusedDescriptions();
 
 // Whether a picture of `width` x `height` pixels is within what decoding allows. A still whose picture is not reports
 // the size its header declares, and gives no frame.
