@@ -1,6 +1,7 @@
 // Undo and redo of one move, the steps of a move of every clip and of one move among linked clips, saving and
 // loading a project, a copy and paste of every clip, on timelines of 1,000 and 10,000 clips; and the time an autosave
 // takes of the interface thread, on timelines of 1,536 and 10,000 clips.
+#include "../ControllerWorld.h"
 #include "FakeOwner.h"
 #include "OffscreenApplication.h"
 
@@ -28,6 +29,7 @@
 #include <list>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -280,33 +282,41 @@ struct Picker : Selection::View<Timeline::Clip>
     std::vector<const Timeline::Clip*> shown;
 };
 
+// Fills the project's timeline with `pairs` video clips of one file, each leading a linked sound at its start, one
+// after the other, in one change; gives the sounds.
+std::vector<const Timeline::Clip*> linkedPairs(Project& project, int pairs)
+{
+    std::vector<const Timeline::Clip*> sounds;
+    Message::View<Timeline::Object>& view = project.editor;
+    auto chain = view.change(project.timeline);
+    auto* file = new Media::File;
+    file->path = &project.strings.emplace_back("/media/file.mp4");
+    for (int i = 0; i < pairs; ++i) {
+        Timeline::ClipTiming timing;
+        timing.timestamp = i * 1000LL;
+        timing.duration = 1000;
+        timing.sourceDuration = 1000;
+        auto* video = new Timeline::Clip;
+        video->file = file;
+        timing.track = Timeline::VideoTrack;
+        chain.value->clips[video] = timing;
+        auto* sound = new Timeline::Clip;
+        sound->file = file;
+        timing.track = Timeline::LinkedAudioTrack;
+        chain.value->clips[sound] = timing;
+        chain.value->addLink(video, sound, 0);
+        sounds.push_back(sound);
+    }
+    return sounds;
+}
+
 // A copy of every clip of a timeline of video clips that each lead a linked sound, its paste at the end and the
 // paste's undo; range(0) clips in all.
 void BM_CopyPasteOfLinkedClips(benchmark::State& state)
 {
     Project project(0);
     const int pairs = static_cast<int>(state.range(0)) / 2;
-    {
-        Message::View<Timeline::Object>& view = project.editor;
-        auto chain = view.change(project.timeline);
-        auto* file = new Media::File;
-        file->path = &project.strings.emplace_back("/media/file.mp4");
-        for (int i = 0; i < pairs; ++i) {
-            Timeline::ClipTiming timing;
-            timing.timestamp = i * 1000LL;
-            timing.duration = 1000;
-            timing.sourceDuration = 1000;
-            auto* video = new Timeline::Clip;
-            video->file = file;
-            timing.track = Timeline::VideoTrack;
-            chain.value->clips[video] = timing;
-            auto* sound = new Timeline::Clip;
-            sound->file = file;
-            timing.track = Timeline::LinkedAudioTrack;
-            chain.value->clips[sound] = timing;
-            chain.value->addLink(video, sound, 0);
-        }
-    }
+    linkedPairs(project, pairs);
     settle();
     Picker picker;
     picker.pickAll(project.timeline);
@@ -330,29 +340,7 @@ void BM_StepsOfOneMoveAmongLinkedClips(benchmark::State& state)
 {
     Project project(0);
     const int pairs = static_cast<int>(state.range(0)) / 2;
-    std::vector<const Timeline::Clip*> sounds;
-    {
-        Message::View<Timeline::Object>& view = project.editor;
-        auto chain = view.change(project.timeline);
-        auto* file = new Media::File;
-        file->path = &project.strings.emplace_back("/media/file.mp4");
-        for (int i = 0; i < pairs; ++i) {
-            Timeline::ClipTiming timing;
-            timing.timestamp = i * 1000LL;
-            timing.duration = 1000;
-            timing.sourceDuration = 1000;
-            auto* video = new Timeline::Clip;
-            video->file = file;
-            timing.track = Timeline::VideoTrack;
-            chain.value->clips[video] = timing;
-            auto* sound = new Timeline::Clip;
-            sound->file = file;
-            timing.track = Timeline::LinkedAudioTrack;
-            chain.value->clips[sound] = timing;
-            chain.value->addLink(video, sound, 0);
-            sounds.push_back(sound);
-        }
-    }
+    const std::vector<const Timeline::Clip*> sounds = linkedPairs(project, pairs);
     settle();
     Message::View<Timeline::Object>& view = project.editor;
     // The sound moves 10 ms further along its video clip, which its link tells.
@@ -376,6 +364,87 @@ void BM_StepsOfOneMoveAmongLinkedClips(benchmark::State& state)
     state.counters["step_kB"] = (allocatedBytes() - before) / 100 / 1024;
 }
 BENCHMARK(BM_StepsOfOneMoveAmongLinkedClips)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The timeline controller and its rules under the project state, on a packed line of `clips` clips in pairs, a video
+// clip and its own sound.
+struct RulesWorld
+{
+    explicit RulesWorld(int clips)
+        : controller(std::make_unique<State::Controller>())
+    {
+        controller->projectsFolder = folder.path();
+        // The project state sees the timeline arrive, as it does in the program.
+        world.editor.remove(world.timeline);
+        world.timeline = world.editor.addTimeline();
+        world.settle();
+        world.editor.edit(world.timeline, [&](Timeline::Object& e) {
+            for (int i = 0; i < clips / 2; ++i) {
+                Timeline::Clip* video = world.clipIn(e, { Timeline::VideoTrack, i * 1000LL, 1000 });
+                e.addLink(video, world.clipIn(e, { Timeline::VideoAudioTrack, i * 1000LL, 1000 }), 0);
+            }
+        });
+        world.settle();
+    }
+    ~RulesWorld()
+    {
+        world.editor.remove(world.timeline);
+        world.timeline = nullptr;
+        world.settle();
+        controller.reset();
+    }
+    void undo()
+    {
+        client.publish(State::UndoRedo<Timeline::Object>(world.timeline, 0));
+        world.settle();
+    }
+
+    struct Started
+    {
+        Started() { application(); }
+    } started; // the application before any controller
+    TimelineTest::ControllerWorld world;
+    QTemporaryDir folder;
+    std::unique_ptr<State::Controller> controller;
+    Client client;
+};
+
+// The second video clip deleted (its sound goes with it, and every clip after it moves up one place), then the
+// deletion undone, on range(0) clips.
+void BM_DeletionOfOneClipAndItsUndoThroughTheRules(benchmark::State& state)
+{
+    RulesWorld rules(static_cast<int>(state.range(0)));
+    Timeline::Object*& timeline = rules.world.timeline;
+    for (auto _ : state) {
+        const Timeline::Clip* second = nullptr;
+        for (const auto& [clip, timing] : timeline->clips) {
+            if (timing.track == Timeline::VideoTrack && timing.timestamp == 1000)
+                second = clip;
+        }
+        rules.world.editor.edit(timeline, [&](Timeline::Object& e) { e.removeClip(second); });
+        rules.world.settle();
+        rules.undo();
+    }
+    state.SetItemsProcessed(2 * state.iterations()); // one item: the deletion or its undo
+    if (timeline->clips.size() != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("the undo did not give the deleted clips back");
+}
+BENCHMARK(BM_DeletionOfOneClipAndItsUndoThroughTheRules)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Every clip of range(0) deleted in one change, then the deletion undone.
+void BM_DeletionOfEveryClipAndItsUndoThroughTheRules(benchmark::State& state)
+{
+    RulesWorld rules(static_cast<int>(state.range(0)));
+    Timeline::Object*& timeline = rules.world.timeline;
+    for (auto _ : state) {
+        rules.world.editor.edit(timeline, [&](Timeline::Object& e) { e.clips.clear(); });
+        rules.world.settle();
+        rules.undo();
+    }
+    state.SetItemsProcessed(2 * state.iterations()); // one item: the deletion or its undo
+    if (timeline->clips.size() != static_cast<std::size_t>(state.range(0)))
+        state.SkipWithError("the undo did not give the deleted clips back");
+}
+BENCHMARK(BM_DeletionOfEveryClipAndItsUndoThroughTheRules)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The autosave's tick after an edit, as the interface thread spends it (its own processor time is counted too); the
 // write that goes on beside it is waited for outside the timing. The machine's load average is printed beside it.
