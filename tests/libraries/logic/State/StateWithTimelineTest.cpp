@@ -401,7 +401,8 @@ std::vector<const Clip*> onTrack(const Object* timeline, TrackType track)
 }
 
 // Every kind of step, each after the ones above it, on a packed line of video clips with their own audio, linked
-// titles and free audio: the rules shift, pack, relink and remove clips in them.
+// titles, linked audio and free audio: the rules shift, pack, relink and remove clips in them. A step keeps only the
+// placements and links it changed, so each is undone and redone on a timeline of clips it does not name.
 const Step steps[] = {
     { "add linked clips at the end",
         [](Editor& editor, StateTest::StateClient&, Object* timeline) {
