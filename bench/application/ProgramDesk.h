@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -19,8 +18,6 @@
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
 
 // Runs the benchmarks named on the command line in a GUI application: the project bundles they read hold pictures,
 // which need one; the benchmark draws nothing itself.
@@ -144,10 +141,10 @@ public:
         return result;
     }
 
-    // Starts the program on a fresh home and settings. With `reportPaint` its stderr is read (it reports the timeline's
-    // first paint that shows clips there); otherwise both outputs are dropped.
+    // Starts the program on a fresh home and settings, with the environment `variables` added to the benchmark's
+    // own. Its standard output is dropped, and so is its standard error unless `forwardErrors` is set.
     void startProgram(QProcess& program, const QStringList& arguments, const QMap<QString, QVariant>& settings = {},
-        bool reportPaint = false)
+        const QProcessEnvironment& variables = {})
     {
         QDir(path("home")).removeRecursively();
         QDir(path("config")).removeRecursively();
@@ -162,42 +159,23 @@ public:
         if (!withSound)
             environment.insert("SPLICERLY_AUDIO_OUTPUT", "null");
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        if (reportPaint)
-            environment.insert("SPLICERLY_REPORT_TIMELINE_PAINT", "1");
+        environment.insert(variables);
         program.setProcessEnvironment(environment);
         program.setStandardOutputFile(QProcess::nullDevice());
-        if (reportPaint)
-            program.setReadChannel(QProcess::StandardError);
+        if (forwardErrors)
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         else
             program.setStandardErrorFile(QProcess::nullDevice());
         program.start(binary, arguments);
         program.waitForStarted();
     }
 
-    // Reads the program's stderr until it reports the timeline's first paint with clips, at most `ms` milliseconds.
-    // The number of clips painted, or -1. With `echo`, the lines read are echoed on stderr; with `read`, they are
-    // kept there.
-    static int waitForPaintedTimeline(QProcess& program, int ms, bool echo = false, QList<QByteArray>* read = nullptr)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && program.state() == QProcess::Running) {
-            while (program.canReadLine()) {
-                const QByteArray line = program.readLine().trimmed();
-                if (echo)
-                    std::fprintf(stderr, "%lld: %s\n", clock.elapsed(), line.constData());
-                if (read)
-                    read->append(line);
-                if (line.startsWith("timeline painted: "))
-                    return line.mid(18).split(' ').first().toInt();
-            }
-            program.waitForReadyRead(5);
-        }
-        return -1;
-    }
+    // The style sheet of the theme the program paints with, in the desk's copy of its resources.
+    QString styleSheet() const { return path("data/resources/themes/Default/style.qss"); }
 
     QString binary = QStringLiteral(SPLICERLY_PROGRAM); // the program started
     bool withSound = false; // the program plays to the machine's sound output (else to its null output)
+    bool forwardErrors = false; // the program's standard error goes to the benchmark's (else nowhere)
 
 private:
     QProcess server;

@@ -1,7 +1,9 @@
 // What a large project costs the whole program, as a user runs it: a saved project of many clips cut from a few movies,
-// named on the command line of a start, timed to the first paint of the timeline that shows its clips; then watched
-// while it settles (the total time and Export the window shows, the interface thread's work and the memory's growth
-// while the clips' thumbnails are made); then, once the program is idle, its peak and resident memory, its threads
+// named on the command line of a start, timed until the screen shows its clips on the timeline (the pixels of the
+// timeline's tracks read from the X server every 5 ms, ShownClips.h); then watched while it settles (the total time and
+// Export the window shows, read once a second as assistive technology reads them, the interface thread's work and the
+// memory's growth while the clips' thumbnails are made); then, once the program is idle, its peak and resident memory,
+// its threads
 // (with a census of their names) and the handles it holds open on the movies. The large case is then played for 10 s
 // (Space, Space) and exported (File > Export Movie, the project-size MP4 preset), and measured idle again after each. A
 // further case edits the large project as a user does (select all, copy, and paste a few times) and measures it idle
@@ -14,9 +16,13 @@
 // made from each movie named on its command line; each is kept beside its movie. With SCALE_BENCH_DEBUG set, the
 // benchmark's folder is kept; with SCALE_BENCH_PROGRAM set, that program is measured instead of the build's own; with
 // SCALE_BENCH_MEDIA set, the movies and their records are made in that folder, and a later run takes the ones it finds
-// there instead of making them again (a hundred take the program about half an hour).
+// there instead of making them again (a hundred take the program about half an hour); with SCALE_BENCH_WITHOUT_WORDS
+// set, the large project runs with the program's accessibility off and what its window shows in words is not read
+// (shown_right_s stays -1), to see what reading them costs the other figures.
+#include "Accessibility.h"
 #include "ProgramDesk.h"
 #include "ProgramUsage.h"
+#include "ShownClips.h"
 #include "WindowFreeze.h"
 
 #include "Media/File.h"
@@ -33,6 +39,8 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <QTime>
@@ -41,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <iterator>
@@ -58,6 +67,7 @@ struct Desk : ProgramDesk
     Desk()
         : ProgramDesk(
             "SCALE_BENCH_DEBUG", "splicerly-scale-bench-" + QByteArray::number(QCoreApplication::applicationPid()))
+        , shownClips(styleSheet())
     {
         // Another build of the program may be measured on the same desk, to compare.
         if (qEnvironmentVariableIsSet("SCALE_BENCH_PROGRAM"))
@@ -205,6 +215,7 @@ struct Desk : ProgramDesk
 
     // One per movie, in order; what the reads left is the benchmark's until it ends.
     std::vector<Record> records;
+    ShownClips shownClips; // whether the screen shows clips on the timeline
 };
 
 std::unique_ptr<Desk> shared; // made on first use, ended by main once the benchmarks have run
@@ -225,12 +236,83 @@ void count(benchmark::State& state, const std::string& prefix, const Usage& usag
     state.counters[prefix + "files"] = usage.mediaFiles;
 }
 
-// What the program does in the minutes after its timeline's first paint, read every second from /proc and from the
-// reports on its stderr of what the window shows.
+// What the main window shows of the project, read as assistive technology reads it: "<total time>, export on|off", the
+// text of the label beside "Total time:" and whether the Export button beside it can be used; "nothing" until the
+// main window (its title the program's name, a dash and the project's) and those two are found, or with no reader. Each
+// read asks the program twice on its interface thread; the first walks the window's tree breadth first to its
+// information bar, a few dozen asks.
+class ShownProject
+{
+public:
+    explicit ShownProject(const Accessibility* reader)
+        : reader(reader)
+    { }
+
+    QString read()
+    {
+        if (reader && (total.first.isEmpty() || exportButton.first.isEmpty()))
+            find(*reader);
+        if (total.first.isEmpty() || exportButton.first.isEmpty())
+            return QStringLiteral("nothing");
+        const QString time = reader->name(total);
+        return QString("%1, export %2").arg(time, reader->enabled(exportButton) ? "on" : "off");
+    }
+
+private:
+    using Node = Accessibility::Node;
+
+    void find(const Accessibility& reader)
+    {
+        static const QRegularExpression mainWindow("^Splicerly - ");
+        const Node window = reader.window(mainWindow);
+        std::vector<Node> pending;
+        if (!window.first.isEmpty())
+            pending.push_back(window);
+        for (int visited = 0; visited < 300 && !pending.empty(); ++visited) {
+            const Node node = pending.front();
+            pending.erase(pending.begin());
+            const std::vector<Node> below = reader.children(node);
+            std::vector<std::pair<Node, QString>> labels;
+            Node caption;
+            for (const Node& child : below) {
+                const QString role = reader.role(child);
+                const QString name = role == "label" || role == "push button" ? reader.name(child) : QString();
+                if (role == "label")
+                    labels.emplace_back(child, name);
+                if (role == "label" && name == "Total time:")
+                    caption = child;
+                else if (role == "push button" && name == "Export")
+                    exportButton = child;
+            }
+            if (!caption.first.isEmpty()) {
+                // The label on the caption's row nearest to its right.
+                const QRect beside = reader.extents(caption);
+                int nearest = INT_MAX;
+                for (const auto& [label, name] : labels) {
+                    const QRect where = reader.extents(label);
+                    if (label != caption && where.left() >= beside.right() && where.left() < nearest
+                        && where.center().y() >= beside.top() && where.center().y() <= beside.bottom()) {
+                        nearest = where.left();
+                        total = label;
+                    }
+                }
+                return;
+            }
+            pending.insert(pending.end(), below.begin(), below.end());
+        }
+    }
+
+    const Accessibility* reader;
+    Node total;
+    Node exportButton;
+};
+
+// What the program does in the minutes after its clips showed on the timeline, read every second from /proc and, as
+// assistive technology reads it, from what the window shows.
 struct Settling
 {
-    double shownRightS = -1; // from the timeline's paint to the right total time with Export on shown (0: before it)
-    double interfaceSettledS = -1; // from the paint to the first 10 s in which the interface thread used under 2%
+    double shownRightS = -1; // from the clips shown to the right total time with Export on shown (0: with them)
+    double interfaceSettledS = -1; // from the clips shown to the first 10 s in which the interface thread used under 2%
     double interfaceFirstMinutePct = 0; // the interface thread's share of a core in the first minute
     double programFirstMinutePct = 0; // the whole program's
     double residentAtPaintMb = 0;
@@ -238,10 +320,10 @@ struct Settling
     double residentGrowthLastHalfMinuteMb = 0; // in the last 30 s watched, 30 s or more after the thread settled
 };
 
-// Watches the program from its timeline's first paint until the window shows `expected` ("<total time>, export on")
-// and its interface thread has settled for 30 s, at most `seconds`; every 10 s a line on stderr tells the course, and
-// so does each new state of what the window shows. `beforePaint` are the program's lines up to the paint.
-Settling watchSettling(QProcess& program, const QList<QByteArray>& beforePaint, const QString& expected, int seconds)
+// Watches the program from the moment its clips showed on the timeline until the window shows `expected` ("<total
+// time>, export on") and its interface thread has settled for 30 s, at most `seconds`; every 10 s a line on stderr
+// tells the course, and so does each new state of what the window shows.
+Settling watchSettling(QProcess& program, ShownProject& window, const QString& expected, int seconds)
 {
     const qint64 pid = program.processId();
     const QString interfaceThread = QString("/proc/%1/task/%1/stat").arg(pid);
@@ -251,25 +333,22 @@ Settling watchSettling(QProcess& program, const QList<QByteArray>& beforePaint, 
         long long programTicks;
         double residentMb;
     };
-    std::vector<Sample> samples; // one a second, the first at the paint
+    std::vector<Sample> samples; // one a second, the first with the clips shown
     Settling result;
     QString shown = "nothing";
     QElapsedTimer clock;
     clock.start();
-    const auto read = [&](const QByteArray& line) {
-        if (!line.startsWith("project shown: "))
-            return;
-        shown = QString::fromUtf8(line.mid(15));
-        std::fprintf(stderr, "at %6.2f s: shows %s\n", double(clock.elapsed()) / 1000.0, qPrintable(shown));
-        if (shown == expected && result.shownRightS < 0)
-            result.shownRightS = double(clock.elapsed()) / 1000.0;
-    };
-    for (const QByteArray& line : beforePaint)
-        read(line);
     while (program.state() == QProcess::Running && int(samples.size()) <= seconds) {
-        while (program.canReadLine())
-            read(program.readLine().trimmed());
         samples.push_back({ ticksIn(interfaceThread), cpuTicks(pid), measure(pid, QString()).residentMb });
+        // The time the read was asked: the window showed it then, or while the gdbus calls went.
+        const double asked = double(clock.elapsed()) / 1000.0;
+        const QString now = window.read();
+        if (now != shown) {
+            shown = now;
+            std::fprintf(stderr, "at %6.2f s: shows %s\n", asked, qPrintable(shown));
+            if (shown == expected && result.shownRightS < 0)
+                result.shownRightS = asked;
+        }
         const int at = int(samples.size()) - 1;
         // 100 ticks a second: under 2% of a core is at most 20 ticks in 10 s.
         if (result.interfaceSettledS < 0 && at >= 10
@@ -285,7 +364,6 @@ Settling watchSettling(QProcess& program, const QList<QByteArray>& beforePaint, 
         if (result.shownRightS >= 0 && result.interfaceSettledS >= 0 && at >= result.interfaceSettledS + 40)
             break;
         QThread::msleep(std::max<qint64>(0, 1000LL * (at + 1) - clock.elapsed()));
-        program.waitForReadyRead(0);
     }
     if (samples.empty())
         return result;
@@ -306,12 +384,12 @@ QString shownWhenReady(int seconds)
     return QTime(0, 0).addSecs(seconds).toString(seconds < 3600 ? "mm:ss" : "hh:mm:ss") + ", export on";
 }
 
-// The project of range(0) clips cut from range(1) movies opened from the command line, to its painted timeline; then
-// watched while it settles (until the window shows the project's total time with Export on and the interface thread
-// has used under 2% of a core for 10 s, and 30 s more: the time to each, the interface thread's and the program's
-// share of a core in the first minute, the resident memory's growth in it and in the last 30 s) and idle; with
-// range(2), played for 10 s and exported as well. The case of 192 clips shows in a few minutes what the export holds
-// for each clip it has passed.
+// The project of range(0) clips cut from range(1) movies opened from the command line, until its clips show on the
+// timeline (paint_s); then watched while it settles (until the window shows the project's total time with Export on and
+// the interface thread has used under 2% of a core for 10 s, and 30 s more: the time to each, the interface thread's
+// and the program's share of a core in the first minute, the resident memory's growth in it and in the last 30 s) and
+// idle; with range(2), played for 10 s and exported as well. The case of 192 clips shows in a few minutes what the
+// export holds for each clip it has passed.
 void ProjectOfManyClips(benchmark::State& state)
 {
     Desk& d = desk();
@@ -326,19 +404,28 @@ void ProjectOfManyClips(benchmark::State& state)
     }
     const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true }, { "openOutputAfterExport", false },
         { "lastUsedPresetGroup", "tag_video" }, { "lastUsedPresetId", "preset_mp4_h264_project" } };
+    // Made once the movies' records are: the programs started while it lives have their accessibility on.
+    std::unique_ptr<Accessibility> reader;
+    if (!qEnvironmentVariableIsSet("SCALE_BENCH_WITHOUT_WORDS"))
+        reader = std::make_unique<Accessibility>();
+    if (reader && !reader->missing().isEmpty())
+        std::fprintf(stderr, "the window's words can not be read: %s\n", qPrintable(reader->missing()));
+    if (!d.shownClips.missing().isEmpty()) {
+        state.SkipWithError(("the screen can not be read: " + d.shownClips.missing()).toStdString().c_str());
+        return;
+    }
     std::string census;
     for (auto _ : state) {
         QProcess program;
         QElapsedTimer clock;
         clock.start();
-        d.startProgram(program, { project }, settings, true);
-        QList<QByteArray> beforePaint;
-        const int painted = Desk::waitForPaintedTimeline(program, 300000, false, &beforePaint);
+        d.startProgram(program, { project }, settings, reader ? reader->variables() : QProcessEnvironment());
+        const bool painted = d.shownClips.waitFor(program, 300000);
         const double paintSeconds = double(clock.nsecsElapsed()) / 1e9;
-        if (painted < clips) {
+        if (!painted) {
             program.kill();
             program.waitForFinished(30000);
-            state.SkipWithError("the project's clips were not painted");
+            state.SkipWithError("the project's clips did not show on the timeline");
             break;
         }
         state.SetIterationTime(paintSeconds);
@@ -346,7 +433,8 @@ void ProjectOfManyClips(benchmark::State& state)
         state.counters["paint_s"] = paintSeconds;
         state.counters["paint_peak_MB"] = painting.peakMb;
         // Each clip is a second long.
-        const Settling settling = watchSettling(program, beforePaint, shownWhenReady(clips), 300);
+        ShownProject window(reader.get());
+        const Settling settling = watchSettling(program, window, shownWhenReady(clips), 300);
         state.counters["shown_right_s"] = settling.shownRightS;
         state.counters["ui_settled_s"] = settling.interfaceSettledS;
         state.counters["ui_cpu_first_min_pct"] = settling.interfaceFirstMinutePct;
@@ -354,8 +442,6 @@ void ProjectOfManyClips(benchmark::State& state)
         state.counters["rss_at_paint_MB"] = settling.residentAtPaintMb;
         state.counters["rss_growth_first_min_MB"] = settling.residentGrowthFirstMinuteMb;
         state.counters["rss_growth_last_30s_MB"] = settling.residentGrowthLastHalfMinuteMb;
-        // The program's stderr is not read from here on: it goes nowhere.
-        program.closeReadChannel(QProcess::StandardError);
         waitForIdle(program);
         const Usage idle = measure(program.processId(), d.mediaFolder());
         count(state, "idle_", idle);
@@ -416,23 +502,22 @@ QString newestAutosave(const Desk& d)
     return newest;
 }
 
-// Opens the project of `clips` clips named `name` from the command line, to its painted timeline and then idle. The
-// main window's id; empty, with the program ended and the error told to the benchmark, when the clips were not painted
-// or no window showed.
-QString openIdle(benchmark::State& state, QProcess& program, const QString& project, const QString& name, int clips)
+// Opens the project named `name` from the command line, until its clips show on the timeline and then idle. The main
+// window's id; empty, with the program ended and the error told to the benchmark, when no clips or no window showed.
+QString openIdle(benchmark::State& state, QProcess& program, const QString& project, const QString& name)
 {
-    desk().startProgram(program, { project }, { { "dontShowNewProjectDialog", true } }, true);
-    const bool painted = Desk::waitForPaintedTimeline(program, 300000) >= clips;
+    desk().startProgram(program, { project }, { { "dontShowNewProjectDialog", true } });
+    const bool painted = desk().shownClips.waitFor(program, 300000);
     QString window;
     if (painted) {
-        program.closeReadChannel(QProcess::StandardError);
         waitForIdle(program);
         window = WaitForWindow(program, "Splicerly - " + name, 60000);
     }
     if (window.isEmpty()) {
         program.kill();
         program.waitForFinished(30000);
-        state.SkipWithError(painted ? "the main window did not show" : "the project's clips were not painted");
+        state.SkipWithError(
+            painted ? "the main window did not show" : "the project's clips did not show on the timeline");
     }
     return window;
 }
@@ -456,7 +541,7 @@ void CopyPasteOfManyClips(benchmark::State& state)
     }
     for (auto _ : state) {
         QProcess program;
-        const QString window = openIdle(state, program, project, name, clips);
+        const QString window = openIdle(state, program, project, name);
         if (window.isEmpty())
             break;
         count(state, "idle_", measure(program.processId(), d.mediaFolder()));
@@ -595,7 +680,7 @@ void EditsOfManyClips(benchmark::State& state)
     static QByteArray why; // the error told: the report reads it after the case has returned
     for (auto _ : state) {
         QProcess program;
-        const QString window = openIdle(state, program, project, name, clips);
+        const QString window = openIdle(state, program, project, name);
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
@@ -750,7 +835,7 @@ void DeletionsOfManyClips(benchmark::State& state)
     const int videoTrack = 440;
     for (auto _ : state) {
         QProcess program;
-        const QString window = openIdle(state, program, project, name, clips);
+        const QString window = openIdle(state, program, project, name);
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
@@ -839,7 +924,7 @@ void CloseOfManyClips(benchmark::State& state)
     };
     for (auto _ : state) {
         QProcess program;
-        const QString window = openIdle(state, program, project, name, clips);
+        const QString window = openIdle(state, program, project, name);
         if (window.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", window });
@@ -879,7 +964,7 @@ void CloseOfManyClips(benchmark::State& state)
         program.waitForFinished(30000);
 
         QProcess quitting;
-        const QString second = openIdle(state, quitting, project, name, clips);
+        const QString second = openIdle(state, quitting, project, name);
         if (second.isEmpty())
             break;
         RunTool("xdotool", { "windowfocus", "--sync", second });

@@ -1,10 +1,11 @@
 // The whole program's start, as a user sees it: from starting the `splicerly` binary to its main window shown on the
 // X server. Then a saved project of 1,000 clips: opened from the running program's Open Project dialog, and named on
-// the command line of a start, each timed to the first paint of the timeline that shows its clips (the program
-// reports that paint on stderr when SPLICERLY_REPORT_TIMELINE_PAINT is set). The program runs on an Xvfb of the
-// benchmark's own with settings and a home folder of its own; windows are found and keys typed with xdotool. The
-// machine's load is printed with the figures. With STARTUP_BENCH_DEBUG set, the program's stderr lines are echoed
-// while a paint is awaited, and the benchmark's folder (media, project, settings) is kept.
+// the command line of a start, each timed until the screen shows clips on the timeline (its pixels read every 5 ms
+// from the X server, ShownClips.h: the moment the user sees the project's clips; the clips are placed on the timeline
+// together, so the first that show are the project's). The program runs on an Xvfb of the benchmark's own with settings
+// and a home folder of its own; windows are found and keys typed with xdotool. The machine's load is printed with the
+// figures. With STARTUP_BENCH_DEBUG set, the program's stderr goes to the benchmark's, and the benchmark's folder
+// (media, project, settings) is kept.
 // Then the export of the reference project (two 20 s 1280 x 720 clips with a 2 s cross-fade) through the whole
 // program, as a user runs it: the project opened, the export dialog on the project-size MP4 preset, Start pressed, to
 // the dialog that reports the end; beside the ffmpeg command doing the same cut, mix and encoding in the same run,
@@ -14,6 +15,7 @@
 #include "EncoderAlone.h"
 #include "ProgramDesk.h"
 #include "ReferenceClips.h"
+#include "ShownClips.h"
 
 #include "Media/File.h"
 #include "Timeline/Object.h"
@@ -42,7 +44,9 @@ struct Desk : ProgramDesk
 {
     Desk()
         : ProgramDesk("STARTUP_BENCH_DEBUG", "splicerly-startup-bench")
+        , shownClips(styleSheet())
     {
+        forwardErrors = qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG");
         movie = path("media/movie.mp4");
         QProcess::execute("ffmpeg",
             { "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4",
@@ -115,6 +119,7 @@ struct Desk : ProgramDesk
     }
 
     QString movie;
+    ShownClips shownClips; // whether the screen shows clips on the timeline
 };
 
 std::unique_ptr<Desk> shared; // made on first use, ended by main once the benchmarks have run
@@ -146,23 +151,29 @@ void StartToFirstShownMainWindow(benchmark::State& state)
 }
 BENCHMARK(StartToFirstShownMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Waits for the timeline's first paint with the project's clips, times it by `clock` and ends the program; false, with
-// the run skipped, when the clips were not painted.
-bool timePaintedTimeline(benchmark::State& state, QProcess& program, const QElapsedTimer& clock)
+// Waits until the screen shows the project's clips on the timeline, times it by `clock` and ends the program; false,
+// with the run skipped, when no clips showed.
+bool timePaintedTimeline(benchmark::State& state, Desk& d, QProcess& program, const QElapsedTimer& clock)
 {
-    const int clips = Desk::waitForPaintedTimeline(program, 120000, qEnvironmentVariableIsSet("STARTUP_BENCH_DEBUG"));
+    if (!d.shownClips.missing().isEmpty()) {
+        program.kill();
+        program.waitForFinished(30000);
+        state.SkipWithError(("the screen can not be read: " + d.shownClips.missing()).toStdString().c_str());
+        return false;
+    }
+    const bool shown = d.shownClips.waitFor(program, 120000);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     program.kill();
     program.waitForFinished(30000);
-    if (clips < 1000) {
-        state.SkipWithError("the project's clips were not painted");
+    if (!shown) {
+        state.SkipWithError("the project's clips did not show on the timeline");
         return false;
     }
     state.SetIterationTime(ms / 1000.0);
     return true;
 }
 
-// The project named on the command line of a start, from the start to the timeline's first paint with its clips.
+// The project named on the command line of a start, from the start until its clips show on the timeline.
 void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
 {
     Desk& d = desk();
@@ -170,8 +181,8 @@ void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
         QProcess program;
         QElapsedTimer clock;
         clock.start();
-        d.startProgram(program, { d.path("projects/thousand.zvrj") }, {}, true);
-        if (!timePaintedTimeline(state, program, clock))
+        d.startProgram(program, { d.path("projects/thousand.zvrj") });
+        if (!timePaintedTimeline(state, d, program, clock))
             break;
     }
     report(state);
@@ -179,14 +190,14 @@ void StartWithThousandClipProjectToPaintedTimeline(benchmark::State& state)
 BENCHMARK(StartWithThousandClipProjectToPaintedTimeline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The project opened in the running program as a user does: Open Project (Ctrl+F) on an empty project, its path
-// typed into the dialog, timed from the Return that opens it to the timeline's first paint with its clips.
+// typed into the dialog, timed from the Return that opens it until its clips show on the timeline.
 void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
 {
     Desk& d = desk();
     const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true } };
     for (auto _ : state) {
         QProcess program;
-        d.startProgram(program, {}, settings, true);
+        d.startProgram(program, {}, settings);
         const QString window = WaitForWindow(program, "Splicerly - New Project", 120000);
         QString dialog;
         for (int attempt = 0; attempt < 20 && dialog.isEmpty() && !window.isEmpty(); ++attempt) {
@@ -206,7 +217,7 @@ void OpenThousandClipProjectToPaintedTimeline(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         RunTool("xdotool", { "key", "--clearmodifiers", "Return" });
-        if (!timePaintedTimeline(state, program, clock))
+        if (!timePaintedTimeline(state, d, program, clock))
             break;
     }
     report(state);

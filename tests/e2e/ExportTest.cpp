@@ -225,7 +225,7 @@ TEST(Export, AnExportOntoAFullDiskSaysSoAndLeavesNoHalfFile)
         GTEST_SKIP() << "no 5 MB tmpfs could be mounted for a full disk (mounting needs root): "
                      << disk.error.toStdString();
     ASSERT_TRUE(disk.fill(64 * 1024));
-    reader.prepare(session);
+    session.setVariables(reader.variables());
 
     Started started;
     ASSERT_NO_FATAL_FAILURE(startWithTheClip(session, started));

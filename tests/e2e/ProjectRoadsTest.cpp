@@ -223,7 +223,7 @@ TEST(ProjectRoads, AProjectOfTimesNoProjectHoldsIsRefusedAtTheStart)
         SCOPED_TRACE(c.name);
         Session session;
         if (reader.missing().isEmpty())
-            reader.prepare(session);
+            session.setVariables(reader.variables());
         std::map<QString, QByteArray> edited = good;
         QString text = QString::fromUtf8(project);
         const QString before = text;
@@ -275,7 +275,7 @@ TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
         if (!disk.mounted)
             GTEST_SKIP() << "no tmpfs could be mounted (mounting needs root): " << disk.error.toStdString();
         if (reader.missing().isEmpty())
-            reader.prepare(session);
+            session.setVariables(reader.variables());
         const QString movie = session.path("media/clip.mp4");
         ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), movie));
         const QString second = session.path("media/bars.mp4");
@@ -326,7 +326,7 @@ TEST(ProjectRoads, HelpWithoutAWebBrowserSaysSoInABoxOfTheProgramsName)
     Accessibility reader;
     Session session;
     if (reader.missing().isEmpty())
-        reader.prepare(session);
+        session.setVariables(reader.variables());
     session.setWebAddress("HELP_URL_menu", "https://example.org/help");
     // No browser: none named by the environment, and no program on the path to hand the address to.
     ASSERT_TRUE(QDir().mkpath(session.path("nothing")));
@@ -371,7 +371,7 @@ TEST(ProjectRoads, AnExportOfAProjectWhoseMovieWasKeptMissingNamesTheFileBeforeI
     if (!reader.missing().isEmpty())
         GTEST_SKIP() << "the warning's text can not be read: " << reader.missing().toStdString();
     Session session;
-    reader.prepare(session);
+    session.setVariables(reader.variables());
     const QString kept = session.path("media/clip.mp4");
     const QString lost = session.path("media/bars.mp4");
     ASSERT_TRUE(QFile::copy(EndToEnd::movie("e2e-testsrc.mp4", "testsrc", 2), kept));

@@ -48,6 +48,7 @@ public:
     void setWebAddress(const QString& key, const QString& address);
     // Sets an environment variable of the program's next starts.
     void setVariable(const QString& name, const QString& value) { variables.insert(name, value); }
+    void setVariables(const QProcessEnvironment& added) { variables.insert(added); }
 
     // Starts the program with the arguments, as a desktop would: in the home folder.
     void start(const QStringList& arguments = {});

@@ -132,7 +132,7 @@ TEST(UnreadableMedia, TheReportNamesEachFileWithWhy)
     Accessibility reader;
     Session session;
     if (reader.missing().isEmpty())
-        reader.prepare(session);
+        session.setVariables(reader.variables());
     const QString good = session.path("work/good.mp4");
     const QString notes = session.path("work/notes.mp4");
     const QString cut = session.path("work/cut.png");

@@ -40,13 +40,9 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGraphicsScene>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPalette>
-#include <QPushButton>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace {
 
@@ -57,42 +53,6 @@ Application* application()
 {
     return qobject_cast<Application*>(qApp);
 }
-
-// What the window shows of the project, reported on stderr whenever a paint of the total time or the Export button
-// shows something new ("project shown: <total time>, export on|off"), for the benchmarks that time a large project
-// until it is ready.
-class ShownProjectReport : public QObject
-{
-public:
-    ShownProjectReport(QLabel* total, QPushButton* exportButton, QObject* parent)
-        : QObject(parent)
-        , total(total)
-        , exportButton(exportButton)
-    {
-        total->installEventFilter(this);
-        exportButton->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            const QString shown
-                = QStringLiteral("%1, export %2").arg(total->text(), exportButton->isEnabled() ? "on" : "off");
-            if (shown != reported) {
-                reported = shown;
-                std::fprintf(stderr, "project shown: %s\n", qPrintable(shown));
-                std::fflush(stderr);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QLabel* total;
-    QPushButton* exportButton;
-    QString reported;
-};
 
 } // namespace
 
@@ -219,9 +179,6 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     lastPage = [this] { gotoAddMediaPage(); };
-
-    if (qEnvironmentVariableIsSet("SPLICERLY_REPORT_TIMELINE_PAINT"))
-        new ShownProjectReport(ui->totalTime, ui->exportButton, this);
 }
 
 MainWindow::~MainWindow()

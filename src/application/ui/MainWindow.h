@@ -6,8 +6,6 @@
 //
 // Every handler may run inside a nested event loop of another (a modal box, a project load, the title-edit wait), so
 // the slots that run such a loop hold a guarded pointer to the window and stop when it is gone afterwards.
-// With SPLICERLY_REPORT_TIMELINE_PAINT set in the environment, each new state of the total time and the Export button
-// that the window paints is reported on stderr ("project shown: <total time>, export on|off"), for the benchmarks.
 // GUI thread only.
 #pragma once
 

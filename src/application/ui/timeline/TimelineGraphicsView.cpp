@@ -1,6 +1,5 @@
 #include "TimelineGraphicsView.h"
 
-#include "ClipItem.h"
 #include "StepMaker.h"
 #include "TimelineScene.h"
 
@@ -12,12 +11,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <algorithm>
-#include <cstdio>
-
 TimelineGraphicsView::TimelineGraphicsView(QWidget* parent)
     : QGraphicsView(parent)
-    , reportPaint(qEnvironmentVariableIsSet("SPLICERLY_REPORT_TIMELINE_PAINT"))
 {
     // The pictures the theme may name, from this static library's own resources.
     Q_INIT_RESOURCE(timeline);
@@ -39,26 +34,6 @@ QPixmap TimelineGraphicsView::invitationPixmap() const
         invitation = QPixmap(path);
     }
     return invitation;
-}
-
-void TimelineGraphicsView::paintEvent(QPaintEvent* event)
-{
-    QGraphicsView::paintEvent(event);
-    if (!reportPaint)
-        return;
-    const auto* timelineScene = qobject_cast<TimelineScene*>(scene());
-    if (!timelineScene)
-        return;
-    const auto& clips = timelineScene->clipItemMap();
-    for (QGraphicsItem* item : items(event->rect())) {
-        const auto isClip = [item](const TimelineScene::ClipItem* clip) { return clip == item; };
-        if (std::any_of(clips.cbegin(), clips.cend(), isClip)) {
-            reportPaint = false;
-            std::fprintf(stderr, "timeline painted: %d clips\n", int(clips.size()));
-            std::fflush(stderr);
-            return;
-        }
-    }
 }
 
 void TimelineGraphicsView::mouseReleaseEvent(QMouseEvent* event)

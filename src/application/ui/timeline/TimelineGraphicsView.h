@@ -2,9 +2,7 @@
 // (plain: through time; Shift alone: vertically; Control alone: a zoom step through scaleChanged), turns the arrow
 // keys into keyboard steps of the scene (the key press stays unaccepted, so the parents see it too), and carries the
 // timeline's look as style-sheet properties, which the scene and its items read through TimelineStyle.
-// A viewport mouse guard keeps the mouse with the viewport from a left press to its release. With
-// SPLICERLY_REPORT_TIMELINE_PAINT set in the environment, the first paint that shows clips is reported on stderr
-// ("timeline painted: <n> clips"), for the start-up benchmark. GUI thread only.
+// A viewport mouse guard keeps the mouse with the viewport from a left press to its release. GUI thread only.
 #pragma once
 
 #include "TimelineStyle.h"
@@ -241,11 +239,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Whether the first paint showing clips is still to be reported on stderr.
-    bool reportPaint;
     QColor m_sceneBackground;
     QString m_invitationPixmapTpl;
     QColor m_vDelimiterLineColor;
