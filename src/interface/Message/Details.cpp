@@ -127,7 +127,7 @@ SubscriptionTable::~SubscriptionTable()
 AgentSet& SubscriptionTable::byObject(const void* object)
 {
     if ((entries + 1) * 2 > cells.size())
-        grow();
+        resize(std::max<std::size_t>(MinimumCells, cells.size() * 2));
     std::size_t at = home(object);
     while (cells[at].agents) {
         if (cells[at].object == object)
@@ -139,9 +139,9 @@ AgentSet& SubscriptionTable::byObject(const void* object)
     return *cells[at].agents;
 }
 
-void SubscriptionTable::grow()
+void SubscriptionTable::resize(std::size_t count)
 {
-    std::vector<Cell> old(std::max<std::size_t>(16, cells.size() * 2));
+    std::vector<Cell> old(count);
     old.swap(cells);
     for (const Cell& cell : old) {
         if (!cell.agents)
@@ -169,6 +169,9 @@ void SubscriptionTable::eraseCell(std::size_t at)
         cells[next] = {};
         at = next;
     }
+    // A closed project's tens of thousands of objects left a table sized for them, cells never used again.
+    if (cells.size() > MinimumCells && entries * 8 < cells.size())
+        resize(cells.size() / 2);
 }
 
 std::size_t SubscriptionTable::cellOf(const void* object) const

@@ -84,6 +84,8 @@ public:
     void leave(const void* object, Agent* agent);
     // The objects with an entry.
     std::size_t size() const { return entries; }
+    // The cells the entries are spread over: as the objects go, the table shrinks with them.
+    std::size_t cellCount() const { return cells.size(); }
 
     // Keeps every entry of the table while it lives: a delivery walks one.
     class Walk
@@ -117,12 +119,15 @@ private:
     }
     // The cell of the entry of `object`; the number of cells when it has none.
     std::size_t cellOf(const void* object) const;
-    // Takes the entry in cell `at` out and moves up the ones after it that would no longer be found.
+    // Takes the entry in cell `at` out and moves up the ones after it that would no longer be found; then halves the
+    // cells once fewer than an eighth of them are taken.
     void eraseCell(std::size_t at);
-    // Twice as many cells, the entries placed again; the sets stay where they are.
-    void grow();
+    // `count` cells (a power of two, more than the entries), the entries placed again; the sets stay where they are.
+    void resize(std::size_t count);
 
-    std::vector<Cell> cells; // a power of two, at most half of them taken
+    static constexpr std::size_t MinimumCells = 16;
+
+    std::vector<Cell> cells; // a power of two, at most half of them taken, and beyond 16 at least an eighth
     std::size_t entries = 0;
     int walks = 0; // the deliveries walking the table
     std::vector<const void*> emptied; // the objects whose entries were left empty while a delivery walked

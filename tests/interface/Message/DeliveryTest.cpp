@@ -304,6 +304,40 @@ TEST(Delivery, TheSubscriptionTableFindsWhatAMapOfSetsHoldsThroughGrowthAndLeave
     }
 }
 
+// The cells of the table follow its objects down as well as up: a closed project's clips, ranges and streams by the
+// ten thousand left a table of their size behind, never used again. Between growing and shrinking lies a factor of
+// four, so objects coming and going around one size do not make it change size back and forth.
+TEST(Delivery, TheSubscriptionTableShrinksWhenItsObjectsGo)
+{
+    using Message::Details::Agent;
+    Message::Details::SubscriptionTable table;
+    std::vector<char> objects(20000);
+    char agentSpace = 0; // an address only: the table never reads an agent
+    auto* agent = reinterpret_cast<Agent*>(&agentSpace);
+    for (const char& object : objects)
+        table.byObject(&object).insert(agent);
+    const std::size_t full = table.cellCount();
+    EXPECT_GE(full, 2 * objects.size());
+    // Half go: the cells stay, and half come back without growing them.
+    for (std::size_t i = 0; i < objects.size(); i += 2)
+        table.leave(&objects[i], agent);
+    EXPECT_EQ(full, table.cellCount());
+    for (std::size_t i = 0; i < objects.size(); i += 2)
+        table.byObject(&objects[i]).insert(agent);
+    EXPECT_EQ(full, table.cellCount());
+    // All but three go: the cells shrink with them, and the three are still found.
+    for (std::size_t i = 3; i < objects.size(); ++i)
+        table.leave(&objects[i], agent);
+    EXPECT_EQ(3u, table.size());
+    EXPECT_LE(table.cellCount(), 32u);
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(i < 3, table.find(&objects[i]) != nullptr) << i;
+    for (std::size_t i = 0; i < 3; ++i)
+        table.leave(&objects[i], agent);
+    EXPECT_EQ(0u, table.size());
+    EXPECT_EQ(16u, table.cellCount());
+}
+
 // Each agent lists its receivers itself, one per message type: a message reaches the receiver of its own type among
 // several, whatever order they were built in, and a receiver goes with its participant while other agents stay.
 TEST(Delivery, EachMessageTypeReachesTheReceiverOfItsTypeAmongAnAgentsSeveral)
