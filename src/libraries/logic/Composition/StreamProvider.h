@@ -399,14 +399,15 @@ template <class M, class IStream, class Engine>
 void StreamProvider<M, IStream, Engine>::registerRanges(
     const std::vector<const Composition::Range*>& added, const std::vector<const Composition::Range*>& removed)
 {
-    // The chains commit as they go out of scope, in reverse order: presets, transitions, then sources.
-    auto sources = SourceRelation::change();
-    auto transitions = TransitionRelation::change();
-    auto presets = PresetRelation::change();
+    // The chains commit as they go out of scope, in reverse order: presets, transitions, then sources. Each names
+    // only the ranges that came or went, so an edit of a long timeline does not send every range of it again.
+    auto sources = SourceRelation::changePart();
+    auto transitions = TransitionRelation::changePart();
+    auto presets = PresetRelation::changePart();
     for (const Composition::Range* range : added) {
-        sources.value->src2tgt[range];
-        transitions.value->src2tgt[range];
-        presets.value->src2tgt[range];
+        sources.value->listed(range);
+        transitions.value->listed(range);
+        presets.value->listed(range);
     }
     for (const Composition::Range* range : removed) {
         sources.value->removeSource(range);
