@@ -14,8 +14,10 @@ packages=(
     xvfb xauth xdotool libx11-dev libxfixes-dev git clang-format
 )
 
-# `make bench` also compares exports with melt; the tests and the program never need it.
-[ "${1:-}" = bench ] && packages+=(melt)
+# `make bench` also compares exports with melt, which the tests and the program never need, and reads the program's
+# window in words over an accessibility bus (dbus-daemon, gdbus, at-spi2-core; the end-to-end cases that read words
+# are skipped without them).
+[ "${1:-}" = bench ] && packages+=(melt dbus-daemon libglib2.0-bin at-spi2-core)
 
 missing=()
 for p in "${packages[@]}"; do
