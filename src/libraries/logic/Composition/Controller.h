@@ -90,6 +90,9 @@ public:
     void fillTransitions(Composition::EngineVideo* engine) override;
     // The shared thumbnails go with the last range: a closed project's pictures are not kept for the next one.
     void sourcesGone() override;
+    // A shared thumbnail goes with the last range that shows it: the ranges of the stock previews keep their sources
+    // for as long as the program runs, so a closed project's pictures cannot wait for the last range of all.
+    void previewDropped(const Composition::Range* range) override;
     const Types::Image* createSnapshot(
         const Media::Video* video, long long time, const Overlay::Preset* preset) override;
 

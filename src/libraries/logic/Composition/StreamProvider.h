@@ -136,6 +136,8 @@ public:
     virtual void fillTransitions(Engine* engine) = 0;
     // No range has a source any more (the project closed or was emptied): what was kept for the ranges may go.
     virtual void sourcesGone() { }
+    // The range's thumbnail is no longer shown: its source went or was replaced.
+    virtual void previewDropped(const Composition::Range*) { }
 
     Korrin::Util::Scheduler<StreamProvider> engineScheduler;
     Korrin::Util::Scheduler<StreamProvider> previewScheduler;
@@ -512,7 +514,8 @@ void StreamProvider<M, IStream, Engine>::connectionRemoved(
 template <class M, class IStream, class Engine>
 void StreamProvider<M, IStream, Engine>::dropSlavesOf(const Composition::Range* range)
 {
-    previewed.erase(range);
+    if (previewed.erase(range))
+        previewDropped(range);
     lostSources.insert(range);
 }
 

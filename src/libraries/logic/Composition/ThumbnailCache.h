@@ -4,7 +4,9 @@
 // changed gets new ones, so a changed file never meets an older picture), the same turn and the same picture size.
 // The pictures are implicitly shared pixmaps: the clips that copy one share its pixels. Holding the thumbnail stream
 // keeps the key's identity: no later stream can take its address. Bounded: past the capacity the oldest picture is
-// forgotten (and made again if some range asks for it). GUI thread only.
+// forgotten (and made again if some range asks for it). A picture goes, with its thumbnail stream, once the last of the
+// ranges noted as showing it no longer does: a closed project's pictures and streams are not kept for the next one.
+// GUI thread only.
 #pragma once
 
 #include "Types/Image.h"
@@ -18,6 +20,7 @@
 #include <deque>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace Composition {
 
@@ -39,6 +42,12 @@ public:
     const Types::Image* keep(const StreamPtr& preview, int angle, const Korrin::Proc::SettingsResizer& settings,
         const Types::Image& picture);
 
+    // Notes that `user` shows the picture kept for the thumbnail stream, turn and size (nothing when none is kept), in
+    // place of any it showed before.
+    void show(const void* user, const StreamPtr& preview, int angle, const Korrin::Proc::SettingsResizer& settings);
+    // `user` no longer shows its picture: a picture that no user shows any more is forgotten.
+    void hide(const void* user);
+
     // Forgets every picture, giving back the memory of those no range holds any more.
     void clear();
 
@@ -51,13 +60,17 @@ private:
     {
         StreamPtr preview;
         Types::Image picture;
+        std::size_t users = 0;
     };
 
     static Key keyOf(const StreamPtr& preview, int angle, const Korrin::Proc::SettingsResizer& settings);
+    // Forgets the picture of `key` and who showed it.
+    void forget(const Key& key);
 
     std::size_t capacity;
     std::map<Key, Entry> pictures;
     std::deque<Key> oldestFirst;
+    std::unordered_map<const void*, Key> shownBy; // the picture each user shows
 };
 
 } // namespace Composition

@@ -151,6 +151,11 @@ void Controller::VideoStreamProvider::sourcesGone()
     thumbnails.clear();
 }
 
+void Controller::VideoStreamProvider::previewDropped(const Composition::Range* range)
+{
+    thumbnails.hide(range);
+}
+
 Korrin::Proc::SettingsResizer Controller::VideoStreamProvider::outputResizeSettings(const Media::Video& video)
 {
     Korrin::Proc::SettingsResizer settings;
@@ -197,6 +202,7 @@ bool Controller::VideoStreamProvider::generatePreview(const SlaveType& slave, Co
         const bool shared = material.effects.empty();
         if (const Types::Image* made
             = shared ? thumbnails.find(slave.stream->preview, material.angle, settings) : nullptr) {
+            thumbnails.show(slave.range, slave.stream->preview, material.angle, settings);
             const PreviewAdder adder(slave.range, made);
             previewed.insert(slave.range);
             return true;
@@ -208,6 +214,8 @@ bool Controller::VideoStreamProvider::generatePreview(const SlaveType& slave, Co
         const Types::Image* picture = shared
             ? thumbnails.keep(slave.stream->preview, material.angle, settings, *generator.image())
             : generator.image();
+        if (shared)
+            thumbnails.show(slave.range, slave.stream->preview, material.angle, settings);
         const PreviewAdder adder(slave.range, picture);
         previewed.insert(slave.range);
         return true;

@@ -319,6 +319,47 @@ TEST(ThumbnailCache, KeepsAtMostItsCapacityForgettingTheOldest)
     EXPECT_EQ(2u, cache.size());
 }
 
+// A kept picture goes with the last range that shows it, its thumbnail stream with it: the stock previews' ranges keep
+// their sources while the program runs, so a closed project's pictures went with nothing and stayed. A range that
+// shows another picture leaves the first; a picture forgotten for the capacity takes its ranges' notes with it, so a
+// later picture of the same key counts only its own ranges.
+TEST(ThumbnailCache, APictureGoesWithTheLastRangeThatShowsIt)
+{
+    const Composition::ThumbnailCache::StreamPtr red = CompositionTestSupport::DecodedVideo(colourClip("red", 1));
+    const SettingsResizer& size = Preparation().video.previewResizeSettings();
+    Composition::ThumbnailCache cache(2);
+    const Types::Image upright(8, 8), quarter(8, 8), half(8, 8);
+    const int first = 0, second = 0, third = 0; // the ranges: addresses only
+    cache.keep(red, 0, size, upright);
+    cache.show(&first, red, 0, size);
+    cache.show(&second, red, 0, size);
+    cache.show(&second, red, 0, size); // again: still one note
+    cache.keep(red, 90, size, quarter);
+    cache.hide(&first);
+    ASSERT_NE(nullptr, cache.find(red, 0, size)) << "the second range still shows it";
+    cache.show(&second, red, 90, size);
+    EXPECT_EQ(nullptr, cache.find(red, 0, size)) << "no range shows the upright picture any more";
+    EXPECT_EQ(1u, cache.size());
+    const long before = red->GetRefCount();
+    cache.hide(&second);
+    EXPECT_EQ(0u, cache.size());
+    EXPECT_EQ(before - 1, red->GetRefCount()) << "the thumbnail stream is let go with its last picture";
+    cache.hide(&second); // nothing shown: nothing happens
+
+    // Forgotten for the capacity while shown, then kept again: the old note does not count for the new picture.
+    cache.keep(red, 0, size, upright);
+    cache.show(&first, red, 0, size);
+    cache.keep(red, 90, size, quarter);
+    cache.keep(red, 180, size, half);
+    ASSERT_EQ(nullptr, cache.find(red, 0, size));
+    cache.keep(red, 0, size, upright);
+    cache.show(&third, red, 0, size);
+    cache.hide(&first);
+    EXPECT_NE(nullptr, cache.find(red, 0, size)) << "the third range shows it";
+    cache.hide(&third);
+    EXPECT_EQ(nullptr, cache.find(red, 0, size));
+}
+
 TEST(MapSettings, EveryAudioMapGetsTheCompositionsSamples)
 {
     Preparation world;

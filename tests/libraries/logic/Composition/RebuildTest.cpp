@@ -534,9 +534,9 @@ TEST(Rebuild, ARangeWhoseSourceComesWithItsPreviewGetsItsThumbnail)
     EXPECT_TRUE(near(blue, thumbnails.middles[world.clips[1].range]));
 }
 
-// The thumbnails kept for sharing stay while any range has its source and go with the last one, as when a project
-// closes: the next project starts without the pictures of the one before.
-TEST(Rebuild, TheKeptThumbnailsGoWithTheLastSource)
+// Each thumbnail kept for sharing stays while a range shows it and goes with the last one, as when a project closes:
+// the next project starts without the pictures of the one before.
+TEST(Rebuild, TheKeptThumbnailsGoWithTheLastRangeThatShowsThem)
 {
     PreviewStage stage(3);
     ASSERT_TRUE(stage.engine);
@@ -546,12 +546,11 @@ TEST(Rebuild, TheKeptThumbnailsGoWithTheLastSource)
     for (int pass = 0; pass < 4; ++pass)
         provider.updatePreviews();
     ASSERT_EQ(3u, thumbnails.sizes.size());
-    const std::size_t kept = provider.thumbnails.size();
-    ASSERT_GT(kept, 0u);
+    ASSERT_EQ(3u, provider.thumbnails.size()) << "a picture for each range";
 
     world.relations.videoSources.removeConnection(world.clips[0].range);
     world.relations.videoSources.removeConnection(world.clips[1].range);
-    EXPECT_EQ(kept, provider.thumbnails.size()) << "a range still shows its picture";
+    EXPECT_EQ(1u, provider.thumbnails.size()) << "the third range still shows its picture";
     world.relations.videoSources.removeConnection(world.clips[2].range);
     EXPECT_EQ(0u, provider.thumbnails.size());
 }
