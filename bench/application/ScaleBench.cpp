@@ -248,10 +248,18 @@ public:
         : reader(reader)
     { }
 
-    QString read()
+    // Whether what the window shows in words is read at all.
+    bool reading() const { return reader && reader->missing().isEmpty(); }
+
+    // Looks for the label and the button until both are found.
+    void find()
     {
         if (reader && (total.first.isEmpty() || exportButton.first.isEmpty()))
-            find(*reader);
+            walk(*reader);
+    }
+
+    QString read() const
+    {
         if (total.first.isEmpty() || exportButton.first.isEmpty())
             return QStringLiteral("nothing");
         const QString time = reader->name(total);
@@ -261,7 +269,7 @@ public:
 private:
     using Node = Accessibility::Node;
 
-    void find(const Accessibility& reader)
+    void walk(const Accessibility& reader)
     {
         static const QRegularExpression mainWindow("^Splicerly - ");
         const Node window = reader.window(mainWindow);
@@ -340,7 +348,9 @@ Settling watchSettling(QProcess& program, ShownProject& window, const QString& e
     clock.start();
     while (program.state() == QProcess::Running && int(samples.size()) <= seconds) {
         samples.push_back({ ticksIn(interfaceThread), cpuTicks(pid), measure(pid, QString()).residentMb });
-        // The time the read was asked: the window showed it then, or while the gdbus calls went.
+        // The time the read was asked, once the label and the button are found: the window showed it then, or in the
+        // few milliseconds of the two gdbus calls.
+        window.find();
         const double asked = double(clock.elapsed()) / 1000.0;
         const QString now = window.read();
         if (now != shown) {
@@ -361,7 +371,8 @@ Settling watchSettling(QProcess& program, ShownProject& window, const QString& e
                 (samples[at].programTicks - samples[at - 10].programTicks) / 10, samples[at].residentMb,
                 qPrintable(shown));
         }
-        if (result.shownRightS >= 0 && result.interfaceSettledS >= 0 && at >= result.interfaceSettledS + 40)
+        if ((result.shownRightS >= 0 || !window.reading()) && result.interfaceSettledS >= 0
+            && at >= result.interfaceSettledS + 40)
             break;
         QThread::msleep(std::max<qint64>(0, 1000LL * (at + 1) - clock.elapsed()));
     }
