@@ -219,9 +219,13 @@ public:
     // The clip item that carries the trim handles, or null.
     ClipItem* editedClipItem() const { return editedItem; }
     // Makes the one selected clip (or the video clip of a selected video clip and its own audio) the edited item.
-    void updateEditedItem();
+    void updateEditedItem() { updateEditedItem(selectedClips()); }
     // Selected clip items above the others.
-    void updateZOrder();
+    void updateZOrder() { updateZOrder(selectedClips()); }
+    // The same with the selected clip items (selectedClips()) known: with every clip of a long timeline selected, the
+    // scene's list of selected items costs a walk of them all.
+    void updateEditedItem(const QList<ClipItem*>& selected);
+    void updateZOrder(const QList<ClipItem*>& selected);
 
     // Centres the view on the item; the vertical scroll position stays.
     void centerOn(QGraphicsItem* item);

@@ -137,8 +137,9 @@ void TimelineScene::onDragFinished(const QList<QGraphicsItem*>& items)
         item->setDragged(false);
     exportToModel();
     // A drop that changed nothing brings no change back: the trim handles and the stacking order return here.
-    updateEditedItem();
-    updateZOrder();
+    const QList<ClipItem*> selected = selectedClips();
+    updateEditedItem(selected);
+    updateZOrder(selected);
     emit editFinished();
     if (ClipItem* item = leftmost ? clipItems.value(leftmost) : nullptr)
         markerUserChange(static_cast<qint64>(item->scenePos().x()));

@@ -78,17 +78,23 @@ void TimelineScene::selectionChanged(const Timeline::Clip*)
     const bool differs = wanted != model;
     if (selectionSync)
         return;
+    // The items selected here are all the selected clip items: no walk of the scene's selected items is needed.
+    QList<ClipItem*> selected;
     {
         Korrin::Util::ScopedFlagInvert guard(selectionSync);
         clearSelection();
         for (const Timeline::Clip* clip : wanted) {
-            if (ClipItem* item = clipItems.value(clip))
-                item->setSelected(true);
+            ClipItem* item = clipItems.value(clip);
+            if (!item)
+                continue;
+            item->setSelected(true);
+            if (item->isSelected()) // a hidden or disabled item takes no selection
+                selected.append(item);
         }
         stepAnchor = wanted.empty() ? nullptr : *wanted.begin();
     }
-    updateEditedItem();
-    updateZOrder();
+    updateEditedItem(selected);
+    updateZOrder(selected);
     // The own audio clips selected in the scene reach the model one pass of the event loop later.
     if (differs)
         QTimer::singleShot(0, this, &TimelineScene::onSelectionChanged);

@@ -118,8 +118,9 @@ void TimelineScene::timelineChanged(
     followComposition(timeline);
     mouseAnchorsChanged();
     updateTrackHeaders();
-    updateEditedItem();
-    updateZOrder();
+    const QList<ClipItem*> selected = selectedClips();
+    updateEditedItem(selected);
+    updateZOrder(selected);
     fitSceneRect();
     // The first clips of an empty project show from the start.
     if (old->clips.empty() && !now->clips.empty())
@@ -395,9 +396,8 @@ QList<TimelineScene::ClipItem*> TimelineScene::selectedClips() const
     return result;
 }
 
-void TimelineScene::updateEditedItem()
+void TimelineScene::updateEditedItem(const QList<ClipItem*>& selected)
 {
-    const QList<ClipItem*> selected = selectedClips();
     ClipItem* candidate = nullptr;
     if (selected.size() == 1) {
         candidate = selected.front();
@@ -425,12 +425,11 @@ void TimelineScene::updateEditedItem()
     }
 }
 
-void TimelineScene::updateZOrder()
+void TimelineScene::updateZOrder(const QList<ClipItem*>& list)
 {
     if (editInProgress())
         return;
     // A set to look in: with every clip selected, a list made the restacking quadratic.
-    const QList<ClipItem*> list = selectedClips();
     const QSet<const ClipItem*> selected(list.cbegin(), list.cend());
     // An item whose depth stays is passed over: setting it would ask the item about the change all the same.
     const auto restack = [&selected](ClipItem* item) {
