@@ -227,6 +227,17 @@ Desk& desk()
     return *shared;
 }
 
+// The path of the project `name` of `clips` clips cut from `files` movies, written for the benchmark; empty, with the
+// benchmark skipped, when it could not be made.
+QString writtenProject(benchmark::State& state, Desk& d, const QString& name, int clips, int files)
+{
+    const QString project = d.path("projects/" + name + ".zvrj");
+    if (d.writeProject(project, clips, files))
+        return project;
+    state.SkipWithError("the movies' file records or the project could not be made");
+    return QString();
+}
+
 void count(benchmark::State& state, const std::string& prefix, const Usage& usage)
 {
     state.counters[prefix + "peak_MB"] = usage.peakMb;
@@ -408,11 +419,9 @@ void ProjectOfManyClips(benchmark::State& state)
     const int files = static_cast<int>(state.range(1));
     const bool playAndExport = state.range(2) != 0;
     const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
-    const QString project = d.path("projects/" + name + ".zvrj");
-    if (!d.writeProject(project, clips, files)) {
-        state.SkipWithError("the movies' file records or the project could not be made");
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
         return;
-    }
     const QMap<QString, QVariant> settings { { "dontShowNewProjectDialog", true }, { "openOutputAfterExport", false },
         { "lastUsedPresetGroup", "tag_video" }, { "lastUsedPresetId", "preset_mp4_h264_project" } };
     // Made once the movies' records are: the programs started while it lives have their accessibility on.
@@ -545,11 +554,9 @@ void CopyPasteOfManyClips(benchmark::State& state)
     const int files = static_cast<int>(state.range(1));
     const int pastes = static_cast<int>(state.range(2));
     const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
-    const QString project = d.path("projects/" + name + ".zvrj");
-    if (!d.writeProject(project, clips, files)) {
-        state.SkipWithError("the movies' file records or the project could not be made");
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
         return;
-    }
     for (auto _ : state) {
         QProcess program;
         const QString window = openIdle(state, program, project, name);
@@ -680,11 +687,9 @@ void EditsOfManyClips(benchmark::State& state)
     const int clips = static_cast<int>(state.range(0));
     const int files = static_cast<int>(state.range(1));
     const QString name = QString("clips-%1-of-%2").arg(clips).arg(files);
-    const QString project = d.path("projects/" + name + ".zvrj");
-    if (!d.writeProject(project, clips, files)) {
-        state.SkipWithError("the movies' file records or the project could not be made");
+    const QString project = writtenProject(state, d, name, clips, files);
+    if (project.isEmpty())
         return;
-    }
     const auto opened = placements(project);
     const auto x = [](double seconds) { return 87 + int(seconds * 20.0); };
     const int videoTrack = 440;
@@ -759,17 +764,6 @@ void EditsOfManyClips(benchmark::State& state)
     state.SetLabel("load " + RunTool("cat", { "/proc/loadavg" }).section(' ', 0, 2).toStdString()
         + "; targets: each edit's freeze under 100 ms at 1,536 clips, under 250 ms at 10,000");
 }
-// The path of the project `name` of `clips` clips cut from `files` movies, written for the benchmark; empty, with the
-// benchmark skipped, when it could not be made.
-QString writtenProject(benchmark::State& state, Desk& d, const QString& name, int clips, int files)
-{
-    const QString project = d.path("projects/" + name + ".zvrj");
-    if (d.writeProject(project, clips, files))
-        return project;
-    state.SkipWithError("the movies' file records or the project could not be made");
-    return QString();
-}
-
 // The most handles on the movies and the most movies open met in `ms` milliseconds, read every 100 ms.
 std::pair<int, int> mostOpen(const QProcess& program, const QString& mediaFolder, int ms)
 {
