@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QPixmap>
@@ -242,6 +243,9 @@ void BM_LoadProject(benchmark::State& state)
     project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Save, path);
     const auto load = [&] {
         project.client.request(project.timeline, State::SaveLoad<Timeline::Object>::Load, path);
+        // The file is read on a thread of the load's own; its findings come back through the event loop.
+        while (project.client.open && !project.client.open->isStarted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         {
             auto chain = project.client.loadStateChange(project.client.open);
             chain.value->isFinished = true;

@@ -153,8 +153,8 @@ void MainWindow::restoreProject()
     if (!self)
         return;
     if (restore) {
-        timelineProvider->loadAutoSave();
-        if (self && !timelineProvider->lastLoadFailed)
+        const bool ended = timelineProvider->loadAutoSave();
+        if (self && ended && !timelineProvider->lastLoadFailed)
             projectMade();
     } else if (held.isEmpty())
         newProject(); // a project asked for meanwhile opens in its place
@@ -242,8 +242,9 @@ void MainWindow::loadProject(QString path)
     Road road(this);
     QPointer<MainWindow> self(this);
     timelineProvider->sendSaveLoad(SaveLoad::Flush);
-    timelineProvider->load(path);
-    if (!self)
+    const bool ended = timelineProvider->load(path);
+    // A project asked for while this one was read opened in its place, and has done all that follows.
+    if (!self || !ended)
         return;
     if (!timelineProvider->lastLoadFailed)
         projectMade();

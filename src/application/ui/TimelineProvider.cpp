@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <utility>
+
 using SaveLoad = State::SaveLoad<Timeline::Object>;
 using UndoRedo = State::UndoRedo<Timeline::Object>;
 
@@ -155,29 +157,38 @@ bool MainWindow::TimelineProvider::save(QString path)
     return saved;
 }
 
-void MainWindow::TimelineProvider::load(QString path)
+bool MainWindow::TimelineProvider::load(QString path)
 {
     lastLoadFailed = false;
+    const quint64 serial = ++loadSerial;
     sendSaveLoad(SaveLoad::Load, &path);
     startInformationTimer();
     // The state controller publishes a load state for every load it starts, a failed one included; without one there
     // is nothing to wait for.
     if (!loadStateObserver->hasLoadOf(timeline))
-        return;
+        return true;
     isLoading = true;
     QPointer<TimelineProvider> self(this);
-    // The loop lives in this call, so that it outlives a provider destroyed while it runs.
+    // The loop lives in this call, so that it outlives a provider destroyed while it runs. The window answers while
+    // the project is read, so another load may start meanwhile: its loop runs inside this one.
     QEventLoop loop;
-    activeLoop = &loop;
+    QEventLoop* outer = std::exchange(activeLoop, &loop);
     loop.exec();
-    if (!self)
-        return;
-    activeLoop = nullptr;
+    if (!self) {
+        if (outer)
+            outer->quit();
+        return false;
+    }
+    activeLoop = outer;
+    // The end of the last load ends the waits of the loads it took the place of.
+    if (!isLoading)
+        quitLoadLoop();
+    return serial == loadSerial;
 }
 
-void MainWindow::TimelineProvider::loadAutoSave()
+bool MainWindow::TimelineProvider::loadAutoSave()
 {
-    load(autoSavePath());
+    return load(autoSavePath());
 }
 
 QString MainWindow::TimelineProvider::pathResolve(const QString& path)
@@ -331,7 +342,8 @@ void MainWindow::TimelineProvider::LoadStateObserver::resolve()
     for (const auto& entry : knownObjects())
         records.push_back(entry.first);
     for (const Record* record : records) {
-        if (!loadStateIsObserved(record))
+        // A record comes before its file is read, and stays a moment after it was answered.
+        if (!loadStateIsObserved(record) || !record->isStarted || record->isFinished || record->isAborted)
             continue;
         const QString path = record->path ? QString(*record->path) : QString();
         if (record->isFailed) {

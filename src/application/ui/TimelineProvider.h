@@ -45,9 +45,10 @@ public:
     QString projectName() const;
     // Saves the project to `path` and tells whether the project is now saved there; a failed write is reported.
     bool save(QString path);
-    // Loads `path`; returns when the load has ended.
-    void load(QString path);
-    void loadAutoSave();
+    // Loads `path`; returns when the load has ended: false when a load asked for meanwhile took its place (or the
+    // provider went).
+    bool load(QString path);
+    bool loadAutoSave();
     QString pathResolve(const QString& path);
     // Why a project file could not be loaded: each reason has its own warning.
     enum class LoadFailure {
@@ -76,9 +77,11 @@ public:
     LoadStateObserver* loadStateObserver = nullptr;
     FileOpenHandler* fileOpenHandler = nullptr;
     MainWindow* mainWindow = nullptr;
-    // The nested loop of the running load; it lives in load(), so that a provider destroyed meanwhile only quits it.
+    // The nested loop of the innermost running load; it lives in load(), so that a provider destroyed meanwhile only
+    // quits it (and that load quits the loops of the loads outside it).
     QEventLoop* activeLoop = nullptr;
     bool isLoading = false;
+    quint64 loadSerial = 0; // of the last load asked for
     // The last load ended in a refusal: no project came of it.
     bool lastLoadFailed = false;
     // The notice of a failed autosave while it shows, and whether the box of a failed save shows: one of them at once.

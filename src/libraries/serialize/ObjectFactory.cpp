@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,8 @@ public:
     std::map<std::string, std::unique_ptr<BaseCreator const>, std::less<>> creators;
     // Creators of unregistered names stay alive until exit, as objects they made may still be around.
     std::vector<std::unique_ptr<BaseCreator const>> retired;
-    bool lookedUp = false;
+    // Set by every lookup, from whatever thread reads an archive.
+    std::atomic<bool> lookedUp { false };
 };
 
 namespace {
@@ -40,7 +42,7 @@ namespace {
 ISerializable* ObjectFactory::CreateObject(char const* name) const
 {
     Impl& registry = Impl::GetImpl();
-    registry.lookedUp = true;
+    registry.lookedUp.store(true, std::memory_order_relaxed);
     auto const found = registry.creators.find(std::string_view(name));
     if (found == registry.creators.end())
         throwUnregistered(name);
@@ -54,7 +56,8 @@ void ObjectFactory::RegisterType(char const* name, BaseCreator const* creator)
     if (registry.creators.count(name))
         throw std::domain_error(std::string("Some class already registered with name ") + name);
     // Lookups take no lock: the registry must be complete before the first of them.
-    Q_ASSERT_X(!registry.lookedUp, "ObjectFactory::RegisterType", "registration after the first lookup");
+    Q_ASSERT_X(!registry.lookedUp.load(std::memory_order_relaxed), "ObjectFactory::RegisterType",
+        "registration after the first lookup");
     registry.creators.emplace(name, std::move(owned));
 }
 

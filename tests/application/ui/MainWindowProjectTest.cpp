@@ -891,6 +891,32 @@ TEST(MainWindowProject, AnOpenRequestDuringTheNewProjectQuestionWaitsForIt)
     EXPECT_EQ(stage.timeline().clips.size(), 2u);
 }
 
+// The window answers while a project file is read: an open asked for meanwhile (as the system asks for one) opens in
+// its place. The window ends with the later project, tells of one opened project, and the later heads the recent
+// projects; both opens return.
+TEST(MainWindowProject, AProjectAskedForWhileAnotherIsReadOpensInItsPlace)
+{
+    WindowStage stage;
+    stage.window->show();
+    const QString first = stage.path("first.zvrj");
+    const QString second = stage.path("second.zvrj");
+    ASSERT_TRUE(stage.saveProjectOf({ movieCopy(stage, "read-one.mp4", "one.mp4") }, 2, first));
+    ASSERT_TRUE(stage.saveProjectOf({ movieCopy(stage, "read-two.mp4", "two.mp4") }, 4, second));
+    ASSERT_TRUE(stage.state().isSaved);
+
+    QSignalSpy loads(stage.window, &MainWindow::projectLoaded);
+    // Posted before the first open, so the first pass of its load's loop runs it, before the first file's read is
+    // back.
+    QMetaObject::invokeMethod(stage.window, "openProject", Qt::QueuedConnection, Q_ARG(QString, second));
+    stage.window->openProject(first);
+    EXPECT_FALSE(stage.project().loading());
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(loads.value(0).value(0).toString(), second);
+    EXPECT_EQ(stage.project().savePath(), second);
+    EXPECT_EQ(stage.timeline().clips.size(), 4u);
+    EXPECT_EQ(Filesystem::recentProjects().value(0), Filesystem::cleanPath(second));
+}
+
 TEST(MainWindowProject, ClosingTheWindowInsideAMissingFileQuestionIsSafe)
 {
     WindowStage stage;

@@ -8,8 +8,9 @@
 // requests of state records (change requests of them are dropped).
 // Sends: change requests of timelines, clips and formats (undo, redo, paste, load), a split request (paste), Changed of
 // state records, Added/Changed/Removed of load state records (through the load engines).
-// Thread: the GUI thread, but for the autosave's writing: the 100 ms timer takes a snapshot of a project due for its
-// autosave, which a thread of its own writes (AutoSaveWrite), and takes the result on a later tick. Each tick waits
+// Thread: the GUI thread, but for the autosave's writing and the project file's reading: the 100 ms timer takes a
+// snapshot of a project due for its autosave, which a thread of its own writes (AutoSaveWrite), and takes the result
+// on a later tick; a load engine reads its file on a thread of its own (LoadEngine). Each tick waits
 // for the event loop's next turn, so that input and paint already waiting go first. Undo steps are
 // pushed one event-loop pass after their first recorded change.
 // Invariant: while the command guard is set nothing is recorded, so the controller's own changes (pushing a step,
@@ -307,7 +308,7 @@ private:
 
     MessageHelper* receiver;
     QMap<const Timeline::Object*, Engine*> engines;
-    QList<LoadEngine*> loads; // loads waiting for answers; each leaves the list when it is deleted
+    QList<LoadEngine*> loads; // loads reading or waiting for answers; each leaves the list when it is deleted
     QList<Engine*> dying; // engines of removed timelines, deleted on the next pass or with the controller
     Korrin::Util::Scheduler<Controller> scheduler;
     bool guard = false;

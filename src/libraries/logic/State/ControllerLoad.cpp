@@ -7,6 +7,11 @@ namespace State {
 
 void Controller::load(const Timeline::Object* timeline, const Types::String& path)
 {
+    // The last load asked for is the one that opens: an earlier one whose file is still being read gives way.
+    for (LoadEngine* earlier : QList<LoadEngine*>(loads)) {
+        if (earlier->reads(timeline))
+            earlier->supersede();
+    }
     new LoadEngine(*this, timeline, path); // it deletes itself once the load has ended
 }
 

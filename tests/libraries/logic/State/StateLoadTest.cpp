@@ -6,11 +6,13 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -66,24 +68,37 @@ public:
     }
 
     const Record* open = nullptr;
-    Record seen; // the record as it was added
+    Record seen; // the record as it was when it started: the findings of the read
     int added = 0;
+    int started = 0;
     int removed = 0;
+    std::vector<bool> startedAborted; // of each record as it started: whether it had been given up
+    std::function<void()> onStart; // runs as a record starts
 
 protected:
     void loadStateAdded(const Record* record) override
     {
         open = record;
-        seen.target = record->target;
-        seen.isStarted = record->isStarted;
-        seen.isFailed = record->isFailed;
-        seen.isObsolete = record->isObsolete;
-        seen.isNewer = record->isNewer;
         ++added;
     }
-    void loadStateRemoved(const Record*) override
+    void loadStateChanged(const Record*, const Record* old, const Record* now) override
     {
-        open = nullptr;
+        if (old->isStarted || !now->isStarted)
+            return;
+        seen.target = now->target;
+        seen.isStarted = now->isStarted;
+        seen.isFailed = now->isFailed;
+        seen.isObsolete = now->isObsolete;
+        seen.isNewer = now->isNewer;
+        startedAborted.push_back(now->isAborted);
+        ++started;
+        if (onStart)
+            onStart();
+    }
+    void loadStateRemoved(const Record* record) override
+    {
+        if (record == open)
+            open = nullptr;
         ++removed;
     }
 };
@@ -121,6 +136,31 @@ public:
             images.emplace_back(16, 16).fill(QColor(200, 40, 90));
             title->preview = &images.back();
         }
+    }
+    // A project of `count` video clips in a row, cut from four files that are there.
+    void buildMany(int count)
+    {
+        std::vector<Media::File*> files;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = in(QString("movie-%1.mp4").arg(i));
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+            files.push_back(makeFile(path));
+        }
+        auto chain = edit();
+        for (int i = 0; i < count; ++i) {
+            chain.value->clips[makeClip("c" + std::to_string(i), Timeline::VideoTrack, files[i % files.size()])]
+                = at(Timeline::VideoTrack, i * 1000LL, 1000);
+        }
+    }
+    // Saves the timeline to `name` and leaves it empty, as a new project does; its content as it was saved.
+    std::string saveAndEmpty(const QString& name)
+    {
+        settle();
+        const std::string saved = describe();
+        save(in(name));
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Prepare);
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Ready);
+        return saved;
     }
     // The preview of every clip by name; a null image for none.
     std::map<std::string, QImage> previews() const
@@ -172,7 +212,20 @@ public:
         client.copyPaste(timeline, State::CopyPaste<Timeline::Object>::Copy);
         settle();
     }
-    void load(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, path); }
+    // Asks for a load and waits until its file has been read, as the main window's loop does.
+    void load(const QString& path)
+    {
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, path);
+        read();
+    }
+    // Runs the event loop until the open load has its findings (the file is read off the GUI thread).
+    void read()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (answerer.open && !answerer.open->isStarted && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     void save(const QString& path) { client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Save, path); }
     // Runs the event loop until the load engine has gone, as the main window's nested loop does.
     void finish()
@@ -478,6 +531,7 @@ TEST_F(Loading, DamagedObsoleteAndForeignFilesFailAndLeaveTheProject)
 
     // Restoring without an autosave fails like a missing file.
     client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Restore);
+    read();
     ASSERT_NE(answerer.open, nullptr);
     EXPECT_TRUE(answerer.seen.isFailed);
     answerer.answer({});
@@ -788,6 +842,108 @@ TEST_F(Loading, AutosavesLoadUnderTheirProjectPath)
     // Saving the restored project drops its autosave.
     save(in("a.zvrj"));
     EXPECT_TRUE(QFileInfo(in("myautosave.zvrj")).isFile()) << "a project named like an autosave is never removed";
+}
+
+// The file is read off the GUI thread: the request returns with the record not yet started, and the event loop runs
+// until the read's findings come back.
+TEST_F(Loading, TheEventLoopRunsWhileABigProjectIsRead)
+{
+    ASSERT_NO_FATAL_FAILURE(buildMany(4000));
+    const std::string original = saveAndEmpty("big.zvrj");
+    ASSERT_TRUE(timeline->clips.empty());
+
+    int ticks = 0;
+    int ticksAtStart = -1;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start();
+    answerer.onStart = [&] { ticksAtStart = ticks; };
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, in("big.zvrj"));
+    ASSERT_NE(answerer.open, nullptr) << "the record is there at once";
+    EXPECT_FALSE(answerer.open->isStarted) << "the request returns before the file is read";
+    EXPECT_EQ(*answerer.open->path, in("big.zvrj"));
+    read();
+    ticker.stop();
+    EXPECT_GE(ticksAtStart, 3) << "the event loop ran while the file was read";
+    EXPECT_EQ(answerer.started, 1);
+    EXPECT_FALSE(answerer.seen.isFailed);
+    EXPECT_TRUE(answerer.missing().empty());
+    EXPECT_TRUE(timeline->clips.empty());
+    answerer.answer({});
+    finish();
+    EXPECT_EQ(describe(), original);
+    EXPECT_TRUE(client.record->isSaved);
+}
+
+// An answer given while the file is read is kept, and takes effect once the read is back: an abort discards the read
+// project, a finish opens it with every missing file skipped.
+TEST_F(Loading, AnAnswerGivenWhileTheFileIsReadTakesEffectOnceItIsBack)
+{
+    ASSERT_NO_FATAL_FAILURE(buildMany(3000));
+    const std::string big = saveAndEmpty("big.zvrj");
+    struct Case
+    {
+        const char* what;
+        bool abort;
+    } const cases[] = { { "aborted", true }, { "finished", false } };
+    for (const Case& c : cases) {
+        client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, in("big.zvrj"));
+        ASSERT_NE(answerer.open, nullptr) << c.what;
+        ASSERT_FALSE(answerer.open->isStarted) << c.what;
+        answerer.answer({}, c.abort, true);
+        EXPECT_NE(answerer.open, nullptr) << c.what << ": the record stays until the read is back";
+        read();
+        finish();
+        EXPECT_EQ(answerer.open, nullptr) << c.what << ": the waiting side is released";
+        EXPECT_EQ(describe(), c.abort ? "" : big) << c.what;
+    }
+}
+
+// A load asked for while another one's file is still read takes its place, whichever read ends first: the last asked
+// for is the one that opens, and the earlier one ends without touching the project.
+TEST_F(Loading, ALaterLoadTakesThePlaceOfOneStillReading)
+{
+    ASSERT_NO_FATAL_FAILURE(buildMany(3000));
+    saveAndEmpty("big.zvrj");
+    build(in("video.mp4"));
+    ASSERT_TRUE(QFile(in("music.wav")).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(in("video.mp4")).open(QIODevice::WriteOnly));
+    const std::string small = saveAndEmpty("small.zvrj");
+    ASSERT_TRUE(timeline->clips.empty());
+
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, in("big.zvrj"));
+    const Record* first = answerer.open;
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->isStarted);
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, in("small.zvrj"));
+    ASSERT_NE(answerer.open, first);
+    EXPECT_TRUE(first->isAborted) << "the earlier load gave way at once";
+    EXPECT_EQ(answerer.added, 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (answerer.removed < 2 && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (answerer.open && answerer.open->isStarted && !answerer.open->isFinished)
+            answerer.answer({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    settle();
+    EXPECT_EQ(answerer.removed, 2);
+    EXPECT_EQ(std::count(answerer.startedAborted.begin(), answerer.startedAborted.end(), true), 1);
+    EXPECT_EQ(describe(), small);
+    EXPECT_EQ(*client.record->savePath, in("small.zvrj"));
+}
+
+// The fixture destroys the controller while the file is read: it waits for the read and deletes all it made
+// (AddressSanitizer watches for leaks and freed memory).
+TEST_F(Loading, TheControllerDiscardsALoadStillReading)
+{
+    ASSERT_NO_FATAL_FAILURE(buildMany(3000));
+    saveAndEmpty("big.zvrj");
+    client.saveLoad(timeline, State::SaveLoad<Timeline::Object>::Load, in("big.zvrj"));
+    ASSERT_NE(answerer.open, nullptr);
+    EXPECT_FALSE(answerer.open->isStarted);
 }
 
 TEST_F(Loading, TheControllerDiscardsALoadStillWaiting)

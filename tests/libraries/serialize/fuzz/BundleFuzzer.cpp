@@ -15,6 +15,7 @@
 #include "serialize/ObjectStorage.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,6 +39,9 @@ public:
     {
         const Types::String text(path);
         publish(State::SaveLoad<Timeline::Object>(timeline, State::SaveLoad<Timeline::Object>::Load, &text));
+        // The file is read on a thread of the load's own; its findings come back through the event loop.
+        while (open && !open->isStarted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (open) {
             auto chain = loadStateChange(open);
             chain.value->isAborted = abort;
