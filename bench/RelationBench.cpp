@@ -1,12 +1,14 @@
 // Cost of changing one connection of a relation whose other sources are untouched: each source has its own view,
 // as the composition ranges' engines do, and the changed source is listed by two views. Then the cost of a click that
-// selects one clip in place of another, where several views list every clip as the program's views of a timeline do.
+// selects one clip in place of another, where several views list every clip as the program's views of a timeline do,
+// of selecting them all, of withdrawing them all and listing them again, and of a view per source made and dropped.
 #include "Connection/Synchronizer.h"
 #include "Connection/View.h"
 #include "Selection/View.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -92,5 +94,122 @@ void SelectOneClipOfMany(benchmark::State& state)
 }
 
 BENCHMARK(SelectOneClipOfMany)->Args({ 1536, 10 })->Args({ 20000, 10 })->Unit(benchmark::kMillisecond);
+
+// range(0) clips listed by range(1) selection views, as in SelectOneClipOfMany.
+struct ManyViews
+{
+    explicit ManyViews(const benchmark::State& state)
+        : objects(static_cast<std::size_t>(state.range(0)))
+    {
+        for (const Source& clip : objects)
+            listed.push_back(&clip);
+        for (int i = 0; i < state.range(1); ++i) {
+            views.push_back(std::make_unique<Picker>());
+            views.back()->updateSelectables(listed, {});
+        }
+    }
+
+    std::string label() const
+    {
+        return std::to_string(objects.size()) + " clips, " + std::to_string(views.size()) + " views";
+    }
+
+    Connection::Synchronizer synchronizer;
+    std::vector<Source> objects;
+    std::vector<const Source*> listed;
+    std::vector<std::unique_ptr<Picker>> views;
+};
+
+double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each step selects every clip in one view, which the other views follow, then clears the selection again; the
+// counters give each half.
+void SelectAllOfMany(benchmark::State& state)
+{
+    ManyViews world(state);
+    Picker& clicked = *world.views.front();
+    double selecting = 0;
+    double clearing = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            auto chain = clicked.change();
+            for (const Source* clip : world.listed)
+                chain.select(clip);
+        }
+        selecting += millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        {
+            auto chain = clicked.change();
+            for (const Source* clip : world.listed)
+                chain.unselect(clip);
+        }
+        clearing += millisecondsSince(start);
+    }
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["select_all_ms"] = selecting / steps;
+    state.counters["clear_ms"] = clearing / steps;
+    state.SetLabel(world.label());
+}
+
+BENCHMARK(SelectAllOfMany)->Args({ 1536, 10 })->Args({ 20000, 10 })->Unit(benchmark::kMillisecond);
+
+// Every clip selected; each step withdraws all clips from every view, as a delete of them all does, then lists them
+// again, as its undo does, where the synchronizer brings their selection back.
+void WithdrawAndRelistAll(benchmark::State& state)
+{
+    ManyViews world(state);
+    {
+        auto chain = world.views.front()->change();
+        for (const Source* clip : world.listed)
+            chain.select(clip);
+    }
+    double withdrawing = 0;
+    double relisting = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& view : world.views)
+            view->updateSelectables({}, world.listed);
+        withdrawing += millisecondsSince(start);
+        start = std::chrono::steady_clock::now();
+        for (const auto& view : world.views)
+            view->updateSelectables(world.listed, {});
+        relisting += millisecondsSince(start);
+    }
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters["withdraw_ms"] = withdrawing / steps;
+    state.counters["relist_ms"] = relisting / steps;
+    state.SetLabel(world.label());
+}
+
+BENCHMARK(WithdrawAndRelistAll)->Args({ 1536, 10 })->Args({ 20000, 10 })->Unit(benchmark::kMillisecond);
+
+// range(0) sources, each with its own relation view, as every clip's engine keeps one: each step adds them all, as an
+// undo of a delete of every clip does, then ends every connection and drops the views again.
+void ViewPerSource(benchmark::State& state)
+{
+    const auto sources = static_cast<std::size_t>(state.range(0));
+    Connection::Synchronizer synchronizer;
+    std::vector<Source> objects(sources);
+    Target target;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Link>> links;
+        links.reserve(sources);
+        for (const Source& source : objects) {
+            links.push_back(std::make_unique<Link>());
+            links.back()->addConnection(&source, &target);
+        }
+        for (std::size_t i = 0; i < sources; ++i) {
+            links[i]->removeConnection(&objects[i], &target);
+            links[i]->removeSource(&objects[i]);
+        }
+    }
+    state.SetLabel(std::to_string(sources) + " sources");
+}
+
+BENCHMARK(ViewPerSource)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

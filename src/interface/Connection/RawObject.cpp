@@ -1,10 +1,27 @@
 #include "Connection/RawObject.h"
 
+#include <iterator>
 #include <utility>
+
+namespace Serialize::details {
+
+// A record's targets are logged as a set's items are.
+template <> struct IsContainer<Connection::Targets> : std::true_type
+{
+};
+
+} // namespace Serialize::details
 
 namespace Connection {
 
 const Serialize::Registrator RawObject::s_registrator { RawObject::NameInArchive(), new RawObject::Creator };
+
+template <class Archive>
+std::enable_if_t<Serialize::details::isWriter<Archive>, Archive&> operator&(Archive& archive, const Targets& targets)
+{
+    Serialize::details::writeItems(archive, targets);
+    return archive;
+}
 
 RawObject RawObject::partOf(const RawObject& base)
 {
@@ -17,12 +34,17 @@ RawObject RawObject::partOf(const RawObject& base)
 RawObject::Targets& RawObject::listed(const void* source)
 {
     targetUses.forget();
-    const auto found = src2tgt.find(source);
-    if (found != src2tgt.end() || !base)
-        return found != src2tgt.end() ? found->second : src2tgt[source];
+    // Sources listed in ascending order, as a walk lists them, go at the end without a search.
+    auto at = src2tgt.end();
+    if (!src2tgt.empty() && !src2tgt.key_comp()(std::prev(at)->first, source))
+        at = src2tgt.lower_bound(source);
+    if (at != src2tgt.end() && at->first == source)
+        return at->second;
+    if (!base)
+        return src2tgt.emplace_hint(at, source, Targets())->second;
     unlisted.erase(source);
     const auto before = base->src2tgt.find(source);
-    return src2tgt.emplace(source, before == base->src2tgt.end() ? Targets() : before->second).first->second;
+    return src2tgt.emplace_hint(at, source, before == base->src2tgt.end() ? Targets() : before->second)->second;
 }
 
 RawObject& RawObject::removeSource(const void* source)
@@ -47,17 +69,19 @@ void RawObject::take(RawObject& change)
         swap(*this, change);
         return;
     }
+    // Both the change and what came before are walked and built in ascending order: each insertion goes at its hint.
     RawObject before = partOf(*this);
+    SourceCursor<Sources> inThis(src2tgt);
     for (auto& [source, targets] : change.src2tgt) {
-        const auto found = src2tgt.find(source);
-        if (found == src2tgt.end()) {
-            before.unlisted.insert(source);
+        const auto found = inThis.lowerBound(source);
+        if (found == src2tgt.end() || found->first != source) {
+            before.unlisted.emplace_hint(before.unlisted.end(), source);
             targetUses.add(targets, 1);
-            src2tgt.emplace(source, std::move(targets));
+            src2tgt.emplace_hint(found, source, std::move(targets));
         } else if (found->second != targets) {
             targetUses.add(found->second, -1);
             targetUses.add(targets, 1);
-            before.src2tgt.emplace(source, std::exchange(found->second, std::move(targets)));
+            before.src2tgt.emplace_hint(before.src2tgt.end(), source, std::exchange(found->second, std::move(targets)));
         }
     }
     for (const void* source : change.unlisted) {

@@ -16,22 +16,25 @@
 // content is never archived: archives hold its header only, and log dumps show "src2tgt".
 #pragma once
 
+#include "Connection/Targets.h"
 #include "serialize/BaseCreator.h"
 #include "serialize/ISerializable.h"
 #include "serialize/Registrator.h"
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <set>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 namespace Connection {
 
 class RawObject : public Serialize::ISerializable
 {
 public:
-    using Targets = std::set<const void*>;
+    using Targets = Connection::Targets;
     using Sources = std::map<const void*, Targets>;
 
     static const char* NameInArchive() { return "Connection"; }
@@ -105,6 +108,43 @@ private:
     // The record a part is taken with; null for a whole record.
     const RawObject* base = nullptr;
     mutable TargetUses targetUses;
+};
+
+// Finds sources in a record's sources, one after the other. From the place of the last one a few steps reach the next
+// when they come in ascending order and lie close together (a part naming much of a record), so a walk along a record
+// costs no search of its tree at each source; any other order costs a search, as a lookup would.
+template <class Map> class SourceCursor
+{
+public:
+    using Iterator = decltype(std::declval<Map&>().begin());
+
+    explicit SourceCursor(Map& sources)
+        : sources(sources)
+        , at(sources.begin())
+    { }
+
+    // The first entry whose source is not below `source`, or the end.
+    Iterator lowerBound(const void* source)
+    {
+        const auto less = sources.key_comp();
+        if (at != sources.begin() && !less(std::prev(at)->first, source))
+            return at = sources.lower_bound(source);
+        for (int step = 0; step < 4 && at != sources.end() && less(at->first, source); ++step)
+            ++at;
+        if (at != sources.end() && less(at->first, source))
+            at = sources.lower_bound(source);
+        return at;
+    }
+    // The entry of `source`, or the end.
+    Iterator find(const void* source)
+    {
+        const Iterator found = lowerBound(source);
+        return found != sources.end() && found->first == source ? found : sources.end();
+    }
+
+private:
+    Map& sources;
+    Iterator at;
 };
 
 // The framework's way of giving an owned record a change's content (see Message::View).

@@ -44,25 +44,45 @@ struct Diff
         static const RawObject none;
         const RawObject& now = nowRecord ? *nowRecord : none;
         const RawObject& old = oldRecord ? *oldRecord : none;
-        if (old.isPart()) {
-            for (const auto& [source, targets] : old.src2tgt)
-                compare(source, find(now.src2tgt, source), &targets);
-            for (const void* source : old.unlisted)
-                compare(source, find(now.src2tgt, source), nullptr);
-        } else {
+        if (old.isPart())
+            walkPart(now.src2tgt, old);
+        else
             walk(now.src2tgt, old.src2tgt);
-        }
         findTargets(now, old);
+        // The walks meet the sources in ascending order and each source's targets in ascending order, so the lists
+        // come out sorted; the sort is a safeguard that costs a look at each list.
         for (auto* list : { &sourcesAdded, &sourcesRemoved, &targetsAdded, &targetsRemoved })
-            std::sort(list->begin(), list->end());
-        std::sort(connectionsAdded.begin(), connectionsAdded.end());
-        std::sort(connectionsRemoved.begin(), connectionsRemoved.end());
+            sortIfNeeded(*list);
+        sortIfNeeded(connectionsAdded);
+        sortIfNeeded(connectionsRemoved);
     }
 
-    static const RawObject::Targets* find(const RawObject::Sources& sources, const void* source)
+    template <class List> static void sortIfNeeded(List& list)
     {
-        const auto found = sources.find(source);
-        return found == sources.end() ? nullptr : &found->second;
+        if (!std::is_sorted(list.begin(), list.end()))
+            std::sort(list.begin(), list.end());
+    }
+
+    // The sources a part names, listed or not, in ascending order, against the whole record now.
+    void walkPart(const RawObject::Sources& now, const RawObject& old)
+    {
+        SourceCursor<const RawObject::Sources> inNow(now);
+        const auto find = [&inNow, &now](const void* source) {
+            const auto found = inNow.find(source);
+            return found == now.end() ? nullptr : &found->second;
+        };
+        const auto less = now.key_comp();
+        auto listed = old.src2tgt.begin();
+        auto unlisted = old.unlisted.begin();
+        while (listed != old.src2tgt.end() || unlisted != old.unlisted.end()) {
+            if (unlisted == old.unlisted.end() || (listed != old.src2tgt.end() && less(listed->first, *unlisted))) {
+                compare(listed->first, find(listed->first), &listed->second);
+                ++listed;
+            } else {
+                compare(*unlisted, find(*unlisted), nullptr);
+                ++unlisted;
+            }
+        }
     }
 
     void walk(const RawObject::Sources& now, const RawObject::Sources& old)
@@ -129,11 +149,12 @@ struct Diff
         std::vector<Address> candidates;
         for (const auto* list : { &connectionsAdded, &connectionsRemoved }) {
             for (const Edge& connection : *list)
-                candidates.push_back(connection.second);
+                if (candidates.empty() || candidates.back() != connection.second)
+                    candidates.push_back(connection.second);
         }
         if (candidates.empty())
             return;
-        std::sort(candidates.begin(), candidates.end());
+        sortIfNeeded(candidates);
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         const auto indexOf = [&candidates](Address target) {
             return std::size_t(std::lower_bound(candidates.begin(), candidates.end(), target) - candidates.begin());

@@ -2,6 +2,9 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace Connection {
 
 namespace {
@@ -67,11 +70,16 @@ Synchronizer::~Synchronizer() = default;
 std::vector<std::pair<const void*, const void*>> Synchronizer::storedConnections(const void* address) const
 {
     std::vector<std::pair<const void*, const void*>> found;
-    for (const auto& [type, connections] : store)
+    for (const auto& [type, connections] : store) {
+        std::vector<std::pair<const void*, const void*>> ofType;
         for (const auto& [source, targets] : connections)
             for (const void* target : targets)
                 if (source == address || target == address)
-                    found.emplace_back(source, target);
+                    ofType.emplace_back(source, target);
+        // By source and target within each target type, whatever order the hashed store keeps them in.
+        std::sort(ofType.begin(), ofType.end(), std::less<std::pair<const void*, const void*>>());
+        found.insert(found.end(), ofType.begin(), ofType.end());
+    }
     return found;
 }
 
@@ -101,7 +109,7 @@ void Synchronizer::mergeKnown(RawObject& into, const RawObject* except) const
     }
 }
 
-std::set<const void*>& Synchronizer::stored(const void* source)
+Targets& Synchronizer::stored(const void* source)
 {
     return (*currentStore)[source];
 }
@@ -145,7 +153,8 @@ void Synchronizer::sourceAdded(const void* source)
         }
     }
 #endif
-    records.insert(current);
+    if (std::find(records.begin(), records.end(), current) == records.end())
+        records.push_back(current);
 }
 
 // A source no record lists any more leaves no entry behind: a closed project's ranges would stay in the tables.
@@ -154,8 +163,13 @@ void Synchronizer::sourceRemoved(const void* source)
     const auto listed = bySource.find(source);
     if (listed == bySource.end())
         return;
-    listed->second.erase(current);
-    if (listed->second.empty())
+    auto& records = listed->second;
+    const auto found = std::find(records.begin(), records.end(), current);
+    if (found != records.end()) {
+        *found = records.back();
+        records.pop_back();
+    }
+    if (records.empty())
         bySource.erase(listed);
 }
 
@@ -209,7 +223,10 @@ void Synchronizer::publishChanges()
             const auto queued = queue.find(record);
             if (queued == queue.end())
                 return;
-            // A source's connections come one after the other: each source is looked up once.
+            // A source's connections come one after the other, and the sources mostly in ascending order: each
+            // source is looked up once, by a step along the record where it can.
+            SourceCursor<const RawObject::Sources> inRecord(record->src2tgt);
+            SourceCursor<RawObject::Sources> inPart(part.src2tgt);
             bool looked = false;
             const void* source = nullptr;
             RawObject::Targets* content = nullptr; // null: withdrawn meanwhile, the record no longer takes part
@@ -217,7 +234,16 @@ void Synchronizer::publishChanges()
                 if (!looked || from != source) {
                     looked = true;
                     source = from;
-                    content = record->src2tgt.count(source) ? &part.listed(source) : nullptr;
+                    const auto listed = inRecord.find(source);
+                    if (listed == record->src2tgt.end()) {
+                        content = nullptr;
+                        continue;
+                    }
+                    // What part.listed(source) does for a part that only lists, found by the steps of the walk.
+                    auto named = inPart.lowerBound(source);
+                    if (named == part.src2tgt.end() || named->first != source)
+                        named = part.src2tgt.emplace_hint(named, source, listed->second);
+                    content = &named->second;
                 }
                 if (content)
                     add ? (void)content->insert(target) : (void)content->erase(target);

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +54,10 @@ private:
     {
         bool operator()(const std::type_info* a, const std::type_info* b) const;
     };
-    using Connections = std::map<const void*, std::set<const void*>>;
+    // Looked up by source at every connection a request carries: hashed, and each source's targets in one block.
+    using Connections = std::unordered_map<const void*, Targets>;
+    // The few records that list a source.
+    using Records = std::vector<const RawObject*>;
     // The connections queued for each record, source and target, in the order they came.
     using Queue = std::map<const RawObject*, std::vector<std::pair<const void*, const void*>>>;
 
@@ -61,14 +65,14 @@ private:
     class Applying;
 
     void mergeKnown(RawObject& into, const RawObject* except) const;
-    std::set<const void*>& stored(const void* source);
+    Targets& stored(const void* source);
 
     bool propagate = true;
     RawObject* current = nullptr;
     Connections* currentStore = nullptr; // the stored connections of the current record's target type
     std::set<const RawObject*> dirty;
     std::map<const std::type_info*, Connections, TypeInfoComparator> store;
-    std::map<const void*, std::set<const RawObject*>> bySource;
+    std::unordered_map<const void*, Records> bySource;
     // Every queued connection counts: one request may add or remove several targets of one source.
     Queue pendingAdd;
     Queue pendingRemove;
