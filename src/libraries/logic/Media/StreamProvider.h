@@ -8,6 +8,10 @@
 // that starts to use gets a stream of its own, one decoding under way per record still waiting. Thumbnails are asked
 // for once per position and kept while a record of the track wants one there.
 // A decoding that yields no stream never reaches a record: the file is marked failed instead.
+// A track of a large project has hundreds of records: a finished decoding costs what it hands out, not a walk of
+// them all. Each engine indexes its records by what the provider acts on (the stream each holds, those waiting for
+// a stream, those whose thumbnail is behind the engine's, the thumbnail positions wanted), kept up to date at every
+// add, change and removal of a record; records are still served in the order of their addresses.
 // The re-openings are handed to the file side on later passes of the event loop, a few milliseconds' worth at a time:
 // a large project adds thousands of records at once, each waiting for a stream of its own, and asking for all their
 // re-openings there held the window for as long.
@@ -29,6 +33,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace Media {
 
@@ -44,6 +49,15 @@ public:
     std::map<long long, boost::intrusive_ptr<I>> previews;
     std::set<long long> requestedPreviews;
     std::set<const Stream::Object<M, I>*> consumers;
+
+    // The consumers indexed, each subset ordered as `consumers` is.
+    std::set<std::pair<const I*, const Stream::Object<M, I>*>> holders; // by the stream each holds
+    std::set<const Stream::Object<M, I>*> waitingUsers; // reading, without a stream
+    std::set<const Stream::Object<M, I>*> waitingToBeTold; // not reading, without a stream, not told of one
+    std::set<const Stream::Object<M, I>*> stalePreviews; // a thumbnail other than the engine's for its position
+    std::set<std::pair<long long, const Stream::Object<M, I>*>> byPreviewTime;
+    std::set<long long> unaskedPreviews; // wanted by a record, neither held nor asked for
+    std::set<long long> unwantedPreviews; // held, wanted by no record
 };
 
 template <class M, class I> void clearObject(Controller::StreamEngine<M, I>& engine)
@@ -60,6 +74,15 @@ class Controller::StreamProvider : public Stream::View<M, I>,
     using Record = Stream::Object<M, I>;
     using RecordView = Message::View<Record>;
     using StreamPtr = boost::intrusive_ptr<I>;
+
+    // A record served, with what its engine's indexes hold of it.
+    struct Entry
+    {
+        Engine* engine = nullptr;
+        bool indexed = false;
+        const I* held = nullptr;
+        long long previewTime = 0;
+    };
 
 public:
     explicit StreamProvider(Controller& controller)
@@ -137,7 +160,7 @@ public:
         if constexpr (Previews) {
             for (long long position : decoder->previewPositions()) {
                 if (engine->previews.count(position) == 0)
-                    engine->previews[position] = decoder->streamPreview(position);
+                    addPreview(engine, position, decoder->streamPreview(position));
             }
         }
         const StreamPtr decoded = decoder->streamDecoded();
@@ -160,7 +183,9 @@ protected:
             return; // not a track of an open file: another owner serves it
         Engine* engine = found->second;
         engine->consumers.insert(record);
-        records[record] = engine;
+        Entry& entry = records[record];
+        entry.engine = engine;
+        index(entry, record);
         RecordView::addRequested(record);
         if (!isAlive(engine) || !records.count(record))
             return; // an observer of the addition took it away again
@@ -179,7 +204,7 @@ protected:
             RecordView::changeRequested(record, value);
             return;
         }
-        Engine* engine = found->second;
+        Engine* engine = found->second.engine;
         const bool provide = record->impl && !record->isUsing && value->isUsing;
         const bool release = record->impl && record->isUsing && !value->isUsing;
         RecordView::changeRequested(record, value);
@@ -192,6 +217,14 @@ protected:
             releaseStream(engine, record);
     }
 
+    // Every add, change and removal of a record passes here once the record holds its new content.
+    void changed(const Record* record, const Record* old, const Record* now) override
+    {
+        Stream::View<M, I>::changed(record, old, now);
+        reindex(record);
+    }
+    using Stream::View<M, I>::changed;
+
     void removeRequested(Record* record) override
     {
         const auto found = records.find(record);
@@ -199,7 +232,8 @@ protected:
             RecordView::removeRequested(record);
             return;
         }
-        Engine* engine = found->second;
+        Engine* engine = found->second.engine;
+        unindex(found->second, record);
         engine->consumers.erase(record);
         records.erase(found);
         if (record->impl && record->isUsing)
@@ -223,7 +257,7 @@ private:
     // engine went on the way.
     template <class Serve> bool forEachConsumer(Engine* engine, Serve serve)
     {
-        const std::set<const Record*> consumers = engine->consumers;
+        const std::vector<const Record*> consumers(engine->consumers.begin(), engine->consumers.end());
         for (const Record* record : consumers) {
             if (!isAlive(engine))
                 return false;
@@ -242,6 +276,7 @@ private:
         if (!engine->availableStreams.empty()) {
             record->impl = *engine->availableStreams.begin();
             record->isAvailable = true;
+            reindex(record);
             VLOG(1) << "Stream declared for: " << address(record);
         } else if (engine->rawStreams.empty() && engine->reopenings == 0) {
             // One stream to be told of is enough: the records added while it is on its way wait for it.
@@ -258,11 +293,10 @@ private:
         if (record->impl && engine->usedStreams.count(record->impl)) {
             record->impl = nullptr;
             record->isAvailable = false;
+            reindex(record);
         }
         if (!record->impl && engine->availableStreams.empty()) {
-            std::size_t waiting = 0;
-            for (const Record* consumer : engine->consumers)
-                waiting += consumer->impl ? 0 : 1;
+            const std::size_t waiting = engine->consumers.size() - engine->holders.size();
             if (engine->rawStreams.size() + engine->reopenings >= waiting)
                 return;
             VLOG(1) << "Stream was not available when needed!"
@@ -274,21 +308,35 @@ private:
         engine->availableStreams.erase(stream);
         engine->spareStreams.erase(stream); // a stream the record gave back and takes again
         engine->usedStreams.insert(stream);
-        forEachConsumer(engine, [&](const Record* other) {
-            if (other == record || other->impl != stream)
-                return;
+        // The other records told of the stream hear that it is taken.
+        std::vector<const Record*> told;
+        for (auto held = engine->holders.lower_bound({ stream.get(), nullptr });
+             held != engine->holders.end() && held->first == stream.get(); ++held)
+            told.push_back(held->second);
+        for (const Record* other : told) {
+            if (!isAlive(engine))
+                break;
+            if (other == record || !engine->consumers.count(other) || other->impl != stream)
+                continue;
             auto chain = this->streamChange(other);
             chain.value->isAvailable = false;
-        });
+        }
         record->impl = stream;
         record->isAvailable = true;
+        reindex(record);
         VLOG(1) << "Stream provided for: " << address(record);
     }
 
     void providePreview(Engine* engine, Record* record)
     {
-        const auto found = engine->previews.find(record->previewTime);
-        record->preview = found == engine->previews.end() ? StreamPtr() : found->second;
+        record->preview = previewAt(engine, record->previewTime);
+        reindex(record);
+    }
+
+    static StreamPtr previewAt(const Engine* engine, long long time)
+    {
+        const auto found = engine->previews.find(time);
+        return found == engine->previews.end() ? StreamPtr() : found->second;
     }
 
     void releaseStream(Engine* engine, Record* record)
@@ -343,54 +391,145 @@ private:
             reopenScheduler.post();
     }
 
-    // Hands the available streams and the thumbnails to the records still waiting for them, one change each.
+    // Hands the available streams and the thumbnails to the records still waiting for them, one change each, in the
+    // order of their addresses. Only the indexed records that want something are visited: the others would be left
+    // as they are. A change made for one record reaches observers that may change or take others, or the engine.
     void updateEngine(Engine* engine)
     {
         if (engine->availableStreams.empty())
             return;
-        forEachConsumer(engine, [&](const Record* record) {
+        const Record* last = nullptr;
+        while (isAlive(engine)) {
+            const Record* record = nextWanting(engine, last);
+            if (!record)
+                return;
+            last = record;
             if (!record->impl && record->isUsing && !engine->availableStreams.empty()) {
                 auto chain = this->streamChange(record);
                 provideStream(engine, chain.value);
             }
             if constexpr (Previews) {
                 if (!serves(engine, record))
-                    return;
-                const auto found = engine->previews.find(record->previewTime);
-                const StreamPtr preview = found == engine->previews.end() ? StreamPtr() : found->second;
-                if (preview != record->preview) {
+                    continue;
+                if (previewAt(engine, record->previewTime) != record->preview) {
                     auto chain = this->streamChange(record);
                     providePreview(engine, chain.value);
                 }
             }
             if (!serves(engine, record))
-                return;
+                continue;
             if (!record->impl && !record->isUsing && !record->isAvailable && !engine->availableStreams.empty()) {
                 auto chain = this->streamChange(record);
                 declareStream(engine, chain.value);
             }
-        });
+        }
+    }
+
+    // The first record after `last` (all when null) that waits for a stream while one is available, or for its
+    // thumbnail.
+    const Record* nextWanting(Engine* engine, const Record* last) const
+    {
+        const Record* next = nullptr;
+        const auto consider = [&](const std::set<const Record*>& subset) {
+            const auto found = last ? subset.upper_bound(last) : subset.begin();
+            if (found != subset.end() && (!next || std::less<const Record*>()(*found, next)))
+                next = *found;
+        };
+        if (!engine->availableStreams.empty()) {
+            consider(engine->waitingUsers);
+            consider(engine->waitingToBeTold);
+        }
+        if constexpr (Previews)
+            consider(engine->stalePreviews);
+        return next;
+    }
+
+    // The indexes of the record's engine are brought up to its content; a record the provider does not serve (or a
+    // copy of one in a chain, indexed at its commit) is left alone.
+    void reindex(const Record* record)
+    {
+        const auto found = records.find(record);
+        if (found == records.end() || !isAlive(found->second.engine))
+            return;
+        unindex(found->second, record);
+        index(found->second, record);
+    }
+
+    void index(Entry& entry, const Record* record)
+    {
+        Engine* engine = entry.engine;
+        entry.held = record->impl.get();
+        if (entry.held)
+            engine->holders.emplace(entry.held, record);
+        else if (record->isUsing)
+            engine->waitingUsers.insert(record);
+        else if (!record->isAvailable)
+            engine->waitingToBeTold.insert(record);
+        if constexpr (Previews) {
+            entry.previewTime = record->previewTime;
+            engine->byPreviewTime.emplace(entry.previewTime, record);
+            reviewPosition(engine, entry.previewTime);
+            if (record->preview != previewAt(engine, entry.previewTime))
+                engine->stalePreviews.insert(record);
+        }
+        entry.indexed = true;
+    }
+
+    void unindex(Entry& entry, const Record* record)
+    {
+        if (!entry.indexed)
+            return;
+        Engine* engine = entry.engine;
+        engine->holders.erase({ entry.held, record });
+        engine->waitingUsers.erase(record);
+        engine->waitingToBeTold.erase(record);
+        if constexpr (Previews) {
+            engine->stalePreviews.erase(record);
+            engine->byPreviewTime.erase({ entry.previewTime, record });
+            reviewPosition(engine, entry.previewTime);
+        }
+        entry.indexed = false;
+    }
+
+    // Whether a thumbnail position is to be asked for, or its thumbnail dropped, as the records now want it.
+    static void reviewPosition(Engine* engine, long long time)
+    {
+        const auto first = engine->byPreviewTime.lower_bound({ time, nullptr });
+        const bool wanted = first != engine->byPreviewTime.end() && first->first == time;
+        const bool held = engine->previews.count(time) != 0;
+        if (wanted && !held && !engine->requestedPreviews.count(time))
+            engine->unaskedPreviews.insert(time);
+        else
+            engine->unaskedPreviews.erase(time);
+        if (!wanted && held)
+            engine->unwantedPreviews.insert(time);
+        else
+            engine->unwantedPreviews.erase(time);
+    }
+
+    // A thumbnail joins the engine's: the records at its position are behind it.
+    static void addPreview(Engine* engine, long long time, StreamPtr preview)
+    {
+        engine->previews[time] = std::move(preview);
+        reviewPosition(engine, time);
+        for (auto at = engine->byPreviewTime.lower_bound({ time, nullptr });
+             at != engine->byPreviewTime.end() && at->first == time; ++at) {
+            if (at->second->preview != engine->previews[time])
+                engine->stalePreviews.insert(at->second);
+            else
+                engine->stalePreviews.erase(at->second);
+        }
     }
 
     // The thumbnail positions a new decoder is to make: those some record wants and nobody has asked for yet.
-    // Positions no record wants any longer are dropped.
+    // Thumbnails no record wants any longer are dropped.
     std::set<long long> previewPositions(Engine* engine)
     {
         std::set<long long> wanted;
         if constexpr (Previews) {
-            std::set<long long> stale;
-            for (const auto& entry : engine->previews)
-                stale.insert(entry.first);
-            for (const Record* record : engine->consumers) {
-                const long long time = record->previewTime;
-                if (engine->previews.count(time) || engine->requestedPreviews.count(time)) {
-                    stale.erase(time);
-                } else {
-                    wanted.insert(time);
-                    engine->requestedPreviews.insert(time);
-                }
-            }
-            for (long long time : stale) {
+            wanted.swap(engine->unaskedPreviews);
+            engine->requestedPreviews.insert(wanted.begin(), wanted.end());
+            for (long long time : std::exchange(engine->unwantedPreviews, {})) {
                 engine->previews.erase(time);
                 engine->requestedPreviews.erase(time);
             }
@@ -404,7 +543,7 @@ private:
         delete engine;
     }
 
-    std::map<const Record*, Engine*> records;
+    std::map<const Record*, Entry> records;
     // Re-openings asked for and not yet handed to the file side, with the track each is for.
     std::deque<std::pair<Engine*, const M*>> reopeningsToAsk;
     Korrin::Util::Scheduler<StreamProvider> reopenScheduler;

@@ -276,6 +276,96 @@ TEST(StreamProvider, ManyRecordsAddedAtOnceWaitForTheOneStreamOnItsWay)
     world.watcher.remove(opened.file);
 }
 
+// Many records of one track, at several thumbnail positions: records told of the one stream decoded, then users
+// added at once. Each user reads a stream of its own, every record told of a stream a user took hears that it is no
+// longer available, and every record shows the thumbnail of its own position. The told records then start to read
+// one by one and get streams of their own.
+TEST(StreamProvider, ManyRecordsOfOneTrackNeverShareAStreamInUse)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    VideoConsumer consumer;
+    std::vector<VideoConsumer::Record*> all;
+    const auto servedAll = [&] {
+        return std::all_of(all.begin(), all.end(),
+            [](auto* record) { return record->impl && record->preview && (record->isAvailable || !record->isUsing); });
+    };
+    // What a record may rely on: a stream read by one record is neither read by another nor available to one.
+    const auto sharedInUse = [&] {
+        std::map<Korrin::Proc::IStreamVideo*, int> readers;
+        for (auto* record : all)
+            readers[record->impl.get()] += record->isUsing && record->isAvailable;
+        for (auto* record : all) {
+            const int others = readers[record->impl.get()] - (record->isUsing && record->isAvailable);
+            if (record->impl && record->isAvailable && others > 0)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 8; ++i)
+        all.push_back(consumer.add(opened.video(), false, 1000 * (i % 4)));
+    ASSERT_TRUE(waitUntil(servedAll));
+    ASSERT_TRUE(world.drain());
+    for (int i = 0; i < 16; ++i)
+        all.push_back(consumer.add(opened.video(), true, 1000 * (i % 4)));
+    EXPECT_FALSE(sharedInUse()) << "the first user took the stream the others were told of";
+    ASSERT_TRUE(waitUntil(servedAll));
+    ASSERT_TRUE(world.drain());
+    EXPECT_FALSE(sharedInUse());
+    for (auto* record : all)
+        EXPECT_EQ(thumbnailNumber(record->preview), record->previewTime / 100);
+
+    for (auto* record : all) {
+        if (record->isUsing)
+            continue;
+        consumer.use(record, true);
+        ASSERT_TRUE(waitUntil([&] { return record->isAvailable; }));
+        EXPECT_FALSE(sharedInUse());
+    }
+    ASSERT_TRUE(world.drain());
+    std::set<Korrin::Proc::IStreamVideo*> streams;
+    for (auto* record : all)
+        streams.insert(record->impl.get());
+    EXPECT_EQ(streams.size(), all.size()) << "each reads a stream of its own";
+
+    for (auto* record : all)
+        consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
+// A record that wants nothing more of the track than a thumbnail at a new position gets it from the next decoding,
+// which another record's wait starts.
+TEST(StreamProvider, AThumbnailAloneIsHandedOutWithTheNextDecoding)
+{
+    MediaWorld world;
+    OpenedFile opened(world);
+    ASSERT_TRUE(opened.ok);
+    TaskCounter tasks;
+    VideoConsumer consumer;
+    VideoConsumer::Record* first = consumer.add(opened.video(), false, 0);
+    ASSERT_TRUE(waitUntil([&] { return first->isAvailable && first->preview; }));
+    ASSERT_TRUE(world.drain());
+    VideoConsumer::Record* told = consumer.add(opened.video(), false, 4000);
+    EXPECT_TRUE(told->isAvailable) << "told of the stream on hand";
+    VideoConsumer::Record* user = consumer.add(opened.video(), true, 0);
+    EXPECT_TRUE(user->isAvailable) << "takes the stream on hand";
+    EXPECT_FALSE(told->isAvailable);
+    EXPECT_FALSE(told->preview);
+
+    VideoConsumer::Record* waiting = consumer.add(opened.video(), true, 0);
+    ASSERT_TRUE(waitUntil([&] { return waiting->isAvailable; }));
+    ASSERT_TRUE(world.drain());
+    EXPECT_EQ(tasks.decoding, 2) << "the first record's and the waiting user's";
+    ASSERT_TRUE(told->preview);
+    EXPECT_EQ(thumbnailNumber(told->preview), 40);
+    EXPECT_FALSE(told->isAvailable) << "its stream is still read by another";
+
+    for (auto* record : { first, told, user, waiting })
+        consumer.remove(record);
+    world.watcher.remove(opened.file);
+}
+
 TEST(StreamProvider, AudioRecordsGetStreamsAndNeverAThumbnail)
 {
     MediaWorld world;
