@@ -79,8 +79,9 @@ class Controller::StreamProvider : public Stream::View<M, I>,
     struct Entry
     {
         Engine* engine = nullptr;
-        bool indexed = false;
+        bool indexed = false; // in the engine's indexes
         const I* held = nullptr;
+        std::set<const Record*>* waiting = nullptr; // the engine's set of waiting records it is in, if any
         long long previewTime = 0;
     };
 
@@ -185,7 +186,7 @@ protected:
         engine->consumers.insert(record);
         Entry& entry = records[record];
         entry.engine = engine;
-        index(entry, record);
+        reindex(entry, record, false);
         RecordView::addRequested(record);
         if (!isAlive(engine) || !records.count(record))
             return; // an observer of the addition took it away again
@@ -233,7 +234,7 @@ protected:
             return;
         }
         Engine* engine = found->second.engine;
-        unindex(found->second, record);
+        reindex(found->second, record, true);
         engine->consumers.erase(record);
         records.erase(found);
         if (record->impl && record->isUsing)
@@ -449,46 +450,53 @@ private:
     void reindex(const Record* record)
     {
         const auto found = records.find(record);
-        if (found == records.end() || !isAlive(found->second.engine))
-            return;
-        unindex(found->second, record);
-        index(found->second, record);
+        if (found != records.end() && isAlive(found->second.engine))
+            reindex(found->second, record, false);
     }
 
-    void index(Entry& entry, const Record* record)
+    // Moves the record in its engine's indexes from where its entry says it is to where its content puts it (out of
+    // them all when it is leaving), touching only what moved.
+    void reindex(Entry& entry, const Record* record, bool leaving)
     {
         Engine* engine = entry.engine;
-        entry.held = record->impl.get();
-        if (entry.held)
-            engine->holders.emplace(entry.held, record);
-        else if (record->isUsing)
-            engine->waitingUsers.insert(record);
-        else if (!record->isAvailable)
-            engine->waitingToBeTold.insert(record);
+        const I* held = leaving ? nullptr : record->impl.get();
+        if (held != entry.held) {
+            if (entry.held)
+                engine->holders.erase({ entry.held, record });
+            if (held)
+                engine->holders.emplace(held, record);
+            entry.held = held;
+        }
+        std::set<const Record*>* waiting = nullptr;
+        if (!leaving && !held)
+            waiting = record->isUsing ? &engine->waitingUsers
+                : record->isAvailable ? nullptr
+                                      : &engine->waitingToBeTold;
+        if (waiting != entry.waiting) {
+            if (entry.waiting)
+                entry.waiting->erase(record);
+            if (waiting)
+                waiting->insert(record);
+            entry.waiting = waiting;
+        }
         if constexpr (Previews) {
-            entry.previewTime = record->previewTime;
-            engine->byPreviewTime.emplace(entry.previewTime, record);
-            reviewPosition(engine, entry.previewTime);
-            if (record->preview != previewAt(engine, entry.previewTime))
+            if (leaving || !entry.indexed || record->previewTime != entry.previewTime) {
+                if (entry.indexed) {
+                    engine->byPreviewTime.erase({ entry.previewTime, record });
+                    reviewPosition(engine, entry.previewTime);
+                }
+                if (!leaving) {
+                    entry.previewTime = record->previewTime;
+                    engine->byPreviewTime.emplace(entry.previewTime, record);
+                    reviewPosition(engine, entry.previewTime);
+                }
+            }
+            if (!leaving && record->preview != previewAt(engine, entry.previewTime))
                 engine->stalePreviews.insert(record);
+            else
+                engine->stalePreviews.erase(record);
         }
-        entry.indexed = true;
-    }
-
-    void unindex(Entry& entry, const Record* record)
-    {
-        if (!entry.indexed)
-            return;
-        Engine* engine = entry.engine;
-        engine->holders.erase({ entry.held, record });
-        engine->waitingUsers.erase(record);
-        engine->waitingToBeTold.erase(record);
-        if constexpr (Previews) {
-            engine->stalePreviews.erase(record);
-            engine->byPreviewTime.erase({ entry.previewTime, record });
-            reviewPosition(engine, entry.previewTime);
-        }
-        entry.indexed = false;
+        entry.indexed = !leaving;
     }
 
     // Whether a thumbnail position is to be asked for, or its thumbnail dropped, as the records now want it.
