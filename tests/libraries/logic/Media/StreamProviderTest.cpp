@@ -121,6 +121,15 @@ int thumbnailNumber(const boost::intrusive_ptr<Korrin::Proc::IStreamVideo>& prev
     return frame ? GeneratedMedia::frameNumberOf(*frame) : -2;
 }
 
+// How many different streams the records hold.
+std::size_t streamsHeld(const std::vector<VideoConsumer::Record*>& records)
+{
+    std::set<Korrin::Proc::IStreamVideo*> streams;
+    for (auto* record : records)
+        streams.insert(record->impl.get());
+    return streams.size();
+}
+
 TEST(StreamProvider, FirstUserCostsOneReopeningAndOneDecodingThenGetsItsStreamAndThumbnail)
 {
     MediaWorld world;
@@ -203,10 +212,7 @@ TEST(StreamProvider, AThirdWaitingUserAsksForOneMoreDecoding)
     ASSERT_TRUE(world.drain());
     EXPECT_EQ(tasks.opening, 3);
     EXPECT_EQ(tasks.decoding, 3);
-    std::set<Korrin::Proc::IStreamVideo*> streams;
-    for (auto* record : records)
-        streams.insert(record->impl.get());
-    EXPECT_EQ(streams.size(), 3u);
+    EXPECT_EQ(streamsHeld(records), 3u);
     for (auto* record : records)
         consumer.remove(record);
     world.watcher.remove(opened.file);
@@ -324,10 +330,7 @@ TEST(StreamProvider, ManyRecordsOfOneTrackNeverShareAStreamInUse)
         EXPECT_FALSE(sharedInUse());
     }
     ASSERT_TRUE(world.drain());
-    std::set<Korrin::Proc::IStreamVideo*> streams;
-    for (auto* record : all)
-        streams.insert(record->impl.get());
-    EXPECT_EQ(streams.size(), all.size()) << "each reads a stream of its own";
+    EXPECT_EQ(streamsHeld(all), all.size()) << "each reads a stream of its own";
 
     for (auto* record : all)
         consumer.remove(record);
