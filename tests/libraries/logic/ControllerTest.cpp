@@ -2,8 +2,12 @@
 
 #include "Composition/Range.h"
 #include "Connection/RawObject.h"
+#include "Connection/View.h"
+#include "Media/Source.h"
+#include "Overlay/Preset.h"
 #include "Selection/Group.h"
 #include "Transition/Object.h"
+#include "Types/Image.h"
 
 #include <cstdlib>
 #include <functional>
@@ -325,6 +329,98 @@ TEST_F(ControllerTest, ClipsThatGoTellTheirRangesAndRelationsOnce)
             EXPECT_TRUE(relations.storedConnections(transition).empty());
         EXPECT_EQ(relations.trackedSources(), sourcesBefore) << "no range stays listed";
     }
+}
+
+// Every relation record announced while it lives, but the selection views'.
+class RecordWatcher : public Message::View<Connection::RawObject>
+{
+public:
+    RecordWatcher()
+        : Message::Details::Agent("RecordWatcher", false)
+    {
+        observeAllNewObjects(true);
+    }
+    // The target types of the records that list `source`.
+    std::set<std::string> listing(const void* source) const
+    {
+        std::set<std::string> types;
+        for (const auto& entry : knownObjects()) {
+            const Connection::RawObject& record = *entry.first;
+            if (*record.targetType != typeid(Selection::Group) && record.src2tgt.count(source))
+                types.insert(record.targetType->name());
+        }
+        return types;
+    }
+};
+
+// Offers a picture to a range the way the video stream provider hands out thumbnails.
+class ThumbnailOffer : public Connection::View<Composition::Range, Types::Image>
+{
+public:
+    ThumbnailOffer(const Composition::Range* range, const Types::Image* picture)
+        : Message::Details::Agent("ThumbnailOffer", false)
+    {
+        addConnection(range, picture);
+        removeConnection(range, picture);
+    }
+};
+
+TEST_F(ControllerTest, EachClipTakesPartInTheRelationsOfItsKindOnly)
+{
+    // A video clip's range goes to its video source, its transition and the thumbnails; an own-audio clip's to its
+    // audio source; a title's to its title preset. Nothing else lists them: a range listed by a relation takes part in
+    // every connection made to it there.
+    RecordWatcher records;
+    Clip* video = nullptr;
+    Clip* sound = nullptr;
+    Clip* title = nullptr;
+    editor.edit(timeline, [&](Object& e) {
+        video = clipIn(e, { VideoTrack, 0, 4000 });
+        sound = clipIn(e, { VideoAudioTrack, 0, 4000 });
+        e.addLink(video, sound, 0);
+        title = clipIn(e, { TitleTrack, 1000, 2000 });
+        title->overlay = new Overlay::Preset();
+    });
+    settle();
+    expectSound();
+    const auto rangeOf = [&](const Clip* clip) -> const Composition::Range* {
+        const ClipTiming& t = at(clip);
+        for (const Composition::Range* range : composition()->ranges) {
+            if (range->level == t.track && range->from == t.timestamp && range->to == t.timestamp + t.duration)
+                return range;
+        }
+        return nullptr;
+    };
+    const Composition::Range* videoRange = rangeOf(video);
+    const Composition::Range* soundRange = rangeOf(sound);
+    const Composition::Range* titleRange = rangeOf(title);
+    ASSERT_NE(videoRange, nullptr);
+    ASSERT_NE(soundRange, nullptr);
+    ASSERT_NE(titleRange, nullptr);
+    const std::string videoSource = typeid(Media::Source<Media::Video>).name();
+    const std::string audioSource = typeid(Media::Source<Media::Audio>).name();
+    const std::string picture = typeid(Types::Image).name();
+    const std::string preset = typeid(Overlay::Preset).name();
+    const std::string transition = typeid(Transition::Object).name();
+    EXPECT_EQ(records.listing(videoRange), (std::set<std::string> { videoSource, picture }));
+    EXPECT_EQ(records.listing(soundRange), (std::set<std::string> { audioSource }));
+    EXPECT_EQ(records.listing(titleRange), (std::set<std::string> { preset }));
+
+    // A transition given later, a title preset replaced: the range is connected to what the clip holds now.
+    editor.editClip(video, [](Clip& c) { c.transition = new Transition::Object(); });
+    editor.editClip(title, [](Clip& c) { c.overlay = new Overlay::Preset(); });
+    EXPECT_EQ(records.listing(videoRange), (std::set<std::string> { videoSource, picture, transition }));
+    EXPECT_EQ(records.listing(titleRange), (std::set<std::string> { preset }));
+    EXPECT_EQ(relations.storedConnections(video->transition).size(), 1u);
+    EXPECT_EQ(relations.storedConnections(title->overlay).size(), 1u);
+
+    // A thumbnail made for the video clip's range becomes its preview; the others have none to take.
+    const Types::Image thumbnail;
+    for (const Composition::Range* range : { videoRange, soundRange, titleRange })
+        const ThumbnailOffer offer(range, &thumbnail);
+    EXPECT_NE(video->preview, nullptr);
+    EXPECT_EQ(sound->preview, nullptr);
+    EXPECT_EQ(title->preview, nullptr);
 }
 
 TEST_F(ControllerTest, AFileIsReleasedWhenItsLastClipLeaves)

@@ -10,17 +10,9 @@ Controller::ClipEngine::ClipEngine(Controller& controller, const Object* timelin
     , controller(controller)
     , timeline(timeline)
     , rangeView(controller.agentName())
-    , videoRelation(controller.agentName())
-    , audioRelation(controller.agentName())
-    , overlayRelation(controller.agentName())
-    , transitionRelation(controller.agentName())
-    , thumbnails(controller.agentName(), *this)
 {
     rangeRecord.parent = timeline->composition;
     rangeView.add(&rangeRecord);
-    // Listing the range with no target makes the relation layer pass on the thumbnail made for it later.
-    auto declare = thumbnails.change();
-    declare.value->src2tgt[&rangeRecord];
 }
 
 Controller::ClipEngine::~ClipEngine()
@@ -45,10 +37,12 @@ void Controller::ClipEngine::initClip(Clip* clip, const ClipTiming& timing)
     owned = clip;
     fixHolders(clip);
     // Clips read from files, pastes and undo data get the same cleaning as a change of the effect list.
-    std::vector<const Effect::Object*> dropped;
-    clip->effects = cleanEffects(clip->effects, clip->type, dropped);
-    for (const Effect::Object* effect : std::set<const Effect::Object*>(dropped.begin(), dropped.end()))
-        delete effect;
+    if (!clip->effects.empty()) {
+        std::vector<const Effect::Object*> dropped;
+        clip->effects = cleanEffects(clip->effects, clip->type, dropped);
+        for (const Effect::Object* effect : std::set<const Effect::Object*>(dropped.begin(), dropped.end()))
+            delete effect;
+    }
     {
         Message::View<Clip>::SetterChain add(this, clip, true);
     }
@@ -114,33 +108,51 @@ void Controller::ClipEngine::reconnect()
         connect(audioRelation, static_cast<const Media::Source<Media::Audio>*>(&audioSource));
     } else if (owned->type == VideoTrack) {
         videoSource.effects = owned->effects;
+        if (!thumbnails) {
+            // Listing the range with no target makes the relation layer pass on the thumbnail made for it later,
+            // once its video source is known.
+            thumbnails = std::make_unique<Thumbnails>(controller.agentName(), *this);
+            auto declare = thumbnails->change();
+            declare.value->src2tgt[&rangeRecord];
+        }
         connect(videoRelation, static_cast<const Media::Source<Media::Video>*>(&videoSource));
     }
     if (owned->transition)
         connect(transitionRelation, static_cast<const Transition::Object*>(owned->transition));
 }
 
-template <class T> void Controller::ClipEngine::connect(Relation<Composition::Range, T>& relation, const T* target)
+template <class T> bool Controller::ClipEngine::isConnected(const RangeRelation<T>& relation, const T* target) const
+{
+    if (!relation)
+        return false;
+    const auto& connections = relation->relation().src2tgt;
+    const auto found = connections.find(&rangeRecord);
+    return found != connections.end() && (target ? found->second.count(target) != 0 : !found->second.empty());
+}
+
+template <class T> void Controller::ClipEngine::connect(RangeRelation<T>& relation, const T* target)
 {
     if (!target)
         return;
-    if (relation.connection(&rangeRecord).count(target))
-        relation.removeConnection(&rangeRecord, target);
-    relation.addConnection(&rangeRecord, target);
+    if (!relation)
+        relation = std::make_unique<Relation<Composition::Range, T>>(controller.agentName());
+    if (isConnected(relation, target))
+        relation->removeConnection(&rangeRecord, target);
+    relation->addConnection(&rangeRecord, target);
 }
 
-template <class T> void Controller::ClipEngine::disconnect(Relation<Composition::Range, T>& relation)
+template <class T> void Controller::ClipEngine::disconnect(RangeRelation<T>& relation)
 {
-    if (relation.connection(&rangeRecord).empty() && !relation.relation().sources.count(&rangeRecord))
+    if (!relation || (!isConnected(relation) && !relation->relation().sources.count(&rangeRecord)))
         return;
-    relation.removeConnection(&rangeRecord);
-    relation.removeSource(&rangeRecord);
+    relation->removeConnection(&rangeRecord);
+    relation->removeSource(&rangeRecord);
 }
 
-template <class T> void Controller::ClipEngine::endConnection(Relation<Composition::Range, T>& relation)
+template <class T> void Controller::ClipEngine::endConnection(RangeRelation<T>& relation)
 {
-    if (!relation.connection(&rangeRecord).empty())
-        relation.removeConnection(&rangeRecord);
+    if (isConnected(relation))
+        relation->removeConnection(&rangeRecord);
 }
 
 void Controller::ClipEngine::fixHolders(Clip* clip)

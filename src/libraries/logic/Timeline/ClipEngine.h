@@ -5,7 +5,9 @@
 // Answers: change requests of its clip (volume, angle, transition, title preset, effects, other fields).
 // Sends: Added, Changed and Removed of its clip and its range; connection changes of the range to its source, title
 // preset, transition (and the thumbnail relation it listens to). A source whose fields changed is signalled by
-// removing the range's connection to it and adding it again.
+// removing the range's connection to it and adding it again. Each relation view is made when the range is first
+// connected through it, the thumbnail view with the video one (only a video source gives a thumbnail): a project's
+// engines are made and ended by the thousand, and each clip uses one or two of the five.
 // Thread: GUI only. Invariant: the clip's name and preview point into the engine's own holders.
 #pragma once
 
@@ -18,6 +20,7 @@
 #include "Types/Image.h"
 #include "Types/String.h"
 
+#include <memory>
 #include <vector>
 
 namespace Timeline {
@@ -73,11 +76,16 @@ private:
         ClipEngine& engine;
     };
 
+    template <class T> using RangeRelation = std::unique_ptr<Relation<Composition::Range, T>>;
+
     void reconnect();
-    template <class T> void connect(Relation<Composition::Range, T>& relation, const T* target);
-    template <class T> void disconnect(Relation<Composition::Range, T>& relation);
+    // Makes the relation view first.
+    template <class T> void connect(RangeRelation<T>& relation, const T* target);
+    template <class T> void disconnect(RangeRelation<T>& relation);
     // Empties the range's targets in the relation, which still lists the range.
-    template <class T> void endConnection(Relation<Composition::Range, T>& relation);
+    template <class T> void endConnection(RangeRelation<T>& relation);
+    // Whether the range is connected to `target` (null: to anything) in the relation.
+    template <class T> bool isConnected(const RangeRelation<T>& relation, const T* target = nullptr) const;
     void fixHolders(Clip* clip);
     void computeSpan(const ClipTiming& timing);
     // Drops nulls, effects that do not suit the clip, and all but the last of each run of equal ids.
@@ -93,11 +101,12 @@ private:
     Media::Source<Media::Video> videoSource;
     Media::Source<Media::Audio> audioSource;
     RangeOwner rangeView;
-    Relation<Composition::Range, Media::Source<Media::Video>> videoRelation;
-    Relation<Composition::Range, Media::Source<Media::Audio>> audioRelation;
-    Relation<Composition::Range, Overlay::Preset> overlayRelation;
-    Relation<Composition::Range, Transition::Object> transitionRelation;
-    Thumbnails thumbnails;
+    // Null until the range is first connected through them; withdrawn last to first, after the range left.
+    RangeRelation<Media::Source<Media::Video>> videoRelation;
+    RangeRelation<Media::Source<Media::Audio>> audioRelation;
+    RangeRelation<Overlay::Preset> overlayRelation;
+    RangeRelation<Transition::Object> transitionRelation;
+    std::unique_ptr<Thumbnails> thumbnails;
 };
 
 } // namespace Timeline

@@ -10,6 +10,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <cassert>
 #include <set>
 #include <utility>
@@ -163,28 +164,39 @@ void Controller::processClipsRemoved(const Object* before, const Object* after)
     dropClipsNotIn(after, left);
 }
 
-void Controller::cleanup(const Clip* clip)
+const Media::File* Controller::cleanup(const Clip* clip)
 {
     const auto engine = clipEngines.find(clip);
     if (engine == clipEngines.end())
-        return;
+        return nullptr;
     // The engine deletes the clip: read its file first.
     const Media::File* file = clip->file;
     std::unique_ptr<ClipEngine> gone = std::move(engine->second);
     clipEngines.erase(engine);
     ++clipChanges;
     gone.reset();
-    if (file)
-        cleanup(file);
+    return file;
 }
 
-void Controller::cleanup(const Media::File* file)
+void Controller::releaseUnused(std::vector<const Media::File*> files)
 {
-    for (const auto& entry : clipEngines) {
-        if (entry.first->file == file)
-            return;
+    files.erase(std::remove(files.begin(), files.end(), nullptr), files.end());
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    // One walk along the clips that stay finds the files still in use; it ends once every one is.
+    std::size_t used = 0;
+    std::vector<bool> inUse(files.size(), false);
+    for (auto entry = clipEngines.begin(); entry != clipEngines.end() && used < files.size(); ++entry) {
+        const auto found = std::lower_bound(files.begin(), files.end(), entry->first->file);
+        if (found != files.end() && *found == entry->first->file && !inUse[found - files.begin()]) {
+            inUse[found - files.begin()] = true;
+            ++used;
+        }
     }
-    fileEngine->release(file);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!inUse[i])
+            fileEngine->release(files[i]);
+    }
 }
 
 Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip, const ClipTiming& timing)
@@ -199,11 +211,15 @@ Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip,
 
 void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& clips)
 {
-    // Looked up one by one: a clip engine's removal may have set off another change of the timeline.
+    // Looked up one by one: a clip engine's removal may have set off another change of the timeline. The files the
+    // clips played are released once every engine is gone, those no clip left plays: a look among the clips that
+    // stay for each clip that goes cost a walk of thousands of them when a long timeline was emptied.
+    std::vector<const Media::File*> files;
     for (const Clip* clip : clips) {
         if (!timeline->clips.count(clip))
-            cleanup(clip);
+            files.push_back(cleanup(clip));
     }
+    releaseUnused(std::move(files));
 }
 
 void Controller::scheduledCpstUpdate()

@@ -88,8 +88,10 @@ private:
     void processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value);
     // Clean-up of every clip of `before` that `after` no longer holds.
     void processClipsRemoved(const Object* before, const Object* after);
-    void cleanup(const Clip* clip);
-    void cleanup(const Media::File* file);
+    // Ends the clip's engine, which deletes the clip; returns the clip's file (null: none, or no engine).
+    const Media::File* cleanup(const Clip* clip);
+    // Releases the listed files (nulls and repeats allowed) that no clip left plays.
+    void releaseUnused(std::vector<const Media::File*> files);
     // A new engine that takes `clip` over for `timeline`.
     ClipEngine& takeClip(const Object* timeline, Clip* clip, const ClipTiming& timing);
     // Clean-up of the listed clips that `timeline` does not hold: made for a change that did not keep them, or gone.
