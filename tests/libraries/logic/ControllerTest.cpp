@@ -423,6 +423,49 @@ TEST_F(ControllerTest, EachClipTakesPartInTheRelationsOfItsKindOnly)
     EXPECT_EQ(title->preview, nullptr);
 }
 
+TEST_F(ControllerTest, ClipsThatFillAnEmptyTimelineNameItsCompositionFromTheStart)
+{
+    // An emptied timeline shows no composition; the clips that fill it again (an undo, a paste) bring it back with
+    // their ranges naming it already, without a change of each range after.
+    editor.edit(timeline, [&](Object& e) { clipIn(e, { VideoTrack, 0, 1000 }); });
+    settle();
+    editor.edit(timeline, [](Object& e) {
+        e.clips.clear();
+        e.links.clear();
+    });
+    settle();
+    EXPECT_EQ(timeline->composition, nullptr);
+    const Composition::Object* hidden = composition();
+    ASSERT_NE(hidden, nullptr);
+    int reparented = 0;
+    struct ParentWatch : Message::View<Composition::Range>
+    {
+        explicit ParentWatch(int& count)
+            : Message::Details::Agent("ParentWatch", false)
+            , count(count)
+        {
+            observeAllNewObjects(true);
+        }
+        void changed(const Composition::Range* range, const Composition::Range* old) override
+        {
+            count += range->parent != old->parent ? 1 : 0;
+        }
+        int& count;
+    } watch(reparented);
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 0; i < 4; ++i) {
+            Clip* video = clipIn(e, { VideoTrack, i * 1000, 1000 });
+            e.addLink(video, clipIn(e, { VideoAudioTrack, i * 1000, 1000 }), 0);
+        }
+    });
+    settle();
+    expectSound();
+    EXPECT_EQ(timeline->composition, hidden);
+    EXPECT_EQ(reparented, 0);
+    for (const Composition::Range* range : hidden->ranges)
+        EXPECT_EQ(range->parent, hidden);
+}
+
 TEST_F(ControllerTest, AFileIsReleasedWhenItsLastClipLeaves)
 {
     auto* file = new Media::File();

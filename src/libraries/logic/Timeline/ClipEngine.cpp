@@ -1,5 +1,7 @@
 #include "logic/Timeline/ClipEngine.h"
 
+#include "logic/Timeline/CpstEngine.h"
+
 #include <cmath>
 #include <set>
 
@@ -11,7 +13,12 @@ Controller::ClipEngine::ClipEngine(Controller& controller, const Object* timelin
     , timeline(timeline)
     , rangeView(controller.agentName())
 {
-    rangeRecord.parent = timeline->composition;
+    // The range names its timeline's composition from the start, also when the timeline was empty and the
+    // composition is not shown yet: a timeline that holds a clip has a length, so the composition is shown once the
+    // change that brought the clip is over, and each range of a large undo or paste need not be told so again.
+    const auto composer = controller.cpstEngines.find(timeline);
+    rangeRecord.parent
+        = composer != controller.cpstEngines.end() ? &composer->second->composed() : timeline->composition;
     rangeView.add(&rangeRecord);
 }
 
@@ -93,6 +100,8 @@ void Controller::ClipEngine::setSpan(const RangeDesc& desc)
 
 void Controller::ClipEngine::setParent(const Composition::Object* parent)
 {
+    if (rangeRecord.parent == parent)
+        return;
     auto chain = rangeView.edit(&rangeRecord);
     chain.value->parent = parent;
 }

@@ -37,7 +37,8 @@ public:
 
     const Clip* clip() const { return owned; }
     const Composition::Range& range() const { return rangeRecord; }
-    // Announced changes of the range: span and level (the composition engine), parent (publication).
+    // Announced changes of the range: span and level (the composition engine), parent (publication; the range names
+    // the composition from the start unless its timeline was handed over with it, before the composition was made).
     void setSpan(const RangeDesc& desc);
     void setParent(const Composition::Object* parent);
 

@@ -32,6 +32,8 @@ public:
 
     // The composition while the timeline has a length, else null: what the timeline's `composition` field should say.
     const Composition::Object* shownComposition() const;
+    // The composition, shown or not.
+    const Composition::Object& composed() const { return *composition; }
 
 protected:
     void markerChanged(const Composition::Object*) override { }
