@@ -84,13 +84,14 @@ void RawObject::take(RawObject& change)
             before.src2tgt.emplace_hint(before.src2tgt.end(), source, std::exchange(found->second, std::move(targets)));
         }
     }
+    SourceCursor<Sources> dropping(src2tgt);
     for (const void* source : change.unlisted) {
-        const auto found = src2tgt.find(source);
+        const auto found = dropping.find(source);
         if (found == src2tgt.end())
             continue;
         targetUses.add(found->second, -1);
         before.src2tgt.emplace(source, std::move(found->second));
-        src2tgt.erase(found);
+        dropping.erase(found);
     }
     change = std::move(before);
 }

@@ -142,6 +142,9 @@ public:
         return found != sources.end() && found->first == source ? found : sources.end();
     }
 
+    // Erases an entry through the cursor, which stays valid.
+    Iterator erase(Iterator entry) { return at = sources.erase(entry); }
+
 private:
     Map& sources;
     Iterator at;

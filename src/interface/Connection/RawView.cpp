@@ -1,7 +1,9 @@
 #include "Connection/RawView.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,11 +41,17 @@ struct Diff
     std::vector<Edge> connectionsAdded;
     std::vector<Edge> connectionsRemoved;
 
-    Diff(const RawObject* nowRecord, const RawObject* oldRecord)
+    // Fills the lists afresh; they keep the room of earlier differences.
+    void find(const RawObject* nowRecord, const RawObject* oldRecord)
     {
+        for (auto* list : { &sourcesAdded, &sourcesRemoved, &targetsAdded, &targetsRemoved })
+            list->clear();
+        connectionsAdded.clear();
+        connectionsRemoved.clear();
         static const RawObject none;
         const RawObject& now = nowRecord ? *nowRecord : none;
         const RawObject& old = oldRecord ? *oldRecord : none;
+        reserve(now, old);
         if (old.isPart())
             walkPart(now.src2tgt, old);
         else
@@ -55,6 +63,24 @@ struct Diff
             sortIfNeeded(*list);
         sortIfNeeded(connectionsAdded);
         sortIfNeeded(connectionsRemoved);
+    }
+
+    // Room for what a change of many sources is likely to report, so the lists do not grow step by step: a part
+    // names the sources that changed, and a record that comes or goes whole reports each of its sources.
+    void reserve(const RawObject& now, const RawObject& old)
+    {
+        if (old.isPart()) {
+            const std::size_t named = old.src2tgt.size() + old.unlisted.size();
+            sourcesAdded.reserve(old.unlisted.size());
+            connectionsAdded.reserve(named);
+            connectionsRemoved.reserve(named);
+        } else if (old.src2tgt.empty()) {
+            sourcesAdded.reserve(now.src2tgt.size());
+            connectionsAdded.reserve(now.src2tgt.size());
+        } else if (now.src2tgt.empty()) {
+            sourcesRemoved.reserve(old.src2tgt.size());
+            connectionsRemoved.reserve(old.src2tgt.size());
+        }
     }
 
     template <class List> static void sortIfNeeded(List& list)
@@ -193,6 +219,44 @@ struct Diff
     }
 };
 
+// Diffs whose lists keep their room for the next one: a large change would otherwise free large blocks at each
+// notification, and each such release makes the allocator sweep all its small free blocks. A run of process takes one
+// for itself, so a hook may enter process again; a diff that grew beyond the usual is not kept.
+class SpareDiffs
+{
+public:
+    static std::unique_ptr<Diff> take()
+    {
+        auto& spares = list();
+        if (spares.empty())
+            return std::make_unique<Diff>();
+        std::unique_ptr<Diff> diff = std::move(spares.back());
+        spares.pop_back();
+        return diff;
+    }
+    static void giveBack(std::unique_ptr<Diff> diff)
+    {
+        constexpr std::size_t kKept = 1 << 16;
+        for (const auto* list :
+            { &diff->sourcesAdded, &diff->sourcesRemoved, &diff->targetsAdded, &diff->targetsRemoved })
+            if (list->capacity() > kKept)
+                return;
+        for (const auto* list : { &diff->connectionsAdded, &diff->connectionsRemoved })
+            if (list->capacity() > kKept)
+                return;
+        auto& spares = list();
+        if (spares.size() < 4)
+            spares.push_back(std::move(diff));
+    }
+
+private:
+    static std::vector<std::unique_ptr<Diff>>& list()
+    {
+        static thread_local std::vector<std::unique_ptr<Diff>> spares;
+        return spares;
+    }
+};
+
 } // namespace
 
 void RawView::added(const RawObject* record)
@@ -212,7 +276,9 @@ void RawView::changed(const RawObject* record, const RawObject* old)
 
 void RawView::process(const RawObject* now, const RawObject* old)
 {
-    const Diff diff(now, old);
+    std::unique_ptr<Diff> found = SpareDiffs::take();
+    found->find(now, old);
+    const Diff& diff = *found;
     for (Address source : diff.sourcesAdded)
         sourceAdded(pointer(source));
     for (Address target : diff.targetsAdded)
@@ -225,6 +291,7 @@ void RawView::process(const RawObject* now, const RawObject* old)
         sourceRemoved(pointer(source));
     for (Address target : diff.targetsRemoved)
         targetRemoved(pointer(target));
+    SpareDiffs::giveBack(std::move(found));
 }
 
 } // namespace Connection

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace Connection {
 
@@ -12,12 +13,6 @@ namespace {
 bool sameType(const std::type_info* a, const std::type_info* b)
 {
     return a == b || (a && b && *a == *b);
-}
-
-bool holds(const RawObject& record, const void* source, const void* target)
-{
-    const auto found = record.src2tgt.find(source);
-    return found != record.src2tgt.end() && found->second.count(target);
 }
 
 } // namespace
@@ -137,6 +132,38 @@ void Synchronizer::removeRequested(RawObject* record)
     RawView::removeRequested(record);
 }
 
+// The hooks of one run come in ascending order of their sources, and no record changes while they run: each record
+// is looked up by a cursor of its own that steps along it.
+void Synchronizer::process(const RawObject* now, const RawObject* old)
+{
+    Cursors cursors;
+    Cursors* outer = std::exchange(runCursors, &cursors);
+    RawView::process(now, old);
+    runCursors = outer;
+}
+
+const RawObject::Targets* Synchronizer::listing(const RawObject& record, const void* source)
+{
+    if (!runCursors) {
+        const auto found = record.src2tgt.find(source);
+        return found == record.src2tgt.end() ? nullptr : &found->second;
+    }
+    auto cursor = std::find_if(
+        runCursors->begin(), runCursors->end(), [&record](const auto& entry) { return entry.first == &record; });
+    if (cursor == runCursors->end()) {
+        runCursors->emplace_back(&record, SourceCursor<const RawObject::Sources>(record.src2tgt));
+        cursor = std::prev(runCursors->end());
+    }
+    const auto found = cursor->second.find(source);
+    return found == record.src2tgt.end() ? nullptr : &found->second;
+}
+
+bool Synchronizer::holds(const RawObject& record, const void* source, const void* target)
+{
+    const RawObject::Targets* targets = listing(record, source);
+    return targets && targets->count(target);
+}
+
 void Synchronizer::sourceAdded(const void* source)
 {
     auto& records = bySource[source];
@@ -153,8 +180,11 @@ void Synchronizer::sourceAdded(const void* source)
         }
     }
 #endif
-    if (std::find(records.begin(), records.end(), current) == records.end())
-        records.push_back(current);
+    if (std::find(records.begin(), records.end(), current) != records.end())
+        return;
+    if (records.empty())
+        records.reserve(8); // a source is mostly listed by several views: the selection's, its engine's, the providers'
+    records.push_back(current);
 }
 
 // A source no record lists any more leaves no entry behind: a closed project's ranges would stay in the tables.
@@ -191,7 +221,7 @@ void Synchronizer::connectionAdded(const void* source, const void* target)
 
 void Synchronizer::connectionRemoved(const void* source, const void* target)
 {
-    if (!propagate || !current->src2tgt.count(source))
+    if (!propagate || !listing(*current, source))
         return;
     const auto known = currentStore->find(source);
     if (known == currentStore->end() || known->second.erase(target) == 0)

@@ -46,6 +46,8 @@ protected:
     void connectionAdded(const void* source, const void* target) override;
     void connectionRemoved(const void* source, const void* target) override;
 
+    void process(const RawObject* now, const RawObject* old) override;
+
     // Applies the queued updates: one change per record concerned.
     virtual void publishChanges();
 
@@ -64,11 +66,18 @@ private:
     // Sets `current` (and `propagate`) for one request, and restores them for the request it is nested in.
     class Applying;
 
+    // The cursors of the records looked up by the hooks of one run of process.
+    using Cursors = std::vector<std::pair<const RawObject*, SourceCursor<const RawObject::Sources>>>;
+
     void mergeKnown(RawObject& into, const RawObject* except) const;
+    // The targets `record` lists for `source`, null when it does not list it; by the run's cursor of the record.
+    const RawObject::Targets* listing(const RawObject& record, const void* source);
+    bool holds(const RawObject& record, const void* source, const void* target);
     Targets& stored(const void* source);
 
     bool propagate = true;
     RawObject* current = nullptr;
+    Cursors* runCursors = nullptr; // of the run of process under way
     Connections* currentStore = nullptr; // the stored connections of the current record's target type
     std::set<const RawObject*> dirty;
     std::map<const std::type_info*, Connections, TypeInfoComparator> store;

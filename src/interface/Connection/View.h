@@ -16,6 +16,7 @@
 #include "Connection/Object.h"
 #include "Connection/RawView.h"
 
+#include <set>
 #include <typeinfo>
 
 namespace Connection {
@@ -83,7 +84,8 @@ public:
     std::set<const B*> connection(const A* a) const
     {
         const auto found = object.src2tgt.find(a);
-        return found == object.src2tgt.end() ? std::set<const B*>() : found->second;
+        return found == object.src2tgt.end() ? std::set<const B*>()
+                                             : std::set<const B*>(found->second.begin(), found->second.end());
     }
     const Object<A, B>& relation() const { return object; }
 
@@ -122,28 +124,28 @@ protected:
         if (replaying)
             sourceAdded(static_cast<const A*>(s));
         else
-            object.sources.insert(static_cast<const A*>(s));
+            insertInOrder(object.sources, static_cast<const A*>(s));
     }
     void sourceRemoved(const void* s) override
     {
         if (replaying)
             sourceRemoved(static_cast<const A*>(s));
         else
-            object.sources.erase(static_cast<const A*>(s));
+            eraseInOrder(object.sources, static_cast<const A*>(s));
     }
     void targetAdded(const void* t) override
     {
         if (replaying)
             targetAdded(static_cast<const B*>(t));
         else
-            object.targets.insert(static_cast<const B*>(t));
+            insertInOrder(object.targets, static_cast<const B*>(t));
     }
     void targetRemoved(const void* t) override
     {
         if (replaying)
             targetRemoved(static_cast<const B*>(t));
         else
-            object.targets.erase(static_cast<const B*>(t));
+            eraseInOrder(object.targets, static_cast<const B*>(t));
     }
     void connectionAdded(const void* s, const void* t) override
     {
@@ -153,8 +155,8 @@ protected:
             connectionAdded(a, b);
             return;
         }
-        object.src2tgt[a].insert(b);
-        object.tgt2src[b].insert(a);
+        insertInOrder(entryInOrder(object.src2tgt, a), b);
+        insertInOrder(entryInOrder(object.tgt2src, b), a);
     }
     void connectionRemoved(const void* s, const void* t) override
     {
@@ -178,10 +180,10 @@ protected:
 private:
     template <class Map, class Key, class Value> static void eraseFrom(Map& map, Key key, Value value)
     {
-        const auto found = map.find(key);
+        const auto found = !map.empty() && map.begin()->first == key ? map.begin() : map.find(key);
         if (found == map.end())
             return;
-        found->second.erase(value);
+        eraseInOrder(found->second, value);
         if (found->second.empty())
             map.erase(found);
     }

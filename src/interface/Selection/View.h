@@ -139,33 +139,33 @@ private:
         }
         void sourceAdded(const T* x) override
         {
-            if (view.state.selectables.insert(x).second)
+            if (Connection::insertInOrder(view.state.selectables, x))
                 note(&Changes::joined, x);
-            view.state.unselected.insert(x);
+            Connection::insertInOrder(view.state.unselected, x);
         }
         void connectionAdded(const T* x, const Group* g) override
         {
             if (g != view.group)
                 return;
-            view.state.unselected.erase(x);
-            if (view.state.selected.insert(x).second)
+            Connection::eraseInOrder(view.state.unselected, x);
+            if (Connection::insertInOrder(view.state.selected, x))
                 note(&Changes::selected, x);
         }
         void connectionRemoved(const T* x, const Group* g) override
         {
             if (g != view.group)
                 return;
-            if (view.state.selected.erase(x))
+            if (Connection::eraseInOrder(view.state.selected, x))
                 note(&Changes::unselected, x);
-            view.state.unselected.insert(x);
+            Connection::insertInOrder(view.state.unselected, x);
         }
         void sourceRemoved(const T* x) override
         {
-            if (view.state.selected.erase(x))
+            if (Connection::eraseInOrder(view.state.selected, x))
                 note(&Changes::unselected, x);
-            if (view.state.selectables.erase(x))
+            if (Connection::eraseInOrder(view.state.selectables, x))
                 note(&Changes::left, x);
-            view.state.unselected.erase(x);
+            Connection::eraseInOrder(view.state.unselected, x);
         }
 
     private:
