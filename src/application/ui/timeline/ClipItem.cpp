@@ -399,9 +399,11 @@ void TimelineScene::ClipItem::updateContent()
     ++refreshes;
     tipText = text;
     const TimelineGraphicsView* view = timelineView();
-    const QFontMetrics metrics(view ? view->font() : QApplication::font());
+    const QFont font = view ? view->font() : QApplication::font();
+    const TimelineScene* scene = timelineScene();
     setToolTip(QStringLiteral("%1\n%2").arg(
-        metrics.elidedText(text, Qt::ElideRight, 500), Format::formatFull(static_cast<long long>(rect.width()), true)));
+        scene ? scene->elidedTipText(text, font) : QFontMetrics(font).elidedText(text, Qt::ElideRight, 500),
+        Format::formatFull(static_cast<long long>(rect.width()), true)));
 }
 
 void TimelineScene::ClipItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

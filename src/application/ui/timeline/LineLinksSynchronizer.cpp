@@ -52,24 +52,12 @@ void LineLinksSynchronizer::connectItem(QGraphicsItem* item)
     connectedItems.insert(item);
 }
 
-void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
-{
-    connectedItems.remove(item);
-    ignoredItems.remove(item);
-    keptAside.remove(item);
-    if (held.remove(item))
-        heldMasters.removeOne(item);
-    waitingIndicators.remove(item);
-    const QSet<QGraphicsItem*> ownSlaves = slavesOf.take(item);
-    for (QGraphicsItem* slave : ownSlaves) {
-        if (links.value(slave).master == item)
-            links.remove(slave);
-    }
-    dropLink(item);
-    indicators.remove(item);
-}
+namespace {
 
-void LineLinksSynchronizer::dropLink(QGraphicsItem* slave)
+using SlaveLists = QHash<QGraphicsItem*, QSet<QGraphicsItem*>>;
+
+// Takes the slave's link out of `links` and the slave out of its master's list.
+void dropLinkIn(LineLinksSynchronizer::Links& links, SlaveLists& slavesOf, QGraphicsItem* slave)
 {
     const auto found = links.find(slave);
     if (found == links.end())
@@ -81,6 +69,39 @@ void LineLinksSynchronizer::dropLink(QGraphicsItem* slave)
             slavesOf.erase(master);
     }
     links.erase(found);
+}
+
+// Takes the item's links out, as a master's and as a slave's.
+void forgetIn(LineLinksSynchronizer::Links& links, SlaveLists& slavesOf, QGraphicsItem* item)
+{
+    const QSet<QGraphicsItem*> ownSlaves = slavesOf.take(item);
+    for (QGraphicsItem* slave : ownSlaves) {
+        if (links.value(slave).master == item)
+            links.remove(slave);
+    }
+    dropLinkIn(links, slavesOf, item);
+}
+
+} // namespace
+
+void LineLinksSynchronizer::disconnectItem(QGraphicsItem* item)
+{
+    connectedItems.remove(item);
+    ignoredItems.remove(item);
+    keptAside.remove(item);
+    if (held.remove(item))
+        heldMasters.removeOne(item);
+    waitingIndicators.remove(item);
+    forgetIn(links, slavesOf, item);
+    // The links set aside lose it too: setLinks() takes them back whole when what is wanted is what stayed, which an
+    // edit that removes clips and links nothing anew leaves.
+    forgetIn(setAside, slavesAside, item);
+    indicators.remove(item);
+}
+
+void LineLinksSynchronizer::dropLink(QGraphicsItem* slave)
+{
+    dropLinkIn(links, slavesOf, slave);
 }
 
 StickyLine* LineLinksSynchronizer::findLine(const QGraphicsItem* item) const
@@ -309,35 +330,30 @@ QList<QSharedPointer<QGraphicsItem>> LineLinksSynchronizer::putLinksAside(const 
 
 void LineLinksSynchronizer::setLinks(const WantedLinks& wanted)
 {
-    const Links before = std::exchange(setAside, {});
+    Links before = std::exchange(setAside, {});
     QHash<QGraphicsItem*, QSet<QGraphicsItem*>> slavesBefore = std::exchange(slavesAside, {});
     keptAside.clear();
-    // A reload that wants the links set aside, each as it was, takes them back with their masters' lists of slaves:
-    // an edit of a large timeline that links nothing anew (a move, a trim) recorded every link again.
-    const auto same = [](const LinkDescription& a, const LinkDescription& b) {
-        return a.master == b.master && a.offset.x() == b.offset.x() && a.offset.y() == b.offset.y();
-    };
-    const bool unchanged = links.isEmpty() && slavesOf.isEmpty() && before.size() == wanted.size()
-        && std::all_of(wanted.begin(), wanted.end(), [&](const QPair<QGraphicsItem*, LinkDescription>& entry) {
-               const auto old = before.constFind(entry.first);
-               return old != before.cend() && same(*old, entry.second);
-           });
-    if (unchanged) {
-        links = before;
+    // The links set aside are taken back with their masters' lists of slaves, and only those that differ from the
+    // wanted ones change: an edit of a large timeline links few clips anew, and recording every link again, or
+    // copying the links taken back (which the first slave restored then copied whole), cost more than the rest of
+    // the reload. Links made meanwhile leave those set aside to compare with, and the wanted ones recorded anew.
+    const bool takeBack = links.isEmpty() && slavesOf.isEmpty();
+    if (takeBack) {
+        links = std::move(before);
         slavesOf = std::move(slavesBefore);
     }
+    const Links& previous = takeBack ? links : before;
     // The masters whose slaves are to be put in place, in the order wanted.
     QList<QGraphicsItem*> masters;
     QSet<QGraphicsItem*> restored;
     for (const auto& [slave, link] : wanted) {
-        if (!unchanged) {
+        const auto old = previous.constFind(slave);
+        const bool kept = old != previous.cend() && old->master == link.master && old->offset.x() == link.offset.x();
+        if (!takeBack || !kept || old->offset.y() != link.offset.y()) {
             dropLink(slave);
             links.insert(slave, link);
             slavesOf[link.master].insert(slave);
         }
-        const auto old = unchanged ? before.cend() : before.constFind(slave);
-        const bool kept
-            = unchanged || (old != before.cend() && old->master == link.master && old->offset.x() == link.offset.x());
         QSharedPointer<QGraphicsItem> indicator = indicators.value(slave);
         const StickyLine* line = findLine(slave);
         if (!indicator) {
@@ -363,6 +379,20 @@ void LineLinksSynchronizer::setLinks(const WantedLinks& wanted)
             restored.insert(link.master);
             masters << link.master;
         }
+    }
+    // The links taken back that are not wanted go before any slave is put back.
+    if (takeBack && links.size() > wanted.size()) {
+        QSet<QGraphicsItem*> slaves;
+        slaves.reserve(wanted.size());
+        for (const auto& entry : wanted)
+            slaves.insert(entry.first);
+        QList<QGraphicsItem*> unwanted;
+        for (auto link = links.cbegin(); link != links.cend(); ++link) {
+            if (!slaves.contains(link.key()))
+                unwanted << link.key();
+        }
+        for (QGraphicsItem* slave : qAsConst(unwanted))
+            dropLink(slave);
     }
     // The slaves of a line that holds a run are placed master by master and the line is laid out once at the end,
     // which leaves them where a layout after each master would; the others are laid out after each master, as their

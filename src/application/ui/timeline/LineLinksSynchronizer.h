@@ -79,7 +79,8 @@ public:
     // scene's index a walk of its items); only the masters with a new link or with a slave away from its place (or
     // shown as it should not be) have their slaves restored. The indicators let go of are handed back: the caller
     // decides when they leave the scene (each item that leaves costs the scene a walk of the filters it holds).
-    // `wanted` names each slave once; when it is the links set aside, each as it was, they are taken back whole.
+    // `wanted` names each slave once; when it is the links set aside, each as it was (less those of the items
+    // disconnected meanwhile), they are taken back whole.
     QList<QSharedPointer<QGraphicsItem>> putLinksAside(const QSet<QGraphicsItem*>& slavesToBe);
     void setLinks(const WantedLinks& wanted);
 

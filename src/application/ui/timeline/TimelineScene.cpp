@@ -14,6 +14,7 @@
 #include "TrackHeaderItem.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
@@ -130,6 +131,19 @@ void TimelineScene::addLinkBar(QGraphicsItem* bar)
     bar->setParentItem(linkLayer);
     if (auto* pixels = dynamic_cast<PixelSizeItem*>(bar))
         pixels->fitToView();
+}
+
+QString TimelineScene::elidedTipText(const QString& text, const QFont& font) const
+{
+    // A new font, or more texts than a project holds names, starts the kept ones anew.
+    if (font != tipFont || tipTexts.size() >= 4096) {
+        tipTexts.clear();
+        tipFont = font;
+    }
+    const auto found = tipTexts.constFind(text);
+    if (found != tipTexts.cend())
+        return found.value();
+    return tipTexts.insert(text, QFontMetrics(font).elidedText(text, Qt::ElideRight, 500)).value();
 }
 
 void TimelineScene::dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars)

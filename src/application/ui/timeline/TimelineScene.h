@@ -26,7 +26,9 @@
 
 #include <boost/function.hpp>
 
+#include <QFont>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QMap>
 #include <QMarginsF>
 #include <QSet>
@@ -259,6 +261,10 @@ public:
     QGraphicsLineItem* verticalDelimiter() const { return verticalDelimiterItem; }
     // Puts a link bar in the scene, under the layer that holds every bar.
     void addLinkBar(QGraphicsItem* bar);
+    // `text` elided at 500 pixels of `font`, the first line of a clip item's tool tip. The texts of the last font
+    // asked are kept: a project holds many clips of few names, and laying each one out took a third of the making of
+    // its item.
+    QString elidedTipText(const QString& text, const QFont& font) const;
     bool followsMarker() const { return followMarker; }
 
 public slots:
@@ -349,9 +355,10 @@ protected:
     // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
     void processClipsRemoved(const std::vector<const Timeline::Clip*>& left,
         QList<QSharedPointer<QGraphicsItem>> droppedBars, std::set<StickyLine*>& touched);
-    // Makes the items of the clips that joined `now`; the lanes that gain items join `touched`.
+    // Makes the items of the clips that joined `now` (`joined`, in address order); the lanes that gain items join
+    // `touched`.
     void processClipsAdded(
-        std::vector<const Timeline::Clip*> joined, const Timeline::Object* now, std::set<StickyLine*>& touched);
+        const std::vector<const Timeline::Clip*>& joined, const Timeline::Object* now, std::set<StickyLine*>& touched);
     // Places every item as its clip's timing says, on the lanes that need it: those in `touched` and those with an
     // item away from its clip's place.
     void processClipsMoved(
@@ -443,6 +450,8 @@ private:
     // The parent of every link bar, at the bars' depth: they are kept out of the scene's list of top-level items,
     // which it searches from the start for each item that leaves.
     QGraphicsRectItem* linkLayer = nullptr;
+    mutable QFont tipFont; // the font of the kept tip texts
+    mutable QHash<QString, QString> tipTexts; // see elidedTipText(), by text
     // Link bars let go of with the items of removed clips: they leave the scene with those items.
     QList<QSharedPointer<QGraphicsItem>> leavingBars;
     ClipLinksSynchronizer* links = nullptr;

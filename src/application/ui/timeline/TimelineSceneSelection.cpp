@@ -12,8 +12,11 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 void TimelineScene::onSelectionChanged()
 {
@@ -38,20 +41,23 @@ void TimelineScene::onSelectionChanged()
         if (item->clip())
             sceneClips.insert(item->clip());
     }
-    const std::set<const Timeline::Clip*> model = selection().selected;
-    stepAnchor = nullptr;
-    for (const Timeline::Clip* clip : sceneClips) {
-        if (!model.count(clip)) {
-            stepAnchor = clip;
-            break;
-        }
-    }
-    if (sceneClips == model)
+    const std::set<const Timeline::Clip*>& model = selection().selected;
+    // The chain names only what differs: a chain that unselected every selected clip and selected them again cost a
+    // click beside a selection of thousands of clips, or the removal of a few of them, a change of them all.
+    std::vector<const Timeline::Clip*> unselected;
+    std::vector<const Timeline::Clip*> newlySelected;
+    const std::less<const Timeline::Clip*> before;
+    std::set_difference(
+        model.begin(), model.end(), sceneClips.begin(), sceneClips.end(), std::back_inserter(unselected), before);
+    std::set_difference(
+        sceneClips.begin(), sceneClips.end(), model.begin(), model.end(), std::back_inserter(newlySelected), before);
+    stepAnchor = newlySelected.empty() ? nullptr : newlySelected.front();
+    if (unselected.empty() && newlySelected.empty())
         return;
     auto chain = selectionChange();
-    for (const Timeline::Clip* clip : model)
+    for (const Timeline::Clip* clip : unselected)
         chain.unselect(clip);
-    for (const Timeline::Clip* clip : sceneClips)
+    for (const Timeline::Clip* clip : newlySelected)
         chain.select(clip);
 }
 

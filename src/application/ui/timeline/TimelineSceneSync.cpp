@@ -11,6 +11,7 @@
 #include "TimelineGraphicsView.h"
 #include "TimelineScene.h"
 #include "TitleClipItem.h"
+#include "TransitionItem.h"
 #include "VideoClipItem.h"
 
 #include "Korrin/Util/LambdaQt4.h"
@@ -100,7 +101,7 @@ void TimelineScene::timelineChanged(
     const int itemsBefore = clipItems.size();
     processClipsRemoved(left, std::move(droppedBars), touched);
     const int itemsKept = clipItems.size();
-    processClipsAdded(std::move(joined), now, touched);
+    processClipsAdded(joined, now, touched);
     processClipsMoved(old, now, touched);
     fitIndexDepth();
     if (itemsKept != itemsBefore || clipItems.size() != itemsKept)
@@ -188,6 +189,11 @@ void TimelineScene::processClipsRemoved(const std::vector<const Timeline::Clip*>
     // Each lane lets go of its items at once, and the items leave the scene together.
     std::map<StickyLine*, QSet<QGraphicsItem*>> leaving;
     std::vector<ClipItem*> gone;
+    // Hiding a selected item deselects it, and the scene reports each deselection: its reaction, which tells the
+    // model, walked the selection that stayed for every selected item that left. The model needs no telling: the
+    // clips that left leave its selectables in the same change, which takes them out of its selection. What the
+    // reaction would have let go of goes here.
+    const bool syncing = std::exchange(selectionSync, true);
     for (const Timeline::Clip* clip : left) {
         const auto found = clipItems.find(clip);
         if (found == clipItems.end())
@@ -202,6 +208,10 @@ void TimelineScene::processClipsRemoved(const std::vector<const Timeline::Clip*>
         steps.removeItem(item);
         if (editedItem == item)
             editedItem = nullptr;
+        if (currentTransition && currentTransition->clipItem() == item)
+            currentTransition = nullptr;
+        if (stepAnchor == clip)
+            stepAnchor = nullptr;
         if (resizer->clipItem() == item)
             resizer->enableResize(nullptr);
         item->hide();
@@ -211,6 +221,7 @@ void TimelineScene::processClipsRemoved(const std::vector<const Timeline::Clip*>
         line->removeItems(items);
         touched.insert(line);
     }
+    selectionSync = syncing;
     if (gone.empty())
         return;
     for (const QSharedPointer<QGraphicsItem>& bar : qAsConst(droppedBars)) {
@@ -243,14 +254,29 @@ void TimelineScene::processClipsRemoved(const std::vector<const Timeline::Clip*>
 }
 
 void TimelineScene::processClipsAdded(
-    std::vector<const Timeline::Clip*> added, const Timeline::Object* now, std::set<StickyLine*>& touched)
+    const std::vector<const Timeline::Clip*>& added, const Timeline::Object* now, std::set<StickyLine*>& touched)
 {
-    std::sort(added.begin(), added.end(), ClipOrder(now));
+    // The clips with their timings, in the order of the timings (clips of equal timings by address): `added` and the
+    // timeline's clips are both in address order, so one walk pairs them, and the sort compares the timings
+    // themselves where looking both up for each comparison cost more than the rest of a reload.
+    std::vector<std::pair<const Timeline::ClipTiming*, const Timeline::Clip*>> placed;
+    placed.reserve(added.size());
+    auto joined = added.cbegin();
+    for (const auto& [clip, timing] : now->clips) {
+        while (joined != added.cend() && std::less<const Timeline::Clip*>()(*joined, clip))
+            ++joined;
+        if (joined == added.cend())
+            break;
+        if (*joined == clip && clip)
+            placed.emplace_back(&timing, clip);
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+        [](const auto& a, const auto& b) { return ClipTimingOrder()(*a.first, *b.first); });
     std::set<StickyLine*> lines;
-    for (const Timeline::Clip* clip : added) {
-        if (!clip || clipItems.contains(clip))
+    for (const auto& [placement, clip] : placed) {
+        if (clipItems.contains(clip))
             continue;
-        const Timeline::ClipTiming& timing = now->clips.find(clip)->second;
+        const Timeline::ClipTiming& timing = *placement;
         StickyLine* line = tapeFor(timing.track);
         if (!line)
             continue;

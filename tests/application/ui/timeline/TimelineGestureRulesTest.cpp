@@ -7,7 +7,10 @@
 #include "LineLinksSynchronizer.h"
 #include "PlaceholderLineItem.h"
 #include "TitleClipItem.h"
+#include "TransitionItem.h"
 #include "VideoClipItem.h"
+
+#include "Transition/Object.h"
 
 #include <QGraphicsSceneMouseEvent>
 #include <QScrollBar>
@@ -367,6 +370,35 @@ TEST(SceneSelection, SelectedClipRemovedThroughTheModelLeavesASoundSelection)
     EXPECT_EQ(stage.scene()->selectedClips().size(), 1);
     EXPECT_EQ(stage.scene()->selectedClips().value(0), stage.item(b));
     EXPECT_EQ(stage.scene()->editedClipItem(), stage.item(b));
+}
+
+// The items of removed clips let go of what the selection kept of them, though the model hears nothing from the scene
+// of their deselection: a transition selected alone whose clip goes is no longer the current one, and a Delete after
+// it removes nothing.
+TEST(SceneSelection, SelectedTransitionOfARemovedClipIsLetGoOf)
+{
+    GestureStage stage;
+    Clip* a = nullptr;
+    Clip* b = nullptr;
+    stage.edit([&](Object& e) {
+        a = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
+        b = stage.world.clipIn(e, { VideoTrack, 4000, 4000 });
+    });
+    stage.world.editor.editClip(a, [](Clip& c) { c.transition = new Transition::Object(); });
+    stage.edit([&](Object& e) { e.clips.at(a).transitionDuration = 1000; });
+    auto* video = dynamic_cast<TimelineScene::VideoClipItem*>(stage.item(a));
+    ASSERT_TRUE(video && video->transitionItem() && video->transitionItem()->isVisible());
+    stage.click(stage.at(video->transitionItem()->sceneBoundingRect().center()));
+    ASSERT_EQ(stage.scene()->currentTransitionItem(), video->transitionItem());
+
+    stage.edit([&](Object& e) { e.removeClip(a); });
+    EXPECT_EQ(stage.scene()->currentTransitionItem(), nullptr);
+    EXPECT_TRUE(stage.scene()->selectedItems().isEmpty());
+    ControllerWorld::settle(); // the removed item is deleted
+    stage.panel.remove();
+    ControllerWorld::settle();
+    EXPECT_EQ(stage.timeline().clips.size(), 1u);
+    EXPECT_EQ(b->transition, nullptr);
 }
 
 // Autoscroll: 10 px a step, 30 px margins, 60 px on the right for drops; at 20 ms per pixel.
