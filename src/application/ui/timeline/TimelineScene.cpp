@@ -24,8 +24,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <set>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 const Timeline::TrackType TimelineScene::s_viewTrackOrder[5] = { Timeline::TitleTrack, Timeline::VideoTrack,
@@ -166,19 +167,22 @@ void TimelineScene::dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars)
 void TimelineScene::deleteClipItems(std::vector<ClipItem*> gone)
 {
     // The scene lists its top-level items in the order in which they came, sorted by depth when it draws: its own
-    // order, from the bottom up, is that one.
+    // order, from the bottom up, is that one. The items are picked out of that list as it comes: no sort.
     if (gone.size() > 32) {
-        std::unordered_map<const QGraphicsItem*, std::size_t> rank;
-        rank.reserve(gone.size());
-        for (ClipItem* item : gone)
-            rank.emplace(item, 0);
-        std::size_t next = 0;
+        std::unordered_set<const QGraphicsItem*> unlisted(gone.cbegin(), gone.cend());
+        std::vector<ClipItem*> listed;
+        listed.reserve(gone.size());
         for (QGraphicsItem* item : items(Qt::AscendingOrder)) {
-            const auto found = rank.find(item);
-            if (found != rank.end())
-                found->second = ++next;
+            if (unlisted.erase(item))
+                listed.push_back(static_cast<ClipItem*>(item));
         }
-        std::stable_sort(gone.begin(), gone.end(), [&rank](ClipItem* a, ClipItem* b) { return rank[a] < rank[b]; });
+        // Any the scene does not list go first, in the order they came.
+        std::vector<ClipItem*> ordered;
+        ordered.reserve(gone.size());
+        std::copy_if(gone.cbegin(), gone.cend(), std::back_inserter(ordered),
+            [&unlisted](ClipItem* item) { return unlisted.count(item) != 0; });
+        ordered.insert(ordered.end(), listed.cbegin(), listed.cend());
+        gone = std::move(ordered);
     }
     // Deleted in the scene, not taken out first: the scene's index then lets go of them all in one pass.
     for (ClipItem* item : gone)
