@@ -52,7 +52,7 @@ RawObject& RawObject::removeSource(const void* source)
     targetUses.forget();
     src2tgt.erase(source);
     if (base)
-        unlisted.insert(source);
+        unlisted.emplace_hint(unlisted.end(), source); // at once where sources come in ascending order
     return *this;
 }
 
@@ -90,7 +90,7 @@ void RawObject::take(RawObject& change)
         if (found == src2tgt.end())
             continue;
         targetUses.add(found->second, -1);
-        before.src2tgt.emplace(source, std::move(found->second));
+        before.src2tgt.emplace_hint(before.src2tgt.end(), source, std::move(found->second));
         dropping.erase(found);
     }
     change = std::move(before);

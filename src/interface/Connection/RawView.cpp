@@ -72,6 +72,7 @@ struct Diff
         if (old.isPart()) {
             const std::size_t named = old.src2tgt.size() + old.unlisted.size();
             sourcesAdded.reserve(old.unlisted.size());
+            sourcesRemoved.reserve(old.src2tgt.size());
             connectionsAdded.reserve(named);
             connectionsRemoved.reserve(named);
         } else if (old.src2tgt.empty()) {

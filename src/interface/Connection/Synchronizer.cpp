@@ -95,8 +95,10 @@ void Synchronizer::mergeKnown(RawObject& into, const RawObject* except) const
     const auto ofType = store.find(into.targetType);
     if (ofType == store.end())
         return;
+    static const RawObject::Sources none;
+    SourceCursor<const RawObject::Sources> inExcept(except ? except->src2tgt : none);
     for (auto& [source, targets] : into.src2tgt) {
-        if (except && except->src2tgt.count(source))
+        if (except && inExcept.find(source) != except->src2tgt.end())
             continue;
         const auto known = ofType->second.find(source);
         if (known != ofType->second.end())
@@ -136,6 +138,10 @@ void Synchronizer::removeRequested(RawObject* record)
 // is looked up by a cursor of its own that steps along it.
 void Synchronizer::process(const RawObject* now, const RawObject* old)
 {
+    // Room in the index for the sources the run may add, at once rather than by a rehash after each doubling.
+    const std::size_t coming = !old ? (now ? now->src2tgt.size() : 0) : old->isPart() ? old->unlisted.size() : 0;
+    if (coming > 1)
+        bySource.reserve(bySource.size() + coming);
     Cursors cursors;
     Cursors* outer = std::exchange(runCursors, &cursors);
     RawView::process(now, old);

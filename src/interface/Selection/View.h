@@ -199,8 +199,10 @@ private:
 
 template <class T> void View<T>::report(Changes changes)
 {
+    // The replay notes each list in ascending order already; the sort is a safeguard that costs a look at each.
     for (auto* list : { &changes.joined, &changes.unselected, &changes.selected, &changes.left })
-        std::sort(list->begin(), list->end(), std::less<const T*>());
+        if (!std::is_sorted(list->begin(), list->end(), std::less<const T*>()))
+            std::sort(list->begin(), list->end(), std::less<const T*>());
     for (const T* x : changes.joined)
         selectableAdded(x);
     for (const T* x : changes.unselected)
