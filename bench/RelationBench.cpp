@@ -120,38 +120,37 @@ struct ManyViews
     std::vector<std::unique_ptr<Picker>> views;
 };
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
+// Each step runs two halves, each timed into a counter of its own (the mean per step, in milliseconds).
+template <class First, class Second>
+void runHalves(benchmark::State& state, const char* firstName, First first, const char* secondName, Second second)
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double spent[2] = {};
+    const auto timed = [](double& total, const auto& half) {
+        const auto start = std::chrono::steady_clock::now();
+        half();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        timed(spent[0], first);
+        timed(spent[1], second);
+    }
+    const auto steps = static_cast<double>(state.iterations());
+    state.counters[firstName] = spent[0] / steps;
+    state.counters[secondName] = spent[1] / steps;
 }
 
-// Each step selects every clip in one view, which the other views follow, then clears the selection again; the
-// counters give each half.
+// Each step selects every clip in one view, which the other views follow, then clears the selection again.
 void SelectAllOfMany(benchmark::State& state)
 {
     ManyViews world(state);
     Picker& clicked = *world.views.front();
-    double selecting = 0;
-    double clearing = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        {
-            auto chain = clicked.change();
-            for (const Source* clip : world.listed)
-                chain.select(clip);
-        }
-        selecting += millisecondsSince(start);
-        start = std::chrono::steady_clock::now();
-        {
-            auto chain = clicked.change();
-            for (const Source* clip : world.listed)
-                chain.unselect(clip);
-        }
-        clearing += millisecondsSince(start);
-    }
-    const auto steps = static_cast<double>(state.iterations());
-    state.counters["select_all_ms"] = selecting / steps;
-    state.counters["clear_ms"] = clearing / steps;
+    const auto selectAll = [&](bool select) {
+        auto chain = clicked.change();
+        for (const Source* clip : world.listed)
+            select ? chain.select(clip) : chain.unselect(clip);
+    };
+    runHalves(
+        state, "select_all_ms", [&] { selectAll(true); }, "clear_ms", [&] { selectAll(false); });
     state.SetLabel(world.label());
 }
 
@@ -167,21 +166,17 @@ void WithdrawAndRelistAll(benchmark::State& state)
         for (const Source* clip : world.listed)
             chain.select(clip);
     }
-    double withdrawing = 0;
-    double relisting = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (const auto& view : world.views)
-            view->updateSelectables({}, world.listed);
-        withdrawing += millisecondsSince(start);
-        start = std::chrono::steady_clock::now();
-        for (const auto& view : world.views)
-            view->updateSelectables(world.listed, {});
-        relisting += millisecondsSince(start);
-    }
-    const auto steps = static_cast<double>(state.iterations());
-    state.counters["withdraw_ms"] = withdrawing / steps;
-    state.counters["relist_ms"] = relisting / steps;
+    runHalves(
+        state, "withdraw_ms",
+        [&] {
+            for (const auto& view : world.views)
+                view->updateSelectables({}, world.listed);
+        },
+        "relist_ms",
+        [&] {
+            for (const auto& view : world.views)
+                view->updateSelectables(world.listed, {});
+        });
     state.SetLabel(world.label());
 }
 
