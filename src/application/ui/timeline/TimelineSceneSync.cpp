@@ -77,8 +77,8 @@ void TimelineScene::timelineChanged(
     const MovePass pass(this);
     resizer->suspendResize();
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it. The others
-    // go with the items of the removed clips, if any, once the mover's filters on those are gone. Unless items come or
-    // go, the links wanted now are those wanted at the end.
+    // go with the items of the removed clips, if any, once the mover's filters on those are gone. Unless items come,
+    // the links wanted now are those wanted at the end.
     WantedLinks wanted = wantedLinks(now, clipItems);
     QSet<QGraphicsItem*> slavesToBe;
     slavesToBe.reserve(wanted.size());
@@ -104,8 +104,19 @@ void TimelineScene::timelineChanged(
     processClipsAdded(joined, now, touched);
     processClipsMoved(old, now, touched);
     fitIndexDepth();
-    if (itemsKept != itemsBefore || clipItems.size() != itemsKept)
+    // Items that came need the links looked up again. Those that went are of clips `now` does not hold, which its
+    // links name only where they tie a clip to one that left: those few go, and the walk is saved.
+    if (clipItems.size() != itemsKept) {
         wanted = wantedLinks(now, clipItems);
+    } else if (itemsKept != itemsBefore) {
+        const auto leaves = [&left](const QGraphicsItem* item) {
+            return std::binary_search(left.cbegin(), left.cend(), static_cast<const ClipItem*>(item)->clip(),
+                std::less<const Timeline::Clip*>());
+        };
+        wanted.erase(std::remove_if(wanted.begin(), wanted.end(),
+                         [&leaves](const auto& entry) { return leaves(entry.first) || leaves(entry.second.master); }),
+            wanted.end());
+    }
     links->setLinks(wanted);
     for (StickyLine* line : qAsConst(held))
         line->endRun();
