@@ -10,6 +10,8 @@
 #include "logic/State/Controller.h"
 #include "logic/Timeline/Audit.h"
 
+#include "Transition/Object.h"
+
 #include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace TimelineViewTest {
@@ -160,6 +163,19 @@ struct GestureStage : PanelMouse
         ControllerWorld::settle();
     }
     long long playhead() const { return markers.marker.position; }
+    // Two four-second video clips end to end, the first with a transition of one second: {first, second}.
+    std::pair<Clip*, Clip*> clipsWithTransition()
+    {
+        Clip* a = nullptr;
+        Clip* b = nullptr;
+        edit([&](Object& e) {
+            a = world.clipIn(e, { VideoTrack, 0, 4000 });
+            b = world.clipIn(e, { VideoTrack, 4000, 4000 });
+        });
+        world.editor.editClip(a, [](Clip& c) { c.transition = new Transition::Object(); });
+        edit([&](Object& e) { e.clips.at(a).transitionDuration = 1000; });
+        return { a, b };
+    }
 
     QTemporaryDir folder;
     ControllerWorld world;

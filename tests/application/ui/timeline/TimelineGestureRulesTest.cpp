@@ -10,8 +10,6 @@
 #include "TransitionItem.h"
 #include "VideoClipItem.h"
 
-#include "Transition/Object.h"
-
 #include <QGraphicsSceneMouseEvent>
 #include <QScrollBar>
 
@@ -378,20 +376,13 @@ TEST(SceneSelection, SelectedClipRemovedThroughTheModelLeavesASoundSelection)
 TEST(SceneSelection, SelectedTransitionOfARemovedClipIsLetGoOf)
 {
     GestureStage stage;
-    Clip* a = nullptr;
-    Clip* b = nullptr;
-    stage.edit([&](Object& e) {
-        a = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
-        b = stage.world.clipIn(e, { VideoTrack, 4000, 4000 });
-    });
-    stage.world.editor.editClip(a, [](Clip& c) { c.transition = new Transition::Object(); });
-    stage.edit([&](Object& e) { e.clips.at(a).transitionDuration = 1000; });
+    const auto [a, b] = stage.clipsWithTransition();
     auto* video = dynamic_cast<TimelineScene::VideoClipItem*>(stage.item(a));
     ASSERT_TRUE(video && video->transitionItem() && video->transitionItem()->isVisible());
     stage.click(stage.at(video->transitionItem()->sceneBoundingRect().center()));
     ASSERT_EQ(stage.scene()->currentTransitionItem(), video->transitionItem());
 
-    stage.edit([&](Object& e) { e.removeClip(a); });
+    stage.edit([a = a](Object& e) { e.removeClip(a); });
     EXPECT_EQ(stage.scene()->currentTransitionItem(), nullptr);
     EXPECT_TRUE(stage.scene()->selectedItems().isEmpty());
     ControllerWorld::settle(); // the removed item is deleted

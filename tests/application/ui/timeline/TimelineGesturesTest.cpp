@@ -217,14 +217,7 @@ TEST(TimelineGestures, ScriptedSessionOfEditsWithTheMouse)
 TEST(TimelineGestures, RemovingASelectedTransitionRemovesOnlyTheTransition)
 {
     GestureStage stage;
-    Clip* a = nullptr;
-    Clip* b = nullptr;
-    stage.edit([&](Object& e) {
-        a = stage.world.clipIn(e, { VideoTrack, 0, 4000 });
-        b = stage.world.clipIn(e, { VideoTrack, 4000, 4000 });
-    });
-    stage.world.editor.editClip(a, [](Clip& c) { c.transition = new Transition::Object(); });
-    stage.edit([&](Object& e) { e.clips.at(a).transitionDuration = 1000; });
+    Clip* const a = stage.clipsWithTransition().first;
     stage.markers.attach(stage.world.timeline->composition);
     ControllerWorld::settle();
     auto* video = dynamic_cast<TimelineScene::VideoClipItem*>(stage.item(a));
