@@ -285,18 +285,54 @@ private:
     std::function<bool(const T&)> counted;
 };
 
+// Counts the changes announced for each relation record of ranges, by target type: those announced already (the
+// controller keeps one record per kind for all its clips) and those to come.
+class RecordChanges : public Message::View<Connection::RawObject>
+{
+public:
+    explicit RecordChanges(const Connection::Synchronizer& owner)
+        : Message::Details::Agent("RecordChanges", false)
+    {
+        observeAllNewObjects(true);
+        for (const auto& entry : owner.knownObjects())
+            observe(entry.first);
+    }
+    // The changes of the records of each target type (the selection views' records list clips and are left out).
+    std::map<std::string, int> changes;
+    int total() const
+    {
+        int sum = 0;
+        for (const auto& entry : changes)
+            sum += entry.second;
+        return sum;
+    }
+
+protected:
+    void changed(const Connection::RawObject* record, const Connection::RawObject*) override
+    {
+        if (*record->targetType != typeid(Selection::Group))
+            ++changes[record->targetType->name()];
+    }
+};
+
+const std::string videoSourceType = typeid(Media::Source<Media::Video>).name();
+const std::string audioSourceType = typeid(Media::Source<Media::Audio>).name();
+const std::string pictureType = typeid(Types::Image).name();
+const std::string presetType = typeid(Overlay::Preset).name();
+const std::string transitionType = typeid(Transition::Object).name();
+
 TEST_F(ControllerTest, ClipsThatGoTellTheirRangesAndRelationsOnce)
 {
-    // A closing project's clips go all at once: each one's range leaves without a change before, and each relation
-    // it is connected through hears of the connection that ends, once; its source goes with the relation's record.
-    // Emptied by an edit (a new project) or removed with its timeline (exit), the same.
+    // A closing project's clips go all at once: each one's range leaves without a change before; each relation
+    // record its clips were connected through changes twice in all, whatever the number of clips: the connections
+    // end while the ranges are listed, then the ranges are unlisted (the thumbnail record, whose connections stay
+    // known as a withdrawn record's do, once). Emptied by an edit (a new project) or removed with its timeline
+    // (exit), the same.
     for (const bool removeTimeline : { false, true }) {
         SCOPED_TRACE(removeTimeline ? "timeline removed" : "timeline emptied");
         if (!timeline)
             timeline = editor.addTimeline();
         const std::size_t sourcesBefore = relations.trackedSources();
-        ChangeCounter<Connection::RawObject> records(
-            [](const Connection::RawObject& r) { return *r.targetType != typeid(Selection::Group); });
         ChangeCounter<Composition::Range> ranges;
         const int clips = 12;
         std::vector<const void*> transitions;
@@ -311,7 +347,8 @@ TEST_F(ControllerTest, ClipsThatGoTellTheirRangesAndRelationsOnce)
             }
         });
         settle();
-        records.changes = ranges.changes = 0;
+        RecordChanges records(relations);
+        ranges.changes = 0;
         if (removeTimeline) {
             editor.remove(timeline);
             timeline = nullptr;
@@ -322,13 +359,109 @@ TEST_F(ControllerTest, ClipsThatGoTellTheirRangesAndRelationsOnce)
             });
         }
         EXPECT_EQ(ranges.changes, 0) << "a range that goes is removed, not changed first";
-        // One change of its source relation for each clip, one of the transition relation for each transition (the
-        // selection views' records list clips, not ranges, and are left out).
-        EXPECT_EQ(records.changes, clips + static_cast<int>(transitions.size()));
+        EXPECT_EQ(records.changes,
+            (std::map<std::string, int> {
+                { videoSourceType, 2 }, { audioSourceType, 2 }, { transitionType, 2 }, { pictureType, 1 } }));
         for (const void* transition : transitions)
             EXPECT_TRUE(relations.storedConnections(transition).empty());
         EXPECT_EQ(relations.trackedSources(), sourcesBefore) << "no range stays listed";
     }
+}
+
+TEST_F(ControllerTest, ManyClipsTakenMovedOrLetGoChangeEachSharedRecordOnceOrTwice)
+{
+    // Loading, pasting or undoing a delete takes clips by the thousand, a trim of many moves their source windows, and
+    // a delete lets them go: the relation records of the clips' ranges change a fixed number of times in each, not
+    // once per clip, and every range ends up connected to what its clip holds.
+    Clip* first = nullptr;
+    std::set<const Clip*> staying;
+    editor.edit(timeline, [&](Object& e) {
+        first = clipIn(e, { VideoTrack, 0, 1000 });
+        first->transition = new Transition::Object();
+        Clip* title = clipIn(e, { TitleTrack, 0, 1000 });
+        title->overlay = new Overlay::Preset();
+        staying = { first, clipIn(e, { VideoAudioTrack, 0, 1000 }), title };
+    });
+    settle();
+    const std::size_t sourcesBefore = relations.trackedSources();
+    const int many = 300;
+    std::vector<Clip*> made;
+    std::vector<const void*> targets; // the transitions and title presets
+    RecordChanges adding(relations);
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 1; i <= many; ++i) {
+            Clip* video = clipIn(e, { VideoTrack, i * 2000, 1000 });
+            made.push_back(video);
+            made.push_back(clipIn(e, { VideoAudioTrack, i * 2000, 1000 }));
+            if (i % 3 == 0) {
+                video->transition = new Transition::Object();
+                targets.push_back(video->transition);
+            }
+            if (i % 5 == 0) {
+                Clip* title = clipIn(e, { TitleTrack, i * 2000, 1000 });
+                title->overlay = new Overlay::Preset();
+                targets.push_back(title->overlay);
+                made.push_back(title);
+            }
+        }
+    });
+    const std::map<std::string, int> once { { videoSourceType, 1 }, { audioSourceType, 1 }, { presetType, 1 },
+        { transitionType, 1 }, { pictureType, 1 } };
+    EXPECT_EQ(adding.changes, once);
+    for (const void* target : targets)
+        EXPECT_EQ(relations.storedConnections(target).size(), 1u) << "each transition and preset has its range";
+    settle();
+    ASSERT_NE(composition(), nullptr);
+    EXPECT_GE(composition()->ranges.size(), made.size() + 3);
+
+    // Each moved window signals the clip's source again: the connections end in one change and come back in one.
+    RecordChanges trimming(relations);
+    editor.edit(timeline, [&](Object& e) {
+        for (Clip* clip : made) {
+            if (clip->type != TitleTrack)
+                e.clips.at(clip).duration = 600;
+        }
+    });
+    EXPECT_EQ(trimming.changes.at(videoSourceType), 2);
+    EXPECT_EQ(trimming.changes.at(audioSourceType), 2);
+    EXPECT_EQ(trimming.changes.at(transitionType), 2);
+    EXPECT_LE(trimming.total(), 8);
+    int kept = 0;
+    for (const auto& placed : timeline->clips) {
+        const Clip* clip = placed.first;
+        for (const void* target :
+            { static_cast<const void*>(clip->transition), static_cast<const void*>(clip->overlay) }) {
+            if (target) {
+                ++kept;
+                EXPECT_EQ(relations.storedConnections(target).size(), 1u) << "signalled again, still connected";
+            }
+        }
+    }
+    EXPECT_GT(kept, 100) << "the rules drop the titles over what the trims left empty, not the rest";
+
+    // A delete of all of them: every connection ends in one change of each record, every range is unlisted in one
+    // more.
+    RecordChanges deleting(relations);
+    targets.clear();
+    editor.edit(timeline, [&](Object& e) {
+        for (const auto& placed : timeline->clips) {
+            if (staying.count(placed.first))
+                continue;
+            for (const void* target : { static_cast<const void*>(placed.first->transition),
+                     static_cast<const void*>(placed.first->overlay) }) {
+                if (target)
+                    targets.push_back(target);
+            }
+            e.removeClip(placed.first);
+        }
+    });
+    EXPECT_EQ(deleting.changes,
+        (std::map<std::string, int> { { videoSourceType, 2 }, { audioSourceType, 2 }, { presetType, 2 },
+            { transitionType, 2 }, { pictureType, 1 } }));
+    for (const void* target : targets)
+        EXPECT_TRUE(relations.storedConnections(target).empty()) << "no deleted range stays connected";
+    EXPECT_EQ(relations.trackedSources(), sourcesBefore) << "no deleted range stays listed";
+    EXPECT_EQ(relations.storedConnections(first->transition).size(), 1u) << "the clip that stays keeps its own";
 }
 
 // Every relation record announced while it lives, but the selection views'.
@@ -397,11 +530,11 @@ TEST_F(ControllerTest, EachClipTakesPartInTheRelationsOfItsKindOnly)
     ASSERT_NE(videoRange, nullptr);
     ASSERT_NE(soundRange, nullptr);
     ASSERT_NE(titleRange, nullptr);
-    const std::string videoSource = typeid(Media::Source<Media::Video>).name();
-    const std::string audioSource = typeid(Media::Source<Media::Audio>).name();
-    const std::string picture = typeid(Types::Image).name();
-    const std::string preset = typeid(Overlay::Preset).name();
-    const std::string transition = typeid(Transition::Object).name();
+    const std::string& videoSource = videoSourceType;
+    const std::string& audioSource = audioSourceType;
+    const std::string& picture = pictureType;
+    const std::string& preset = presetType;
+    const std::string& transition = transitionType;
     EXPECT_EQ(records.listing(videoRange), (std::set<std::string> { videoSource, picture }));
     EXPECT_EQ(records.listing(soundRange), (std::set<std::string> { audioSource }));
     EXPECT_EQ(records.listing(titleRange), (std::set<std::string> { preset }));

@@ -1,9 +1,11 @@
 #include "logic/Timeline/ClipEngine.h"
 
 #include "logic/Timeline/CpstEngine.h"
+#include "logic/Timeline/RangeRelations.h"
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace Timeline {
 
@@ -25,18 +27,22 @@ Controller::ClipEngine::ClipEngine(Controller& controller, const Object* timelin
 Controller::ClipEngine::~ClipEngine()
 {
     // Everything that names the clip's objects lets go of them before they are deleted with the clip, with one
-    // message each: a closing project's clips all go at once. The range leaves first; nobody reads it any more, so
-    // its parent is cleared in place for the relation hooks below, which then rebuild no composition for it. Each
-    // relation ends its connection while it lists the range, and lets go of the range when its record is withdrawn
-    // with it (the relation views are members, gone before the range and the sources).
-    rangeView.remove(&rangeRecord);
-    rangeRecord.parent = nullptr;
-    endConnection(videoRelation);
-    endConnection(audioRelation);
-    endConnection(transitionRelation);
-    endConnection(overlayRelation);
+    // message each: a closing project's clips all go at once, retired by the controller in one batch first.
+    retire();
     if (owned)
         doRemove(owned);
+}
+
+void Controller::ClipEngine::retire()
+{
+    if (std::exchange(retired, true))
+        return;
+    // The range leaves first; nobody reads it any more, so its parent is cleared in place for the relation hooks,
+    // which then rebuild no composition for it. Each relation ends the range's connections while it lists the range,
+    // then unlists it.
+    rangeView.remove(&rangeRecord);
+    rangeRecord.parent = nullptr;
+    controller.rangeRelations->release(&rangeRecord);
 }
 
 void Controller::ClipEngine::initClip(Clip* clip, const ClipTiming& timing)
@@ -108,60 +114,23 @@ void Controller::ClipEngine::setParent(const Composition::Object* parent)
 
 void Controller::ClipEngine::reconnect()
 {
-    if (!owned)
+    if (!owned || retired)
         return;
+    RangeRelations& relations = *controller.rangeRelations;
     if (owned->type == TitleTrack) {
-        connect(overlayRelation, static_cast<const Overlay::Preset*>(owned->overlay));
+        relations.connect(&rangeRecord, static_cast<const Overlay::Preset*>(owned->overlay));
     } else if (owned->type == VideoAudioTrack) {
         audioSource.effects = owned->effects;
-        connect(audioRelation, static_cast<const Media::Source<Media::Audio>*>(&audioSource));
+        relations.connect(&rangeRecord, static_cast<const Media::Source<Media::Audio>*>(&audioSource));
     } else if (owned->type == VideoTrack) {
         videoSource.effects = owned->effects;
-        if (!thumbnails) {
-            // Listing the range with no target makes the relation layer pass on the thumbnail made for it later,
-            // once its video source is known.
-            thumbnails = std::make_unique<Thumbnails>(controller.agentName(), *this);
-            auto declare = thumbnails->change();
-            declare.value->src2tgt[&rangeRecord];
-        }
-        connect(videoRelation, static_cast<const Media::Source<Media::Video>*>(&videoSource));
+        // Only a video source gives a thumbnail.
+        if (!std::exchange(thumbnailsListed, true))
+            relations.listThumbnails(&rangeRecord, this);
+        relations.connect(&rangeRecord, static_cast<const Media::Source<Media::Video>*>(&videoSource));
     }
     if (owned->transition)
-        connect(transitionRelation, static_cast<const Transition::Object*>(owned->transition));
-}
-
-template <class T> bool Controller::ClipEngine::isConnected(const RangeRelation<T>& relation, const T* target) const
-{
-    if (!relation)
-        return false;
-    const auto& connections = relation->relation().src2tgt;
-    const auto found = connections.find(&rangeRecord);
-    return found != connections.end() && (target ? found->second.count(target) != 0 : !found->second.empty());
-}
-
-template <class T> void Controller::ClipEngine::connect(RangeRelation<T>& relation, const T* target)
-{
-    if (!target)
-        return;
-    if (!relation)
-        relation = std::make_unique<Relation<Composition::Range, T>>(controller.agentName());
-    if (isConnected(relation, target))
-        relation->removeConnection(&rangeRecord, target);
-    relation->addConnection(&rangeRecord, target);
-}
-
-template <class T> void Controller::ClipEngine::disconnect(RangeRelation<T>& relation)
-{
-    if (!relation || (!isConnected(relation) && !relation->relation().sources.count(&rangeRecord)))
-        return;
-    relation->removeConnection(&rangeRecord);
-    relation->removeSource(&rangeRecord);
-}
-
-template <class T> void Controller::ClipEngine::endConnection(RangeRelation<T>& relation)
-{
-    if (isConnected(relation))
-        relation->removeConnection(&rangeRecord);
+        relations.connect(&rangeRecord, static_cast<const Transition::Object*>(owned->transition));
 }
 
 void Controller::ClipEngine::fixHolders(Clip* clip)
@@ -220,14 +189,14 @@ void Controller::ClipEngine::changeRequested(Clip* current, Clip* value)
     if (current->transition != value->transition) {
         relink = rebind = true;
         if (current->transition) {
-            disconnect(transitionRelation);
+            controller.rangeRelations->disconnectTransition(&rangeRecord);
             oldTransition = current->transition;
         }
     }
     if (current->overlay != value->overlay) {
         relink = rebind = true;
         if (current->overlay) {
-            disconnect(overlayRelation);
+            controller.rangeRelations->disconnectOverlay(&rangeRecord);
             oldOverlay = current->overlay;
         }
     }
@@ -267,13 +236,13 @@ void Controller::ClipEngine::clipRemoved(const Clip* clip)
     delete clip;
 }
 
-void Controller::ClipEngine::Thumbnails::connectionAdded(const Composition::Range*, const Types::Image* image)
+void Controller::ClipEngine::takeThumbnail(const Types::Image& image)
 {
-    if (!engine.owned || !image)
+    if (!owned)
         return;
-    engine.previewHolder = *image;
-    auto chain = engine.clipChange(engine.owned);
-    chain.value->preview = &engine.previewHolder;
+    previewHolder = image;
+    auto chain = clipChange(owned);
+    chain.value->preview = &previewHolder;
 }
 
 } // namespace Timeline

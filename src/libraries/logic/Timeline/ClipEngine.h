@@ -4,15 +4,16 @@
 // preset and effects; the clip's composition range and the two media sources that say what the range plays.
 // Answers: change requests of its clip (volume, angle, transition, title preset, effects, other fields).
 // Sends: Added, Changed and Removed of its clip and its range; connection changes of the range to its source, title
-// preset, transition (and the thumbnail relation it listens to). A source whose fields changed is signalled by
-// removing the range's connection to it and adding it again. Each relation view is made when the range is first
-// connected through it, the thumbnail view with the video one (only a video source gives a thumbnail): a project's
-// engines are made and ended by the thousand, and each clip uses one or two of the five.
-// Thread: GUI only. Invariant: the clip's name and preview point into the engine's own holders.
+// preset, transition and the thumbnail relation, through the controller's shared records (RangeRelations: one record
+// per kind for every clip; a clip's edit names its own range alone, and the controller gathers those of the engines it
+// takes or lets go of in one change into one change of each record). A source whose fields changed is signalled by
+// removing the range's connection to it and adding it again. A thumbnail made for the range becomes the clip's preview.
+// Thread: GUI only. Invariant: the clip's name and preview point into the engine's own holders; once retired (its
+// range removed and let go of by the relations) the engine connects nothing more, and is deleted after the batch of
+// its retirement is sent.
 #pragma once
 
 #include "logic/Timeline/Controller.h"
-#include "logic/Timeline/Relation.h"
 
 #include "Composition/ViewBases.h"
 #include "Media/Source.h"
@@ -42,6 +43,12 @@ public:
     void setSpan(const RangeDesc& desc);
     void setParent(const Composition::Object* parent);
 
+    // The range leaves the composition and every relation (within the controller's batch, if one is open); the clip
+    // stays the engine's until it is deleted. The destructor retires an engine not yet retired.
+    void retire();
+    // A thumbnail made for the range: the clip's preview.
+    void takeThumbnail(const Types::Image& image);
+
     const Media::Source<Media::Video>& video() const { return videoSource; }
     const Media::Source<Media::Audio>& audio() const { return audioSource; }
 
@@ -61,32 +68,7 @@ private:
         Message::View<Composition::Range>::SetterChain edit(const Composition::Range* range) { return change(range); }
     };
 
-    class Thumbnails : public Relation<Composition::Range, Types::Image>
-    {
-    public:
-        Thumbnails(const std::string& name, ClipEngine& engine)
-            : Message::Details::Agent(name, false)
-            , Relation(name)
-            , engine(engine)
-        { }
-
-    protected:
-        void connectionAdded(const Composition::Range*, const Types::Image* image) override;
-
-    private:
-        ClipEngine& engine;
-    };
-
-    template <class T> using RangeRelation = std::unique_ptr<Relation<Composition::Range, T>>;
-
     void reconnect();
-    // Makes the relation view first.
-    template <class T> void connect(RangeRelation<T>& relation, const T* target);
-    template <class T> void disconnect(RangeRelation<T>& relation);
-    // Empties the range's targets in the relation, which still lists the range.
-    template <class T> void endConnection(RangeRelation<T>& relation);
-    // Whether the range is connected to `target` (null: to anything) in the relation.
-    template <class T> bool isConnected(const RangeRelation<T>& relation, const T* target = nullptr) const;
     void fixHolders(Clip* clip);
     void computeSpan(const ClipTiming& timing);
     // Drops nulls, effects that do not suit the clip, and all but the last of each run of equal ids.
@@ -102,12 +84,8 @@ private:
     Media::Source<Media::Video> videoSource;
     Media::Source<Media::Audio> audioSource;
     RangeOwner rangeView;
-    // Null until the range is first connected through them; withdrawn last to first, after the range left.
-    RangeRelation<Media::Source<Media::Video>> videoRelation;
-    RangeRelation<Media::Source<Media::Audio>> audioRelation;
-    RangeRelation<Overlay::Preset> overlayRelation;
-    RangeRelation<Transition::Object> transitionRelation;
-    std::unique_ptr<Thumbnails> thumbnails;
+    bool thumbnailsListed = false;
+    bool retired = false;
 };
 
 } // namespace Timeline

@@ -5,6 +5,7 @@
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/EmptyEngine.h"
 #include "logic/Timeline/FileEngine.h"
+#include "logic/Timeline/RangeRelations.h"
 
 #include "Types/Membership.h"
 
@@ -19,6 +20,7 @@ namespace Timeline {
 
 Controller::Controller(std::unique_ptr<BlankMedia> blankMedia)
     : Message::Details::Agent("Timeline::Controller", true)
+    , rangeRelations(std::make_unique<RangeRelations>(agentName()))
     , fileEngine(std::make_unique<FileEngine>(*this))
     , emptyEngine(std::make_unique<EmptyEngine>(std::move(blankMedia)))
     , clipAddScheduler(this, &Controller::scheduledClipAdd, 0)
@@ -88,17 +90,21 @@ void Controller::changeRequested(Object* owned, Object* value)
     const Object& before = *value;
     const auto less = owned->clips.key_comp();
     std::vector<const Clip*> left;
-    auto now = owned->clips.begin();
-    for (const auto& [clip, was] : before.clips) {
-        while (now != owned->clips.end() && less(now->first, clip))
-            ++now;
-        if (now == owned->clips.end() || now->first != clip) {
-            left.push_back(clip);
-            continue;
-        }
-        if (was.duration != now->second.duration || was.sourcePosition != now->second.sourcePosition) {
-            clipEngines.at(clip)->updateSourceRange();
-            invalidateComposition(owned);
+    {
+        // The sources signalled again go in one removal and one addition of each relation.
+        const RangeRelations::Batch batch(*rangeRelations);
+        auto now = owned->clips.begin();
+        for (const auto& [clip, was] : before.clips) {
+            while (now != owned->clips.end() && less(now->first, clip))
+                ++now;
+            if (now == owned->clips.end() || now->first != clip) {
+                left.push_back(clip);
+                continue;
+            }
+            if (was.duration != now->second.duration || was.sourcePosition != now->second.sourcePosition) {
+                clipEngines.at(clip)->updateSourceRange();
+                invalidateComposition(owned);
+            }
         }
     }
     dropClipsNotIn(owned, left);
@@ -144,11 +150,15 @@ void Controller::processClipsAdded(const Object* owned, const Object* before, co
 void Controller::processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value)
 {
     std::set<const Media::File*> files;
-    for (const Clip* clip : joined) {
-        if (!clipEngines.count(clip))
-            takeClip(owned, const_cast<Clip*>(clip), value->clips.at(clip));
-        if (clip->file && fileEngine->timelineOf(clip->file) != owned)
-            files.insert(clip->file);
+    {
+        // The ranges of all the clips are connected in one change of each relation.
+        const RangeRelations::Batch batch(*rangeRelations);
+        for (const Clip* clip : joined) {
+            if (!clipEngines.count(clip))
+                takeClip(owned, const_cast<Clip*>(clip), value->clips.at(clip));
+            if (clip->file && fileEngine->timelineOf(clip->file) != owned)
+                files.insert(clip->file);
+        }
     }
     for (const Media::File* file : files)
         fileEngine->addFile(file, owned);
@@ -162,20 +172,6 @@ void Controller::processClipsRemoved(const Object* before, const Object* after)
             left.push_back(clip);
     }
     dropClipsNotIn(after, left);
-}
-
-const Media::File* Controller::cleanup(const Clip* clip)
-{
-    const auto engine = clipEngines.find(clip);
-    if (engine == clipEngines.end())
-        return nullptr;
-    // The engine deletes the clip: read its file first.
-    const Media::File* file = clip->file;
-    std::unique_ptr<ClipEngine> gone = std::move(engine->second);
-    clipEngines.erase(engine);
-    ++clipChanges;
-    gone.reset();
-    return file;
 }
 
 void Controller::releaseUnused(std::vector<const Media::File*> files)
@@ -211,14 +207,32 @@ Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip,
 
 void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& clips)
 {
-    // Looked up one by one: a clip engine's removal may have set off another change of the timeline. The files the
-    // clips played are released once every engine is gone, those no clip left plays: a look among the clips that
-    // stay for each clip that goes cost a walk of thousands of them when a long timeline was emptied.
+    // Looked up one by one: a clip engine's removal may have set off another change of the timeline. Each engine
+    // retires first (its range leaves the composition and the relations), all in one batch that is sent before any
+    // engine is deleted with its clip: the relations name no deleted range. The files the clips played are released
+    // once every engine is gone, those no clip left plays: a look among the clips that stay for each clip that goes
+    // cost a walk of thousands of them when a long timeline was emptied.
+    std::vector<std::unique_ptr<ClipEngine>> gone;
     std::vector<const Media::File*> files;
-    for (const Clip* clip : clips) {
-        if (!timeline->clips.count(clip))
-            files.push_back(cleanup(clip));
+    {
+        const RangeRelations::Batch batch(*rangeRelations);
+        for (const Clip* clip : clips) {
+            if (timeline->clips.count(clip))
+                continue;
+            const auto engine = clipEngines.find(clip);
+            if (engine == clipEngines.end())
+                continue;
+            // The engine deletes the clip: read its file first.
+            files.push_back(clip->file);
+            gone.push_back(std::move(engine->second));
+            clipEngines.erase(engine);
+            ++clipChanges;
+            gone.back()->retire();
+        }
     }
+    // Within an outer batch too.
+    rangeRelations->send();
+    gone.clear();
     releaseUnused(std::move(files));
 }
 

@@ -2,11 +2,14 @@
 //
 // Owns: each timeline handed over by an add request, until its remove request; per timeline a composition engine
 // (the timeline's Composition::Object, handed to the composition controller); per clip a clip engine (the clip, its
-// transition, title preset and effects, and its composition range); one file engine that hands the clips' media
-// files to the media controller; one gap engine for blank ranges.
+// transition, title preset and effects, and its composition range); one record per relation kind that connects every
+// clip range (RangeRelations); one file engine that hands the clips' media files to the media controller; one gap
+// engine for blank ranges.
 // Answers: add, change and remove requests of timelines; the six timeline requests (file add and cancel, title,
 // split, transition, prepared clip) addressed to a timeline it owns.
-// Sends: Added, Changed and Removed of its timelines; FileAddingNotification (through the file engine).
+// Sends: Added, Changed and Removed of its timelines; FileAddingNotification (through the file engine). A change
+// that takes or lets go of many clips (a load, a paste, an undo, a delete, a timeline removed) or moves many changes
+// each shared relation record once or twice in all, not once per clip: the clip engines' edits are gathered.
 // Thread: the GUI thread only; deferred work (clip adds, composition publication) runs from the event loop.
 // Invariant: every change is completed by Timeline::EditRules before it is applied, so an owned timeline never holds
 // an overlap on the video track, a slave away from its master's start plus offset, an own-audio clip that differs
@@ -45,6 +48,7 @@ public:
     class CpstEngine;
     class EmptyEngine;
     class FileEngine;
+    class RangeRelations;
 
     // A composition range's span and level.
     struct RangeDesc
@@ -79,6 +83,7 @@ private:
     friend class ClipEngine;
     friend class CpstEngine;
     friend class FileEngine;
+    friend class RangeRelations;
 
     bool owns(const Object* timeline) const { return cpstEngines.count(timeline) != 0; }
 
@@ -88,8 +93,6 @@ private:
     void processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value);
     // Clean-up of every clip of `before` that `after` no longer holds.
     void processClipsRemoved(const Object* before, const Object* after);
-    // Ends the clip's engine, which deletes the clip; returns the clip's file (null: none, or no engine).
-    const Media::File* cleanup(const Clip* clip);
     // Releases the listed files (nulls and repeats allowed) that no clip left plays.
     void releaseUnused(std::vector<const Media::File*> files);
     // A new engine that takes `clip` over for `timeline`.
@@ -109,6 +112,8 @@ private:
     void dropPendingFilesOf(const Object* timeline);
     const Media::File* addPendingFile(const Object* timeline, const Types::String* path, long long position);
 
+    // Outlives every clip engine, which connects its range through it.
+    std::unique_ptr<RangeRelations> rangeRelations;
     std::map<const Object*, std::unique_ptr<CpstEngine>> cpstEngines;
     std::map<const Clip*, std::unique_ptr<ClipEngine>> clipEngines;
     std::unique_ptr<FileEngine> fileEngine;

@@ -4,6 +4,7 @@
 #include "logic/Timeline/ClipEngine.h"
 #include "logic/Timeline/EditRules.h"
 #include "logic/Timeline/FileEngine.h"
+#include "logic/Timeline/RangeRelations.h"
 
 #include <glog/logging.h>
 
@@ -91,6 +92,8 @@ void Controller::scheduledClipAdd()
     std::vector<const Clip*> made;
     QList<const Media::File*> waiting; // files of other timelines go with a later pass
     {
+        // The ranges of the clips made for every file are connected in one change of each relation.
+        const RangeRelations::Batch connections(*rangeRelations);
         auto chain = timelineChange(batch);
         Object& copy = *chain.value;
         EditRules rules(&copy);
