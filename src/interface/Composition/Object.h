@@ -5,6 +5,7 @@
 #include "Media/Audio.h"
 #include "Media/Video.h"
 #include "Types/Archived.h"
+#include "Types/SortedBlock.h"
 
 #include <set>
 
@@ -20,11 +21,12 @@ public:
     Object() = default;
     Object(const Object&) = default;
     Object& operator=(const Object&) = default;
-    // Views exchange contents by moving; a move must leave the source as it was, so it copies.
+    // Views exchange contents by moving; a move must leave the source as it was, so it copies. The ranges, a timeline's
+    // thousands, are one block: a copy is one allocation and one block copy.
     Object& operator=(Object&& other) { return *this = static_cast<const Object&>(other); }
 
     std::set<const Marker*> markers;
-    std::set<const Range*> ranges;
+    Types::SortedBlock<const Range*> ranges;
     std::set<const Media::Video*> videos;
     std::set<const Media::Audio*> audios;
     const Marker* marker = nullptr; // the principal marker

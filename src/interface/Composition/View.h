@@ -3,9 +3,10 @@
 #include "Composition/ViewBases.h"
 #include "Media/View.h"
 #include "Types/Membership.h"
+#include "Types/SortedBlock.h"
 
 #include <map>
-#include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Composition {
@@ -118,7 +119,7 @@ protected:
 
 private:
     // The composition's principal range as a set of followed ranges: empty when the composition does not list it.
-    static std::set<const Composition::Range*> principalRange(const Composition::Object& composition)
+    static Types::SortedBlock<const Composition::Range*> principalRange(const Composition::Object& composition)
     {
         if (!composition.range || composition.ranges.count(composition.range) == 0)
             return {};
@@ -145,10 +146,12 @@ private:
         return composition && composition->*principal == member ? composition : nullptr;
     }
 
-    template <class Member, class Part>
-    static void follow(const Composition::Object* composition, const std::set<const Member*>& old,
-        const std::set<const Member*>& now, Compositions<Member>& compositions, Part& part)
+    template <class Members, class Part>
+    static void follow(const Composition::Object* composition, const Members& old, const Members& now,
+        Compositions<std::remove_const_t<std::remove_pointer_t<typename Members::value_type>>>& compositions,
+        Part& part)
     {
+        using Member = std::remove_const_t<std::remove_pointer_t<typename Members::value_type>>;
         Message::View<Member>& view = part;
         for (const auto& [member, count] : Types::membershipChanges(old, now)) {
             if (!member)

@@ -24,7 +24,19 @@ template <class A> inline constexpr bool isReader = std::is_base_of_v<IDeseriali
 template <class T>
 inline constexpr bool isSharedValue = std::is_same_v<T, Types::String> || std::is_same_v<T, Types::Image>;
 
-template <class T> struct IsContainer : std::false_type
+// Sets: std::set, and any container that keeps its elements sorted and unique as a std::set does and declares
+// `using ArchivedAsSet = void;`, which is written and read exactly as a std::set of the same elements.
+template <class T, class = void> struct IsArchivedAsSet : std::false_type
+{
+};
+template <class T> struct IsArchivedAsSet<T, std::void_t<typename T::ArchivedAsSet>> : std::true_type
+{
+};
+template <class T, class C, class Al> struct IsArchivedAsSet<std::set<T, C, Al>> : std::true_type
+{
+};
+
+template <class T> struct IsContainer : IsArchivedAsSet<T>
 {
 };
 template <class T, class Al> struct IsContainer<std::deque<T, Al>> : std::true_type
@@ -34,9 +46,6 @@ template <class T, class Al> struct IsContainer<std::vector<T, Al>> : std::true_
 {
 };
 template <class K, class V, class C, class Al> struct IsContainer<std::map<K, V, C, Al>> : std::true_type
-{
-};
-template <class T, class C, class Al> struct IsContainer<std::set<T, C, Al>> : std::true_type
 {
 };
 
@@ -156,17 +165,18 @@ std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::vector<T, 
     return archive;
 }
 
-template <class A, class T, class C, class Al>
-std::enable_if_t<details::isWriter<A>, A&> operator&(A& archive, std::set<T, C, Al> const& set)
+template <class A, class S>
+std::enable_if_t<details::isWriter<A> && details::IsArchivedAsSet<S>::value, A&> operator&(A& archive, S const& set)
 {
     details::writeItems(archive, set);
     return archive;
 }
 
-template <class A, class T, class C, class Al>
-std::enable_if_t<details::isReader<A>, A&> operator&(A& archive, std::set<T, C, Al>& set)
+template <class A, class S>
+std::enable_if_t<details::isReader<A> && !std::is_const_v<S> && details::IsArchivedAsSet<S>::value, A&> operator&(
+    A& archive, S& set)
 {
-    std::deque<T> elements;
+    std::deque<typename S::value_type> elements;
     (archive) & elements;
     set.insert(elements.begin(), elements.end());
     return archive;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <utility>
 
 namespace Timeline {
@@ -182,12 +181,13 @@ void Controller::CpstEngine::updateCompositionIfNeeded(
         ranges.erase(std::remove(ranges.begin(), ranges.end(), nullptr), ranges.end());
         std::sort(ranges.begin(), ranges.end(), std::less<>());
         ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
-        if (!std::equal(ranges.begin(), ranges.end(), composition->ranges.begin(), composition->ranges.end())) {
-            auto chain = Message::View<Composition::Object>::change(composition);
-            chain.value->ranges = std::set<const Composition::Range*>(ranges.begin(), ranges.end());
-        }
         gapsGiven = gaps;
         rangesGiven = ranges.size();
+        if (!std::equal(ranges.begin(), ranges.end(), composition->ranges.begin(), composition->ranges.end())) {
+            // Sorted and unique already: the list becomes the composition's block as it is.
+            auto chain = Message::View<Composition::Object>::change(composition);
+            chain.value->ranges = Types::SortedBlock<const Composition::Range*>(Types::sortedUnique, std::move(ranges));
+        }
     }
     const Composition::Object* isShown = shownComposition();
     if (isShown == wasShown && source->composition == wasShown)

@@ -106,7 +106,7 @@ struct ClosingProgram : ::testing::Test
     void expectNothingLeft()
     {
         EXPECT_TRUE(program.timeline->clips.empty());
-        EXPECT_EQ(std::set<const Composition::Range*> { composition->range }, composition->ranges);
+        EXPECT_EQ(Types::SortedBlock<const Composition::Range*> { composition->range }, composition->ranges);
         auto& video = program.compositions.video();
         auto& audio = program.compositions.audio();
         EXPECT_TRUE(video.rangesOf[composition].empty());
