@@ -351,6 +351,9 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
+    // Brings the items and link bars from the clips and links of `old` to those of `now`: the items of the clips that
+    // left go, those of the clips that joined come, every item stands at its clip's place and the links are set.
+    void reconcileClips(const Timeline::Object* old, const Timeline::Object* now);
     // Takes the items of the clips that left out of the lanes and, on the next pass, out of the scene, with the link
     // bars let go of (which go at once when no item leaves). The lanes that lose items join `touched`.
     void processClipsRemoved(const std::vector<const Timeline::Clip*>& left,

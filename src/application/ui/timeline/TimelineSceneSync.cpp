@@ -76,6 +76,36 @@ void TimelineScene::timelineChanged(
         abortGesture();
     const MovePass pass(this);
     resizer->suspendResize();
+    // The controller names the composition it made after a large edit in a change of its own, which leaves every
+    // placement and link as it was: the items stand where the last pass put them, and the walks over every clip and
+    // link bar are saved. A change the scene exported takes the whole pass even when the edit rules turned it back,
+    // for its items stand where the user left them; so does one under a gesture, whose pass puts the items the
+    // gesture does not hold back where their clips stand.
+    const bool compositionOnly = old->composition != now->composition && !exportGuard && !mover->dragInProgress()
+        && !resizer->resizeInProgress() && old->clips == now->clips && old->links == now->links;
+    if (!compositionOnly)
+        reconcileClips(old, now);
+    resizer->resumeResize();
+    if (mover->dragInProgress()) {
+        for (ClipItem* item : qAsConst(clipItems))
+            item->setDragged(true);
+        mover->refreshDrag();
+    }
+    Timeline::View::timelineChanged(timeline, old, now);
+    followComposition(timeline);
+    mouseAnchorsChanged();
+    updateTrackHeaders();
+    const QList<ClipItem*> selected = selectedClips();
+    updateEditedItem(selected);
+    updateZOrder(selected);
+    fitSceneRect();
+    // The first clips of an empty project show from the start.
+    if (old->clips.empty() && !now->clips.empty())
+        view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+}
+
+void TimelineScene::reconcileClips(const Timeline::Object* old, const Timeline::Object* now)
+{
     // The links start anew from the model; the link bars of the clips that stay linked are kept for it. The others
     // go with the items of the removed clips, if any, once the mover's filters on those are gone. Unless items come,
     // the links wanted now are those wanted at the end.
@@ -120,23 +150,6 @@ void TimelineScene::timelineChanged(
     links->setLinks(wanted);
     for (StickyLine* line : qAsConst(held))
         line->endRun();
-    resizer->resumeResize();
-    if (mover->dragInProgress()) {
-        for (ClipItem* item : qAsConst(clipItems))
-            item->setDragged(true);
-        mover->refreshDrag();
-    }
-    Timeline::View::timelineChanged(timeline, old, now);
-    followComposition(timeline);
-    mouseAnchorsChanged();
-    updateTrackHeaders();
-    const QList<ClipItem*> selected = selectedClips();
-    updateEditedItem(selected);
-    updateZOrder(selected);
-    fitSceneRect();
-    // The first clips of an empty project show from the start.
-    if (old->clips.empty() && !now->clips.empty())
-        view->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
 }
 
 void TimelineScene::fitIndexDepth()
