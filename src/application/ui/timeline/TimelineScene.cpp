@@ -18,14 +18,13 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
-#include <QHash>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -149,16 +148,28 @@ QString TimelineScene::elidedTipText(const QString& text, const QFont& font) con
 
 void TimelineScene::dropLinkBars(QList<QSharedPointer<QGraphicsItem>> bars)
 {
-    // A few bars are let go of as they come: ordering them would cost more than it saves.
+    // Many bars are let go of in the link layer's own order, picked out of its list as it comes, where ranking them
+    // and sorting them on the ranks cost a delete of every clip more than the rest; any the layer does not list go
+    // last, in the order they came. A few are let go of as they come: ordering them would cost more than it saves.
     if (bars.size() > 32) {
-        QHash<const QGraphicsItem*, int> rank;
-        const QList<QGraphicsItem*> layered = linkLayer->childItems();
-        rank.reserve(layered.size());
-        for (int i = 0; i < layered.size(); ++i)
-            rank.insert(layered[i], i);
-        std::stable_sort(bars.begin(), bars.end(), [&rank](const auto& a, const auto& b) {
-            return rank.value(a.data(), INT_MAX) < rank.value(b.data(), INT_MAX);
-        });
+        std::unordered_map<const QGraphicsItem*, int> unlisted; // a bar and its place in `bars`
+        unlisted.reserve(std::size_t(bars.size()));
+        for (int i = 0; i < bars.size(); ++i)
+            unlisted.emplace(bars[i].data(), i);
+        QList<QSharedPointer<QGraphicsItem>> ordered;
+        ordered.reserve(bars.size());
+        for (QGraphicsItem* bar : linkLayer->childItems()) {
+            const auto found = unlisted.find(bar);
+            if (found == unlisted.end())
+                continue;
+            ordered.append(bars[found->second]);
+            unlisted.erase(found);
+        }
+        for (const QSharedPointer<QGraphicsItem>& bar : qAsConst(bars)) {
+            if (unlisted.erase(bar.data()))
+                ordered.append(bar);
+        }
+        bars = std::move(ordered);
     }
     while (!bars.isEmpty())
         bars.removeFirst();
