@@ -167,6 +167,64 @@ TEST_F(ControllerTest, BrokenClipsLeaveTheCompositionButKeepTheirPlace)
     EXPECT_EQ(at(b).timestamp, 3000);
 }
 
+// A long timeline's composition lists again only the clips whose engines came, went or changed since its last edit;
+// every other clip keeps its entry. Each step then moves the clips after the one it touches, so that an entry kept
+// for a clip whose engine went would be written through (AddressSanitizer fails it), and one missing or stale would
+// leave the ranges apart from the timeline.
+TEST_F(ControllerTest, ALongTimelineFollowsEachClipThatComesGoesOrBreaks)
+{
+    std::vector<Clip*> clips;
+    editor.edit(timeline, [&](Object& e) {
+        for (int i = 0; i < 48; ++i)
+            clips.push_back(clipIn(e, { VideoTrack, i * 1000LL, 1000 }, false, 3000));
+    });
+    settle();
+    expectSound();
+    const auto firstVideo = [&] { return timeline->trackTiming(VideoTrack).begin()->second; };
+    const auto shiftAll = [&] { editor.edit(timeline, [&](Object& e) { e.clips.at(firstVideo()).duration -= 100; }); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const std::vector<Step> steps = {
+        { "remove one clip", [&] { editor.edit(timeline, [&](Object& e) { e.removeClip(clips[3]); }); } },
+        { "add one clip", [&] { editor.edit(timeline, [&](Object& e) {
+                                    clipIn(e, { VideoTrack, 2500, 800 });
+                                }); } },
+        { "split one clip",
+            [&] {
+                editor.splitClips(timeline, { { clips[10], 400 } });
+            } },
+        { "break one clip", [&] { editor.editClip(clips[20], [](Clip& c) { c.broken = true; }); } },
+        { "mend it", [&] { editor.editClip(clips[20], [](Clip& c) { c.broken = false; }); } },
+        { "remove one clip and add two in one edit",
+            [&] {
+                editor.edit(timeline, [&](Object& e) {
+                    e.removeClip(clips[30]);
+                    clipIn(e, { VideoTrack, 100, 700 });
+                    clipIn(e, { FreeAudioTrack, 5000, 700 });
+                });
+            } },
+        { "remove a third of the clips at once",
+            [&] {
+                editor.edit(timeline, [&](Object& e) {
+                    for (int i = 32; i < 48; ++i)
+                        e.removeClip(clips[i]);
+                });
+            } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        settle();
+        expectSound();
+        shiftAll();
+        settle();
+        expectSound();
+    }
+}
+
 // Counts the announced changes of each range, and keeps the span each one had before its first.
 class RangeChanges : public Message::Subscriber<Message::Types::Changed<Composition::Range>>
 {

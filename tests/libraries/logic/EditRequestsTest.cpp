@@ -141,12 +141,16 @@ protected:
 
 TEST_F(SplitTest, AVideoClipIsCutWithItsAudioAndItsTitlesMoveWhole)
 {
-    for (const long long titleOffset : { 1000LL, 6000LL }) {
-        SCOPED_TRACE(titleOffset);
+    const auto clear = [this] {
         editor.edit(timeline, [](Object& e) {
             e.clips.clear();
             e.links.clear();
         });
+    };
+    const std::size_t emptySources = relations.trackedSources();
+    for (const long long titleOffset : { 1000LL, 6000LL }) {
+        SCOPED_TRACE(titleOffset);
+        clear();
         build(titleOffset);
         editor.splitClips(timeline, { { video, 5000 } });
         const auto parts = on(VideoTrack);
@@ -167,6 +171,11 @@ TEST_F(SplitTest, AVideoClipIsCutWithItsAudioAndItsTitlesMoveWhole)
         EXPECT_EQ(at(titles[0]).timestamp, titleOffset) << "the title is not cut";
         EXPECT_EQ(editor.selected(), (std::set<const Clip*> { parts[0], parts[1], sound[0], sound[1] }));
         expectSound();
+        // The clips cut or copied away let go of their ranges with the split, and those of the parts go with them
+        // (deselected first, so that only ranges count).
+        editor.selectOnly({});
+        clear();
+        EXPECT_EQ(relations.trackedSources(), emptySources) << "no range of a clip split away stays listed";
     }
 }
 

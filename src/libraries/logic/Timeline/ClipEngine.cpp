@@ -213,7 +213,7 @@ void Controller::ClipEngine::changeRequested(Clip* current, Clip* value)
     }
     const bool brokenChanged = current->broken != value->broken;
     if (brokenChanged || current->type != value->type)
-        ++controller.clipChanges;
+        controller.noteClipChange(current);
     fixHolders(value);
     Message::View<Clip>::changeRequested(current, value);
     if (rebind)

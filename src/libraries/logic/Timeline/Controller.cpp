@@ -200,9 +200,32 @@ Controller::ClipEngine& Controller::takeClip(const Object* timeline, Clip* clip,
     auto engine = std::make_unique<ClipEngine>(*this, timeline);
     ClipEngine& taken = *engine;
     clipEngines[clip] = std::move(engine);
-    ++clipChanges;
+    noteClipChange(clip);
     taken.initClip(clip, timing);
     return taken;
+}
+
+void Controller::noteClipChange(const Clip* clip)
+{
+    // Past a few thousand entries a listing afresh costs less than the look-ups.
+    if (clipChangeLog.size() >= 4096) {
+        clipChangeLog.clear();
+        clipChangesLogged = clipChanges;
+    }
+    ++clipChanges;
+    clipChangeLog.push_back(clip);
+}
+
+bool Controller::clipsChangedSince(unsigned since, std::vector<const Clip*>& clips) const
+{
+    // The log holds the changes after `clipChangesLogged`, up to `clipChanges`; a count of the clip changes that
+    // wrapped around is older than the log.
+    if (since < clipChangesLogged || since > clipChanges)
+        return false;
+    clips.assign(clipChangeLog.end() - (clipChanges - since), clipChangeLog.end());
+    std::sort(clips.begin(), clips.end(), std::less<const Clip*>());
+    clips.erase(std::unique(clips.begin(), clips.end()), clips.end());
+    return true;
 }
 
 void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const Clip*>& clips)
@@ -226,7 +249,7 @@ void Controller::dropClipsNotIn(const Object* timeline, const std::vector<const 
             files.push_back(clip->file);
             gone.push_back(std::move(engine->second));
             clipEngines.erase(engine);
-            ++clipChanges;
+            noteClipChange(clip);
             gone.back()->retire();
         }
     }

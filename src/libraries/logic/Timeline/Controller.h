@@ -133,6 +133,16 @@ private:
     // Counts what changes the clip engines a composition engine keeps hold of: an engine taken or let go, a clip
     // broken or mended or made another kind. Starts above zero, which no composition engine has listed its clips at.
     unsigned clipChanges = 1;
+    // The clip of each change counted since `clipChangesLogged`, in order: a composition engine that listed its clips
+    // a few changes ago looks up only those clips again. Cleared when it grows long; an engine that listed before
+    // then lists every clip afresh.
+    std::vector<const Clip*> clipChangeLog;
+    unsigned clipChangesLogged = 1;
+    // Counts one change of the clip engines, of `clip`'s.
+    void noteClipChange(const Clip* clip);
+    // The clips of the changes counted after the count `since`, sorted and unique, into `clips`; false when the log
+    // no longer holds them all.
+    bool clipsChangedSince(unsigned since, std::vector<const Clip*>& clips) const;
 
     Korrin::Util::Scheduler<Controller> clipAddScheduler;
     Korrin::Util::Scheduler<Controller> cpstUpdateScheduler;

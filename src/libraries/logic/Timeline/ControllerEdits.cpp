@@ -6,6 +6,7 @@
 #include "serialize/Cloner.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Timeline {
 
@@ -122,9 +123,11 @@ void Controller::notify(const SplitRequest& request)
     if (!owns(request.timeline))
         return;
     const Object* timeline = request.timeline;
-    const Object snapshot(*timeline);
+    // The clips the split makes and those it cuts or copies away: what comes and goes is known without a copy of the
+    // timeline or a walk along all its clips.
     std::vector<const Clip*> made;
     std::vector<const Clip*> parts;
+    std::vector<const Clip*> cutAway;
     Serialize::Cloner cloner;
     {
         auto chain = timelineChange(timeline);
@@ -181,10 +184,19 @@ void Controller::notify(const SplitRequest& request)
                         edit.addLink(p.first, copy, link.offset);
                 }
                 edit.removeClip(slave);
+                cutAway.push_back(slave);
             }
             edit.removeClip(clip);
+            cutAway.push_back(clip);
         }
-        processClipsAdded(timeline, timeline, &edit);
+        // In clip order, as a walk along the timeline's clips would find them.
+        std::vector<const Clip*> joined;
+        for (const Clip* clip : made) {
+            if (edit.clips.count(clip))
+                joined.push_back(clip);
+        }
+        std::sort(joined.begin(), joined.end(), std::less<const Clip*>());
+        processClipsAdded(timeline, joined, &edit);
         EditRules::processClipsChanges(timeline, &edit);
     }
     {
@@ -193,7 +205,9 @@ void Controller::notify(const SplitRequest& request)
             if (timeline->clips.count(part))
                 selection.select(part);
         }
-        processClipsRemoved(&snapshot, timeline);
+        std::sort(cutAway.begin(), cutAway.end(), std::less<const Clip*>());
+        cutAway.erase(std::unique(cutAway.begin(), cutAway.end()), cutAway.end());
+        dropClipsNotIn(timeline, cutAway);
         dropClipsNotIn(timeline, made);
     }
 }

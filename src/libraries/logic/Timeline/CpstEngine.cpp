@@ -115,20 +115,39 @@ bool Controller::CpstEngine::placeClipRanges(const Object* source, Walk& walk)
 
 void Controller::CpstEngine::listPlaced(const Object* source)
 {
-    placed.clear();
-    placed.reserve(source->clips.size());
+    // A list of a few changes ago is taken along: only the clips whose engines came, went or changed since are looked
+    // up, and the others keep their entries. A walk along every clip engine besides the timeline's clips cost an edit
+    // of a long timeline that added or removed a clip more than the spans it moved.
+    std::vector<const Clip*> changed;
+    const bool along = !placed.empty() && controller.clipsChangedSince(placedAt, changed)
+        && changed.size() <= source->clips.size() / 8;
+    std::vector<Placed> listed;
+    listed.reserve(source->clips.size());
     // Both maps are ordered by clip: each clip's engine is found by walking along, not by a search.
     const auto& engines = controller.clipEngines;
+    const std::less<const Clip*> less;
     auto next = engines.begin();
+    auto kept = placed.cbegin();
     for (const auto& item : source->clips) {
         const Clip* clip = item.first;
-        while (next != engines.end() && engines.key_comp()(next->first, clip))
-            ++next;
-        ClipEngine& engine = next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
+        if (along) {
+            while (kept != placed.cend() && less(kept->clip, clip))
+                ++kept;
+            if (kept != placed.cend() && kept->clip == clip
+                && !std::binary_search(changed.cbegin(), changed.cend(), clip, less)) {
+                listed.push_back(*kept);
+                continue;
+            }
+        } else {
+            while (next != engines.end() && less(next->first, clip))
+                ++next;
+        }
+        ClipEngine& engine = !along && next != engines.end() && next->first == clip ? *next->second : *engines.at(clip);
         const Composition::Range& range = engine.range();
-        placed.push_back({ clip, &engine, &range, { range.from, range.to, range.level, range.row }, clip->broken,
+        listed.push_back({ clip, &engine, &range, { range.from, range.to, range.level, range.row }, clip->broken,
             clip->type == TitleTrack });
     }
+    placed.swap(listed);
     placedAt = controller.clipChanges;
 }
 
