@@ -55,6 +55,7 @@ public slots:
 
 protected:
     bool followsSelection() const override { return false; }
+    bool followsClips() const override { return false; }
     void changeEvent(QEvent* event) override;
     void timelineChanged(
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override;

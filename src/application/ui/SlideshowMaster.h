@@ -46,6 +46,7 @@ public slots:
 
 protected:
     bool followsSelection() const override { return false; }
+    bool followsClips() const override { return false; }
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -35,7 +35,7 @@ private:
 class Agent
 {
 public:
-    const std::string& agentName() const { return name; }
+    const std::string& agentName() const { return *name; }
 
     // One line: the name, ": ", then `x` as its stream operator writes it (a message or a plain text). Nothing is
     // formatted when the level's band is switched off.
@@ -44,14 +44,14 @@ public:
         if (!isLogged(level))
             return;
         std::ostringstream line;
-        line << name << ": " << x;
+        line << *name << ": " << x;
         writeLine(level, line.str());
     }
 
 protected:
-    explicit Agent(std::string agentName = {}, bool announceLifetime = false)
+    explicit Agent(const std::string& agentName = {}, bool announceLifetime = false)
         : announce(announceLifetime)
-        , name(std::move(agentName))
+        , name(&sharedName(agentName))
     {
         if (announce)
             log("created", 25);
@@ -87,8 +87,14 @@ private:
     // Only while `receiver` is the one registered for its type.
     void dropReceiver(ReceiverLink* receiver);
 
+    // The one copy of `name` that every agent of that name shares, kept for the rest of the run. A program has a few
+    // dozen names, and the engines it makes by the thousand (a clip's engine and range view, each with the owner and
+    // observer agents of its views) take the name of their controller: a copy of its text each cost an allocation to
+    // make and one to free, thousands of each in the undo of a deletion of many clips. Any thread.
+    static const std::string& sharedName(const std::string& name);
+
     const bool announce;
-    const std::string name;
+    const std::string* const name;
     ReceiverLink* receivers = nullptr;
 };
 

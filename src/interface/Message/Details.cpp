@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 
 namespace Message {
 namespace Details {
@@ -63,6 +65,16 @@ std::string readableName(const std::type_info& type)
 }
 
 } // namespace
+
+const std::string& Agent::sharedName(const std::string& name)
+{
+    // Never destroyed: an agent may outlive the statics of this file.
+    static auto* const names = new std::unordered_set<std::string>();
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto known = names->find(name);
+    return known != names->end() ? *known : *names->insert(name).first;
+}
 
 void reportException(const Agent& receiver, const std::type_info& message, const char* what)
 {

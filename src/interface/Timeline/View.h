@@ -103,18 +103,24 @@ protected:
         const Timeline::Object* timeline, const Timeline::Object* old, const Timeline::Object* now) override
     {
         Details::Membership::Changes walked;
+        const bool clips = followsClips();
+        const bool selection = followsSelection();
         std::vector<const Clip*> joined;
         std::vector<const Clip*> left;
-        for (const auto& [clip, change] : membershipChanges(timeline, old, now, walked)) {
-            (change > 0 ? joined : left).push_back(clip);
-            if (!clip)
+        const auto& changes = membershipChanges(timeline, old, now, walked);
+        for (const auto& [clip, change] : changes) {
+            if (!clips && !selection)
+                break;
+            if (selection)
+                (change > 0 ? joined : left).push_back(clip);
+            if (!clip || !clips)
                 continue;
             if (change > 0 && !clipIsObserved(clip))
                 clipObserve(clip);
             else if (change < 0 && !clipIsOwned(clip))
                 clipForget(clip);
         }
-        if (followsSelection())
+        if (selection)
             updateSelectables(joined, left);
         if (old->composition != now->composition)
             compositionChanged(timeline, old->composition);
@@ -124,6 +130,13 @@ protected:
     // clips are never selectable, so a selection or a change of many clips is not carried to it clip by clip.
     // Asked at every change of a timeline the view knows, so it must not change while the view knows one.
     virtual bool followsSelection() const { return true; }
+
+    // Whether the view observes the clips of its timelines. One that never hears of a clip's own changes (it has no
+    // clip hook and reads no clip's entry in the view) stays out: it may still change a clip with a setter chain, whose
+    // request reaches the clip's owner all the same, but the clips of a long timeline are not entered into it and
+    // withdrawn from it one by one at every change of many. Asked at every change of a timeline the view knows, so it
+    // must not change while the view knows one.
+    virtual bool followsClips() const { return true; }
 
     // The timeline's composition pointer changed; `composition` is the one it held before.
     virtual void compositionChanged(const Timeline::Object* timeline, const Composition::Object* composition) { }

@@ -5,7 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -99,6 +101,33 @@ TEST(MessageLog, AnnouncingAgentsWriteCreatedAndDestroyed)
         Speaker("muted", false).log("traffic", 25);
     }
     EXPECT_EQ(log.texts(), (Lines { "named: created", "named: traffic", "named: destroyed", "muted: traffic" }));
+}
+
+// Agents of one name share its text: each keeps the name it was given, however the text it came from ends, and whoever
+// else bears it or a name like it.
+TEST(MessageLog, EachAgentKeepsTheNameItWasGiven)
+{
+    Verbosity verbosity(2);
+    LogCapture log;
+    std::optional<Speaker> engine;
+    std::optional<Speaker> copied;
+    {
+        std::string built = "Timeline::Controller";
+        auto controller = std::make_unique<Speaker>(built);
+        built += "::Engine";
+        engine.emplace(built);
+        built.assign(1000, 'x');
+        copied.emplace(controller->agentName());
+        controller.reset();
+    }
+    const Speaker unnamed("");
+    const Speaker shorter("Timeline");
+    engine->log("one", 25);
+    copied->log("two", 25);
+    unnamed.log("three", 25);
+    shorter.log("four", 25);
+    EXPECT_EQ(log.texts(),
+        (Lines { "Timeline::Controller::Engine: one", "Timeline::Controller: two", ": three", "Timeline: four" }));
 }
 
 template <class T> class Keeper : public Message::View<T>

@@ -616,6 +616,52 @@ TEST_F(TimelineFixture, AViewOutOfTheSelectionFollowsClipsButNoSelection)
     EXPECT_EQ(chooser.selectables(), (std::set<const Timeline::Clip*> { &a, &c, &d }));
 }
 
+// A view that hears nothing of the clips themselves enters none of them, yet their selection goes on in it and it edits
+// them through their owner.
+class ClipBystander : public TimelineProbe
+{
+public:
+    using TimelineProbe::selected;
+    void setVolume(const Timeline::Clip* clip, int volume) { clipChange(clip).value->volume = volume; }
+
+protected:
+    bool followsClips() const override { return false; }
+    void selected(const Timeline::Clip*, bool on) override { calls.push_back(on ? "selected" : "unselected"); }
+};
+
+TEST_F(TimelineFixture, AViewOutOfTheClipsKnowsNoneButSelectsAndEditsThem)
+{
+    TimelineProbe chooser;
+    ClipBystander bystander;
+    chooser.follow(&timeline);
+    bystander.follow(&timeline);
+    EXPECT_EQ(
+        bystander.calls, (Calls { "selectableAdded", "selectableAdded", "selectableAdded", "compositionChanged" }));
+    EXPECT_FALSE(bystander.knows(&a) || bystander.knows(&b) || bystander.knows(&c));
+    EXPECT_EQ(bystander.selectables(), (std::set<const Timeline::Clip*> { &a, &b, &c }));
+
+    bystander.calls.clear();
+    chooser.select(&b);
+    EXPECT_EQ(bystander.selected(), std::set<const Timeline::Clip*> { &b });
+    bystander.setVolume(&b, 40);
+    EXPECT_EQ(b.volume, 40) << "the change reached the clip's owner";
+    EXPECT_TRUE(chooser.knows(&b));
+
+    clips.take(&d);
+    timelines.edit(&timeline, [this](Timeline::Object& t) {
+        t.removeClip(&b);
+        t.clips[&d].duration = 500;
+    });
+    EXPECT_EQ(bystander.calls, (Calls { "selected", "selectableAdded", "unselected", "selectableRemoved" }));
+    EXPECT_FALSE(bystander.knows(&d));
+    EXPECT_EQ(bystander.selectables(), (std::set<const Timeline::Clip*> { &a, &c, &d }));
+
+    bystander.calls.clear();
+    bystander.unfollow(&timeline);
+    EXPECT_EQ(bystander.calls,
+        (Calls { "selectableRemoved", "selectableRemoved", "selectableRemoved", "compositionChanged" }));
+}
+
 // Owns timelines and announces each change it is asked for, as the timeline controller does, so that the views hearing
 // of it share one walk of the clips that joined and left.
 class AnnouncingOwner : public Timeline::View

@@ -85,6 +85,7 @@ protected:
     void stateChanged() override;
     void selected(const Timeline::Clip* clip, bool selected) override;
     void timelineChanged() override;
+    bool followsClips() const override { return false; }
 
 private:
     using StateRecord = State::Object<Timeline::Object>;

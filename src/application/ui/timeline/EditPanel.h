@@ -44,6 +44,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool followsClips() const override { return false; }
 
 private:
     // The timeline the panel observes, or null.

@@ -77,6 +77,7 @@ signals:
 
 protected:
     bool followsSelection() const override { return false; }
+    bool followsClips() const override { return false; }
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

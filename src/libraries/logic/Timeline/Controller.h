@@ -68,6 +68,7 @@ public:
 
 protected:
     void timelineChanged(const Object* timeline, const Object* old, const Object* now) override;
+    bool followsClips() const override { return false; }
     void addRequested(Object* timeline) override;
     void changeRequested(Object* owned, Object* value) override;
     void removeRequested(Object* timeline) override;
