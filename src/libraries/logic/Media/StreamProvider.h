@@ -16,9 +16,10 @@
 // a large project adds thousands of records at once, each waiting for a stream of its own, and asking for all their
 // re-openings there held the window for as long.
 //
-// Owns: its track engines (made when the file provider attaches a track, deleted when the track went away and no
-// record holds the engine) and, through them, the raw and decoded streams. Owns the records it took from their add
-// to their removal, never deleting them. GUI thread only; logs as "Media::Controller".
+// Owns: its track engines (made when the file provider attaches a track, retired when the track went away and no
+// record holds the engine, and deleted a pass of the event loop later) and, through them, the raw and decoded streams.
+// Owns the records it took from their add to their removal, never deleting them. GUI thread only; logs as
+// "Media::Controller".
 #pragma once
 
 #include "logic/Media/BaseProvider.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -90,6 +92,7 @@ public:
         : Message::Details::Agent("Media::Controller", false)
         , Base(controller)
         , reopenScheduler(this, &StreamProvider::requestReopenings, 0)
+        , retireScheduler(this, &StreamProvider::deleteRetired, 0)
     {
         RecordView::ownAllNewObjects(true);
     }
@@ -98,6 +101,7 @@ public:
         const std::map<Engine*, const M*> all = this->engines;
         for (const auto& entry : all)
             destroyEngine(entry.first);
+        retired.clear();
     }
 
     // A track of an opened file: a new engine for its format.
@@ -545,16 +549,35 @@ private:
         return wanted;
     }
 
+    // The engine leaves the provider at once; what it holds (the decoded streams with their decoders, the thumbnails)
+    // is let go of on a later pass of the event loop. The tracks of a timeline emptied at once all go in the change
+    // that empties it, and letting go of every stack of filters and frames there held the window for as long.
     void destroyEngine(Engine* engine)
     {
         this->engines.erase(engine);
-        delete engine;
+        retired.emplace_back(engine);
+        retireScheduler.post();
+    }
+
+    // Deletes retired engines until a few milliseconds have gone, and comes back for the rest on the next pass.
+    void deleteRetired()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (!retired.empty()) {
+            retired.pop_front();
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+        }
+        if (!retired.empty())
+            retireScheduler.post();
     }
 
     std::map<const Record*, Entry> records;
     // Re-openings asked for and not yet handed to the file side, with the track each is for.
     std::deque<std::pair<Engine*, const M*>> reopeningsToAsk;
     Korrin::Util::Scheduler<StreamProvider> reopenScheduler;
+    std::deque<std::unique_ptr<Engine>> retired; // out of the provider, to be deleted on a later pass
+    Korrin::Util::Scheduler<StreamProvider> retireScheduler;
 };
 
 } // namespace Media

@@ -409,6 +409,30 @@ TEST(StreamProvider, RemovingTheFileOrphansItsRecordsAndCancelsTheDecoding)
     EXPECT_EQ(world.mediaSignals.back(), "idle");
 }
 
+// The streams of a track that went are let go of once its last record goes: by the event loop's next passes, or when
+// the provider goes before them.
+TEST(StreamProvider, TheStreamsOfARemovedFileAreLetGoOfAfterItsLastRecord)
+{
+    for (const bool endsFirst : { false, true }) {
+        SCOPED_TRACE(endsFirst ? "the provider ends first" : "the event loop runs");
+        boost::intrusive_ptr<Korrin::Proc::IStreamVideo> stream;
+        {
+            MediaWorld world;
+            OpenedFile opened(world);
+            ASSERT_TRUE(opened.ok);
+            VideoConsumer consumer;
+            VideoConsumer::Record* served = consumer.add(opened.video(), true);
+            ASSERT_TRUE(waitUntil([&] { return served->isAvailable; }));
+            stream = served->impl;
+            world.watcher.remove(opened.file);
+            consumer.remove(served);
+            if (!endsFirst)
+                EXPECT_TRUE(waitUntil([&] { return stream->GetRefCount() == 1; }));
+        }
+        EXPECT_EQ(stream->GetRefCount(), 1);
+    }
+}
+
 TEST(StreamProvider, RecordsOfOtherDescriptorsAreLeftToOtherOwners)
 {
     MediaWorld world;
