@@ -96,6 +96,30 @@ protected:
         SharedMembership& operator=(const SharedMembership&) = delete;
     };
 
+    // The clips that joined and left between `old` and `now`: the shared walk of an announced change, else a walk
+    // into `walked`, which the owner shares. A subclass that needs them before the base hook runs asks here too.
+    const Details::Membership::Changes& membershipChanges(
+        const Object* timeline, const Object* old, const Object* now, Details::Membership::Changes& walked) const
+    {
+        Details::Membership& shared = Details::Membership::shared();
+        const bool announced
+            = shared.open == 1 && !shared.spoilt && shared.timeline == timeline && shared.old == old && now == timeline;
+        if (announced && shared.known)
+            return shared.changes;
+        walked = Types::membershipChanges(old->clips, now->clips);
+        if (!timelineIsOwned(timeline) || shared.open == 0 || shared.timeline != timeline)
+            return walked;
+        // The owner hears of every change of its timeline first: of the announced one it walks for all, of any other
+        // the views would take a stale walk.
+        if (announced && !shared.known) {
+            shared.changes = walked;
+            shared.known = true;
+        } else if (!announced) {
+            shared.spoilt = true;
+        }
+        return walked;
+    }
+
     // Also called when the view starts to know a timeline (from a default timeline) and stops (to a default one).
     // Only the clips that joined or left are visited, so a change that keeps the clips costs one walk over them, and
     // an announced change one walk for all views.
@@ -140,31 +164,6 @@ protected:
 
     // The timeline's composition pointer changed; `composition` is the one it held before.
     virtual void compositionChanged(const Timeline::Object* timeline, const Composition::Object* composition) { }
-
-private:
-    // The clips that joined and left between `old` and `now`: the shared walk of an announced change, else a walk
-    // into `walked`, which the owner shares.
-    const Details::Membership::Changes& membershipChanges(
-        const Object* timeline, const Object* old, const Object* now, Details::Membership::Changes& walked) const
-    {
-        Details::Membership& shared = Details::Membership::shared();
-        const bool announced
-            = shared.open == 1 && !shared.spoilt && shared.timeline == timeline && shared.old == old && now == timeline;
-        if (announced && shared.known)
-            return shared.changes;
-        walked = Types::membershipChanges(old->clips, now->clips);
-        if (!timelineIsOwned(timeline) || shared.open == 0 || shared.timeline != timeline)
-            return walked;
-        // The owner hears of every change of its timeline first: of the announced one it walks for all, of any other
-        // the views would take a stale walk.
-        if (announced && !shared.known) {
-            shared.changes = walked;
-            shared.known = true;
-        } else if (!announced) {
-            shared.spoilt = true;
-        }
-        return walked;
-    }
 };
 
 } // namespace Timeline

@@ -125,7 +125,9 @@ void TimelineScene::reconcileClips(const Timeline::Object* old, const Timeline::
     // The clips that left and joined, in one walk of both contents.
     Clips left;
     Clips joined;
-    for (const auto& [clip, change] : Types::membershipChanges(old->clips, now->clips))
+    // The walk the timeline's owner shares, when it announced the change.
+    Timeline::Details::Membership::Changes walked;
+    for (const auto& [clip, change] : membershipChanges(now, old, now, walked))
         (change < 0 ? left : joined).push_back(clip);
     std::set<StickyLine*> touched; // the lanes that gain or lose items
     const int itemsBefore = clipItems.size();

@@ -94,9 +94,30 @@ void Controller::reorder(const Timeline::Object* target, const Timings& fromTimi
                     ++link;
             }
         }
+        // The placements in clip order: many are entered in one walk along the content, which an undo that moves
+        // every clip of a long timeline otherwise searched for each of them; a few are looked up one by one.
+        std::vector<std::pair<const Timeline::Clip*, const Timeline::ClipTiming*>> entering;
+        entering.reserve(placed.size());
         for (const auto& [info, timing] : placed) {
             if (info->clip)
-                content.clips[info->clip] = *timing;
+                entering.emplace_back(info->clip, timing);
+        }
+        const std::less<const Timeline::Clip*> before;
+        std::stable_sort(entering.begin(), entering.end(),
+            [&before](const auto& a, const auto& b) { return before(a.first, b.first); });
+        if (entering.size() * 16 < content.clips.size()) {
+            for (const auto& [clip, timing] : entering)
+                content.clips[clip] = *timing;
+        } else {
+            auto at = content.clips.begin();
+            for (const auto& [clip, timing] : entering) {
+                while (at != content.clips.end() && before(at->first, clip))
+                    ++at;
+                if (at != content.clips.end() && at->first == clip)
+                    at->second = *timing;
+                else
+                    content.clips.emplace_hint(at, clip, *timing)->second = *timing;
+            }
         }
         // The links the change made, removed or altered; the others are as the content holds them. A clip that left
         // took its link with it.

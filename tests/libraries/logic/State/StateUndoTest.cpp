@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace StateTest {
 namespace {
@@ -192,6 +194,62 @@ const EditCase editCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, UndoEdits, ::testing::ValuesIn(editCases), TestSupport::CaseName());
+
+// On a long timeline an undo puts back a few placements one by one and many in one walk along the content; both
+// give back the content before the step, also where the clips that come back lie between the ones that stay.
+TEST_F(Undo, StepsOfFewAndOfManyClipsOfALongTimelineUndoExactly)
+{
+    Media::File* file = makeFile("/media/long.mp4");
+    {
+        auto chain = edit();
+        for (int i = 0; i < 40; ++i) {
+            chain.value->clips[makeClip("v" + std::to_string(i), VideoTrack, file)] = at(VideoTrack, i * 1000, 1000);
+            chain.value->clips[makeClip("m" + std::to_string(i), FreeAudioTrack, file)]
+                = at(FreeAudioTrack, i * 1000, 500);
+        }
+    }
+    settle();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        { "move one clip", [this] { edit().value->clips[clip("m7")].timestamp = 7300; } },
+        { "trim one clip and move another",
+            [this] {
+                auto chain = edit();
+                chain.value->clips[clip("v39")].duration = 600;
+                chain.value->clips[clip("m2")].timestamp = 2100;
+            } },
+        { "remove clips near the start and close up every later video clip",
+            [this] {
+                auto chain = edit();
+                chain.value->clips.erase(clip("v1"));
+                chain.value->clips.erase(clip("m1"));
+                for (int i = 2; i < 40; ++i)
+                    chain.value->clips[clip("v" + std::to_string(i))].timestamp -= 1000;
+            } },
+        { "remove every other clip",
+            [this] {
+                auto chain = edit();
+                for (int i = 0; i < 40; i += 2)
+                    chain.value->clips.erase(clip("m" + std::to_string(i)));
+            } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::string before = describe();
+        step.apply();
+        settle();
+        const std::string after = describe();
+        ASSERT_NE(before, after);
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Undo);
+        EXPECT_EQ(describe(), before);
+        client.undoRedo(timeline, State::UndoRedo<Timeline::Object>::Redo);
+        EXPECT_EQ(describe(), after);
+    }
+}
 
 TEST_F(Undo, ChangesOfOnePassAreOneStepAndUndoFirstPushesThePendingStep)
 {
