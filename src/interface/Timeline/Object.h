@@ -63,14 +63,14 @@ public:
         return result;
     }
 
-    // The clips of the track whose placement covers `time`: start <= time < start + duration.
+    // The clips of the track whose placement covers `time`: start <= time < start + duration. One pass over the clips:
+    // asked before every split and after every edit (whether a split is possible), a track ordered by start for it cost
+    // a node for each clip of a long timeline.
     std::set<const Clip*> clipsAt(TrackType track, long long time) const
     {
         std::set<const Clip*> result;
-        for (const auto& [start, clip] : trackTiming(track)) {
-            if (start > time)
-                break;
-            if (start + clips.at(clip).duration > time)
+        for (const auto& [clip, timing] : clips) {
+            if (timing.track == track && timing.timestamp <= time && timing.timestamp + timing.duration > time)
                 result.insert(clip);
         }
         return result;
