@@ -34,7 +34,9 @@ public:
 template <class T> template <class Archive> void LoadState<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
-        Types::Archived::field(archive, "target", target);
+        // The timeline by its address: a walk of it would write every clip of a large project at each message.
+        archive.formatter().write(Serialize::Name { "target", &target });
+        archive.formatter().write(static_cast<const void*>(target));
         Types::Archived::field(archive, "path", path);
         Types::Archived::field(archive, "isStarted", isStarted);
         Types::Archived::field(archive, "isFinished", isFinished);

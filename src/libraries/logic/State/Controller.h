@@ -160,9 +160,19 @@ public:
     // Loading.
     void load(const Timeline::Object* timeline, const Types::String& path);
     void restore(const Timeline::Object* timeline);
-    // Swaps the loaded content in. `relocated`: the user found missing files elsewhere, which the project file does not
-    // know yet, so the project counts as changed.
-    void load(const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded, bool relocated);
+    // Swaps the loaded content in: the formats of `loaded` with the clips and links given, the first slice of its
+    // clips or all of them; false when the timeline has no project state. `relocated`: the user found missing files
+    // elsewhere, which the project file does not know yet, so the project counts as changed.
+    using ClipTimings = std::map<const Timeline::Clip*, Timeline::ClipTiming>;
+    using LinkMap = std::map<const Timeline::Clip*, Timeline::Link>;
+    bool load(const Timeline::Object* timeline, const Types::String& path, const Timeline::Object* loaded,
+        bool relocated, const ClipTimings& clips, const LinkMap& links);
+    // Adds a later slice of a loaded project's clips and links, recorded as no step and leaving the saved state as it
+    // is.
+    void loadSlice(const Timeline::Object* timeline, const ClipTimings& clips, const LinkMap& links);
+    // A project of more than twice this many clips comes into its timeline in slices of about this many, each on an
+    // event-loop pass of its own (tests make it small).
+    void setLoadSliceClips(std::size_t clips) { loadSliceClips = clips; }
 
     // The clipboard.
     void copy(const Timeline::Object* timeline);
@@ -208,6 +218,8 @@ private:
     using AudioView = Message::View<Media::Audio>;
 
     Engine* engine(const Timeline::Object* timeline) const;
+    // Whether slices of a loaded project are still to come into the timeline.
+    bool bringsIn(const Timeline::Object* timeline) const;
     // Empties the timeline of a known engine without a step to undo it (and its format too with `resetFormat`), for a
     // new project or a close.
     void empty(const Timeline::Object* timeline, bool resetFormat);
@@ -315,6 +327,7 @@ private:
     // Set while a project opens: nothing before it can be undone, so its changes record no undo commands and the clips
     // it removes are archived only where something still names them.
     bool opening = false;
+    std::size_t loadSliceClips = 1000;
     int sweepScopes = 0;
     bool sweepDue = false;
     qint64 nextClipId = 1;

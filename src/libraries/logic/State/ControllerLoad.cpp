@@ -3,6 +3,11 @@
 #include "logic/State/Engine.h"
 #include "logic/State/LoadEngine.h"
 
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <utility>
+
 namespace State {
 
 void Controller::load(const Timeline::Object* timeline, const Types::String& path)
@@ -21,12 +26,12 @@ void Controller::restore(const Timeline::Object* timeline)
         load(timeline, found->autoSavePath);
 }
 
-void Controller::load(
-    const Timeline::Object* timeline, const Types::String& path, Timeline::Object* loaded, bool relocated)
+bool Controller::load(const Timeline::Object* timeline, const Types::String& path, const Timeline::Object* loaded,
+    bool relocated, const ClipTimings& clips, const LinkMap& links)
 {
     Engine* found = engine(timeline);
     if (!found)
-        return;
+        return false;
     // Opening a project cannot be undone: the steps so far go first, and the opening itself records none.
     flushUndoStack(timeline);
     Guard opened(opening);
@@ -42,8 +47,8 @@ void Controller::load(
         Timeline::Object& value = *chain.value;
         static_cast<Media::Video&>(value) = *loaded;
         static_cast<Media::Audio&>(value) = *loaded;
-        value.clips = loaded->clips;
-        value.links = loaded->links;
+        value.clips.insert(clips.begin(), clips.end());
+        value.links = links;
     } // the timeline commits first, then the audio format, then the video format
     found->inTransaction = false;
 
@@ -63,6 +68,40 @@ void Controller::load(
     // Whatever the owner recorded while the project came in goes as well.
     flushUndoStack(timeline);
     updateState(timeline);
+    return true;
+}
+
+void Controller::loadSlice(const Timeline::Object* timeline, const ClipTimings& clips, const LinkMap& links)
+{
+    Engine* found = engine(timeline);
+    if (!found)
+        return;
+    // A step the user made since the last slice stays a step of its own, ahead of the slice.
+    commitScheduledCommands();
+    const QUndoCommand* before = found->pending;
+    Guard opened(opening);
+    const bool transaction = std::exchange(found->inTransaction, true);
+    const bool dirty = std::exchange(found->dirtyDuringTransaction, false);
+    {
+        auto chain = TimelineView::change(timeline);
+        chain.value->clips.insert(clips.begin(), clips.end());
+        for (const auto& [slave, link] : links)
+            chain.value->links[slave] = link;
+    }
+    found->inTransaction = transaction;
+    found->dirtyDuringTransaction = dirty;
+    // Whatever the owner recorded while the slice came in goes, as for the first slice.
+    if (!before && found->pending) {
+        FileSweep sweep(*this);
+        delete found->pending;
+        found->pending = nullptr;
+    }
+}
+
+bool Controller::bringsIn(const Timeline::Object* timeline) const
+{
+    return std::any_of(
+        loads.begin(), loads.end(), [timeline](const LoadEngine* load) { return load->bringsIn(timeline); });
 }
 
 } // namespace State

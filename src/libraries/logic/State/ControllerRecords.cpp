@@ -3,6 +3,7 @@
 #include "logic/State/ClipCommand.h"
 #include "logic/State/Controller.h"
 #include "logic/State/Engine.h"
+#include "logic/State/LoadEngine.h"
 #include "logic/State/ReorderCommand.h"
 
 #include "serialize/Bundle.h"
@@ -33,6 +34,8 @@ void Controller::timelineChanged(const Timeline::Object* timeline, const Timelin
 {
     if (!engine(timeline))
         return;
+    for (LoadEngine* load : loads)
+        load->timelineChanged(timeline, old);
     if (timeline->clips != old->clips || timeline->links != old->links)
         markAsDirty(timeline);
     if (guard)

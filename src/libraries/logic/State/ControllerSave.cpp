@@ -3,6 +3,7 @@
 
 #include "logic/State/AutoSaveWrite.h"
 #include "logic/State/Engine.h"
+#include "logic/State/LoadEngine.h"
 
 #include "serialize/ArchiveTape.h"
 #include "serialize/Bundle.h"
@@ -110,6 +111,11 @@ void Controller::save(const Timeline::Object* timeline, const Types::String& pat
     Engine* found = engine(timeline);
     if (!found)
         return;
+    // A project still coming in is saved whole.
+    for (LoadEngine* load : QList<LoadEngine*>(loads)) {
+        if (load->bringsIn(timeline))
+            load->bringInRest();
+    }
     // An autosave in flight would only compete with the save for the processor; one that the save fails to replace
     // is written again at the next tick, the project not being autosaved.
     stopAutoSave(*found);
@@ -157,6 +163,11 @@ void Controller::close(const Timeline::Object* timeline)
 void Controller::empty(const Timeline::Object* timeline, bool resetFormat)
 {
     Engine* found = engine(timeline);
+    // The slices of a loaded project still to come are not for the project that follows.
+    for (LoadEngine* load : QList<LoadEngine*>(loads)) {
+        if (load->bringsIn(timeline))
+            load->drop();
+    }
     // Nothing before the content goes can be undone afterwards: the steps so far go first, and the clips that go are
     // let go as an opening lets go of them, not archived one by one for steps that will never run.
     flushUndoStack(timeline);
@@ -213,7 +224,8 @@ bool Controller::finishAutoSaves(int milliseconds)
 void Controller::autoSave(Engine& engine, const QDateTime& now)
 {
     // One write of a project at a time: a change made meanwhile is written by the next one.
-    if (engine.autoSaving || engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10)
+    // A project still coming in is autosaved once it is whole.
+    if (engine.autoSaving || engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10 || bringsIn(engine.target))
         return;
     // A failing autosave is retried after the same spacing, not on every tick.
     engine.stamp = now;

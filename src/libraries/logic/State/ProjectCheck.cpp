@@ -227,13 +227,11 @@ bool ProjectCheck::refuse(const char* why)
     return false;
 }
 
-void DeleteReadProject(Timeline::Object* project)
+void DeleteReadClips(const std::vector<const Timeline::Clip*>& clips, const std::set<const Media::File*>& kept)
 {
-    if (!project)
-        return;
     std::set<const Media::File*> files;
-    for (const auto& [clip, timing] : project->clips) {
-        if (clip->file)
+    for (const Timeline::Clip* clip : clips) {
+        if (clip->file && !kept.count(clip->file))
             files.insert(clip->file);
         delete clip->transition;
         delete clip->overlay;
@@ -249,6 +247,17 @@ void DeleteReadProject(Timeline::Object* project)
             delete track;
         delete file;
     }
+}
+
+void DeleteReadProject(Timeline::Object* project)
+{
+    if (!project)
+        return;
+    std::vector<const Timeline::Clip*> clips;
+    clips.reserve(project->clips.size());
+    for (const auto& [clip, timing] : project->clips)
+        clips.push_back(clip);
+    DeleteReadClips(clips, {});
     delete project;
 }
 

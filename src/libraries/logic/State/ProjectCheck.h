@@ -72,5 +72,7 @@ private:
 
 // Deletes a timeline read from a project file and everything it owns by the rules above; null does nothing.
 void DeleteReadProject(Timeline::Object* project);
+// Deletes clips of a read project, with what they own and the files they play but those of `kept`.
+void DeleteReadClips(const std::vector<const Timeline::Clip*>& clips, const std::set<const Media::File*>& kept);
 
 } // namespace State

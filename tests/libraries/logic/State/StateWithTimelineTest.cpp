@@ -5,13 +5,22 @@
 
 #include "../ControllerFixture.h"
 
+#include "State/LoadState.h"
 #include "Timeline/Requests.h"
 #include "Transition/Object.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <list>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 
 namespace TimelineTest {
@@ -667,6 +676,384 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkedEdits,
                 editor.edit(timeline, [&](Object& e) { e.removeClip(video); });
             } }),
     TestSupport::CaseName());
+
+// A project loaded in slices, by the state controller over the real timeline controller: a long video track from
+// three files, with transitions, each video clip's own sound, titles of overlapping levels and linked sound following
+// video clips, and free sound.
+class LoadingInSlices : public StateWithTimeline
+{
+protected:
+    using Record = State::LoadState<Object>;
+
+    // The main window's side: it finishes each load as it starts and counts the records that go.
+    class Answerer : public State::LoadStateView<Object>
+    {
+    public:
+        Answerer()
+            : Message::Details::Agent("Test::SliceAnswerer", false)
+        {
+            Message::View<Record>::observeAllNewObjects(true);
+        }
+        void answer()
+        {
+            for (const auto& [record, owned] : knownObjects()) {
+                if (record->isStarted && !record->isFinished && !record->isAborted) {
+                    auto chain = loadStateChange(record);
+                    chain.value->isFinished = true;
+                    return;
+                }
+            }
+        }
+        bool open() const { return !knownObjects().empty(); }
+        std::function<void()> onRemoved;
+
+    protected:
+        void loadStateRemoved(const Record*) override
+        {
+            if (onRemoved)
+                onRemoved();
+        }
+    };
+
+    Clip* named(Clip* clip, const Media::File* file = nullptr)
+    {
+        clip->name = &names.emplace_back(QString("clip %1").arg(names.size()));
+        clip->file = file;
+        return clip;
+    }
+
+    // `count` video clips in a row (every third with a transition into the next), each with its own sound; a title
+    // over every fourth, overlapping the next one's title a level up; linked sound under every fifth; free sound.
+    void build(int count)
+    {
+        // The media side deletes a file once no clip plays it: each build has files of its own.
+        std::vector<Media::File*> files;
+        for (const char* name : { "a.mp4", "b.mp4", "c.mp4" }) {
+            QFile(in(name)).open(QIODevice::WriteOnly);
+            files.push_back(new Media::File);
+            files.back()->path = &names.emplace_back(in(name));
+        }
+        std::vector<Clip*> video;
+        editor.edit(timeline, [&](Object& e) {
+            for (int i = 0; i < count; ++i) {
+                const Media::File* file = files[static_cast<std::size_t>(i % 3)];
+                Clip* clip = named(clipIn(e, { VideoTrack, i * 3000LL, 3000 }, false, 6000), file);
+                video.push_back(clip);
+                Clip* sound = named(clipIn(e, { VideoAudioTrack, i * 3000LL, 3000 }, false, 6000), file);
+                e.addLink(clip, sound, 0);
+                if (i % 4 == 0) {
+                    Clip* title = named(clipIn(e, { TitleTrack, i * 3000LL + 500, 4000, 0, i % 8 == 0 ? 0 : 1 }));
+                    e.addLink(clip, title, 500);
+                }
+                if (i % 5 == 0) {
+                    Clip* linked = named(clipIn(e, { LinkedAudioTrack, i * 3000LL + 200, 1500 }, false, 6000), file);
+                    e.addLink(clip, linked, 200);
+                }
+            }
+            for (int i = 0; i < 4; ++i)
+                named(clipIn(e, { FreeAudioTrack, i * 7000LL, 2500 }, false, 6000), files[2]);
+        });
+        settle();
+        for (std::size_t i = 0; i < video.size(); i += 3)
+            editor.send(TransitionAddRequest(timeline, video[i], new Transition::Object(), 1000));
+        settle();
+        expectSound();
+    }
+
+    // Every clip by name: its placement, what it plays and its own settings, and the clip it follows.
+    std::map<std::string, std::string> content() const
+    {
+        std::map<std::string, std::string> lines;
+        for (const auto& [clip, t] : timeline->clips) {
+            QString line = QString("track %1 level %2 at %3 for %4 from %5 of %6 transition %7 | type %8 file %9 "
+                                   "angle %10 volume %11 broken %12 still %13 source %14 effects %15 transition %16")
+                               .arg(t.track)
+                               .arg(t.trackLevel)
+                               .arg(t.timestamp)
+                               .arg(t.duration)
+                               .arg(t.sourcePosition)
+                               .arg(t.sourceDuration)
+                               .arg(t.transitionDuration)
+                               .arg(clip->type)
+                               .arg(clip->file && clip->file->path ? QString(*clip->file->path) : QString("none"))
+                               .arg(clip->angle)
+                               .arg(clip->volume)
+                               .arg(clip->broken)
+                               .arg(clip->unlimitedDuration)
+                               .arg(clip->sourceDuration)
+                               .arg(clip->effects.size())
+                               .arg(clip->transition != nullptr);
+            if (const auto link = timeline->links.find(clip); link != timeline->links.end())
+                line += QString(" | follows %1 by %2").arg(*link->second.master->name).arg(link->second.offset);
+            lines[clip->name->toStdString()] = line.toStdString();
+        }
+        return lines;
+    }
+
+    QString in(const QString& name) const { return folder.path() + "/" + name; }
+
+    // The timeline's content is `expected`: each clip missing, added or different is named.
+    void expectContent(const std::map<std::string, std::string>& expected) const
+    {
+        const auto now = content();
+        for (const auto& [name, line] : expected) {
+            const auto found = now.find(name);
+            if (found == now.end())
+                ADD_FAILURE() << name << " is missing: " << line;
+            else if (found->second != line)
+                ADD_FAILURE() << name << " is\n  " << found->second << "\nnot\n  " << line;
+        }
+        for (const auto& [name, line] : now) {
+            if (!expected.count(name))
+                ADD_FAILURE() << name << " is more: " << line;
+        }
+    }
+
+    // Saves the project and starts a new one, as the window does.
+    void saveAndClear(const QString& path)
+    {
+        client.saveLoad(timeline, State::SaveLoad<Object>::Save, path);
+        ASSERT_TRUE(client.record->isSaved);
+        client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+        client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+        settle();
+        ASSERT_TRUE(timeline->clips.empty());
+    }
+
+    // Asks for a load and runs the event loop until its first clips are in (`total` clips to come in all), answering
+    // it as the window does; false when it came in whole at once.
+    bool loadUntilPartlyIn(const QString& path, std::size_t total)
+    {
+        client.saveLoad(timeline, State::SaveLoad<Object>::Load, path);
+        QElapsedTimer waited;
+        waited.start();
+        while (timeline->clips.empty() && waited.elapsed() < 60000) {
+            answerer.answer();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return !timeline->clips.empty() && timeline->clips.size() < total;
+    }
+
+    // Runs the event loop one pass at a time until the load has ended; the clip counts seen after each pass.
+    std::vector<std::size_t> untilLoaded()
+    {
+        std::vector<std::size_t> seen;
+        QElapsedTimer waited;
+        waited.start();
+        while (answerer.open() && waited.elapsed() < 60000) {
+            answerer.answer();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            seen.push_back(timeline->clips.size());
+        }
+        settle();
+        return seen;
+    }
+
+    std::list<Types::String> names;
+    Answerer answerer;
+};
+
+// However the clips are sliced, the timeline loaded is the one saved, placements, links and clip settings alike; it
+// arrives in as many passes of the event loop as it has slices, the load ends only once it is whole, and the opening
+// is no step to undo and leaves the project saved.
+TEST_F(LoadingInSlices, TheTimelineLoadedInSlicesIsTheOneSaved)
+{
+    build(24);
+    const auto saved = content();
+    const std::size_t total = saved.size();
+    ASSERT_GT(total, 60u);
+    saveAndClear(in("slices.zvrj"));
+
+    struct Case
+    {
+        std::size_t sliceClips;
+        bool sliced;
+    };
+    for (const Case& each : { Case { 1, true }, Case { 4, true }, Case { 13, true }, Case { (total + 1) / 2, false },
+             Case { 1000, false } }) {
+        SCOPED_TRACE("slices of " + std::to_string(each.sliceClips));
+        state->setLoadSliceClips(each.sliceClips);
+        std::size_t atEnd = 0;
+        answerer.onRemoved = [&] { atEnd = timeline->clips.size(); };
+        EXPECT_EQ(loadUntilPartlyIn(in("slices.zvrj"), total), each.sliced);
+        const std::vector<std::size_t> seen = untilLoaded();
+        EXPECT_EQ(atEnd, total) << "whoever waits for the load's end sees the whole timeline";
+        expectContent(saved);
+        expectSound();
+        if (each.sliced)
+            EXPECT_GT(std::set<std::size_t>(seen.begin(), seen.end()).size(), 2u) << "the clips come in over passes";
+        EXPECT_FALSE(client.record->canUndo);
+        EXPECT_TRUE(client.record->isSaved);
+        EXPECT_TRUE(client.record->isAutoSaved);
+        client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+        client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+        settle();
+    }
+}
+
+// A load that another load or a new project replaces between its slices brings no more clips: the timeline is the
+// next project's alone. The program closing between slices leaves nothing behind either.
+TEST_F(LoadingInSlices, ALoadReplacedBetweenItsSlicesBringsNoMoreClips)
+{
+    build(6);
+    const auto small = content();
+    client.saveLoad(timeline, State::SaveLoad<Object>::Save, in("small.zvrj"));
+    editor.edit(timeline, [&](Object& e) { e.clips.clear(), e.links.clear(); });
+    settle();
+    build(30);
+    const std::size_t total = timeline->clips.size();
+    saveAndClear(in("large.zvrj"));
+    state->setLoadSliceClips(5);
+
+    enum class Next {
+        Load,
+        NewProject,
+        Close,
+    };
+    for (const Next next : { Next::Load, Next::NewProject, Next::Close }) {
+        SCOPED_TRACE(static_cast<int>(next));
+        ASSERT_TRUE(loadUntilPartlyIn(in("large.zvrj"), total));
+        switch (next) {
+        case Next::Load:
+            client.saveLoad(timeline, State::SaveLoad<Object>::Load, in("small.zvrj"));
+            untilLoaded();
+            expectContent(small);
+            break;
+        case Next::NewProject:
+            client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+            client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+            untilLoaded();
+            EXPECT_TRUE(timeline->clips.empty());
+            EXPECT_TRUE(client.record->isSaved);
+            break;
+        case Next::Close:
+            // The window closes: its answerer goes with the load's record, then the project's clips and timeline.
+            client.saveLoad(timeline, State::SaveLoad<Object>::Close);
+            editor.remove(timeline);
+            timeline = nullptr;
+            for (int pass = 0; pass < 4; ++pass) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_FALSE(answerer.open());
+            return;
+        }
+        settle();
+        EXPECT_FALSE(answerer.open());
+        expectSound();
+        client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+        client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+        settle();
+    }
+}
+
+// An edit made between slices acts and stays: the clips it deleted (every clip of one file among them) stay deleted,
+// the move stays, the rest of the project comes in after them; the edit is the one step to undo, and its undo gives
+// back what it deleted. Meanwhile no autosave is written, and a save writes the whole project.
+TEST_F(LoadingInSlices, AnEditBetweenSlicesActsAndIsTheOneStepToUndo)
+{
+    build(30);
+    const auto saved = content();
+    const std::size_t total = saved.size();
+    saveAndClear(in("large.zvrj"));
+    state->setLoadSliceClips(8);
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    state->setClock([&now] { return now; });
+
+    ASSERT_TRUE(loadUntilPartlyIn(in("large.zvrj"), total));
+    const std::map<std::string, std::string> first = content();
+    std::set<std::string> deleted;
+    editor.edit(timeline, [&](Object& e) {
+        for (const auto& [clip, timing] : timeline->clips) {
+            if (clip->file == nullptr || *clip->file->path == in("a.mp4")) {
+                deleted.insert(clip->name->toStdString());
+                e.removeClip(clip);
+            }
+        }
+        for (auto link = e.links.begin(); link != e.links.end();) {
+            const bool kept = e.clips.count(link->first) && e.clips.count(link->second.master);
+            link = kept ? std::next(link) : e.links.erase(link);
+        }
+    });
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(deleted.empty());
+    ASSERT_TRUE(answerer.open()) << "the load still brings clips in";
+    EXPECT_FALSE(client.record->isSaved);
+    // Thirty seconds on, the autosave would be due; not while the project comes in.
+    now = now.addSecs(30);
+    state->periodic();
+    EXPECT_TRUE(state->finishAutoSaves(10000));
+    EXPECT_FALSE(client.record->isAutoSaved);
+
+    untilLoaded();
+    const auto loaded = content();
+    expectSound();
+    // The clips deleted stay deleted, and so do the clips to come that follow one of them; every other clip is in,
+    // those of the file whose clips all went included.
+    for (const auto& [name, line] : saved) {
+        const QString text = QString::fromStdString(line);
+        const auto follows = text.indexOf(" | follows ");
+        const std::string master
+            = follows < 0 ? std::string() : text.mid(follows + 11).section(" by ", 0, 0).toStdString();
+        const bool gone = deleted.count(name) || (!first.count(name) && deleted.count(master));
+        EXPECT_EQ(loaded.count(name), gone ? 0u : 1u) << name << ": " << line;
+    }
+    EXPECT_FALSE(client.record->isSaved);
+    now = now.addSecs(30);
+    state->periodic();
+    EXPECT_TRUE(state->finishAutoSaves(10000));
+    EXPECT_TRUE(client.record->isAutoSaved) << "once whole, the project is autosaved";
+
+    // Saved now, the project reads back as it is.
+    client.saveLoad(timeline, State::SaveLoad<Object>::Save, in("edited.zvrj"));
+    ASSERT_TRUE(client.record->isSaved);
+    state->setLoadSliceClips(1000);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Load, in("edited.zvrj"));
+    untilLoaded();
+    expectContent(loaded);
+
+    // Reloaded in slices, with the edit made again: its undo gives the whole project back.
+    state->setLoadSliceClips(8);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+    ASSERT_TRUE(loadUntilPartlyIn(in("large.zvrj"), total));
+    const Clip* victim = nullptr;
+    for (const auto& [clip, timing] : timeline->clips)
+        victim = timing.track == VideoAudioTrack && !victim ? clip : victim;
+    ASSERT_NE(victim, nullptr);
+    const std::string victimName = victim->name->toStdString();
+    editor.edit(timeline, [&](Object& e) { e.removeClip(victim); });
+    QCoreApplication::processEvents();
+    untilLoaded();
+    EXPECT_EQ(content().count(victimName), 0u);
+    ASSERT_TRUE(client.record->canUndo);
+    undo();
+    settle();
+    expectContent(saved);
+    EXPECT_FALSE(client.record->canUndo) << "the load's slices are no steps";
+    expectSound();
+}
+
+// A save asked for while the clips come in writes the whole project.
+TEST_F(LoadingInSlices, ASaveBetweenSlicesWritesTheWholeProject)
+{
+    build(20);
+    const auto saved = content();
+    saveAndClear(in("large.zvrj"));
+    state->setLoadSliceClips(6);
+    ASSERT_TRUE(loadUntilPartlyIn(in("large.zvrj"), saved.size()));
+    client.saveLoad(timeline, State::SaveLoad<Object>::Save, in("copy.zvrj"));
+    expectContent(saved);
+    untilLoaded();
+    expectContent(saved);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Prepare);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Ready);
+    state->setLoadSliceClips(1000);
+    client.saveLoad(timeline, State::SaveLoad<Object>::Load, in("copy.zvrj"));
+    untilLoaded();
+    expectContent(saved);
+}
 
 } // namespace
 } // namespace TimelineTest
