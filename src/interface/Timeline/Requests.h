@@ -111,6 +111,20 @@ struct ClipAddRequest : Message::Types::Message<Object>
     bool select; // select the new clips once they exist
 };
 
+// Keep the timeline's composition as it is while clips only come into the timeline (`hold`), or bring it in step
+// again (`!hold`): a project opened in slices gets its composition once, whole, instead of one rebuild of it and of
+// every stream made from it per slice. A change that takes clips out brings it in step at once, held or not.
+struct CompositionHoldRequest : Message::Types::Message<Object>
+{
+    CompositionHoldRequest(const Object* timeline, bool hold)
+        : Message { timeline }
+        , timeline(timeline)
+        , hold(hold)
+    { }
+    const Object* timeline;
+    bool hold;
+};
+
 // A file of a pending add has been accepted by the media side.
 struct FileAddingNotification : Message::Types::Message<Object>
 {

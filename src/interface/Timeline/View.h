@@ -46,7 +46,7 @@ struct Membership
 class View : protected Details::ObjectViewBase,
              protected Details::ClipViewBase,
              protected Message::Publisher<FileAddRequest, FileAddCancelRequest, TitleAddRequest, SplitRequest,
-                 TransitionAddRequest, ClipAddRequest>,
+                 TransitionAddRequest, ClipAddRequest, CompositionHoldRequest>,
              protected Selection::View<Timeline::Clip>
 {
 public:

@@ -165,8 +165,12 @@ public:
     // elsewhere, which the project file does not know yet, so the project counts as changed.
     using ClipTimings = std::map<const Timeline::Clip*, Timeline::ClipTiming>;
     using LinkMap = std::map<const Timeline::Clip*, Timeline::Link>;
+    // `sliced`: more slices follow, and the timeline's composition waits for them (holdComposition).
     bool load(const Timeline::Object* timeline, const Types::String& path, const Timeline::Object* loaded,
-        bool relocated, const ClipTimings& clips, const LinkMap& links);
+        bool relocated, const ClipTimings& clips, const LinkMap& links, bool sliced);
+    // Asks the timeline's owner to keep its composition as it is while the clips of a load come in, or to bring it in
+    // step once they are in.
+    void holdComposition(const Timeline::Object* timeline, bool hold);
     // Adds a later slice of a loaded project's clips and links, recorded as no step and leaving the saved state as it
     // is.
     void loadSlice(const Timeline::Object* timeline, const ClipTimings& clips, const LinkMap& links);

@@ -3,6 +3,8 @@
 #include "logic/State/Engine.h"
 #include "logic/State/LoadEngine.h"
 
+#include "Timeline/Requests.h"
+
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -27,7 +29,7 @@ void Controller::restore(const Timeline::Object* timeline)
 }
 
 bool Controller::load(const Timeline::Object* timeline, const Types::String& path, const Timeline::Object* loaded,
-    bool relocated, const ClipTimings& clips, const LinkMap& links)
+    bool relocated, const ClipTimings& clips, const LinkMap& links, bool sliced)
 {
     Engine* found = engine(timeline);
     if (!found)
@@ -37,6 +39,9 @@ bool Controller::load(const Timeline::Object* timeline, const Types::String& pat
     Guard opened(opening);
     prepare(timeline);
     ready(timeline);
+    // Held only once the old content has gone: its ranges leave the composition with it.
+    if (sliced)
+        holdComposition(timeline, true);
     found->inTransaction = true;
     {
         auto video = VideoView::change(timeline);
@@ -96,6 +101,11 @@ void Controller::loadSlice(const Timeline::Object* timeline, const ClipTimings& 
         delete found->pending;
         found->pending = nullptr;
     }
+}
+
+void Controller::holdComposition(const Timeline::Object* timeline, bool hold)
+{
+    Timeline::View::publish(Timeline::CompositionHoldRequest(timeline, hold));
 }
 
 bool Controller::bringsIn(const Timeline::Object* timeline) const

@@ -1,4 +1,5 @@
 #include "logic/State/LoadEngine.h"
+#include "logic/State/Engine.h"
 #include "logic/State/ProjectCheck.h"
 
 #include "serialize/Bundle.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace State {
@@ -124,6 +126,7 @@ Controller::LoadEngine::LoadEngine(Controller& controller, const Timeline::Objec
     , path(path)
     , target(target)
     , read(std::make_unique<Read>())
+    , nextSlice(this, &LoadEngine::bringNext, 0)
 {
     controller.loads.append(this);
     {
@@ -237,6 +240,7 @@ void Controller::LoadEngine::changeRequested(
 Controller::LoadEngine::~LoadEngine()
 {
     joinRead();
+    release();
     discard();
     LoadView::doRemove(&loadState);
     controller.loads.removeOne(this);
@@ -261,7 +265,7 @@ void Controller::LoadEngine::proceed()
         return;
     }
     stage = Stage::Bringing;
-    QTimer::singleShot(0, this, [this] { bringIn(1); });
+    nextSlice.post();
 }
 
 bool Controller::LoadEngine::complete()
@@ -306,7 +310,8 @@ bool Controller::LoadEngine::complete()
         gather(read->sliceEnds.front(), clips, links);
     }
     bringing = true;
-    const bool opened = controller.load(target, path, read->loaded, found, clips, links);
+    holding = read->sliceEnds.size() > 1;
+    const bool opened = controller.load(target, path, read->loaded, found, clips, links, holding);
     bringing = false;
     ++slice;
     return opened;
@@ -380,15 +385,21 @@ void Controller::LoadEngine::bringIn(std::size_t slices)
     bringing = true;
     controller.loadSlice(target, clips, links);
     bringing = false;
-    if (slice >= read->sliceEnds.size())
+    // After the last slice the composition is made, on a pass of its own.
+    nextSlice.post();
+}
+
+void Controller::LoadEngine::bringNext()
+{
+    if (stage == Stage::Bringing && slice >= read->sliceEnds.size())
         end();
     else
-        QTimer::singleShot(0, this, [this] { bringIn(1); });
+        bringIn(1);
 }
 
 void Controller::LoadEngine::bringInRest()
 {
-    if (stage == Stage::Bringing)
+    if (stage == Stage::Bringing && slice < read->sliceEnds.size())
         bringIn(read->sliceEnds.size());
 }
 
@@ -406,7 +417,14 @@ void Controller::LoadEngine::end()
     if (stage == Stage::Ended)
         return;
     stage = Stage::Ended;
+    release();
     deleteLater();
+}
+
+void Controller::LoadEngine::release()
+{
+    if (std::exchange(holding, false) && controller.engine(target))
+        controller.holdComposition(target, false);
 }
 
 void Controller::LoadEngine::timelineChanged(const Timeline::Object* timeline, const Timeline::Object* old)

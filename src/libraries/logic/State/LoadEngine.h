@@ -6,10 +6,11 @@
 // ends the load (or after its read came back when the answer came first) it brings the loaded content into the
 // project timeline, or deletes itself and everything it read. A large project comes in slices, each on an event-loop
 // pass of its own, so that the window answers meanwhile: the video track from its start, each video clip with the
-// clips linked to it, then the other clips; a link comes with the later of its two clips. The record goes only after
-// the last slice, so whoever waits for the load's end sees the whole timeline. Between slices the user may edit what
-// has come in: nothing the slices bring is recorded for undo, a save first brings in the rest at once, no autosave is
-// written, and a new project or another load drops the slices not yet brought in.
+// clips linked to it, then the other clips; a link comes with the later of its two clips. The timeline's composition
+// is held meanwhile and made once, on the pass after the last slice, when the record goes: whoever waits for the
+// load's end sees the whole timeline. Between slices the user may edit what has come in: nothing the slices bring is
+// recorded for undo, a save first brings in the rest at once, no autosave is written, and a new project or another
+// load drops the slices not yet brought in.
 // Owns: the record; the read, whose thread alone touches it until it has ended: the timeline read, its clips and their
 // media files until a slice hands them over (a file that leaves the timeline while clips of a later slice still play
 // it is copied for them), and the strings and pictures read (until it is deleted, after the last slice).
@@ -22,6 +23,8 @@
 
 #include "State/View.h"
 #include "Types/String.h"
+
+#include "Korrin/Util/Scheduler.h"
 
 #include <QObject>
 
@@ -78,12 +81,15 @@ private:
     bool complete();
     // Brings in the next `slices` slices in one change; ends after the last one.
     void bringIn(std::size_t slices);
+    void bringNext();
     // The clips of the next slices, each with the links that their coming completes.
     void gather(std::size_t end, std::map<const Timeline::Clip*, Timeline::ClipTiming>& clips,
         std::map<const Timeline::Clip*, Timeline::Link>& links);
     // Whether a clip of the read has been handed over or dropped already.
     bool handedOrDropped(const Timeline::Clip* clip) const;
     void end();
+    // Lets the timeline's composition be brought in step, if the load holds it.
+    void release();
     void discard();
 
     using LoadView = Message::View<State::LoadState<Timeline::Object>>;
@@ -104,6 +110,7 @@ private:
     };
     Stage stage = Stage::Waiting;
     bool bringing = false; // a slice of this engine is being brought in
+    bool holding = false; // the timeline's composition waits for the slices to come
     std::size_t slice = 0; // the next slice of the read's plan
     std::size_t given = 0; // the clips of the plan's order handed over or dropped
     // The clips handed over that are still on the timeline, and the files the media side holds since a slice handed
@@ -115,6 +122,8 @@ private:
     // Clips of the read that never come in: their master came and went before them.
     std::vector<const Timeline::Clip*> dropped;
     std::map<const Timeline::Clip*, Types::String> names; // of clips whose file was found elsewhere, until handed over
+    // Each slice waits for the event loop's next turn, so that input and paint already waiting go first.
+    Korrin::Util::Scheduler<LoadEngine> nextSlice;
 };
 
 } // namespace State

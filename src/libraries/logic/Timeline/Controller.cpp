@@ -54,8 +54,26 @@ void Controller::timelineChanged(const Object* timeline, const Object* old, cons
 {
     View::timelineChanged(timeline, old, now);
     const auto engine = cpstEngines.find(timeline);
-    if (engine != cpstEngines.end() && old->clips != now->clips)
+    if (engine == cpstEngines.end() || old->clips == now->clips)
+        return;
+    // A held composition waits while clips only come in; the ranges of clips that go must leave it now.
+    const auto key = [](const auto& entry) { return entry.first; };
+    const bool onlyIn = compositionsHeld.count(timeline)
+        && std::includes(now->clips.begin(), now->clips.end(), old->clips.begin(), old->clips.end(),
+            [&key](const auto& a, const auto& b) { return std::less<const Clip*>()(key(a), key(b)); });
+    if (!onlyIn)
         engine->second->update(now);
+}
+
+void Controller::notify(const CompositionHoldRequest& request)
+{
+    const auto engine = cpstEngines.find(request.timeline);
+    if (engine == cpstEngines.end())
+        return;
+    if (request.hold)
+        compositionsHeld.insert(request.timeline);
+    else if (compositionsHeld.erase(request.timeline))
+        engine->second->update(nullptr);
 }
 
 void Controller::addRequested(Object* timeline)
@@ -133,6 +151,7 @@ void Controller::removeRequested(Object* timeline)
     const Object none;
     processClipsRemoved(&snapshot, &none);
     cpstEngines.erase(timeline);
+    compositionsHeld.erase(timeline);
     fileEngine->removeFiles(timeline);
     delete timeline;
 }

@@ -6,7 +6,8 @@
 // clip range (RangeRelations); one file engine that hands the clips' media files to the media controller; one gap
 // engine for blank ranges.
 // Answers: add, change and remove requests of timelines; the six timeline requests (file add and cancel, title,
-// split, transition, prepared clip) addressed to a timeline it owns.
+// split, transition, prepared clip) addressed to a timeline it owns; the hold of a timeline's composition while a
+// project comes in in slices (the composition is brought in step once they are in, or at once when clips go).
 // Sends: Added, Changed and Removed of its timelines; FileAddingNotification (through the file engine). A change
 // that takes or lets go of many clips (a load, a paste, an undo, a delete, a timeline removed) or moves many changes
 // each shared relation record once or twice in all, not once per clip: the clip engines' edits are gathered.
@@ -32,6 +33,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Timeline {
@@ -39,7 +41,7 @@ namespace Timeline {
 class Controller : public QObject,
                    public Timeline::View,
                    public Message::Subscriber<FileAddRequest, FileAddCancelRequest, TitleAddRequest, SplitRequest,
-                       TransitionAddRequest, ClipAddRequest>
+                       TransitionAddRequest, ClipAddRequest, CompositionHoldRequest>
 {
     Q_OBJECT
 
@@ -79,6 +81,7 @@ protected:
     void notify(const SplitRequest& request) override;
     void notify(const TransitionAddRequest& request) override;
     void notify(const ClipAddRequest& request) override;
+    void notify(const CompositionHoldRequest& request) override;
 
 private:
     friend class ClipEngine;
@@ -148,6 +151,8 @@ private:
     Korrin::Util::Scheduler<Controller> clipAddScheduler;
     Korrin::Util::Scheduler<Controller> cpstUpdateScheduler;
     bool cpstUpdatePending = false;
+    // The timelines whose compositions are held while clips come in.
+    std::set<const Object*> compositionsHeld;
 };
 
 } // namespace Timeline

@@ -877,6 +877,8 @@ TEST_F(LoadingInSlices, TheTimelineLoadedInSlicesIsTheOneSaved)
         std::size_t atEnd = 0;
         answerer.onRemoved = [&] { atEnd = timeline->clips.size(); };
         EXPECT_EQ(loadUntilPartlyIn(in("slices.zvrj"), total), each.sliced);
+        if (each.sliced)
+            EXPECT_EQ(timeline->composition, nullptr) << "the composition waits for the whole timeline";
         const std::vector<std::size_t> seen = untilLoaded();
         EXPECT_EQ(atEnd, total) << "whoever waits for the load's end sees the whole timeline";
         expectContent(saved);
@@ -978,6 +980,8 @@ TEST_F(LoadingInSlices, AnEditBetweenSlicesActsAndIsTheOneStepToUndo)
     });
     QCoreApplication::processEvents();
     ASSERT_FALSE(deleted.empty());
+    // The composition waits for the rest of the load, but the ranges of the clips deleted have left it.
+    expectSound();
     ASSERT_TRUE(answerer.open()) << "the load still brings clips in";
     EXPECT_FALSE(client.record->isSaved);
     // Thirty seconds on, the autosave would be due; not while the project comes in.
