@@ -67,6 +67,9 @@ public:
     class ReorderCommand;
 
     using Timings = QMap<qint64, Timeline::ClipTiming>;
+    // The placements of a recorded step: by clip id, in id order, each id once. A step that moves every clip of a long
+    // timeline holds thousands, entered in one go and walked in order, never looked up one by one.
+    using StepTimings = std::vector<std::pair<qint64, Timeline::ClipTiming>>;
     using Links = QMap<qint64, QPair<qint64, qint64>>; // slave id -> (master id, offset)
     // A clip's tie to the video clip it follows, by remembered id: master 0 (and offset 0) where it follows none.
     struct LinkEnd
@@ -188,7 +191,7 @@ public:
     // `fromTimings` that `toTimings` does not name leave, those it names come back or move to their placements, the
     // other placements stay; each link of `links` becomes its end `toEnd` (`&LinkChange::before` to undo the change,
     // `&LinkChange::after` to redo it), the other links stay.
-    void reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+    void reorder(const Timeline::Object* target, const StepTimings& fromTimings, const StepTimings& toTimings,
         const LinkChanges& links, LinkEnd LinkChange::*toEnd);
     void clip(qint64 clipId, const Timeline::Clip& state, const QMap<const void*, QByteArray>& transitions,
         const QMap<const void*, QByteArray>& overlays, const QList<QByteArray>& effects);
@@ -254,10 +257,10 @@ private:
     // Releases a reference; the last one forgets the record unless its clip is still on a timeline.
     void releaseClip(qint64 id);
     // retainClip and releaseClip for every id of the timings, which a step of thousands of clips names.
-    void retainClips(const Timings& timings);
-    void releaseClips(const Timings& timings);
+    void retainClips(const StepTimings& timings);
+    void releaseClips(const StepTimings& timings);
     // Calls `f` with the record of every id of the timings that has one, in the order of the ids.
-    template <class F> void forEachClipInfo(const Timings& timings, F f);
+    template <class F> void forEachClipInfo(const StepTimings& timings, F f);
     ClipInfo* clipInfo(qint64 id);
     qint64 clipId(const Timeline::Clip* clip) const;
     // The links that differ between two contents of a timeline, by remembered id; a clip without a record counts as
@@ -268,7 +271,7 @@ private:
     // changed, not every placement and link.
     void recordTimelineChange(const Timeline::Object* timeline, const Timeline::Object* old);
     // The records of the ids of the timings that have one, each with its timing, in the order of the ids.
-    std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> recordsOf(const Timings& timings);
+    std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> recordsOf(const StepTimings& timings);
 
     // Gives back the links that the rules changed while they placed restored clips: a clip they place again follows
     // the video clip under its start, which in the overlap of a transition is the next one, not the one it was linked

@@ -145,7 +145,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
     }
 
     // The step holds the placements of the clips that left, came or moved, and the links that changed.
-    Timings before, after;
+    StepTimings before, after;
     LinkChanges links;
     if (!opening) {
         std::vector<std::pair<qint64, const Timeline::ClipTiming*>> was, now;
@@ -158,16 +158,22 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
             was.emplace_back(id, clip.before);
             now.emplace_back(id, clip.after);
         }
-        // Entered in the order of their ids, each at the end of its map.
-        const auto enterInOrder = [](std::vector<std::pair<qint64, const Timeline::ClipTiming*>>& placed,
-                                      Timings& timings) {
-            std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [id, timing] : placed)
-                timings.insert(timings.cend(), id, *timing);
-        };
+        // Entered in the order of their ids; of an id named twice the last placement counts.
+        const auto enterInOrder
+            = [](std::vector<std::pair<qint64, const Timeline::ClipTiming*>>& placed, StepTimings& timings) {
+                  std::stable_sort(
+                      placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                  timings.reserve(placed.size());
+                  for (const auto& [id, timing] : placed) {
+                      if (!timings.empty() && timings.back().first == id)
+                          timings.back().second = *timing;
+                      else
+                          timings.emplace_back(id, *timing);
+                  }
+              };
         enterInOrder(was, before);
         enterInOrder(now, after);
-        if (!before.isEmpty() || !after.isEmpty())
+        if (!before.empty() || !after.empty())
             links = linkChangesOf(*old, *timeline);
     }
 
@@ -207,7 +213,7 @@ void Controller::recordTimelineChange(const Timeline::Object* timeline, const Ti
         else
             slaughterFile(file);
     }
-    if (!before.isEmpty() || !after.isEmpty())
+    if (!before.empty() || !after.empty())
         new ReorderCommand(*this, timeline, std::move(before), std::move(after), std::move(links));
 }
 
@@ -458,43 +464,44 @@ void Controller::releaseClip(qint64 id)
 }
 
 // Few ids are looked up one by one; many are found in one walk along the records, which are in id order too.
-template <class F> void Controller::forEachClipInfo(const Timings& timings, F f)
+template <class F> void Controller::forEachClipInfo(const StepTimings& timings, F f)
 {
-    if (static_cast<std::size_t>(timings.size()) * 16 < clipInfos.size()) {
-        for (auto id = timings.keyBegin(); id != timings.keyEnd(); ++id) {
-            if (ClipInfo* info = clipInfo(*id))
+    if (timings.size() * 16 < clipInfos.size()) {
+        for (const auto& [id, timing] : timings) {
+            if (ClipInfo* info = clipInfo(id))
                 f(*info);
         }
         return;
     }
     auto record = clipInfos.begin();
-    for (auto id = timings.keyBegin(); id != timings.keyEnd(); ++id) {
-        while (record != clipInfos.end() && record->first < *id)
+    for (const auto& [id, timing] : timings) {
+        while (record != clipInfos.end() && record->first < id)
             ++record;
-        if (record != clipInfos.end() && record->first == *id)
+        if (record != clipInfos.end() && record->first == id)
             f(record->second);
     }
 }
 
-std::vector<std::pair<Controller::ClipInfo*, const Timeline::ClipTiming*>> Controller::recordsOf(const Timings& timings)
+std::vector<std::pair<Controller::ClipInfo*, const Timeline::ClipTiming*>> Controller::recordsOf(
+    const StepTimings& timings)
 {
     std::vector<std::pair<ClipInfo*, const Timeline::ClipTiming*>> found;
-    found.reserve(static_cast<std::size_t>(timings.size()));
+    found.reserve(timings.size());
     auto timing = timings.begin();
     forEachClipInfo(timings, [&](ClipInfo& info) {
-        while (timing.key() < info.id)
+        while (timing->first < info.id)
             ++timing;
-        found.emplace_back(&info, &timing.value());
+        found.emplace_back(&info, &timing->second);
     });
     return found;
 }
 
-void Controller::retainClips(const Timings& timings)
+void Controller::retainClips(const StepTimings& timings)
 {
     forEachClipInfo(timings, [](ClipInfo& info) { ++info.refs; });
 }
 
-void Controller::releaseClips(const Timings& timings)
+void Controller::releaseClips(const StepTimings& timings)
 {
     // Forgotten after the walk, which an erased record would end.
     std::vector<qint64> forgotten;

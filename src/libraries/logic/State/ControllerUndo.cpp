@@ -15,7 +15,7 @@
 
 namespace State {
 
-void Controller::reorder(const Timeline::Object* target, const Timings& fromTimings, const Timings& toTimings,
+void Controller::reorder(const Timeline::Object* target, const StepTimings& fromTimings, const StepTimings& toTimings,
     const LinkChanges& links, LinkEnd LinkChange::*toEnd)
 {
     if (guard || !engine(target))
@@ -24,12 +24,12 @@ void Controller::reorder(const Timeline::Object* target, const Timings& fromTimi
     std::vector<const Timeline::Clip*> left;
     std::vector<qint64> leaving;
     {
-        auto to = toTimings.keyBegin();
-        for (auto from = fromTimings.keyBegin(); from != fromTimings.keyEnd(); ++from) {
-            while (to != toTimings.keyEnd() && *to < *from)
+        auto to = toTimings.begin();
+        for (const auto& [from, timing] : fromTimings) {
+            while (to != toTimings.end() && to->first < from)
                 ++to;
-            if (to == toTimings.keyEnd() || *to != *from)
-                leaving.push_back(*from);
+            if (to == toTimings.end() || to->first != from)
+                leaving.push_back(from);
         }
     }
     for (const qint64 id : leaving) {

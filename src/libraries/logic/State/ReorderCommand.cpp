@@ -14,7 +14,7 @@ template <class F> void Controller::ReorderCommand::forEachLinked(F f) const
 }
 
 Controller::ReorderCommand::ReorderCommand(
-    Controller& controller, const Timeline::Object* target, Timings before, Timings after, LinkChanges links)
+    Controller& controller, const Timeline::Object* target, StepTimings before, StepTimings after, LinkChanges links)
     : QUndoCommand(controller.scheduledCommand(target))
     , controller(controller)
     , target(target)
@@ -29,14 +29,14 @@ Controller::ReorderCommand::~ReorderCommand()
 {
     // The files no record names any more are looked for once, not once for each clip the step let go of.
     FileSweep sweep(controller);
-    for (const Timings* timings : { &before, &after })
+    for (const StepTimings* timings : { &before, &after })
         controller.releaseClips(*timings);
     forEachLinked([this](qint64 id) { controller.releaseClip(id); });
 }
 
 void Controller::ReorderCommand::retainAll()
 {
-    for (const Timings* timings : { &before, &after })
+    for (const StepTimings* timings : { &before, &after })
         controller.retainClips(*timings);
     forEachLinked([this](qint64 id) { controller.retainClip(id); });
 }

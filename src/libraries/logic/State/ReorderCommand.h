@@ -16,8 +16,8 @@ namespace State {
 class Controller::ReorderCommand : public QUndoCommand
 {
 public:
-    ReorderCommand(
-        Controller& controller, const Timeline::Object* target, Timings before, Timings after, LinkChanges links);
+    ReorderCommand(Controller& controller, const Timeline::Object* target, StepTimings before, StepTimings after,
+        LinkChanges links);
     ~ReorderCommand() override;
 
     void undo() override;
@@ -31,8 +31,8 @@ private:
 
     Controller& controller;
     const Timeline::Object* target;
-    Timings before;
-    Timings after;
+    StepTimings before;
+    StepTimings after;
     LinkChanges links;
 };
 
