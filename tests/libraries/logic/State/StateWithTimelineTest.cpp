@@ -978,10 +978,10 @@ TEST_F(LoadingInSlices, AnEditBetweenSlicesActsAndIsTheOneStepToUndo)
             link = kept ? std::next(link) : e.links.erase(link);
         }
     });
+    // The composition waits for the rest of the load, but a change that takes clips out brings it in step at once.
+    expectSound();
     QCoreApplication::processEvents();
     ASSERT_FALSE(deleted.empty());
-    // The composition waits for the rest of the load, but the ranges of the clips deleted have left it.
-    expectSound();
     ASSERT_TRUE(answerer.open()) << "the load still brings clips in";
     EXPECT_FALSE(client.record->isSaved);
     // Thirty seconds on, the autosave would be due; not while the project comes in.
