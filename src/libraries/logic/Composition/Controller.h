@@ -130,6 +130,8 @@ public:
     void fillHoles(Composition::EngineAudio* engine) override;
     // A crossfade over every overlap on the crossfading level, whatever transition the clips have.
     void fillTransitions(Composition::EngineAudio* engine) override;
+    // Sound is composed of its sources alone: no transition object or title preset reaches it.
+    bool composesDecorations() const override { return false; }
 };
 
 } // namespace Composition

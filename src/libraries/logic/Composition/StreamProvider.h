@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <type_traits>
 #include <unordered_set>
@@ -134,6 +135,9 @@ public:
     virtual void fillSettings(Engine* engine) = 0;
     virtual void fillHoles(Engine* engine) = 0;
     virtual void fillTransitions(Engine* engine) = 0;
+    // Whether the medium composes the ranges' transitions and title presets; one that does not lists its ranges in the
+    // source relation alone, and hears nothing of the other two.
+    virtual bool composesDecorations() const { return true; }
     // No range has a source any more (the project closed or was emptied): what was kept for the ranges may go.
     virtual void sourcesGone() { }
     // The range's thumbnail is no longer shown: its source went or was replaced.
@@ -404,17 +408,25 @@ void StreamProvider<M, IStream, Engine>::registerRanges(
     // The chains commit as they go out of scope, in reverse order: presets, transitions, then sources. Each names
     // only the ranges that came or went, so an edit of a long timeline does not send every range of it again.
     auto sources = SourceRelation::changePart();
-    auto transitions = TransitionRelation::changePart();
-    auto presets = PresetRelation::changePart();
+    std::optional<typename TransitionRelation::Chain> transitions;
+    std::optional<typename PresetRelation::Chain> presets;
+    if (composesDecorations()) {
+        transitions.emplace(TransitionRelation::changePart());
+        presets.emplace(PresetRelation::changePart());
+    }
     for (const Composition::Range* range : added) {
         sources.value->listed(range);
-        transitions.value->listed(range);
-        presets.value->listed(range);
+        if (transitions) {
+            transitions->value->listed(range);
+            presets->value->listed(range);
+        }
     }
     for (const Composition::Range* range : removed) {
         sources.value->removeSource(range);
-        transitions.value->removeSource(range);
-        presets.value->removeSource(range);
+        if (transitions) {
+            transitions->value->removeSource(range);
+            presets->value->removeSource(range);
+        }
     }
 }
 

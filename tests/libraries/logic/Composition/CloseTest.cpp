@@ -136,9 +136,10 @@ TEST_F(ClosingProgram, RewritesEachRelationRecordOnceWhateverTheClips)
     ASSERT_TRUE(fill(pairs));
     traffic.entries = 0;
     close();
-    // Each stream provider lists every range in three records, rewritten once each as the ranges go (12 entries a
-    // clip in all); each clip's own records are rewritten a few times with one entry. Rewritten for every clip that
-    // went, the providers' lists came to 600 entries a clip here, and to the square of the clips in all.
+    // The picture's provider lists every range in three records and the sound's in one, rewritten once each as the
+    // ranges go (8 entries a clip in all); each clip's own records are rewritten a few times with one entry. Rewritten
+    // for every clip that went, the providers' lists came to 600 entries a clip here, and to the square of the clips in
+    // all.
     EXPECT_LE(traffic.entries, 20LL * 2 * pairs);
     expectNothingLeft();
 }
