@@ -6,6 +6,7 @@
 #include "Media/Source.h"
 #include "Overlay/Preset.h"
 #include "Selection/Group.h"
+#include "Timeline/Requests.h"
 #include "Transition/Object.h"
 #include "Types/Image.h"
 
@@ -112,6 +113,46 @@ TEST_F(ControllerTest, CompositionIsPublishedWithTheFirstLengthAndWithdrawnWhenE
     EXPECT_EQ(timeline->composition, composition()) << "withdrawn one pass later";
     settle();
     EXPECT_EQ(timeline->composition, nullptr);
+}
+
+// A held composition keeps its ranges while the timeline only gains clips; a change that takes clips out brings it in
+// step at once, so that no range of a clip gone stays in it, and so does the end of the hold. The
+// timeline goes with its composition still held at the end.
+TEST_F(ControllerTest, AHeldCompositionWaitsForClipsThatComeButNotForClipsThatGo)
+{
+    Clip* first = nullptr;
+    editor.edit(timeline, [&](Object& e) { first = clipIn(e, { VideoTrack, 0, 2000 }); });
+    settle();
+    const auto ranges = [&] { return composition()->ranges.size(); };
+    const auto inStep = [&] { return Audit::checkComposition(*timeline, *composition()).empty(); };
+    ASSERT_EQ(ranges(), 2u);
+
+    editor.send(CompositionHoldRequest(timeline, true));
+    editor.edit(timeline, [&](Object& e) {
+        clipIn(e, { VideoTrack, 2000, 3000 });
+        clipIn(e, { FreeAudioTrack, 500, 1000 });
+    });
+    editor.edit(timeline, [&](Object& e) { clipIn(e, { VideoTrack, 5000, 1000 }); });
+    settle();
+    EXPECT_EQ(ranges(), 2u) << "the clips that came wait for the end of the hold";
+    EXPECT_EQ(composition()->range->to, 2000);
+    EXPECT_FALSE(inStep());
+
+    editor.edit(timeline, [&](Object& e) { e.removeClip(first); });
+    EXPECT_TRUE(inStep()) << "a change that takes clips out is composed at once";
+    expectSound();
+
+    editor.edit(timeline, [&](Object& e) { clipIn(e, { VideoTrack, 2500, 1000 }); });
+    EXPECT_FALSE(inStep()) << "still held";
+    editor.send(CompositionHoldRequest(timeline, false));
+    EXPECT_TRUE(inStep());
+    expectSound();
+    settle();
+    EXPECT_EQ(timeline->composition, composition());
+
+    editor.send(CompositionHoldRequest(timeline, true));
+    editor.edit(timeline, [&](Object& e) { clipIn(e, { VideoTrack, 3500, 1000 }); });
+    settle();
 }
 
 TEST_F(ControllerTest, BlankRangesUnderTitlesOnTheVideoTrackAndTheClosingTransition)
