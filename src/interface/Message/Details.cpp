@@ -68,12 +68,18 @@ std::string readableName(const std::type_info& type)
 
 const std::string& Agent::sharedName(const std::string& name)
 {
+    // Agents come in runs of one name (a clip engine and its views take their controller's): the name a thread shared
+    // last is compared first, without a look into the table or its lock.
+    thread_local const std::string* last = nullptr;
+    if (last && *last == name)
+        return *last;
     // Never destroyed: an agent may outlive the statics of this file.
     static auto* const names = new std::unordered_set<std::string>();
     static std::mutex guard;
     const std::lock_guard<std::mutex> lock(guard);
     const auto known = names->find(name);
-    return known != names->end() ? *known : *names->insert(name).first;
+    last = known != names->end() ? &*known : &*names->insert(name).first;
+    return *last;
 }
 
 void reportException(const Agent& receiver, const std::type_info& message, const char* what)
