@@ -34,9 +34,10 @@ public:
 template <class T> template <class Archive> void LoadState<T>::InteractionWithArchive(Archive& archive)
 {
     if constexpr (Types::Archived::isLogging<Archive>) {
-        // The timeline by its address: a walk of it would write every clip of a large project at each message.
+        // The timeline by reference, as a record already known is named: a walk of it would write every clip of a
+        // large project at each message.
         archive.formatter().write(Serialize::Name { "target", &target });
-        archive.formatter().write(static_cast<const void*>(target));
+        archive.formatter().write(Serialize::ObjectRef { target ? target->GetObjectId() : Serialize::ObjectId {} });
         Types::Archived::field(archive, "path", path);
         Types::Archived::field(archive, "isStarted", isStarted);
         Types::Archived::field(archive, "isFinished", isFinished);

@@ -194,6 +194,20 @@ TEST(RuntimeRecords, LogDumpRefersToTheModelObjectsARecordPointsAt)
             output, " volume: 0.5 playback: #" + Serialize::FormatterLog::hash(playback.GetObjectId().value())));
 }
 
+// A load names the timeline it loads into by reference even when the log has not met it yet: a dump of the whole
+// timeline at each message of the load cost a walk of every clip of a large project.
+TEST(RuntimeRecords, LogDumpOfALoadNamesItsTimelineWithoutWalkingIt)
+{
+    Timeline::Object timeline;
+    LoadState load;
+    load.target = &timeline;
+    const std::string dump = fullDump(load);
+    EXPECT_NE(dump.find(" target: #" + Serialize::FormatterLog::hash(timeline.GetObjectId().value()) + " path:"),
+        std::string::npos)
+        << dump;
+    EXPECT_EQ(dump.find("<Timeline"), std::string::npos) << dump;
+}
+
 TEST(RuntimeRecords, ExportStateSignificanceIgnoresProgressAndElapsedTimeOnly)
 {
     const struct
