@@ -385,33 +385,9 @@ TEST(StreamProvider, AudioRecordsGetStreamsAndNeverAThumbnail)
     world.watcher.remove(opened.file);
 }
 
+// Once the last orphan goes, the engine lets go of the streams it kept: on the event loop's next passes, or when the
+// provider goes before them.
 TEST(StreamProvider, RemovingTheFileOrphansItsRecordsAndCancelsTheDecoding)
-{
-    MediaWorld world;
-    OpenedFile opened(world);
-    ASSERT_TRUE(opened.ok);
-    VideoConsumer consumer;
-    VideoConsumer::Record* served = consumer.add(opened.video(), true);
-    ASSERT_TRUE(waitUntil([&] { return served->isAvailable; }));
-    VideoConsumer::Record* waiting = consumer.add(opened.video(), true);
-    consumer.changes.clear();
-
-    world.watcher.remove(opened.file);
-    EXPECT_EQ(consumer.changes[served], Events({ "unavailable", "source" }));
-    EXPECT_EQ(consumer.changes[waiting], Events({ "source" }));
-    EXPECT_TRUE(served->impl) << "an orphan keeps its stream";
-    EXPECT_FALSE(served->source);
-    ASSERT_TRUE(world.drain());
-    EXPECT_FALSE(waiting->impl) << "the cancelled work never reaches it";
-    EXPECT_EQ(world.mediaSignals.back(), "busy") << "the orphans still hold the engine";
-    consumer.remove(served);
-    consumer.remove(waiting);
-    EXPECT_EQ(world.mediaSignals.back(), "idle");
-}
-
-// The streams of a track that went are let go of once its last record goes: by the event loop's next passes, or when
-// the provider goes before them.
-TEST(StreamProvider, TheStreamsOfARemovedFileAreLetGoOfAfterItsLastRecord)
 {
     for (const bool endsFirst : { false, true }) {
         SCOPED_TRACE(endsFirst ? "the provider ends first" : "the event loop runs");
@@ -423,9 +399,21 @@ TEST(StreamProvider, TheStreamsOfARemovedFileAreLetGoOfAfterItsLastRecord)
             VideoConsumer consumer;
             VideoConsumer::Record* served = consumer.add(opened.video(), true);
             ASSERT_TRUE(waitUntil([&] { return served->isAvailable; }));
+            VideoConsumer::Record* waiting = consumer.add(opened.video(), true);
+            consumer.changes.clear();
             stream = served->impl;
+
             world.watcher.remove(opened.file);
+            EXPECT_EQ(consumer.changes[served], Events({ "unavailable", "source" }));
+            EXPECT_EQ(consumer.changes[waiting], Events({ "source" }));
+            EXPECT_TRUE(served->impl) << "an orphan keeps its stream";
+            EXPECT_FALSE(served->source);
+            ASSERT_TRUE(world.drain());
+            EXPECT_FALSE(waiting->impl) << "the cancelled work never reaches it";
+            EXPECT_EQ(world.mediaSignals.back(), "busy") << "the orphans still hold the engine";
             consumer.remove(served);
+            consumer.remove(waiting);
+            EXPECT_EQ(world.mediaSignals.back(), "idle");
             if (!endsFirst)
                 EXPECT_TRUE(waitUntil([&] { return stream->GetRefCount() == 1; }));
         }
