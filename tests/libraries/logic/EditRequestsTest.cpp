@@ -179,6 +179,42 @@ TEST_F(SplitTest, AVideoClipIsCutWithItsAudioAndItsTitlesMoveWhole)
     }
 }
 
+TEST_F(SplitTest, EveryViewKnowsExactlyTheClipsOfTheSplitTimeline)
+{
+    // The controller tells the views which clips came and went with a split: a view that took a wrong list would
+    // keep observing and offering for selection a clip cut away, or miss a part.
+    build(6000);
+    Editor other;
+    other.observe(timeline);
+    const auto timelineClips = [this] { return clipSet(*timeline); };
+    for (const long long offset : { 2000LL, 3000LL }) {
+        SCOPED_TRACE(offset);
+        const Clip* cutClip = on(VideoTrack).back();
+        editor.splitClips(timeline, { { cutClip, offset } });
+        ASSERT_EQ(timeline->clips.count(cutClip), 0u);
+        for (const Editor* view : { &editor, &other }) {
+            EXPECT_EQ(view->knownClips(), timelineClips());
+            EXPECT_EQ(view->selectables(), timelineClips());
+        }
+        expectSound();
+    }
+    // The composition hidden with the last clip and shown with the next ones changes nothing else: each view keeps
+    // the clips it knows.
+    editor.edit(timeline, [](Object& e) {
+        e.clips.clear();
+        e.links.clear();
+    });
+    settle();
+    EXPECT_EQ(timeline->composition, nullptr);
+    EXPECT_TRUE(other.knownClips().empty());
+    build(1000);
+    EXPECT_NE(timeline->composition, nullptr);
+    for (const Editor* view : { &editor, &other }) {
+        EXPECT_EQ(view->knownClips(), timelineClips());
+        EXPECT_EQ(view->selectables(), timelineClips());
+    }
+}
+
 TEST_F(SplitTest, CutsTooCloseToAnEdgeOrInsideATransitionAreRefused)
 {
     build(1000);

@@ -36,6 +36,8 @@ public:
         Message::View<Object>::doAdd(timeline, false);
         return timeline;
     }
+    // Observes a timeline another view added, with its clips.
+    void observe(const Object* timeline) { timelineObserve(timeline); }
     void edit(const Object* timeline, const std::function<void(Object&)>& change)
     {
         auto chain = timelineChange(timeline);
@@ -49,6 +51,15 @@ public:
     void remove(const Object* timeline) { Message::View<Object>::doRemove(timeline); }
     template <class M> std::size_t send(const M& message) { return publish(message); }
     std::set<const Clip*> selected() const { return selection().selected; }
+    std::set<const Clip*> selectables() const { return selection().selectables; }
+    // The clips the view knows, owned or observed.
+    std::set<const Clip*> knownClips() const
+    {
+        std::set<const Clip*> known;
+        for (const auto& entry : Message::View<Clip>::knownObjects())
+            known.insert(entry.first);
+        return known;
+    }
     void select(const Clip* clip)
     {
         auto chain = selectionChange();

@@ -134,6 +134,15 @@ void Controller::changeRequested(Object* owned, Object* value)
         scheduledCpstUpdate();
 }
 
+void Controller::commitOwnChange(
+    const Object* timeline, Object& value, std::vector<std::pair<const Clip*, int>> membership)
+{
+    assert(membership == Types::membershipChanges(timeline->clips, value.clips));
+    Object* owned = Message::View<Object>::ownerPointer(timeline);
+    const SharedMembership shared(owned, &value, std::move(membership));
+    Message::View<Object>::changeRequested(owned, &value);
+}
+
 void Controller::removeRequested(Object* timeline)
 {
     if (!owns(timeline))
@@ -290,8 +299,10 @@ void Controller::scheduledCpstUpdate()
             if (clip->timeline == timeline)
                 clipEngine->setParent(target);
         }
-        auto chain = timelineChange(timeline);
-        chain.value->composition = target;
+        // The clips stay as they are: no view walks along them to find which came and went.
+        Object value(*timeline);
+        value.composition = target;
+        commitOwnChange(timeline, value, {});
     }
 }
 

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Timeline {
@@ -95,6 +96,10 @@ private:
     void processClipsAdded(const Object* owned, const Object* before, const Object* value);
     // The same for the clips of `value` listed, in address order.
     void processClipsAdded(const Object* owned, const std::vector<const Clip*>& joined, const Object* value);
+    // Applies `value`, a whole new content of the owned `timeline`, and announces it with the clips that joined and
+    // left (`membership`, as Types::membershipChanges lists them): the views that hear of it take that list instead of
+    // a walk along both contents each. `value` is left with the content before.
+    void commitOwnChange(const Object* timeline, Object& value, std::vector<std::pair<const Clip*, int>> membership);
     // Clean-up of every clip of `before` that `after` no longer holds.
     void processClipsRemoved(const Object* before, const Object* after);
     // Releases the listed files (nulls and repeats allowed) that no clip left plays.

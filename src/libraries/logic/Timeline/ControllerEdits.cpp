@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace Timeline {
 
@@ -130,8 +131,7 @@ void Controller::notify(const SplitRequest& request)
     std::vector<const Clip*> cutAway;
     Serialize::Cloner cloner;
     {
-        auto chain = timelineChange(timeline);
-        Object& edit = *chain.value;
+        Object edit(*timeline);
         std::vector<std::pair<const Clip*, long long>> requested;
         for (const auto& entry : request.offsets) {
             if (timeline->clips.count(entry.first))
@@ -197,7 +197,10 @@ void Controller::notify(const SplitRequest& request)
         }
         std::sort(joined.begin(), joined.end(), std::less<const Clip*>());
         processClipsAdded(timeline, joined, &edit);
-        EditRules::processClipsChanges(timeline, &edit);
+        // The rules tell which clips came and went in the end: every view that hears of the change takes that list.
+        EditRules::Membership membership
+            = EditRules::processClipsChanges(timeline, &edit, EditRules::differenceOf(*timeline, edit));
+        commitOwnChange(timeline, edit, std::move(membership));
     }
     {
         auto selection = selectionChange();
