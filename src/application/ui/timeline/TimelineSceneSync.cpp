@@ -64,6 +64,44 @@ WantedLinks wantedLinks(
     return wanted;
 }
 
+// Adds to `wanted` (the links of `timeline` whose slave and master both had items, by slave clip) the links that
+// name a clip of `joined` (in address order) whose slave and master both have items in `items` now, where they go in
+// the order of the slaves' clips: `wanted` ends as wantedLinks() of `items` would make it.
+void addJoinedLinks(WantedLinks& wanted, const Timeline::Object* timeline, const Clips& joined,
+    const QMap<const Timeline::Clip*, TimelineScene::ClipItem*>& items)
+{
+    const std::less<const Timeline::Clip*> before;
+    const auto isJoined
+        = [&](const Timeline::Clip* clip) { return std::binary_search(joined.cbegin(), joined.cend(), clip, before); };
+    WantedLinks added;
+    for (const auto& [slave, link] : timeline->links) {
+        if (!isJoined(slave) && !isJoined(link.master))
+            continue;
+        TimelineScene::ClipItem* slaveItem = items.value(slave);
+        TimelineScene::ClipItem* masterItem = slaveItem ? items.value(link.master) : nullptr;
+        if (masterItem)
+            added.append({ slaveItem, { masterItem, QPointF(double(link.offset), 0) } });
+    }
+    if (added.isEmpty())
+        return;
+    // A slave is named once: where the scene held an item for a joined clip already, its link is wanted once.
+    const auto slaveClip
+        = [](const auto& entry) { return static_cast<const TimelineScene::ClipItem*>(entry.first)->clip(); };
+    WantedLinks merged;
+    merged.reserve(wanted.size() + added.size());
+    auto kept = wanted.cbegin();
+    for (const auto& entry : qAsConst(added)) {
+        while (kept != wanted.cend() && before(slaveClip(*kept), slaveClip(entry)))
+            merged.append(*kept++);
+        if (kept != wanted.cend() && slaveClip(*kept) == slaveClip(entry))
+            ++kept;
+        merged.append(entry);
+    }
+    while (kept != wanted.cend())
+        merged.append(*kept++);
+    wanted = std::move(merged);
+}
+
 } // namespace
 
 void TimelineScene::timelineChanged(
@@ -136,11 +174,12 @@ void TimelineScene::reconcileClips(const Timeline::Object* old, const Timeline::
     processClipsAdded(joined, now, touched);
     processClipsMoved(old, now, touched);
     fitIndexDepth();
-    // Items that came need the links looked up again. Those that went are of clips `now` does not hold, which its
-    // links name only where they tie a clip to one that left: those few go, and the walk is saved.
-    if (clipItems.size() != itemsKept) {
-        wanted = wantedLinks(now, clipItems);
-    } else if (itemsKept != itemsBefore) {
+    // The links wanted at the end are those wanted at the start, less the links of items that went and with those of
+    // items that came. The items that went are of clips `now` does not hold, which its links name only where they tie
+    // a clip to one that left: those few go. The items that came take the links that name their clips, found in one
+    // walk of the links: a look-up of both items of every link cost a split near the start of a long timeline more
+    // than the rest of the links' work.
+    if (itemsKept != itemsBefore) {
         const auto leaves = [&left](const QGraphicsItem* item) {
             return std::binary_search(left.cbegin(), left.cend(), static_cast<const ClipItem*>(item)->clip(),
                 std::less<const Timeline::Clip*>());
@@ -149,6 +188,8 @@ void TimelineScene::reconcileClips(const Timeline::Object* old, const Timeline::
                          [&leaves](const auto& entry) { return leaves(entry.first) || leaves(entry.second.master); }),
             wanted.end());
     }
+    if (clipItems.size() != itemsKept)
+        addJoinedLinks(wanted, now, joined, clipItems);
     links->setLinks(wanted);
     for (StickyLine* line : qAsConst(held))
         line->endRun();

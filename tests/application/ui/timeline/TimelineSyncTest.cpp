@@ -9,6 +9,7 @@
 #include "logic/Timeline/Audit.h"
 
 #include "Effect/Object.h"
+#include "Timeline/Requests.h"
 #include "Transition/Object.h"
 
 #include "Korrin/Util/LambdaQt4.h"
@@ -935,6 +936,224 @@ TEST(TimelineSync, LinksAfterAChangeEqualThoseLoadedAfresh)
         loadAfresh();
         EXPECT_EQ(kept, linksShown(stage));
         stage.expectInSync("after the step");
+        if (HasFailure())
+            break;
+    }
+}
+
+// What a scene shows of each clip of the model, in the model's order and with no address in it: the item's place,
+// size, depth, visibility and tool tip, its link (the master named by its clip's place) and its link bar.
+std::string everythingShown(const TimelineScene& scene, const Object& timeline)
+{
+    std::ostringstream text;
+    LineLinksSynchronizer* links = scene.linksSynchronizer();
+    for (const auto& [clip, timing] : timeline.clips) {
+        const TimelineScene::ClipItem* item = scene.clipItem(clip);
+        text << "track " << timing.track << " at " << timing.timestamp << ": ";
+        if (!item) {
+            text << "no item\n";
+            continue;
+        }
+        text << item->scenePos().x() << ',' << item->scenePos().y() << ' ' << item->boundingRect().width() << 'x'
+             << item->boundingRect().height() << " z " << item->zValue() << (item->isVisible() ? " shown" : " hidden")
+             << " opacity " << item->opacity() << " shift " << item->leftShift();
+        if (timing.track != TitleTrack)
+            text << " tip " << item->toolTip().toStdString();
+        auto* clipItem = const_cast<TimelineScene::ClipItem*>(item);
+        const LineLinksSynchronizer::LinkDescription link = links->linkMap().value(clipItem);
+        if (const auto* master = dynamic_cast<const TimelineScene::ClipItem*>(link.master))
+            text << " linked to the clip at " << timeline.clips.at(master->clip()).timestamp << " by "
+                 << link.offset.x();
+        if (const QSharedPointer<QGraphicsItem> bar = links->slaveIndicator(clipItem)) {
+            const auto* linkItem = dynamic_cast<const TimelineScene::LinkItem*>(bar.data());
+            text << " bar " << bar->pos().x() << ',' << bar->pos().y() << (bar->isVisible() ? " shown" : " hidden")
+                 << " opacity " << bar->opacity() << " z " << bar->zValue()
+                 << (bar->scene() == &scene ? "" : " off the scene");
+            if (linkItem)
+                text << " length " << linkItem->line().length() << " bounds " << bar->boundingRect().width() << 'x'
+                     << bar->boundingRect().height();
+        }
+        text << '\n';
+    }
+    return text.str();
+}
+
+// The edits of a user over a timeline of some dozens of linked clips (splits, deletions, their undos, a master
+// deleted apart from its slaves and brought back) leave every item, link and link bar as a scene bound afresh to the
+// same timeline shows them, to the pixel: each edit shifts the clips after it, and the scene keeps what it can of
+// its lanes, its links and their bars from one change to the next.
+TEST(TimelineSync, EditsOfALinkedTimelineShowWhatAFreshSceneShows)
+{
+    SyncStage stage;
+    std::vector<Clip*> videos;
+    std::map<Clip*, std::vector<Clip*>> slaves;
+    stage.edit([&](Object& e) {
+        long long start = 0;
+        for (int i = 0; i < 30; ++i) {
+            const long long length = 1000 + 250 * (i % 3);
+            Clip* video = stage.world.clipIn(e, { VideoTrack, start, length });
+            Clip* own = stage.world.clipIn(e, { VideoAudioTrack, start, length });
+            e.addLink(video, own, 0);
+            slaves[video].push_back(own);
+            if (i % 3 == 1) {
+                Clip* title = stage.world.clipIn(e, { TitleTrack, start + 200, 600 });
+                e.addLink(video, title, 200);
+                Clip* audio = stage.world.clipIn(e, { LinkedAudioTrack, start + 100, 1500 });
+                e.addLink(video, audio, 100);
+                slaves[video].push_back(title);
+                slaves[video].push_back(audio);
+            }
+            videos.push_back(video);
+            start += length;
+        }
+    });
+    stage.world.editor.editClip(videos[5], [](Clip& c) { c.transition = new Transition::Object(); });
+    stage.edit([&](Object& e) { e.clips.at(videos[5]).transitionDuration = 300; });
+    stage.view.resize(900, 400);
+    stage.view.show();
+    stage.item(videos[7])->setSelected(true);
+    ControllerWorld::settle();
+
+    const Object* model = stage.world.timeline;
+    // An undo as the user's gets it: the clips the edit took away come back as new clips, in their places and links.
+    struct Kind
+    {
+        TrackType type;
+        bool unlimited;
+        long long sourceDuration;
+    };
+    Object last;
+    std::map<const Clip*, Kind> kinds;
+    const auto remember = [&] {
+        last = *model;
+        kinds.clear();
+        for (const auto& entry : model->clips)
+            kinds[entry.first] = { entry.first->type, entry.first->unlimitedDuration, entry.first->sourceDuration };
+    };
+    const auto undo = [&] {
+        std::map<const Clip*, Clip*> back;
+        stage.edit([&](Object& e) {
+            std::vector<const Clip*> added;
+            for (const auto& entry : e.clips) {
+                if (!last.clips.count(entry.first))
+                    added.push_back(entry.first);
+            }
+            for (const Clip* clip : added) {
+                e.links.erase(clip);
+                e.removeClip(clip);
+            }
+            for (const auto& [clip, timing] : last.clips) {
+                if (e.clips.count(clip)) {
+                    e.clips.at(clip) = timing;
+                    back[clip] = const_cast<Clip*>(clip);
+                    continue;
+                }
+                auto* again = new Clip();
+                again->timeline = model;
+                again->type = kinds.at(clip).type;
+                again->unlimitedDuration = kinds.at(clip).unlimited;
+                again->sourceDuration = kinds.at(clip).sourceDuration;
+                e.clips[again] = timing;
+                back[clip] = again;
+            }
+            e.links.clear();
+            for (const auto& [slave, link] : last.links) {
+                Link again = link;
+                again.master = back.at(link.master);
+                e.links[back.at(slave)] = again;
+            }
+        });
+        // The clips that were gone before the edit stay gone.
+        const auto again = [&back](Clip* clip) {
+            const auto found = back.find(clip);
+            return found != back.end() ? found->second : nullptr;
+        };
+        for (Clip*& video : videos)
+            video = again(video);
+        std::map<Clip*, std::vector<Clip*>> slavesBack;
+        for (auto& [video, own] : slaves) {
+            for (Clip* slave : own)
+                slavesBack[again(video)].push_back(again(slave));
+        }
+        slaves = slavesBack;
+    };
+    const auto split = [&](std::map<const Clip*, long long> offsets) {
+        remember();
+        stage.world.editor.send(Timeline::SplitRequest(model, std::move(offsets)));
+        ControllerWorld::settle();
+    };
+    const auto remove = [&](Clip* video, bool withSlaves) {
+        remember();
+        stage.edit([&](Object& e) {
+            if (withSlaves) {
+                for (Clip* slave : slaves[video]) {
+                    e.links.erase(slave);
+                    e.removeClip(slave);
+                }
+            }
+            e.removeClip(video);
+        });
+    };
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    // A new clip put before another takes that one's linked audio: a master that comes with a slave whose item stands.
+    const auto insertMaster = [&] {
+        remember();
+        stage.edit([&](Object& e) {
+            Clip* audio = slaves[videos[13]].back();
+            Clip* video = stage.world.clipIn(e, { VideoTrack, model->clips.at(videos[13]).timestamp, 800 });
+            e.addLink(video, audio, 100);
+        });
+    };
+    const std::vector<Edit> edits = {
+        { "put a clip before the fourteenth that takes its linked audio", insertMaster },
+        { "undo putting it", undo },
+        { "split the second clip before its title and after its audio",
+            [&] {
+                split({ { videos[1], 150 } });
+            } },
+        { "undo the split", undo },
+        { "delete the second clip with its slaves", [&] { remove(videos[1], true); } },
+        { "undo the delete", undo },
+        { "delete the fifth clip, a master, whose slaves go with it", [&] { remove(videos[4], false); } },
+        { "undo the delete of the master", undo },
+        { "delete the first clip with its audio", [&] { remove(videos[0], true); } },
+        { "split three clips at once",
+            [&] {
+                split({ { videos[2], 300 }, { videos[10], 50 }, { videos[19], 500 } });
+            } },
+        { "undo the splits", undo },
+        { "delete a clip late in the timeline with its slaves", [&] { remove(videos[28], true); } },
+        { "undo that delete", undo },
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const std::size_t clipsBefore = model->clips.size();
+        edit.run();
+        EXPECT_NE(model->clips.size(), clipsBefore);
+        stage.expectInSync(edit.what);
+
+        TimelineGraphicsView freshView;
+        freshView.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        freshView.setTransformationAnchor(QGraphicsView::NoAnchor);
+        freshView.resize(stage.view.size());
+        auto* fresh = new GestureScene(&freshView);
+        freshView.setScene(fresh);
+        useTestLook(freshView);
+        fresh->setTimeline(model);
+        freshView.show();
+        for (const Clip* clip : stage.world.editor.selected()) {
+            if (fresh->clipItem(clip))
+                fresh->clipItem(clip)->setSelected(true);
+        }
+        ControllerWorld::settle();
+        EXPECT_EQ(everythingShown(*stage.scene, *model), everythingShown(*fresh, *model));
+        EXPECT_EQ(stage.view.grab().toImage(), freshView.grab().toImage());
+        fresh->setTimeline(nullptr);
+        delete fresh;
         if (HasFailure())
             break;
     }
