@@ -94,6 +94,21 @@ int StickyMagneticLine::indexOf(const QGraphicsItem* item)
         return -1;
     if (!(edgesKnown && edgesWhole))
         return int(items.indexOf(const_cast<QGraphicsItem*>(item)));
+    // Whole edges hold each item once. The items are mostly asked for in the line's order (a reconcile walks them by
+    // time), so the one after the last found is tried first, and the first few others are looked for along the line:
+    // the table of every item's index, made anew after each change of order, cost a small edit of a long line more
+    // than its searches. Past those few, the table answers.
+    for (const int guess : { lastIndex + 1, lastIndex }) {
+        if (guess >= 0 && guess < items.size() && items[guess] == item) {
+            lastIndex = guess;
+            return guess;
+        }
+    }
+    if (!indexKnown && lookedAlong < 4) {
+        ++lookedAlong;
+        lastIndex = int(items.indexOf(const_cast<QGraphicsItem*>(item)));
+        return lastIndex;
+    }
     if (!indexKnown) {
         indices.clear();
         indices.reserve(items.size());
@@ -101,7 +116,8 @@ int StickyMagneticLine::indexOf(const QGraphicsItem* item)
             indices.insert(items[i], i);
         indexKnown = true;
     }
-    return indices.value(item, -1);
+    lastIndex = indices.value(item, -1);
+    return lastIndex;
 }
 
 const std::vector<double>& StickyMagneticLine::boundariesWithout(QGraphicsItem* item)

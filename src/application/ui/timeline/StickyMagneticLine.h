@@ -67,6 +67,7 @@ private:
     {
         edgesKnown = false;
         indexKnown = false;
+        lookedAlong = 0;
     }
 
     QList<QGraphicsItem*> items;
@@ -82,5 +83,7 @@ private:
     bool edgesWhole = false;
     QHash<const QGraphicsItem*, int> indices; // the items' indices, made when first asked after a change of order
     bool indexKnown = false;
+    int lastIndex = -1; // the index indexOf() answered last
+    int lookedAlong = 0; // the items indexOf() looked for along the line since the table was last forgotten
     QSet<const QGraphicsItem*> resized; // told of since the last search or layout
 };
