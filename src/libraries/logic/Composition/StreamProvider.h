@@ -98,8 +98,9 @@ public:
     // a source stream record requested from its owner, for every range of the composition with a source.
     void syncSlaves(Engine* engine);
     // Gives the slaves whose range moved their range's start as key in place, when the slaves with a range (not one of
-    // `lost`) keep their order in the table by strictly rising starts; otherwise leaves the table as it is.
-    void rekeyInOrder(Engine* engine, const std::unordered_set<const Composition::Range*>& lost);
+    // `lost`) keep their order in the table by strictly rising starts; otherwise leaves the table as it is. Returns
+    // whether every slave has a range, none of `lost`, keyed by its start now: then none need leave its place.
+    bool rekeyInOrder(Engine* engine, const std::unordered_set<const Composition::Range*>& lost);
     // Takes `record` off the slaves listed for `range` (null: none).
     void unindexSlave(const Composition::Range* range, const StreamObject* record)
     {
@@ -687,11 +688,13 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
     // equal starts keep their order among themselves. When the moved ones keep their order, none leaves its place.
     // The ranges lost meanwhile are not read: they may be gone.
     const std::unordered_set<const Composition::Range*> lost = std::exchange(engine->lostRanges, {});
-    rekeyInOrder(engine, lost);
+    // A table left in place by the rekeying is not walked again: that walk along thousands of slaves found nothing.
+    const bool settled = rekeyInOrder(engine, lost);
     std::vector<SlaveType> moved;
-    moved.reserve(std::size_t(engine->slaves.size())); // an edit near the start moves nearly all of them
+    if (!settled)
+        moved.reserve(std::size_t(engine->slaves.size())); // an edit near the start moves nearly all of them
     std::vector<StreamObject*> gone;
-    for (auto it = engine->slaves.begin(); it != engine->slaves.end();) {
+    for (auto it = engine->slaves.begin(); !settled && it != engine->slaves.end();) {
         const SlaveType& slave = it.value();
         const bool keeps = keepsRange(slave, lost);
         if (keeps && slave.range->from == it.key()) {
@@ -776,24 +779,27 @@ template <class M, class IStream, class Engine> void StreamProvider<M, IStream, 
 }
 
 template <class M, class IStream, class Engine>
-void StreamProvider<M, IStream, Engine>::rekeyInOrder(
+bool StreamProvider<M, IStream, Engine>::rekeyInOrder(
     Engine* engine, const std::unordered_set<const Composition::Range*>& lost)
 {
     // The slaves that keep a range, read along the table, must start strictly later one after the other: with no two
     // starts equal, the table's order is the order of the starts, as inserting each slave again would give.
     bool moved = false;
+    bool allKept = true;
     const Composition::Range* previous = nullptr;
     for (auto it = engine->slaves.cbegin(); it != engine->slaves.cend(); ++it) {
-        if (!keepsRange(it.value(), lost))
+        if (!keepsRange(it.value(), lost)) {
+            allKept = false;
             continue; // gone: syncSlaves takes it off by its place, whatever its key
+        }
         const Composition::Range* range = it.value().range;
         if (previous && range->from <= previous->from)
-            return;
+            return false;
         moved = moved || range->from != it.key();
         previous = range;
     }
     if (!moved)
-        return;
+        return allKept;
     for (auto it = engine->slaves.begin(); it != engine->slaves.end(); ++it) {
         if (!keepsRange(it.value(), lost))
             continue;
@@ -802,6 +808,7 @@ void StreamProvider<M, IStream, Engine>::rekeyInOrder(
         if (range->from != it.key())
             const_cast<qint64&>(it.key()) = range->from;
     }
+    return allKept;
 }
 
 template <class M, class IStream, class Engine> void StreamProvider<M, IStream, Engine>::fillStreams(Engine* engine)
