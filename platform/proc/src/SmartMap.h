@@ -81,6 +81,7 @@ public:
         const unsigned long long id = placement->id;
         m_byId.emplace(id, placement.get());
         m_placements.insert(std::move(placement));
+        m_durationKnown = false;
         return new PlacementHandle(this, id);
     }
 
@@ -96,6 +97,7 @@ public:
                 continue;
             known->second->position = start;
             Invalidate(*known->second);
+            m_durationKnown = false;
         }
         // The stack stays valid while the new starts keep its order; it is stacked again only when they do not.
         if (!std::is_sorted(m_placements.begin(), m_placements.end(), Below()))
@@ -153,12 +155,17 @@ protected:
         return new SpanHandle(this, m_spans.back().id);
     }
 
+    // The latest end of a placement, found again only after the stack changed: a rebuild and each read ask for it,
+    // and a walk along thousands of placements at every question was a large part of a rebuild after an edit.
     avTime Duration() const
     {
-        avTime duration = 0;
-        for (const auto& placement : m_placements)
-            duration = std::max(duration, placement->End());
-        return duration;
+        if (!m_durationKnown) {
+            m_duration = 0;
+            for (const auto& placement : m_placements)
+                m_duration = std::max(m_duration, placement->End());
+            m_durationKnown = true;
+        }
+        return m_duration;
     }
 
     // The placements covering the time, bottom first: the one that starts later lies above, of equal starts the one
@@ -383,6 +390,7 @@ private:
         placement.value()->position = start;
         Invalidate(*placement.value());
         m_placements.insert(std::move(placement));
+        m_durationKnown = false;
     }
 
     // Stacks every placement again by its start, after starts were given in place out of the stack's order: the
@@ -414,6 +422,7 @@ private:
             std::lock_guard<StreamGate> lock(this->m_mutex);
             removed = Unstack(id);
             m_byId.erase(id);
+            m_durationKnown = false;
         }
     }
 
@@ -440,6 +449,9 @@ private:
     }
 
     std::unordered_map<unsigned long long, Placement*> m_byId; // every placement in the stack
+    // Duration()'s answer while m_durationKnown; every change of a placement's start or of the stack forgets it.
+    mutable avTime m_duration = 0;
+    mutable bool m_durationKnown = true;
     unsigned long long m_lastId = 0;
     bool m_forwardOnly = false;
 };
