@@ -259,7 +259,8 @@ TEST(ProjectRoads, AProjectOfTimesNoProjectHoldsIsRefusedAtTheStart)
 }
 
 // A project saved on a small file system of its own, which then refuses the next save: mounted again read-only, or
-// full. Saving says so in the system's words, and the autosave that fails beside it adds no second box.
+// full. Saving says so in the system's words, and the autosave that fails beside it adds no second box, whether it
+// failed first (its notice then gives way to the save's box) or after.
 TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
 {
     Accessibility reader;
@@ -267,7 +268,8 @@ TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
     {
         const char* name;
         QString reason;
-    } cases[] = { { "read-only", "Read-only file system" }, { "full", "No space left on device" } };
+        bool autosaveFirst; // the save waits for the autosave's notice
+    } cases[] = { { "read-only", "Read-only file system", true }, { "full", "No space left on device", false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Session session;
@@ -299,6 +301,10 @@ TEST(ProjectRoads, ASaveThatTheDiskRefusesSaysWhyInOneBox)
 
         ASSERT_TRUE(addFiles(session, window, { second }));
         ASSERT_TRUE(waitFor([&] { return session.windowTitle(window).endsWith("*"); }, 30000));
+        if (c.autosaveFirst) {
+            const QString notice = session.waitForWindow("Can't save project file", 30000);
+            ASSERT_FALSE(notice.isEmpty()) << session.windows().join('\n').toStdString();
+        }
         session.keys(window, { "ctrl+s" });
         const QString box = session.waitForWindow("Can't save project file");
         ASSERT_FALSE(box.isEmpty()) << session.windows().join('\n').toStdString();

@@ -151,13 +151,18 @@ QString Accessibility::role(const Node& node) const
         { "--dest", node.first, "--object-path", node.second, "--method", "org.a11y.atspi.Accessible.GetRoleName" }));
 }
 
-bool Accessibility::enabled(const Node& node) const
+bool Accessibility::hasState(const Node& node, int bit) const
 {
-    // "([uint32 1124075776, 0],)": the states' bits, the first 32 of them first; bit 8 is "enabled".
+    // "([uint32 1124075776, 0],)": the states' bits, the first 32 of them first.
     static const QRegularExpression states(R"(^\(\[(?:uint32 )?(\d+),)");
     const QRegularExpressionMatch match = states.match(
         call({ "--dest", node.first, "--object-path", node.second, "--method", "org.a11y.atspi.Accessible.GetState" }));
-    return match.hasMatch() && (match.captured(1).toULongLong() >> 8 & 1) != 0;
+    return match.hasMatch() && (match.captured(1).toULongLong() >> bit & 1) != 0;
+}
+
+bool Accessibility::enabled(const Node& node) const
+{
+    return hasState(node, 8);
 }
 
 QRect Accessibility::extents(const Node& node) const
@@ -177,7 +182,9 @@ Accessibility::Node Accessibility::window(const QRegularExpression& title) const
     // The programs on the accessibility bus, then their top-level windows.
     for (const Node& program : children({ "org.a11y.atspi.Registry", kRoot })) {
         for (const Node& window : children(program)) {
-            if (title.match(name(window)).hasMatch())
+            // A window closed under a dialog's own event loop is still listed until that loop ends, hidden: bit 25
+            // is "showing".
+            if (title.match(name(window)).hasMatch() && hasState(window, 25))
                 return window;
         }
     }

@@ -43,7 +43,7 @@ public:
     // when no such window is there.
     QStringList labels(const QString& title) const;
 
-    // The first top-level window of a program on the bus whose title matches `title`; empty when none.
+    // The first top-level window shown of a program on the bus whose title matches `title`; empty when none.
     Node window(const QRegularExpression& title) const;
     // The node's children, in the order of the widget tree.
     std::vector<Node> children(const Node& node) const;
@@ -58,6 +58,8 @@ public:
 private:
     // gdbus on the accessibility bus with the arguments; its standard output, trimmed, or empty when it failed.
     QString call(const QStringList& arguments) const;
+    // Whether the node's state has the bit of that number (AT-SPI's numbering); false when it could not be read.
+    bool hasState(const Node& node, int bit) const;
     void nameOnDisplay(const QByteArray& value);
 
     QTemporaryDir home;

@@ -362,12 +362,16 @@ TEST_F(Take, ATakeFromALateInputHoldsTheSoundOfItsWholeTimeByTheInputsOwnCount)
     using std::chrono::milliseconds;
     backend->latency = std::chrono::microseconds(100000);
     std::atomic<bool> done { false };
+    // How much later than its time the feeder handed over the last piece of the take's first block. Sound is known
+    // by its arrival alone: a machine too busy to run the feeder on time moves the take's sound by as much.
+    std::atomic<long long> firstBlockLateMs { 0 };
     const auto begun = std::chrono::steady_clock::now(); // the sound of frame n is of begun + n / 8000 s
     std::thread feeder([&] {
         constexpr long long kBlock = 16000; // 2 s at 8 kHz
         constexpr long long kPiece = 160;
         for (long long k = 0; !done; ++k) {
-            std::this_thread::sleep_until(begun + milliseconds(2000 * (k + 1) + 100));
+            const auto due = begun + milliseconds(2000 * (k + 1) + 100);
+            std::this_thread::sleep_until(due);
             for (long long at = 0; at < kBlock && !done; at += kPiece) {
                 std::vector<int16_t> piece;
                 for (long long n = k * kBlock + at; n < k * kBlock + at + kPiece; ++n)
@@ -375,6 +379,9 @@ TEST_F(Take, ATakeFromALateInputHoldsTheSoundOfItsWholeTimeByTheInputsOwnCount)
                 backend->deliver(kMic, piece);
                 std::this_thread::yield();
             }
+            if (k == 1)
+                firstBlockLateMs
+                    = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - due).count();
         }
     });
     std::this_thread::sleep_until(begun + milliseconds(3300)); // in the second block, after the first came
@@ -401,13 +408,18 @@ TEST_F(Take, ATakeFromALateInputHoldsTheSoundOfItsWholeTimeByTheInputsOwnCount)
     };
     const long long startMs = msAt(timing->GetStartTime());
     const long long stopMs = msAt(stop);
-    EXPECT_NEAR(kept.front(), startMs, 30) << "the take's first sound is of the clock's start";
-    EXPECT_NEAR(kept.back(), stopMs, 30) << "its last is of the stop";
     EXPECT_NEAR(double(kept.size()), (stopMs - startMs) * 8.0, 8 * 20.0);
     long long gaps = 0;
     for (std::size_t i = 1; i < kept.size(); ++i)
         gaps += kept[i] != kept[i - 1] && kept[i] != kept[i - 1] + 1;
     EXPECT_EQ(gaps, 0) << "nothing of the take's time is lost";
+    // Handed over more slowly than the reader's settling time, the block's time is read from a piece before its last.
+    if (firstBlockLateMs >= 250)
+        GTEST_SKIP() << "the machine was too busy to hand over the input's block on time: " << firstBlockLateMs
+                     << " ms late";
+    const double within = 30.0 + double(firstBlockLateMs);
+    EXPECT_NEAR(kept.front(), startMs, within) << "the take's first sound is of the clock's start";
+    EXPECT_NEAR(kept.back(), stopMs, within) << "its last is of the stop";
 }
 
 TEST_F(Take, AReadWaitsForSoundAndEndsWhenTheDeviceIsLost)
