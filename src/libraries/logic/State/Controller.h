@@ -156,10 +156,6 @@ public:
     static Types::String autoSavePath2savePath(const Types::String& path);
     // The time source of the autosave; tests step it.
     void setClock(Clock clock);
-    // An autosave of a changed project waits until the project has not changed for AutoSavePauseMs, or until its
-    // oldest change not yet written is AutoSaveLongestWaitMs old.
-    static constexpr int AutoSavePauseMs = 1000;
-    static constexpr int AutoSaveLongestWaitMs = 30000;
     // Waits up to `milliseconds` for each autosave being written, and takes the results of those that finished (the
     // 100 ms timer takes them otherwise); false when one is still being written.
     bool finishAutoSaves(int milliseconds);

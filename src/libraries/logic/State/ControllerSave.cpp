@@ -99,14 +99,8 @@ void Controller::changeSaveState(
             }
         }
     }
-    if (isAutoSaved) {
-        found->pendingSince = QDateTime();
-    } else {
+    if (!isAutoSaved)
         ++found->revision;
-        found->changedAt = clock();
-        if (!found->pendingSince.isValid())
-            found->pendingSince = found->changedAt;
-    }
     found->state.isAutoSaved = isAutoSaved;
     found->state.isSaved = isSaved;
     updateState(timeline);
@@ -233,13 +227,6 @@ void Controller::autoSave(Engine& engine, const QDateTime& now)
     // A project still coming in is autosaved once it is whole.
     if (engine.autoSaving || engine.state.isAutoSaved || engine.stamp.secsTo(now) < 10 || bringsIn(engine.target))
         return;
-    // The snapshot walks the whole project on this thread: taken right after an edit, it made the edit's freeze
-    // longer by its own time. It waits for the editing to pause, but no change waits longer than the bound.
-    const bool paused = !engine.changedAt.isValid() || engine.changedAt.msecsTo(now) >= AutoSavePauseMs;
-    const bool overdue = engine.pendingSince.isValid() && engine.pendingSince.msecsTo(now) >= AutoSaveLongestWaitMs;
-    if (!paused && !overdue)
-        return;
-    engine.pendingSince = QDateTime(); // the changes from here on wait for the next snapshot
     // A failing autosave is retried after the same spacing, not on every tick.
     engine.stamp = now;
     Types::String path = savePath2autoSavePath(engine.savePath);

@@ -38,10 +38,6 @@ public:
     Types::String autoSaveFailurePath;
     Types::String autoSaveFailure;
     QDateTime stamp;
-    // When the project last changed, and its first change not yet in a snapshot (invalid when there is none): the
-    // autosave waits for a pause in the editing, within a bound.
-    QDateTime changedAt;
-    QDateTime pendingSince;
     // The autosave being written, if any; and the count of the changes that left the project not autosaved, which
     // tells whether the project changed after its snapshot.
     std::unique_ptr<AutoSaveWrite> autoSaving;

@@ -113,18 +113,12 @@ public:
         return client.record->autoSavePath ? QString(*client.record->autoSavePath) : QString();
     }
     // One tick of the autosave at the given clock time, in seconds from the start, and the end of the write it
-    // starts: the file is written beside the interface thread, and counts once its result is taken. Each tick comes a
-    // pause in the editing after the changes made since the tick before (they are made at its time).
+    // starts: the file is written beside the interface thread, and counts once its result is taken.
     void tick(double seconds)
     {
-        tickOnly(seconds);
-        EXPECT_TRUE(controller.finishAutoSaves(60000));
-    }
-    // The tick alone, the write it may start left in flight.
-    void tickOnly(double seconds)
-    {
-        now = start.addMSecs(static_cast<qint64>(seconds * 1000) + State::Controller::AutoSavePauseMs);
+        now = start.addMSecs(static_cast<qint64>(seconds * 1000));
         controller.periodic();
+        EXPECT_TRUE(controller.finishAutoSaves(60000));
     }
     QString in(const QString& name) const { return folder.path() + "/" + name; }
 
@@ -373,55 +367,6 @@ TEST_F(Saving, AutosaveWaitsTenSecondsAfterTheLastOne)
     EXPECT_EQ(left, QStringList { "autosave.zvrj" }) << "no temporary file is left behind";
 }
 
-// The autosave's snapshot is not taken on the heels of an edit: it waits for a second without a change, or, when the
-// changes never pause, until the first of them not yet written is thirty seconds old.
-TEST_F(Saving, AutosaveWaitsForAPauseInTheEditing)
-{
-    const auto tickAt = [this](int ms) {
-        now = start.addMSecs(ms);
-        controller.periodic();
-        EXPECT_TRUE(controller.finishAutoSaves(60000));
-        return client.record->isAutoSaved;
-    };
-    int clips = 0;
-    const auto change = [&] {
-        ++clips;
-        addClip("c" + std::to_string(clips), 1000 * clips);
-    };
-    change(); // at 0 ms
-    for (int ms = 500; ms <= 1500; ms += 500) {
-        EXPECT_FALSE(tickAt(ms)) << ms << " ms: half a second after a change";
-        change();
-    }
-    EXPECT_FALSE(tickAt(2499));
-    EXPECT_TRUE(tickAt(2500)) << "a second after the last change";
-    const QString autosave = autoSavePath();
-    ASSERT_FALSE(autosave.isEmpty());
-
-    // From 20 s on a change every half second, the first at 20 s.
-    now = start.addMSecs(20000);
-    change();
-    QByteArray written = bytesOf(autosave);
-    for (int ms = 20500; ms < 50000; ms += 500) {
-        ASSERT_FALSE(tickAt(ms)) << ms << " ms";
-        change();
-    }
-    EXPECT_EQ(bytesOf(autosave), written);
-    EXPECT_TRUE(tickAt(50000)) << "the first change not yet written is thirty seconds old";
-    EXPECT_NE(bytesOf(autosave), written);
-    written = bytesOf(autosave);
-
-    // The changes made after that write count their thirty seconds from the first of them, not from 20 s.
-    change();
-    for (int ms = 50500; ms < 80000; ms += 500) {
-        ASSERT_FALSE(tickAt(ms)) << ms << " ms";
-        change();
-    }
-    EXPECT_EQ(bytesOf(autosave), written);
-    EXPECT_TRUE(tickAt(80000));
-    EXPECT_NE(bytesOf(autosave), written);
-}
-
 TEST_F(Saving, AFailedAutosaveKeepsThePreviousOneAndRetriesLater)
 {
     addClip("c1", 0);
@@ -618,7 +563,7 @@ TEST_F(Saving, AKilledSaveLeavesTheOldProjectReadable)
 TEST_F(SavingMany, TheAutosaveIsWrittenBesideTheInterfaceThread)
 {
     const std::string before = content();
-    tickOnly(0);
+    controller.periodic();
     EXPECT_FALSE(QFileInfo(autosave).exists()) << "the tick came back before the file was written";
     EXPECT_FALSE(client.record->isAutoSaved) << "nothing is claimed before the file is in place";
     EXPECT_FALSE(controller.finishAutoSaves(0));
@@ -701,7 +646,7 @@ TEST_F(SavingMany, TheAutosaveHoldsWhatASaveWrites)
 TEST_F(SavingMany, AChangeWhileTheAutosaveIsWrittenLeavesTheProjectNotAutosaved)
 {
     const std::string before = content();
-    tickOnly(0);
+    controller.periodic();
     {
         auto chain = editClip(clip("c7"));
         chain.value->volume = 40;
@@ -724,7 +669,7 @@ TEST_F(SavingMany, AChangeWhileTheAutosaveIsWrittenLeavesTheProjectNotAutosaved)
 TEST_F(Saving, AnAutosaveInPlaceButNotTakenGoesWithTheDiscardedProject)
 {
     addClip("c1", 0);
-    tickOnly(0);
+    controller.periodic();
     const QString autosave = controller.projectsFolder + "/autosave.zvrj";
     QElapsedTimer waited;
     waited.start();
@@ -755,7 +700,8 @@ TEST_P(EndingWhileAutosaving, LeavesNoPartOfAFile)
     }
     settle();
     const std::string changed = content();
-    tickOnly(10);
+    now = start.addSecs(10);
+    controller.periodic();
     ASSERT_FALSE(controller.finishAutoSaves(0)) << "the write is in flight";
     QElapsedTimer took;
     took.start();
