@@ -138,10 +138,13 @@ void Synchronizer::removeRequested(RawObject* record)
 // is looked up by a cursor of its own that steps along it.
 void Synchronizer::process(const RawObject* now, const RawObject* old)
 {
-    // Room in the index for the sources the run may add, at once rather than by a rehash after each doubling.
+    // Room in the index for the sources the run may add, at once rather than by a rehash after each doubling. Asked
+    // only where the index lacks it: the buckets grow by doubling, and reserving what the sources need rehashes the
+    // index into fewer, a walk of every source that an undo bringing back one clip of a long timeline paid.
     const std::size_t coming = !old ? (now ? now->src2tgt.size() : 0) : old->isPart() ? old->unlisted.size() : 0;
-    if (coming > 1)
-        bySource.reserve(bySource.size() + coming);
+    const std::size_t wanted = bySource.size() + coming;
+    if (coming > 1 && double(wanted) > double(bySource.bucket_count()) * double(bySource.max_load_factor()))
+        bySource.reserve(wanted);
     Cursors cursors;
     Cursors* outer = std::exchange(runCursors, &cursors);
     RawView::process(now, old);
