@@ -11,6 +11,11 @@ TimelineScene::MarkerItem::MarkerItem() = default;
 
 void TimelineScene::MarkerItem::setTime(qint64 ms)
 {
+    // The composition tells the position again whenever its length changes, mostly unmoved. A geometry change takes
+    // the marker out of the scene's index, which after an edit that moved thousands of clips cost as much as a tenth
+    // of the edit: a marker that stays is left alone.
+    if (x() == double(ms))
+        return;
     prepareGeometryChange();
     setX(ms);
 }
