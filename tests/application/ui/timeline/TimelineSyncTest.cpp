@@ -579,6 +579,32 @@ std::string contentShown(const TimelineScene& scene, const Object& timeline)
 // alone: over a long timeline a trim or a move near the start shifts every clip after it, and labelling each shifted
 // clip again (its name elided to the tool tip's width, its transition and indicators placed) took a fifth of the
 // undo of a trim. Each scene shows what a scene bound afresh to the same timeline shows, to the pixel.
+// The timeline shown anew, in a view and scene of their own of the stage's size, as a reload shows it.
+struct FreshView
+{
+    FreshView(const QSize& size, const Object* timeline)
+        : scene(new GestureScene(&view))
+    {
+        view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view.setTransformationAnchor(QGraphicsView::NoAnchor);
+        view.resize(size);
+        view.setScene(scene);
+        useTestLook(view);
+        scene->setTimeline(timeline);
+        view.show();
+    }
+    ~FreshView()
+    {
+        scene->setTimeline(nullptr);
+        delete scene;
+    }
+    FreshView(const FreshView&) = delete;
+    FreshView& operator=(const FreshView&) = delete;
+
+    TimelineGraphicsView view;
+    GestureScene* scene;
+};
+
 TEST(TimelineSync, AnEditDrawsAnewOnlyTheClipsItResizes)
 {
     SyncStage stage;
@@ -646,20 +672,10 @@ TEST(TimelineSync, AnEditDrawsAnewOnlyTheClipsItResizes)
         }
         EXPECT_GE(shifted, 4);
 
-        TimelineGraphicsView freshView;
-        freshView.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        freshView.setTransformationAnchor(QGraphicsView::NoAnchor);
-        freshView.resize(stage.view.size());
-        auto* fresh = new GestureScene(&freshView);
-        freshView.setScene(fresh);
-        useTestLook(freshView);
-        fresh->setTimeline(model);
-        freshView.show();
+        FreshView fresh(stage.view.size(), model);
         ControllerWorld::settle();
-        EXPECT_EQ(contentShown(*stage.scene, *model), contentShown(*fresh, *model));
-        EXPECT_EQ(stage.view.grab().toImage(), freshView.grab().toImage());
-        fresh->setTimeline(nullptr);
-        delete fresh;
+        EXPECT_EQ(contentShown(*stage.scene, *model), contentShown(*fresh.scene, *model));
+        EXPECT_EQ(stage.view.grab().toImage(), fresh.view.grab().toImage());
     }
 }
 
@@ -1136,24 +1152,14 @@ TEST(TimelineSync, EditsOfALinkedTimelineShowWhatAFreshSceneShows)
         EXPECT_NE(model->clips.size(), clipsBefore);
         stage.expectInSync(edit.what);
 
-        TimelineGraphicsView freshView;
-        freshView.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        freshView.setTransformationAnchor(QGraphicsView::NoAnchor);
-        freshView.resize(stage.view.size());
-        auto* fresh = new GestureScene(&freshView);
-        freshView.setScene(fresh);
-        useTestLook(freshView);
-        fresh->setTimeline(model);
-        freshView.show();
+        FreshView fresh(stage.view.size(), model);
         for (const Clip* clip : stage.world.editor.selected()) {
-            if (fresh->clipItem(clip))
-                fresh->clipItem(clip)->setSelected(true);
+            if (fresh.scene->clipItem(clip))
+                fresh.scene->clipItem(clip)->setSelected(true);
         }
         ControllerWorld::settle();
-        EXPECT_EQ(everythingShown(*stage.scene, *model), everythingShown(*fresh, *model));
-        EXPECT_EQ(stage.view.grab().toImage(), freshView.grab().toImage());
-        fresh->setTimeline(nullptr);
-        delete fresh;
+        EXPECT_EQ(everythingShown(*stage.scene, *model), everythingShown(*fresh.scene, *model));
+        EXPECT_EQ(stage.view.grab().toImage(), fresh.view.grab().toImage());
         if (HasFailure())
             break;
     }
