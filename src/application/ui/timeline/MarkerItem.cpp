@@ -12,8 +12,8 @@ TimelineScene::MarkerItem::MarkerItem() = default;
 void TimelineScene::MarkerItem::setTime(qint64 ms)
 {
     // The composition tells the position again whenever its length changes, mostly unmoved. A geometry change takes
-    // the marker out of the scene's index, which after an edit that moved thousands of clips cost as much as a tenth
-    // of the edit: a marker that stays is left alone.
+    // the marker out of the scene's index, which after an edit that moved thousands of clips cost about 10 ms: a
+    // marker that stays is left alone.
     if (x() == double(ms))
         return;
     prepareGeometryChange();

@@ -97,12 +97,7 @@ void Controller::changeRequested(Object* owned, Object* value)
     for (const EditRules::Placed& clip : difference.inserted)
         inserted.push_back(clip.clip);
     processClipsAdded(owned, inserted, value);
-    EditRules::Membership membership = EditRules::processClipsChanges(owned, value, std::move(difference));
-    assert(membership == Types::membershipChanges(owned->clips, value->clips));
-    {
-        const SharedMembership shared(owned, value, std::move(membership));
-        Message::View<Object>::changeRequested(owned, value);
-    }
+    commitOwnChange(owned, *value, EditRules::processClipsChanges(owned, value, std::move(difference)));
     // The view swapped the contents: `value` holds the timeline as it was before this change. One walk along both
     // finds the clips whose source window moved and those that left; the ones that left are cleaned up last.
     const Object& before = *value;
