@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
@@ -48,6 +49,45 @@ void pairWithItems(const Map& clips, const QMap<const Timeline::Clip*, TimelineS
             pair(clip, value, item.value());
     }
 }
+
+// The row of a lane each clip's level stands on. A lane numbers its rows 0, 1, 2... without gaps, where the model
+// keeps the gap a clip that went leaves among the levels: the row is the level's rank among the levels its track's
+// shown clips use. Handing a lane the level itself put a clip of a level above such a gap one row above the clips
+// of its own level.
+class LaneRows
+{
+public:
+    template <class It, class TimingOf> LaneRows(It first, It last, TimingOf timingOf)
+    {
+        for (It entry = first; entry != last; ++entry) {
+            const Timeline::ClipTiming& timing = *timingOf(*entry);
+            if (!known(timing.track))
+                continue;
+            std::vector<int>& levels = used[std::size_t(timing.track)];
+            // The clips come sorted by track, then time: most repeat a level already seen.
+            if (std::find(levels.begin(), levels.end(), timing.trackLevel) == levels.end())
+                levels.push_back(timing.trackLevel);
+        }
+        for (std::vector<int>& levels : used)
+            std::sort(levels.begin(), levels.end());
+    }
+
+    int of(const Timeline::ClipTiming& timing) const
+    {
+        if (!known(timing.track))
+            return timing.trackLevel;
+        const std::vector<int>& levels = used[std::size_t(timing.track)];
+        return int(std::lower_bound(levels.begin(), levels.end(), timing.trackLevel) - levels.begin());
+    }
+
+private:
+    static bool known(Timeline::TrackType track)
+    {
+        return track >= Timeline::NoTrack && track <= Timeline::FreeAudioTrack;
+    }
+
+    std::array<std::vector<int>, Timeline::FreeAudioTrack + 1> used;
+};
 
 using WantedLinks = LineLinksSynchronizer::WantedLinks;
 
@@ -392,6 +432,7 @@ void TimelineScene::processClipsMoved(
         });
     std::stable_sort(all.begin(), all.end(),
         [](const Placed& a, const Placed& b) { return ClipTimingOrder()(*a.timing, *b.timing); });
+    const LaneRows rows(all.begin(), all.end(), [](const Placed& placed) { return placed.timing; });
 
     // The lanes whose items all stand where their clips go (on the lane of their track, on the row of their level, in
     // the place and with the room of their timing) keep their order and layout, unless they gained or lost items: an
@@ -408,7 +449,7 @@ void TimelineScene::processClipsMoved(
         if (!placed.line)
             continue;
         if (gesture || placed.line != own || !placed.item->takesPlaceOf(timing)
-            || own->itemLevel(placed.item) != timing.trackLevel || placed.item->y() != own->levelY(timing.trackLevel)) {
+            || own->itemLevel(placed.item) != rows.of(timing) || placed.item->y() != own->levelY(rows.of(timing))) {
             unsettled.insert(placed.line);
             unsettled.insert(own);
         }
@@ -454,7 +495,7 @@ void TimelineScene::processClipsMoved(
             continue;
 
         StickyLine::StickyPoint point = newLine->findStickyPoint(item->scenePos(), item);
-        point.level = timing.trackLevel;
+        point.level = rows.of(timing);
         if (newLine == oldLine) {
             newLine->moveItem(point, item);
         } else {

@@ -690,12 +690,22 @@ public:
     { }
 
     int pick(int n) { return int(random() % unsigned(n)); }
+    // A clip picked by its place on the timeline, not by its address: a seed replays the same edits in every run.
     const Clip* anyClip()
     {
         const auto& clips = stage.world.timeline->clips;
         if (clips.empty())
             return nullptr;
-        return std::next(clips.begin(), pick(int(clips.size())))->first;
+        std::vector<std::pair<const ClipTiming*, const Clip*>> placed;
+        for (const auto& [clip, timing] : clips)
+            placed.emplace_back(&timing, clip);
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+            const ClipTiming& x = *a.first;
+            const ClipTiming& y = *b.first;
+            return std::tie(x.track, x.timestamp, x.trackLevel, x.duration)
+                < std::tie(y.track, y.timestamp, y.trackLevel, y.duration);
+        });
+        return placed.at(std::size_t(pick(int(placed.size())))).second;
     }
     void addClip(const std::array<TrackType, 5>& tracks)
     {
@@ -714,39 +724,44 @@ private:
     std::mt19937 random;
 };
 
+// Each seed replays its own edits: 5, 103 and 143 leave a linked-audio or title level unused below others, which a
+// lane shows without the gap.
 TEST(TimelineSync, RandomEditsKeepTheSceneInStep)
 {
-    SyncStage stage;
-    RandomEdits random(stage, 4711);
-    const auto pick = [&random](int n) { return random.pick(n); };
-    for (int step = 0; step < 150; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        const int choice = pick(10);
-        const Clip* clip = random.anyClip();
-        if (choice < 3 || !clip) {
-            random.addClip({ VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack });
-        } else if (choice < 5) {
-            stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
-        } else if (choice < 6) {
-            stage.edit([&](Object& e) { e.clips.at(clip).duration = Clip::MIN_DURATION + pick(4000); });
-        } else if (choice < 7) {
-            stage.edit([&](Object& e) {
-                const TrackType tracks[] = { LinkedAudioTrack, FreeAudioTrack };
-                if (clip->type == VideoAudioTrack)
-                    e.clips.at(clip).track = tracks[pick(2)];
-            });
-        } else if (choice < 9) {
-            if (pick(3) == 0 && stage.item(clip))
-                stage.item(clip)->setSelected(true);
-            stage.edit([&](Object& e) { e.removeClip(clip); });
-        } else {
-            if (!clip->transition)
-                stage.world.editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
-            stage.edit([&](Object& e) { e.clips.at(clip).transitionDuration = pick(2000); });
+    for (const unsigned seed : { 4711u, 5u, 103u, 143u }) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SyncStage stage;
+        RandomEdits random(stage, seed);
+        const auto pick = [&random](int n) { return random.pick(n); };
+        for (int step = 0; step < 150; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int choice = pick(10);
+            const Clip* clip = random.anyClip();
+            if (choice < 3 || !clip) {
+                random.addClip({ VideoTrack, VideoTrack, LinkedAudioTrack, TitleTrack, FreeAudioTrack });
+            } else if (choice < 5) {
+                stage.edit([&](Object& e) { e.clips.at(clip).timestamp = pick(20000); });
+            } else if (choice < 6) {
+                stage.edit([&](Object& e) { e.clips.at(clip).duration = Clip::MIN_DURATION + pick(4000); });
+            } else if (choice < 7) {
+                stage.edit([&](Object& e) {
+                    const TrackType tracks[] = { LinkedAudioTrack, FreeAudioTrack };
+                    if (clip->type == VideoAudioTrack)
+                        e.clips.at(clip).track = tracks[pick(2)];
+                });
+            } else if (choice < 9) {
+                if (pick(3) == 0 && stage.item(clip))
+                    stage.item(clip)->setSelected(true);
+                stage.edit([&](Object& e) { e.removeClip(clip); });
+            } else {
+                if (!clip->transition)
+                    stage.world.editor.editClip(clip, [](Clip& c) { c.transition = new Transition::Object(); });
+                stage.edit([&](Object& e) { e.clips.at(clip).transitionDuration = pick(2000); });
+            }
+            stage.expectInSync("after the step");
+            if (HasFailure())
+                return;
         }
-        stage.expectInSync("after the step");
-        if (HasFailure())
-            break;
     }
 }
 
@@ -1058,12 +1073,17 @@ TEST(TimelineSync, EditsOfALinkedTimelineShowWhatAFreshSceneShows)
                 e.links.erase(clip);
                 e.removeClip(clip);
             }
+            // Which clips stayed is settled before any clip is made again: a new clip may take the address of one
+            // that went, and would pass for it.
             for (const auto& [clip, timing] : last.clips) {
                 if (e.clips.count(clip)) {
                     e.clips.at(clip) = timing;
                     back[clip] = const_cast<Clip*>(clip);
-                    continue;
                 }
+            }
+            for (const auto& [clip, timing] : last.clips) {
+                if (back.count(clip))
+                    continue;
                 auto* again = new Clip();
                 again->timeline = model;
                 again->type = kinds.at(clip).type;
