@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "RandomWalk.h"
 
 #include "Composition/Range.h"
 #include "Connection/RawObject.h"
@@ -10,7 +11,6 @@
 #include "Transition/Object.h"
 #include "Types/Image.h"
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -796,14 +796,6 @@ std::set<const Clip*> clipsOf(const Object& timeline)
     return clips;
 }
 
-// A seed from SPLICERLY_WALK_SEED replays a failed walk; otherwise a fresh one.
-unsigned walkSeed()
-{
-    if (const char* text = std::getenv("SPLICERLY_WALK_SEED"))
-        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-    return std::random_device {}();
-}
-
 // Edits of every kind that change a few clips of a timeline among many: after each, the composition holds exactly
 // the ranges the timeline calls for (clip spans, black under titles on the video track and under the last clip's
 // closing transition, silence under its own audio), and every view knows and lists exactly the timeline's clips.
@@ -814,10 +806,12 @@ TEST_F(ControllerTest, RandomEditsKeepTheCompositionAndEveryViewInStep)
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto anyClip = [&](bool videoOnly) -> const Clip* {
-        std::vector<const Clip*> candidates;
-        for (const auto& [clip, t] : timeline->clips)
-            if (!videoOnly || t.track == VideoTrack)
-                candidates.push_back(clip);
+        std::vector<const Clip*> candidates = clipsInPlacementOrder(*timeline);
+        if (videoOnly) {
+            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                 [this](const Clip* clip) { return timeline->clips.at(clip).track != VideoTrack; }),
+                candidates.end());
+        }
         return candidates.empty() ? nullptr : candidates[pick(static_cast<int>(candidates.size()))];
     };
     ClipWatcher watcher(timeline);

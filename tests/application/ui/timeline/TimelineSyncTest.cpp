@@ -6,6 +6,8 @@
 #include "TransitionItem.h"
 #include "VideoClipItem.h"
 
+#include "RandomWalk.h"
+
 #include "logic/Timeline/Audit.h"
 
 #include "Effect/Object.h"
@@ -690,22 +692,10 @@ public:
     { }
 
     int pick(int n) { return int(random() % unsigned(n)); }
-    // A clip picked by its place on the timeline, not by its address: a seed replays the same edits in every run.
     const Clip* anyClip()
     {
-        const auto& clips = stage.world.timeline->clips;
-        if (clips.empty())
-            return nullptr;
-        std::vector<std::pair<const ClipTiming*, const Clip*>> placed;
-        for (const auto& [clip, timing] : clips)
-            placed.emplace_back(&timing, clip);
-        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
-            const ClipTiming& x = *a.first;
-            const ClipTiming& y = *b.first;
-            return std::tie(x.track, x.timestamp, x.trackLevel, x.duration)
-                < std::tie(y.track, y.timestamp, y.trackLevel, y.duration);
-        });
-        return placed.at(std::size_t(pick(int(placed.size())))).second;
+        const std::vector<const Clip*> clips = clipsInPlacementOrder(*stage.world.timeline);
+        return clips.empty() ? nullptr : clips.at(std::size_t(pick(int(clips.size()))));
     }
     void addClip(const std::array<TrackType, 5>& tracks)
     {

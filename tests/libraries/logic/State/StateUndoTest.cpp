@@ -1,6 +1,8 @@
 #include "CaseName.h"
 #include "StateFixture.h"
 
+#include "../RandomWalk.h"
+
 #include <functional>
 #include <random>
 #include <string>
@@ -464,17 +466,15 @@ TEST_F(Undo, RemovingTheTimelineNullsItsRecordsAndTheControllerOutlivesNothing)
 // the content recorded for that point, and undoing everything gives the empty timeline.
 TEST_F(Undo, RandomWalkReplaysItsHistory)
 {
-    const unsigned seed = std::random_device {}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
+    const unsigned seed = TimelineTest::walkSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (replay with SPLICERLY_WALK_SEED)");
     std::mt19937 random(seed);
     std::vector<std::string> history { describe() };
     std::size_t position = 0;
     int made = 0;
     for (int step = 0; step < 1500; ++step) {
         const int choice = std::uniform_int_distribution<int>(0, 9)(random);
-        std::vector<const Timeline::Clip*> clips;
-        for (const auto& entry : timeline->clips)
-            clips.push_back(entry.first);
+        const std::vector<const Timeline::Clip*> clips = TimelineTest::clipsInPlacementOrder(*timeline);
         const Timeline::Clip* some
             = clips.empty() ? nullptr : clips[std::uniform_int_distribution<std::size_t>(0, clips.size() - 1)(random)];
         if (choice < 2 && position > 0) {

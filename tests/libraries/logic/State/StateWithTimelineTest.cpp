@@ -4,6 +4,7 @@
 #include "StateFixture.h"
 
 #include "../ControllerFixture.h"
+#include "../RandomWalk.h"
 
 #include "State/LoadState.h"
 #include "Timeline/Requests.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <list>
 #include <map>
@@ -57,14 +57,6 @@ protected:
     StateTest::StateClient client;
 };
 
-// A seed from SPLICERLY_WALK_SEED replays a failed walk; otherwise a fresh one.
-unsigned walkSeed()
-{
-    if (const char* text = std::getenv("SPLICERLY_WALK_SEED"))
-        return static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-    return std::random_device {}();
-}
-
 TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
 {
     const unsigned seed = walkSeed();
@@ -72,11 +64,8 @@ TEST_F(StateWithTimeline, RandomWalkOfEditsUndoAndRedoKeepsTheTimelineSound)
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const auto anyClip = [&]() -> const Clip* {
-        if (timeline->clips.empty())
-            return nullptr;
-        auto entry = timeline->clips.begin();
-        std::advance(entry, pick(static_cast<int>(timeline->clips.size())));
-        return entry->first;
+        const std::vector<const Clip*> clips = clipsInPlacementOrder(*timeline);
+        return clips.empty() ? nullptr : clips[std::size_t(pick(static_cast<int>(clips.size())))];
     };
     // Undo steps below and above the present; an edit that the timeline refuses records none.
     int below = 0;
