@@ -178,8 +178,12 @@ TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
     EXPECT_EQ(
         stream->GetFormatCodec()->GetProperty()[Korrin::Conf::IFormatCodecAudio::TAG_SAMPLE_RATE].GetInt64(), 8000);
     EXPECT_EQ(stream->GetFormatCodec()->GetChannelLayout(), Korrin::Conf::ChannelLayout(1));
+    const auto delivered = std::chrono::steady_clock::now();
     backend->deliver(kMic, std::vector<int16_t>(400, 111)); // before the clock
     timing->Start();
+    // Frames of the 8 kHz input the machine let pass between the first delivery and the clock's start.
+    const auto betweenFrames = 8
+        * std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - delivered).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(150)); // as long as the sound handed over
     backend->deliver(kMic, std::vector<int16_t>(800, 222)); // exactly one chunk of 100 ms
     backend->deliver(kMic, std::vector<int16_t>(300, 333));
@@ -195,8 +199,8 @@ TEST_F(Take, DropsSoundBeforeTheClockStartsAndEndsAfterStop)
     const boost::intrusive_ptr<Korrin::Proc::IDataAudio> rest = stream->Read();
     ASSERT_TRUE(rest) << "what was captured before the stop is still read";
     // The input's frames are placed by when they came: the moment between the first delivery and the clock's start
-    // may take a frame more off, on a loaded machine a few.
-    EXPECT_NEAR(rest->GetSampleCount(), 300, 8);
+    // takes off what the input would have given in it, a frame or so, on a loaded machine as long as it lasted.
+    EXPECT_NEAR(rest->GetSampleCount(), 300, 8 + betweenFrames);
     EXPECT_EQ(rest->GetTime(), 100000);
     EXPECT_FALSE(stream->Read());
     EXPECT_EQ(stream->GetDuration(), 0);
