@@ -64,7 +64,7 @@ public:
             if (!known(timing.track))
                 continue;
             std::vector<int>& levels = used[std::size_t(timing.track)];
-            // The clips come sorted by track, then time: most repeat a level already seen.
+            // The clips come sorted by track, then level: most repeat the level seen last.
             if (std::find(levels.begin(), levels.end(), timing.trackLevel) == levels.end())
                 levels.push_back(timing.trackLevel);
         }
